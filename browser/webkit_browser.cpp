@@ -17,6 +17,7 @@
 #include "browser/browser_list.h"
 #include "browser/webkit_library.h"
 #include "engine/objects/legacy_helpers.h"
+#include "platform/fiber.h"
 
 namespace
 {
@@ -31,6 +32,16 @@ template <typename To, typename From> To *Cast(From *p_object)
 // The one script message handler the page can reach; the names of the script's handlers are checked on
 // this side, since a page can post anything to it.
 constexpr const char *kMessageHandler = "quorvane";
+// WebKit tells of the main frame's loads only. A script in a world of its own, which the page's scripts
+// cannot reach (so cannot forge its messages), runs in every sub-frame and says when its document begins
+// and when it has loaded, through a message handler of that world.
+constexpr const char *kFrameWorld = "quorvane-frames";
+constexpr const char *kFrameHandler = "frame";
+constexpr const char *kFrameScript =
+    "(function(){if(window===window.top)return;var h=window.webkit&&window.webkit.messageHandlers&&"
+    "window.webkit.messageHandlers.frame;if(!h)return;var u=String(location.href);"
+    "h.postMessage({event:'begin',url:u});"
+    "window.addEventListener('load',function(){h.postMessage({event:'complete',url:String(location.href)});});})();";
 // Deeper values (a cyclic object, say) fail their conversion instead of exhausting the stack.
 constexpr int kMaxValueDepth = 64;
 
@@ -245,6 +256,26 @@ std::string Quote(const std::string &p_text)
     return t_quoted + "\"";
 }
 
+// WebKit's JavaScript engine runs in this process too (every value a page hands over, every script's
+// answer, is one of its values), and it accepts only the thread's own stack: on another it ends the
+// process. The engine runs its scripts on fibers of their own. On such a stack no value is asked of it:
+// evaluations fail and the page's messages are not listened for, and standard error says why, once.
+bool JavaScriptValuesUsable()
+{
+    int t_marker = 0;
+    uintptr_t t_low, t_high;
+    if (!ZVFiberFindStack(&t_marker, t_low, t_high))
+        return true;
+    static bool s_said = false;
+    if (!s_said)
+    {
+        fprintf(stderr, "browser: JavaScript values cannot cross on the engine's script stack (WebKit's "
+                        "JavaScript engine takes only the thread's own stack)\n");
+        s_said = true;
+    }
+    return false;
+}
+
 bool IsFileURL(const char *p_url)
 {
     return p_url != nullptr && strncasecmp(p_url, "file:", 5) == 0;
@@ -318,6 +349,8 @@ class ZVWebKitBrowser : public ZVBrowser
     static gboolean OnContextMenu(WebKitWebView *, WebKitContextMenu *, GdkEvent *, WebKitHitTestResult *,
                                   gpointer p_self);
     static void OnScriptMessage(WebKitUserContentManager *, WebKitJavascriptResult *p_result, gpointer p_self);
+    static void OnFrameMessage(WebKitUserContentManager *, WebKitJavascriptResult *p_result, gpointer p_self);
+    void AddFrameScript();
 
     GtkWidget *m_window = nullptr;
     WebKitWebView *m_view = nullptr;
@@ -326,6 +359,8 @@ class ZVWebKitBrowser : public ZVBrowser
     std::string m_user_agent;
     std::string m_handler_text;
     std::vector<std::string> m_handlers;
+    // Whether the page's messages (handler calls, frame loads) are listened for.
+    bool m_messages = false;
     bool m_enable_context_menu = true;
     bool m_allow_new_windows = false;
     // The kind of the load the script asked for last, taken by the next load start; the kind of the page.
@@ -369,9 +404,18 @@ bool ZVWebKitBrowser::Create()
     // Windows a page opens are decided here (OnCreate), not by WebKit's gesture rule.
     g_webkit.webkit_settings_set_javascript_can_open_windows_automatically(
         g_webkit.webkit_web_view_get_settings(m_view), TRUE);
-    g_webkit.webkit_user_content_manager_register_script_message_handler(m_manager, kMessageHandler);
-    g_webkit.g_signal_connect_data(m_manager, "script-message-received::quorvane", G_CALLBACK(OnScriptMessage), this,
-                                   nullptr, GConnectFlags(0));
+    m_messages = JavaScriptValuesUsable();
+    if (m_messages)
+    {
+        g_webkit.webkit_user_content_manager_register_script_message_handler(m_manager, kMessageHandler);
+        g_webkit.g_signal_connect_data(m_manager, "script-message-received::quorvane", G_CALLBACK(OnScriptMessage),
+                                       this, nullptr, GConnectFlags(0));
+        g_webkit.webkit_user_content_manager_register_script_message_handler_in_world(m_manager, kFrameHandler,
+                                                                                      kFrameWorld);
+        g_webkit.g_signal_connect_data(m_manager, "script-message-received::frame", G_CALLBACK(OnFrameMessage), this,
+                                       nullptr, GConnectFlags(0));
+        AddFrameScript();
+    }
     g_webkit.g_signal_connect_data(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this, nullptr, GConnectFlags(0));
     g_webkit.g_signal_connect_data(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this, nullptr, GConnectFlags(0));
     g_webkit.g_signal_connect_data(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this, nullptr,
@@ -453,6 +497,8 @@ void EvaluateFinished(GObject *p_view, GAsyncResult *p_result, gpointer p_answer
 
 bool ZVWebKitBrowser::Evaluate(const char *p_script, std::string &r_result)
 {
+    if (!JavaScriptValuesUsable())
+        return false;
     Answer *t_answer = new (std::nothrow) Answer;
     if (t_answer == nullptr)
         return false;
@@ -526,6 +572,8 @@ void ZVWebKitBrowser::InstallHandlerScript(bool p_run_now)
                            ".forEach(function(n){o[n]=function(){h.postMessage({handler:n,parameters:"
                            "Array.prototype.slice.call(arguments)});};});window.quorvane=o;})();";
     g_webkit.webkit_user_content_manager_remove_all_scripts(m_manager);
+    if (m_messages)
+        AddFrameScript();
     WebKitUserScript *t_script =
         g_webkit.webkit_user_script_new(t_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -536,6 +584,16 @@ void ZVWebKitBrowser::InstallHandlerScript(bool p_run_now)
         std::string t_ignored;
         Evaluate((t_source + "0").c_str(), t_ignored);
     }
+}
+
+void ZVWebKitBrowser::AddFrameScript()
+{
+    WebKitUserScript *t_script =
+        g_webkit.webkit_user_script_new_for_world(kFrameScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFrameWorld, nullptr,
+                                                  nullptr);
+    g_webkit.webkit_user_content_manager_add_script(m_manager, t_script);
+    g_webkit.webkit_user_script_unref(t_script);
 }
 
 void ZVWebKitBrowser::SetJavaScriptHandlers(const char *p_text)
@@ -560,10 +618,10 @@ bool ZVWebKitBrowser::GetBoolProperty(ZVBrowserProperty p_property, bool &r_valu
     {
     case kZVBrowserPropertyVerticalScrollbarEnabled:
         r_value = GetScrollbar("document.body.style.overflowY");
-        return true;
+        return JavaScriptValuesUsable();
     case kZVBrowserPropertyHorizontalScrollbarEnabled:
         r_value = GetScrollbar("document.body.style.overflowX");
-        return true;
+        return JavaScriptValuesUsable();
     case kZVBrowserPropertyAllowNewWindows:
         r_value = m_allow_new_windows;
         return true;
@@ -604,7 +662,7 @@ bool ZVWebKitBrowser::SetBoolProperty(ZVBrowserProperty p_property, bool p_value
         t_script += p_value ? " = \"\"" : " = \"hidden\"";
         std::string t_ignored;
         Evaluate(t_script.c_str(), t_ignored);
-        return true;
+        return JavaScriptValuesUsable();
     }
     case kZVBrowserPropertyAllowNewWindows:
         m_allow_new_windows = p_value;
@@ -654,6 +712,9 @@ bool ZVWebKitBrowser::SetStringProperty(ZVBrowserProperty p_property, const char
                                                 m_user_agent.empty() ? nullptr : m_user_agent.c_str());
         return true;
     case kZVBrowserPropertyJavaScriptHandlers:
+        // Without the page's messages no handler could be called: the property is refused.
+        if (!m_messages)
+            return false;
         SetJavaScriptHandlers(p_utf8);
         return true;
     default:
@@ -837,6 +898,30 @@ void ZVWebKitBrowser::OnScriptMessage(WebKitUserContentManager *, WebKitJavascri
     }
     g_webkit.g_object_unref(t_name);
     g_webkit.g_object_unref(t_parameters);
+}
+
+void ZVWebKitBrowser::OnFrameMessage(WebKitUserContentManager *, WebKitJavascriptResult *p_result, gpointer p_self)
+{
+    ZVWebKitBrowser *t_self = static_cast<ZVWebKitBrowser *>(p_self);
+    JSCValue *t_message = g_webkit.webkit_javascript_result_get_js_value(p_result);
+    if (t_message == nullptr || !g_webkit.jsc_value_is_object(t_message))
+        return;
+    JSCValue *t_event = g_webkit.jsc_value_object_get_property(t_message, "event");
+    JSCValue *t_url = g_webkit.jsc_value_object_get_property(t_message, "url");
+    std::string t_kind, t_address;
+    if (g_webkit.jsc_value_is_string(t_event) && g_webkit.jsc_value_is_string(t_url) &&
+        TakeString(g_webkit.jsc_value_to_string(t_event), t_kind) &&
+        TakeString(g_webkit.jsc_value_to_string(t_url), t_address))
+    {
+        t_self->Retain();
+        if (t_kind == "begin")
+            t_self->OnDocumentLoadBegin(true, t_address.c_str());
+        else if (t_kind == "complete")
+            t_self->OnDocumentLoadComplete(true, t_address.c_str());
+        t_self->Release();
+    }
+    g_webkit.g_object_unref(t_event);
+    g_webkit.g_object_unref(t_url);
 }
 
 void SnapshotFinished(GObject *p_view, GAsyncResult *p_result, gpointer p_answer)

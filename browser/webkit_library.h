@@ -13,6 +13,7 @@
     X(webkit_user_content_manager_new) X(webkit_web_view_new_with_user_content_manager)                       \
     X(webkit_user_content_manager_register_script_message_handler) X(webkit_user_content_manager_add_script) \
     X(webkit_user_content_manager_remove_all_scripts) X(webkit_user_script_new) X(webkit_user_script_unref)   \
+    X(webkit_user_script_new_for_world) X(webkit_user_content_manager_register_script_message_handler_in_world) \
     X(webkit_web_view_load_uri) X(webkit_web_view_load_html) X(webkit_web_view_get_uri)                       \
     X(webkit_web_view_go_back) X(webkit_web_view_go_forward) X(webkit_web_view_reload)                        \
     X(webkit_web_view_stop_loading) X(webkit_web_view_can_go_back) X(webkit_web_view_can_go_forward)          \

@@ -19,6 +19,7 @@
 #include "desktop/gtk_native_theme.h"
 #include "desktop/gtk_print_dialogs.h"
 #include "desktop/gtk_root_visual.h"
+#include "desktop/gtk_native_view.h"
 #include "desktop/gtk_status_icon.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
@@ -162,6 +163,9 @@ gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
     g_gtk.cairo_paint(p_cairo);
     g_gtk.cairo_surface_destroy(t_surface);
     ZVImageBitmapDestroy(t_bitmap);
+    // Views shown in the window (a browser's) lie over the card.
+    g_gtk.cairo_set_operator(p_cairo, CAIRO_OPERATOR_OVER);
+    ZVGtkNativeViewDraw(p_widget, p_cairo);
     return TRUE;
 }
 
@@ -516,8 +520,31 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
     ZVGtkInputMethodForget(t_window->widget);
     if (IsLive())
+    {
+        // The views shown here belong to others and outlive the window.
+        ZVGtkNativeViewReleaseAll(t_window->widget);
         g_gtk.gtk_widget_destroy(t_window->widget);
+    }
     delete t_window;
+}
+
+bool ZVGtkScreen::PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    return t_window != nullptr && IsLive() &&
+           ZVGtkNativeViewPlace(t_window->widget, static_cast<GtkWidget *>(p_view), p_rect, p_visible);
+}
+
+void ZVGtkScreen::RemoveNativeView(void *p_view)
+{
+    if (IsLive())
+        ZVGtkNativeViewRemove(static_cast<GtkWidget *>(p_view));
+}
+
+bool ZVGtkScreen::GetNativeDisplay(void *&r_display)
+{
+    r_display = IsLive() ? ZVGtkNativeDisplay() : nullptr;
+    return r_display != nullptr;
 }
 
 void ZVGtkScreen::ShowStackWindow(void *p_window)

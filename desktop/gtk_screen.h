@@ -43,6 +43,9 @@ class ZVGtkScreen : public ZVScreen
     void SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip) override;
     void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha, uint32_t p_width,
                              uint32_t p_height, uint32_t p_stride) override;
+    bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible) override;
+    void RemoveNativeView(void *p_view) override;
+    bool GetNativeDisplay(void *&r_display) override;
 
     bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;
     // To sRGB through the graphics library's colour management (Little CMS, opened on first use); the

@@ -533,6 +533,17 @@ char *LibraryPath(void *p_handle, int *r_error)
     return t_result != nullptr ? Done(r_error, t_result) : Fail(r_error);
 }
 
+// The screen's connection to the windowing system (the X display), which an external may draw through;
+// error 1 without a user interface.
+char *QueryDisplay(void *p_handle, int *r_error)
+{
+    void *t_display = nullptr;
+    if (p_handle == nullptr || g_engine.screen == nullptr || !g_engine.screen->GetNativeDisplay(t_display))
+        return Fail(r_error);
+    *static_cast<void **>(p_handle) = t_display;
+    return Done(r_error);
+}
+
 // ---- The table. Each entry adapts the uniform signature to its operation.
 
 #define ZVX_SLOT(body) [](void *a, void *b, void *c, int *e) -> char * { (void)a, (void)b, (void)c; body }
@@ -592,8 +603,7 @@ ZVXCallback s_callbacks[kZVXCallbackCount] = {
     /* 51 */ ZVX_SLOT(return LoadLibrary(a, b, e);),
     /* 52 */ ZVX_SLOT(ZVValueRelease(static_cast<ZVCustomValueRef>(a)); return Done(e);),
     /* 53 */ ZVX_SLOT(return LookupSymbol(a, b, c, e);),
-    // The screen hands out no native display handle to externals.
-    /* 54 */ ZVX_SLOT(return Fail(e);),
+    /* 54 */ ZVX_SLOT(return QueryDisplay(c, e);),
     /* 55 */ ZVX_SLOT(return ConvertText(a, true, e);),
     /* 56 */ ZVX_SLOT(return ConvertText(a, false, e);),
     /* 57 */ ZVX_SLOT(return LibraryPath(a, e);),

@@ -175,6 +175,14 @@ bool ZVSLibraryCreateWithAddress(const void *p_address, ZVCustomValueRef &r_libr
     return CreateWithHandle(t_handle, r_library);
 }
 
+bool ZVSLibraryCreateForProgram(ZVCustomValueRef &r_library)
+{
+    void *t_handle = dlopen(nullptr, RTLD_LAZY);
+    if (t_handle == nullptr)
+        return false;
+    return CreateWithHandle(t_handle, r_library);
+}
+
 bool ZVSLibraryCopyNativePath(ZVCustomValueRef p_library, ZVStringRef &r_path)
 {
     if (!IsLibrary(p_library) || Contents(p_library)->handle == nullptr)

@@ -13,6 +13,8 @@ extern ZVTypeInfoRef kZVSLibraryTypeInfo;
 bool ZVSLibraryCreateWithPath(ZVStringRef p_path, ZVCustomValueRef &r_library);
 // The library value of the loaded module containing the address (the program itself included).
 bool ZVSLibraryCreateWithAddress(const void *p_address, ZVCustomValueRef &r_library);
+// The program itself: its symbols and those of every library it loaded into the global scope.
+bool ZVSLibraryCreateForProgram(ZVCustomValueRef &r_library);
 // The module's full file path in native form, and in engine form.
 bool ZVSLibraryCopyNativePath(ZVCustomValueRef p_library, ZVStringRef &r_path);
 bool ZVSLibraryCopyPath(ZVCustomValueRef p_library, ZVStringRef &r_path);

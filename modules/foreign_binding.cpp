@@ -294,6 +294,12 @@ bool Marshal(ZVValueRef p_value, ZVTypeInfoRef p_type, const ZVForeignTypeDescri
             return ZVErrorThrowGeneric(ZVSTR("foreign type has no import from this value"));
         return t_descriptor->export_value(t_descriptor, p_value, false, p_storage);
     }
+    // No handler is no function: a null pointer, never the address of the null value.
+    if (p_handler_type && p_value == kZVNull)
+    {
+        *static_cast<void **>(p_storage) = nullptr;
+        return true;
+    }
     if (p_handler_type && ZVValueGetTypeCode(p_value) == kZVValueTypeCodeHandler)
     {
         void *t_function = nullptr;

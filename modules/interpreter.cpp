@@ -1129,8 +1129,11 @@ bool Condition(State &x_state, bool &r_truth)
     }
     if (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue)
     {
-        ZVTypeInfoRef t_type = ZVValueGetTypeInfo(t_value);
-        if (t_type == kZVBoolTypeInfo || t_type == kZVCBoolTypeInfo)
+        // A value of a type derived from or named for a boolean (CBool as a module declares it) is one byte
+        // of truth as well: what counts is its layout, one boolean.
+        const ZVForeignTypeDescriptor *t_descriptor = ZVForeignTypeInfoGetDescriptor(ZVValueGetTypeInfo(t_value));
+        if (t_descriptor != nullptr && t_descriptor->layout_count == 1 &&
+            t_descriptor->layout[0] == kZVForeignPrimitiveTypeBool)
         {
             r_truth = *static_cast<uint8_t *>(ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_value))) != 0;
             return true;

@@ -38,9 +38,6 @@ uint32_t BuiltinModuleKind(const ZVScriptBuiltinModuleRecord *p_record)
     return t_kind;
 }
 
-// An address inside this library, for the engine library value.
-void EngineAnchor() {}
-
 } // namespace
 
 void ZVScriptRegisterBuiltinModule(ZVScriptBuiltinModuleRecord *p_record)
@@ -73,7 +70,9 @@ bool ZVScriptInitialize()
     if (s_initialized)
         return true;
     ZVScriptRegisterBuiltinModules();
-    if (!ZVSLibraryCreateWithAddress(reinterpret_cast<const void *>(&EngineAnchor), s_engine_library))
+    // The program's own scope: the engine's functions and those of the layers above it (the browser
+    // library's, say), wherever a build put them.
+    if (!ZVSLibraryCreateForProgram(s_engine_library))
     {
         if (!ZVErrorIsPending())
             ZVErrorThrowGeneric(ZVSTR("unable to open the engine library"));

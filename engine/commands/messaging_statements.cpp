@@ -267,8 +267,7 @@ void ZVDo::Exec(ZVExecContext &x_context)
         uint32_t t_part = 0;
         if (!m_widget->GetObject(x_context, t_widget, t_part, true))
             return;
-        // Widgets take script through their module's "OnDo" handler, which this build does not load.
-        x_context.Throw(kZVExecErrorDoWidget);
+        ZVEngineExecDoInWidget(x_context, t_widget, t_script.Get());
         return;
     }
     if (m_in_browser)

@@ -70,6 +70,10 @@ void ZVEngineExecDo(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_l
 void ZVEngineExecDoInCaller(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column);
 // Refused in this build: 702.
 void ZVEngineExecDoInBrowser(ZVExecContext &x_context, ZVStringRef p_script);
+// Runs the text through the widget's module (its "OnDo" handler, given the text), whose answer becomes the
+// result; 881 when the object is no widget, or its module has no such handler. A failing handler is
+// reported on the widget ("errorDialog") and fails the statement.
+void ZVEngineExecDoInWidget(ZVExecContext &x_context, ZVObject *p_widget, ZVStringRef p_script);
 // Alternate languages are not available here: after the secure-mode check (697) the result becomes
 // "alternate language not found".
 void ZVEngineExecDoAlternate(ZVExecContext &x_context, ZVStringRef p_script, ZVStringRef p_language);

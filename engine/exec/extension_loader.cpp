@@ -101,12 +101,16 @@ Entry *FindHandler(ZVNameRef p_name)
 
 bool RegisterBuiltin(void *, ZVScriptModuleRef p_module)
 {
-    if (p_module == nullptr || (!ZVScriptIsModuleALibrary(p_module) && !ZVScriptIsModuleAWidget(p_module)))
+    // Built-in libraries are loaded extensions from the start; a built-in widget (the browser) is found by
+    // its name when a control binds to it, and lists among the loaded extensions only once loaded as one.
+    if (p_module == nullptr || !ZVScriptIsModuleALibrary(p_module))
         return true;
+    // At start-up no script runs: the registration's reasons have no result to go to.
     ZVExecContext *t_context = ZVExecGetCallingContext();
-    if (t_context == nullptr)
-        return false;
-    return ZVExtensionRegister(*t_context, p_module);
+    if (t_context != nullptr)
+        return ZVExtensionRegister(*t_context, p_module);
+    ZVExecContext t_startup(nullptr, nullptr, nullptr);
+    return ZVExtensionRegister(t_startup, p_module);
 }
 
 bool ConvertArrayToScript(ZVExecContext &x_context, ZVArrayRef p_array, ZVValueRef &r_value)

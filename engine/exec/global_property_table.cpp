@@ -21,6 +21,7 @@
 #include "engine/objects/object.h"
 #include "engine/script/debugger.h"
 #include "engine/media/audio_clip.h"
+#include "engine/script/secure_mode.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
@@ -286,6 +287,31 @@ void SetSecurityPermissions(ZVExecContext &, void *, uint32_t p_value)
 void GetAddress(ZVExecContext &x_context, void *, ZVStringRef &r_value)
 {
     if (!ZVSystemGetAddress(r_value))
+    {
+        r_value = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
+}
+
+// The engine-wide externals (the dispatcher's): the text set, and the packages (0), commands (1) and
+// functions (2) of what it loaded. Secure mode without externals loads nothing and keeps no text.
+void GetEngineExternals(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    ZVStringRef t_text = g_dispatcher != nullptr ? g_dispatcher->GetExternals() : nullptr;
+    r_value = static_cast<ZVStringRef>(ZVValueRetain(t_text != nullptr ? t_text : kZVEmptyString));
+}
+
+void SetEngineExternals(ZVExecContext &, void *, ZVStringRef p_value)
+{
+    if (g_dispatcher == nullptr)
+        return;
+    g_dispatcher->SetExternals(ZVSecureModeCanLoadExternal() ? p_value : nullptr);
+}
+
+template <uint32_t What> void GetEngineExternalListing(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    r_value = nullptr;
+    if (g_dispatcher == nullptr || !g_dispatcher->DescribeExternals(What, r_value))
     {
         r_value = nullptr;
         x_context.SetStatus(kZVExecStatusError);
@@ -661,6 +687,10 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(318, kZVPropertyTypeBool, nullptr, ZVInterfaceGetUserModify, ZV_SETTER(ZVInterfaceSetUserModify)),
     ZV_ROW(330, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentCards, nullptr),
     ZV_ROW(331, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentNames, nullptr),
+    ZV_ROW(338, kZVPropertyTypeString, nullptr, GetEngineExternals, ZV_SETTER(SetEngineExternals)),
+    ZV_ROW(339, kZVPropertyTypeString, nullptr, GetEngineExternalListing<0>, nullptr),
+    ZV_ROW(340, kZVPropertyTypeString, nullptr, GetEngineExternalListing<1>, nullptr),
+    ZV_ROW(341, kZVPropertyTypeString, nullptr, GetEngineExternalListing<2>, nullptr),
     ZV_ROW(368, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>), ZV_SETTER((ZVInterfaceSetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>))),
     ZV_ROW(369, kZVPropertyTypeString, nullptr, ZVInterfaceGetMenuBar, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(474, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetSettingUnsigned<uint32_t, &ZVInterfaceSettings::icon>),

@@ -2,6 +2,8 @@
 // of custom properties.
 #include "engine/objects/property_table.h"
 
+#include <cstring>
+
 #include "engine/objects/widget_services.h"
 
 #include "engine/objects/deleted_object_pool.h"
@@ -11,6 +13,7 @@
 #include "engine/objects/object_hooks.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/token.h"
 #include "engine/script/variable.h"
 
 const ZVPropertyTable kZVEmptyPropertyTable = {nullptr, 0, nullptr};
@@ -77,6 +80,27 @@ static const ZVPropertyInfo *FindObjectRow(ZVObject *p_object, uint32_t p_proper
     return ZVPropertyTableFind(t_extra, p_property, p_effective, p_array, kZVPropertyChunkKindObject);
 }
 
+// A widget's module may have a property of an engine property's name (a browser's url or htmlText),
+// which the widget answers where its class has no row: the first of the property's words the module has.
+template <typename Ask> static ZVWidgetPropertyAnswer AskWidgetModule(ZVObject *p_object, uint32_t p_property, Ask p_ask)
+{
+    if (p_object->GetType() != kZVChunkTypeWidget)
+        return kZVWidgetPropertyNotMine;
+    uint32_t t_position = 0;
+    const char *t_word = nullptr;
+    while (ZVTokenNextPropertyWord(p_property, t_position, t_word))
+    {
+        ZVNameRef t_key = nullptr;
+        if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(t_word), uint32_t(strlen(t_word)), t_key))
+            return kZVWidgetPropertyFailed;
+        ZVWidgetPropertyAnswer t_answer = p_ask(t_key);
+        ZVValueRelease(t_key);
+        if (t_answer != kZVWidgetPropertyNotMine)
+            return t_answer;
+    }
+    return kZVWidgetPropertyNotMine;
+}
+
 static bool IsArrayForm(ZVNameRef p_index)
 {
     return p_index != nullptr && !ZVNameIsEmpty(p_index);
@@ -87,6 +111,14 @@ bool ZVObjectGetProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_pa
 {
     bool t_array = IsArrayForm(p_index);
     const ZVPropertyInfo *t_row = FindObjectRow(p_object, p_property, p_effective, t_array);
+    if (t_row == nullptr && !t_array)
+    {
+        ZVWidgetPropertyAnswer t_widget = AskWidgetModule(p_object, p_property, [&](ZVNameRef p_key) {
+            return g_zv_widget_services->get_property(p_object, x_context, p_key, r_value);
+        });
+        if (t_widget != kZVWidgetPropertyNotMine)
+            return t_widget == kZVWidgetPropertyDone;
+    }
     if (t_row == nullptr || t_row->getter == nullptr)
     {
         g_exec_errors.Add(kZVExecErrorPropertyNotReadable, 0, 0);
@@ -102,6 +134,14 @@ bool ZVObjectSetProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_pa
 {
     bool t_array = IsArrayForm(p_index);
     const ZVPropertyInfo *t_row = FindObjectRow(p_object, p_property, p_effective, t_array);
+    if (t_row == nullptr && !t_array)
+    {
+        ZVWidgetPropertyAnswer t_widget = AskWidgetModule(p_object, p_property, [&](ZVNameRef p_key) {
+            return g_zv_widget_services->set_property(p_object, x_context, p_key, p_value);
+        });
+        if (t_widget != kZVWidgetPropertyNotMine)
+            return t_widget == kZVWidgetPropertyDone;
+    }
     if (t_row == nullptr || t_row->setter == nullptr)
     {
         g_exec_errors.Add(kZVExecErrorPropertyNotWritable, 0, 0);

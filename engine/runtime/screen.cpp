@@ -741,6 +741,18 @@ void ZVScreen::SetBackdrop(bool, const ZVColor &) {}
 void ZVScreen::SetStatusIcon(const ZVImageBitmap *, ZVStringRef, ZVStringRef) {}
 void ZVScreen::SetStackWindowShape(void *, const ZVScreenRegion *, const uint8_t *, uint32_t, uint32_t, uint32_t) {}
 
+bool ZVScreen::PlaceNativeView(void *, void *, const ZVRectangle &, bool)
+{
+    return false;
+}
+
+void ZVScreen::RemoveNativeView(void *) {}
+
+bool ZVScreen::GetNativeDisplay(void *&)
+{
+    return false;
+}
+
 double ZVScreen::PreparePlatformPoll(std::vector<pollfd> &, double, bool)
 {
     return std::numeric_limits<double>::infinity();

@@ -142,6 +142,14 @@ class ZVScreen
     // of p_stride bytes) it is blended through; neither for no shape. The screen keeps its own copy.
     virtual void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha,
                                      uint32_t p_width, uint32_t p_height, uint32_t p_stride);
+    // A view of the host's toolkit (a browser's, say) shown inside the window at the rectangle (stack
+    // coordinates), or hidden there; placing it again moves it. Removing it gives it back to the parent it
+    // had before. The plain screen has no windows to hold one: false.
+    virtual bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible);
+    virtual void RemoveNativeView(void *p_view);
+    // The display connection of the windowing system (an X display), for externals that draw on their
+    // own; false without one.
+    virtual bool GetNativeDisplay(void *&r_display);
 
     // ---- The backdrop: a window behind the stacks' over the first display, filled with the colour. The
     // plain screen has none.

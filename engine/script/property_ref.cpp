@@ -118,7 +118,8 @@ const ZVPropertyIdRow s_global_unless_of_ids[] = {
     {279, "brushpattern"},    {280, "fillback"},      {283, "filled"},        {286, "linesize"},
     {289, "pencolor"},        {290, "penpat"},        {291, "penback"},       {293, "polysides"},
     {296, "roundends"},       {297, "textalign"},     {298, "textfont"},      {299, "textheight"},
-    {300, "textsize"},        {330, "recentcards"},   {331, "backlist"},      {369, "menubar"},
+    {300, "textsize"},        {330, "recentcards"},   {331, "backlist"},      {338, "externals"},
+    {339, "externalpackages"}, {340, "externalcommands"}, {341, "externalfunctions"}, {369, "menubar"},
     {474, "icon"},            {525, "startangle"},    {526, "arcangle"},      {527, "roundheight"},
     {533, "dashes"},          {661, "textstyle"},
 };

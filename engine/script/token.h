@@ -143,3 +143,6 @@ extern const uint16_t kZVTokenTableSizes[kZVTokenTableCount];
 int ZVTokenCompareKeyword(const char *p_token, uint32_t p_count, const char *p_keyword);
 // The binary search of Lookup over one table; null when the token is no keyword of it.
 const ZVTokenEntry *ZVTokenTableFind(uint32_t p_table, const char *p_token, uint32_t p_count);
+// The words a script may write for the property (the url chunk's word for the url property), one a call:
+// the next after x_position (0 at first), false past the last.
+bool ZVTokenNextPropertyWord(uint32_t p_property, uint32_t &x_position, const char *&r_word);

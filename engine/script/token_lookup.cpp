@@ -1,6 +1,8 @@
 // Keyword search over the constant token tables.
 #include "engine/script/token.h"
 
+#include "engine/objects/chunk_type.h"
+
 static inline uint8_t s_lower(uint8_t p_byte)
 {
     // ASCII letters only: the tables are compared byte-wise, and native letters above 127 keep their case.
@@ -41,4 +43,25 @@ const ZVTokenEntry *ZVTokenTableFind(uint32_t p_table, const char *p_token, uint
             t_low = t_middle + 1;
     }
     return nullptr;
+}
+
+bool ZVTokenNextPropertyWord(uint32_t p_property, uint32_t &x_position, const char *&r_word)
+{
+    // The property the url chunk's word reads as in "the url of".
+    constexpr uint32_t kUrlProperty = 662;
+    const ZVTokenEntry *t_rows = kZVTokenTables[kZVTokenTableFactors];
+    for (uint32_t i = x_position; i < kZVTokenTableSizes[kZVTokenTableFactors]; i++)
+    {
+        bool t_names = (t_rows[i].token_class == kZVTokenClassProperty && t_rows[i].id == p_property) ||
+                       (p_property == kUrlProperty && t_rows[i].token_class == kZVTokenClassChunk &&
+                        t_rows[i].id == kZVChunkTypeUrl);
+        if (t_names)
+        {
+            x_position = i + 1;
+            r_word = t_rows[i].keyword;
+            return true;
+        }
+    }
+    x_position = kZVTokenTableSizes[kZVTokenTableFactors];
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "engine/objects/extension_services.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/external_services.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/importer_services.h"
 #include "engine/objects/object_properties.h"
@@ -259,6 +260,10 @@ ZVDispatcher::~ZVDispatcher()
     ZVValueRelease(m_start_folder);
     ZVValueRelease(m_engine_folder);
     ZVValueRelease(m_library_mapping);
+    if (m_externals_handlers != nullptr)
+        g_zv_external_services->destroy(m_externals_handlers);
+    m_externals_handlers = nullptr;
+    ZVValueRelease(m_externals);
     for (uint32_t i = 0; i < m_to_destroy_count; i++)
         m_to_destroy[i].Set(nullptr);
     delete[] m_to_destroy;
@@ -559,6 +564,20 @@ ZVExecStatus ZVDispatcher::Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter
         } while (t_node != t_head && ZVU_script_ring_head(kZVScriptRingBack) != nullptr);
     }
 
+    // The engine-wide externals; a message whose target they deleted was handled.
+    if ((t_status == kZVExecStatusNotHandled || t_status == kZVExecStatusPass) && m_externals_handlers != nullptr)
+    {
+        ZVObjectHandle t_target(ZVEngineGetTargetObject());
+        bool t_had_target = t_target.IsValid();
+        ZVExecStatus t_external = g_zv_external_services->handle(m_externals_handlers, this, p_kind, p_name, p_parameters);
+        if (t_had_target && !t_target.IsValid())
+            return kZVExecStatusNormal;
+        if (t_external == kZVExecStatusPass)
+            t_passed = true;
+        else if (t_external != kZVExecStatusNotHandled)
+            return t_external;
+    }
+
     // Library extensions answer what no script did.
     if (t_status == kZVExecStatusNotHandled || t_status == kZVExecStatusPass)
     {
@@ -582,6 +601,33 @@ ZVExecStatus ZVDispatcher::Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter
     }
 
     return t_passed ? kZVExecStatusPass : t_status;
+}
+
+// ---- The engine-wide externals.
+
+void ZVDispatcher::SetExternals(ZVStringRef p_externals)
+{
+    if (m_externals_handlers != nullptr)
+        g_zv_external_services->destroy(m_externals_handlers);
+    m_externals_handlers = nullptr;
+    ZVStringRef t_old = m_externals;
+    m_externals = p_externals != nullptr ? static_cast<ZVStringRef>(ZVValueRetain(p_externals)) : nullptr;
+    ZVValueRelease(t_old);
+    if (m_externals == nullptr || ZVStringGetLength(m_externals) == 0)
+        return;
+    void *t_list = nullptr;
+    if (g_zv_external_services->create_list(m_externals, t_list))
+        m_externals_handlers = t_list;
+}
+
+bool ZVDispatcher::DescribeExternals(uint32_t p_what, ZVStringRef &r_text)
+{
+    if (m_externals_handlers == nullptr)
+    {
+        r_text = static_cast<ZVStringRef>(ZVValueRetain(kZVEmptyString));
+        return true;
+    }
+    return g_zv_external_services->describe(m_externals_handlers, ZVExternalListing(p_what), r_text);
 }
 
 // ---- Loading.

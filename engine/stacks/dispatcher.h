@@ -206,6 +206,14 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     void RequestDefaultStack(ZVStack *p_stack);
     void ApplyRequestedDefaultStack();
 
+    // The engine-wide externals: the libraries of the externals global, one a line, loaded into one list that
+    // the end of the message path asks (after the back scripts, before the extensions). Setting the text
+    // loads the new list in the old one's place; the text is kept even when nothing of it loaded.
+    void SetExternals(ZVStringRef p_externals);
+    ZVStringRef GetExternals() const { return m_externals; }
+    // The loaded list's packages, commands or functions (kZVExternalListing...), one a line; empty without one.
+    bool DescribeExternals(uint32_t p_what, ZVStringRef &r_text);
+
   private:
     // Runs the finding of a file of the search path; the handle is open on success.
     bool OpenOnSearchPath(ZVStringRef p_path, ZVSystemFileHandle *&r_handle, ZVStringRef &r_resolved);
@@ -224,6 +232,8 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     ZVStringRef m_start_folder = nullptr;
     ZVStringRef m_engine_folder = nullptr;
     ZVArrayRef m_library_mapping = nullptr;
+    ZVStringRef m_externals = nullptr;
+    void *m_externals_handlers = nullptr;
     // Handles of stacks queued for destruction (a handle dies with its stack).
     ZVObjectHandle *m_to_destroy = nullptr;
     uint32_t m_to_destroy_count = 0;

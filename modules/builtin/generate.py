@@ -146,11 +146,17 @@ def main(argv):
         # The module's own source adds to the rows; its use and import lines go first, as the rows may name
         # what they bring in.
         head, tail = [], []
+        # A source may say which kind of module it is ("widget module NAME"); the kind's header replaces
+        # the plain one.
+        header = "module %s" % name
         extra = os.path.join(folder, name + ".src")
         if os.path.exists(extra):
             for l in open(extra, encoding="utf-8"):
+                if l.rstrip("\n") in ("widget module %s" % name, "library module %s" % name):
+                    header = l.rstrip("\n")
+                    continue
                 (head if l.startswith(("use ", "import ")) else tail).append(l.rstrip("\n"))
-        lines = ["module %s" % name] + head + modules[name] + tail
+        lines = [header] + head + modules[name] + tail
         text = "\n".join(lines) + "\n"
         source_name = name + ".src"
         with open(os.path.join(out, "src", source_name), "w", encoding="utf-8") as f:

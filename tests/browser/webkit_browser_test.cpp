@@ -280,6 +280,26 @@ TEST_F(WebKitBrowserTest, AFileLoadsWithItsNavigationEventsInOrderAndAMissingOne
     EXPECT_EQ(m_events, t_expected);
 }
 
+TEST_F(WebKitBrowserTest, SubFramesRaiseTheirDocumentLoadsAndAPageOfTextOnlyItsFrames)
+{
+    std::ofstream(m_folder + "/inner.html") << "<html><body>inner</body></html>";
+    ASSERT_TRUE(LoadFile("outer.html", "<html><body><iframe src='inner.html'></iframe></body></html>"));
+    std::string t_outer = "file://" + m_folder + "/outer.html", t_inner = "file://" + m_folder + "/inner.html";
+    std::vector<std::string> t_expected = {"navigate begin " + t_outer,         "documentLoad begin " + t_outer,
+                                           "documentLoad begin frame " + t_inner, "documentLoad complete frame " + t_inner,
+                                           "documentLoad complete " + t_outer,  "navigate complete " + t_outer};
+    EXPECT_EQ(m_events, t_expected);
+
+    // The page's own script reaches no frame message of ours: it cannot make frames up.
+    m_events.clear();
+    ASSERT_TRUE(LoadText("<html><body><script>try{window.webkit.messageHandlers.frame.postMessage("
+                         "{event:'begin',url:'forged'})}catch(e){}</script>"
+                         "<iframe srcdoc='<p>made here</p>'></iframe></body></html>"));
+    ASSERT_TRUE(PumpUntil([&] { return Has("documentLoad complete frame about:srcdoc"); }));
+    t_expected = {"documentLoad begin frame about:srcdoc", "documentLoad complete frame about:srcdoc"};
+    EXPECT_EQ(m_events, t_expected);
+}
+
 TEST_F(WebKitBrowserTest, HTMLTextLoadsWithoutEventsAndReadsBackAsItsSourceWithAnEmptyURL)
 {
     const std::string t_html = "<html><head><title>Text</title></head><body><p id=p>six</p></body></html>";

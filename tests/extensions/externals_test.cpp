@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/run_program.h"
+#include "tests/support/x_session.h"
 
 namespace
 {
@@ -34,6 +35,7 @@ on runTests
   put "reverse: " & xReverse("stressed")
   put "sum: " & xSum(1, 2, 39)
   put "twin: " & xTwin()
+  put "display: " & xDisplay()
   put "b" into tArray["b"]
   put "a" into tArray["a"]
   create field "Notes"
@@ -83,6 +85,28 @@ on cardGreeting pText
 end cardGreeting
 )";
 
+// With a user interface: the display the external gets is the one the program shows its windows on.
+// Without externals of its own, the stack reaches the engine-wide ones at the end of the message path.
+const char *kDisplayStack = R"(script "displayUser"
+on runDisplay
+  put "display: " & xDisplay()
+end runDisplay
+on runEngineWide
+  put "stack's own: [" & the externalFunctions of me & "]"
+  set the externals to $QV_ENGINE_EXTERNALS
+  put "engine-wide: " & replaceText(the externalFunctions, return, ", ") & "; " & the externalPackages
+  put "reverse: " & xReverse("loops")
+  set the externals to empty
+  put "cleared: [" & the externals & "][" & the externalFunctions & "]"
+  try
+    get xReverse("x")
+    put "after clearing: " & it
+  catch tError
+    put "after clearing: not handled"
+  end try
+end runEngineWide
+)";
+
 const char *kProject = R"(script "externalsProject"
 on startUp
   put $QV_EXTERNALS_STACK into tStack
@@ -105,6 +129,7 @@ class ExternalsTest : public ::testing::Test
         m_folder = t_template;
         std::ofstream(m_folder + "/project.sov") << kProject;
         std::ofstream(m_folder + "/externalsUser.sov") << kExternalsStack;
+        std::ofstream(m_folder + "/displayUser.sov") << kDisplayStack;
         // A file that only claims to be a library.
         std::ofstream(m_folder + "/garbage.so") << "not a library at all";
         ProcessResult t_built = RunProgram(QV_BUILDER_PATH, "--engine '" + std::string(QV_PROGRAM_PATH) + "' --project '" +
@@ -147,8 +172,8 @@ TEST_F(ExternalsTest, BothInterfacesServeTheStackAndReachBackIntoTheScript)
     ExpectLinesInOrder(
         t_run.output,
         {"packages: classic demo, described demo", "commands: dChange, xCallbacks, xFail",
-         "functions: dAdd, dEvaluate, dFetchCases, dKeys, dObjects, xReverse, xSum, xTwin", "reverse: desserts",
-         "sum: 42", "twin: utf8", "classic evaluate: 42 0", "classic evaluate broken: null 1", "classic global: hello 0",
+         "functions: dAdd, dEvaluate, dFetchCases, dKeys, dObjects, xDisplay, xReverse, xSum, xTwin",
+         "reverse: desserts", "sum: 42", "twin: utf8", "display: none 1", "classic evaluate: 42 0", "classic evaluate broken: null 1", "classic global: hello 0",
          "classic missing global: 1", "classic set variable: 0", "classic element b: b 0", "classic array size: 2 0",
          "classic set array: 0", "classic field: written by the external 0", "classic message: 0",
          "classic converted: \xc3\xa9t\xc3\xa9 0", "variable after: set by the external", "global after: hello",
@@ -180,4 +205,29 @@ TEST_F(ExternalsTest, LibrariesThatAreNoUsableExternalsAreRefusedAndTheStackGoes
     // The library that is no external was never loaded: its constructor left no mark.
     EXPECT_EQ(ReadFile(m_folder + "/marker.txt").find("constructor"), std::string::npos);
     ExpectLinesInOrder(t_run.output, {"packages: classic demo, overlapping demo", "reverse: desserts", "sum: 42"});
+}
+
+TEST_F(ExternalsTest, TheDisplayCallbackGivesTheXDisplayOfTheWindowsAndFailsWithoutOne)
+{
+    XSession t_session;
+    std::string t_failure;
+    ASSERT_TRUE(t_session.Start(640, 480, t_failure)) << t_failure;
+    std::string t_command = "cd '" + m_folder + "' && DISPLAY=" + t_session.GetDisplay() +
+                            " NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory QV_EXTERNALS_MESSAGE=runDisplay QV_EXTERNALS_STACK='" +
+                            m_folder + "/displayUser.sov' QV_EXTERNAL_MARKER='" + m_folder + "/marker.txt' QV_EXTERNALS='" +
+                            QV_CLASSIC_EXTERNAL + "' ASAN_OPTIONS=detect_leaks=0 timeout 60 ./installer 2>&1";
+    ProcessResult t_run = RunCommand(t_command);
+    t_session.Stop();
+    EXPECT_NE(t_run.output.find("display: " + t_session.GetDisplay() + " 0\n"), std::string::npos) << t_run.output;
+}
+
+TEST_F(ExternalsTest, TheEngineWideExternalsAnswerWhatNoStackDidUntilTheyAreCleared)
+{
+    std::string t_command = "cd '" + m_folder + "' && QV_EXTERNALS_MESSAGE=runEngineWide QV_EXTERNALS_STACK='" + m_folder +
+                            "/displayUser.sov' QV_EXTERNAL_MARKER='" + m_folder + "/marker.txt' QV_EXTERNALS= " +
+                            "QV_ENGINE_EXTERNALS='" + QV_CLASSIC_EXTERNAL + "' ASAN_OPTIONS=detect_leaks=0 ./installer -ui 2>&1";
+    ProcessResult t_run = RunCommand(t_command);
+    EXPECT_EQ(t_run.exit_code, 0) << t_run.output;
+    ExpectLinesInOrder(t_run.output, {"stack's own: []", "engine-wide: xDisplay, xReverse, xSum, xTwin; classic demo",
+                                      "reverse: spool", "cleared: [][]", "after clearing: not handled"});
 }

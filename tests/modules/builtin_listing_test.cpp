@@ -32,12 +32,20 @@ std::string ExpectedListing(const std::string &p_source)
             continue;
         }
         std::smatch t_match;
-        if (std::regex_match(t_line, t_match, std::regex("module (\\S+)")))
+        if (std::regex_match(t_line, t_match, std::regex("(?:widget |library )?module (\\S+)")))
             t_name = t_match[1];
         else if (std::regex_match(t_line, t_match, std::regex("use (\\S+)")))
             t_uses.push_back(t_match[1]);
         else if (std::regex_match(t_line, t_match, std::regex("public type (\\S+) is foreign .*")))
             t_public.push_back("foreign type " + t_match[1].str());
+        else if (std::regex_match(t_line, t_match, std::regex("public type (\\S+ is \\S+)")))
+            t_public.push_back("type " + t_match[1].str());
+        else if (std::regex_match(t_line, t_match, std::regex("public foreign handler type (.*)")))
+            t_public.push_back("foreign handler type " + t_match[1].str());
+        else if (std::regex_match(t_line, t_match, std::regex("public constant (\\S+) is .*")))
+            t_public.push_back("constant " + t_match[1].str());
+        else if (std::regex_match(t_line, t_match, std::regex("public variable (.*)")))
+            t_public.push_back("variable " + t_match[1].str());
         else if (std::regex_match(t_line, t_match, std::regex("public foreign handler (.*) binds to .*")))
             t_public.push_back("foreign handler " + t_match[1].str());
         else if (std::regex_match(t_line, t_match, std::regex("public handler (.*)")))
@@ -72,8 +80,10 @@ TEST_F(ModuleTest, EachBuiltinModuleListsItsSourceDeclarations)
         ZVScriptModuleRef t_module = nullptr;
         ASSERT_TRUE(ZVScriptLookupModule(ZVNAME(t_name.c_str()), t_module)) << t_name;
         // The engine and widget modules' functions live in the engine, which this program lacks: they are
-        // refused with an error that names the missing function, and list all the same.
-        if (t_name == "com.quorvane.engine" || t_name == "com.quorvane.widget")
+        // refused with an error that names the missing function, and list all the same (so is the browser
+        // wrapper, which logs through the engine module, and the browser widget over it).
+        if (t_name == "com.quorvane.engine" || t_name == "com.quorvane.widget" ||
+            t_name == "com.quorvane.extensions.webtrellis" || t_name == "com.quorvane.widget.browser")
         {
             EXPECT_FALSE(ZVScriptEnsureModuleIsUsable(t_module)) << t_name;
             EXPECT_NE(TakeError().find("is not available without the engine"), std::string::npos) << t_name;

@@ -68,9 +68,11 @@ TEST_F(BuiltinReadingTest, WhicheverUseComesFirstAfterStartUpFindsThem)
 
 TEST_F(BuiltinReadingTest, TheBuiltinExtensionsAreTheLibrariesAndWidgetsAmongThem)
 {
+    // The program's own: the browser widget.
     std::vector<std::string> t_names;
     ASSERT_TRUE(ZVScriptForEachBuiltinExtension(CollectName, &t_names));
-    EXPECT_TRUE(t_names.empty()) << t_names.front();
+    EXPECT_EQ(t_names, std::vector<std::string>{"com.quorvane.widget.browser"});
+    t_names.clear();
 
     static const std::vector<uint8_t> s_library = qvtest::Assemble("library module test.builtin.library\n");
     static const std::vector<uint8_t> s_plain = qvtest::Assemble("module test.builtin.plain\n");
@@ -82,7 +84,7 @@ TEST_F(BuiltinReadingTest, TheBuiltinExtensionsAreTheLibrariesAndWidgetsAmongThe
         ZVScriptRegisterBuiltinModule(&t_record);
     Restart();
     ASSERT_TRUE(ZVScriptForEachBuiltinExtension(CollectName, &t_names));
-    EXPECT_EQ(t_names, std::vector<std::string>{"test.builtin.library"});
+    EXPECT_EQ(t_names, (std::vector<std::string>{"test.builtin.library", "com.quorvane.widget.browser"}));
     // Listing every built-in module gives the plain one as well.
     t_names.clear();
     ASSERT_TRUE(ZVScriptForEachBuiltinModule(CollectName, &t_names));

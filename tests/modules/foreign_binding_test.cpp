@@ -100,6 +100,23 @@ TEST_F(ModuleTest, CFunctionsAreCalledThroughLibffi)
     EXPECT_EQ(Call(t_instance, "callObjc"), "error: objc binding not supported on this platform");
 }
 
+TEST_F(ModuleTest, NoHandlerForAForeignHandlerParameterIsANullFunctionPointer)
+{
+    // memmove with a count of 0 touches nothing and answers its destination: what the callee was given.
+    ZVScriptInstanceRef t_instance =
+        Load("module test.nocallback\n"
+             "foreign handler type Callback() returns nothing\n"
+             "type UIntSize is foreign \"ZVForeignUIntSizeTypeInfo\"\n"
+             "foreign handler Given(in pCallback as optional Callback, in pSource as optional Pointer, in pCount as UIntSize) "
+             "returns Pointer binds to \"libc.so.6>memmove\"\n"
+             "public handler passNothing() returns any\n"
+             "  invoke Given, r, null, null, 0\n"
+             "  return r\n"
+             "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_instance, "passNothing"), "<null>");
+}
+
 TEST_F(ModuleTest, IntegerBindingsPastTheShimTableAreRefused)
 {
     EXPECT_GT(kZVScriptBuiltinShimCount, 0u);

@@ -250,6 +250,31 @@ TEST_F(ModuleTest, TypeAndArgumentErrorsNameTheModuleAndHandler)
     EXPECT_EQ(t_result, nullptr);
 }
 
+TEST_F(ModuleTest, AConditionTakesTheCBoolAHandlerReturnsOrGivesOut)
+{
+    // The CBool of a module handler's result or out parameter is the __builtin__ type's, named as the
+    // module declares it, yet still a boolean to jump on.
+    ZVScriptInstanceRef t_instance = Load("module test.cbool\n"
+                                          "handler yes() returns CBool\n"
+                                          "  return true\n"
+                                          "end handler\n"
+                                          "handler gives(out r as CBool) returns nothing\n"
+                                          "  assign r, false\n"
+                                          "  return\n"
+                                          "end handler\n"
+                                          "public handler test() returns String\n"
+                                          "  invoke yes, answer\n"
+                                          "  jumpiffalse answer, No\n"
+                                          "  invoke gives, x, given\n"
+                                          "  jumpiftrue given, No\n"
+                                          "  return \"yes, no\"\n"
+                                          "No:\n"
+                                          "  return \"wrong\"\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_instance, "test"), "yes, no");
+}
+
 TEST_F(ModuleTest, AnErrorThreeCallsDeepHasThreeBacktraceLevels)
 {
     ZVScriptInstanceRef t_instance = Load("module test.deep\n"

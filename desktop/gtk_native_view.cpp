@@ -1,0 +1,142 @@
+// Views inside a stack's window, in a fixed container of the window's.
+#include "desktop/gtk_native_view.h"
+
+#include <cstring>
+
+#include "desktop/gtk_library.h"
+
+namespace
+{
+
+#define ZVD_VIEW_FUNCTIONS(X)                                                                                  \
+    X(gtk_fixed_new) X(gtk_fixed_put) X(gtk_fixed_move) X(gtk_container_add) X(gtk_container_remove)          \
+    X(gtk_container_get_children) X(gtk_container_propagate_draw) X(gtk_bin_get_child) X(gtk_widget_get_parent) \
+    X(gtk_widget_set_size_request) X(gtk_widget_show) X(gtk_widget_hide) X(g_object_set_data)                 \
+    X(g_object_get_data) X(g_object_unref) X(g_list_free) X(gdk_display_get_default) X(g_type_name)
+
+struct Functions
+{
+    ZVD_VIEW_FUNCTIONS(ZVD_FUNCTION_SLOT)
+    // A macro of GLib's headers, so named here by hand.
+    gpointer (*object_ref)(gpointer) = nullptr;
+};
+
+Functions f;
+bool s_found = false;
+
+// The data keys: a window's container, and a view's parent from before it came here.
+constexpr const char *kContainerKey = "quorvane-native-views";
+constexpr const char *kHomeKey = "quorvane-view-home";
+
+bool Find()
+{
+    if (s_found)
+        return true;
+    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
+        return false;
+    bool t_found = true;
+    ZVD_VIEW_FUNCTIONS(ZVD_FIND_INTO_F)
+    f.object_ref = reinterpret_cast<gpointer (*)(gpointer)>(ZVDesktopFindGtkSymbol("g_object_ref"));
+    t_found = t_found && f.object_ref != nullptr;
+    s_found = t_found;
+    return s_found;
+}
+
+GtkWidget *ContainerOf(GtkWidget *p_window)
+{
+    return static_cast<GtkWidget *>(f.g_object_get_data(reinterpret_cast<GObject *>(p_window), kContainerKey));
+}
+
+// Moves the view from its parent into the new one (null: none), holding it meanwhile.
+void Reparent(GtkWidget *p_view, GtkWidget *p_parent)
+{
+    f.object_ref(p_view);
+    if (GtkWidget *t_old = f.gtk_widget_get_parent(p_view))
+        f.gtk_container_remove(reinterpret_cast<GtkContainer *>(t_old), p_view);
+    if (p_parent != nullptr)
+        f.gtk_container_add(reinterpret_cast<GtkContainer *>(p_parent), p_view);
+    f.g_object_unref(p_view);
+}
+
+void SendHome(GtkWidget *p_view)
+{
+    GtkWidget *t_home = static_cast<GtkWidget *>(f.g_object_get_data(reinterpret_cast<GObject *>(p_view), kHomeKey));
+    f.g_object_set_data(reinterpret_cast<GObject *>(p_view), kHomeKey, nullptr);
+    Reparent(p_view, t_home);
+}
+
+} // namespace
+
+bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, bool p_visible)
+{
+    if (!Find() || p_window == nullptr || p_view == nullptr)
+        return false;
+    GtkWidget *t_container = ContainerOf(p_window);
+    if (t_container == nullptr)
+    {
+        // The window draws the card itself; the container only holds the views, drawn after the card.
+        t_container = f.gtk_fixed_new();
+        f.gtk_container_add(reinterpret_cast<GtkContainer *>(p_window), t_container);
+        f.gtk_widget_show(t_container);
+        f.g_object_set_data(reinterpret_cast<GObject *>(p_window), kContainerKey, t_container);
+    }
+    if (f.gtk_widget_get_parent(p_view) != t_container)
+    {
+        f.g_object_set_data(reinterpret_cast<GObject *>(p_view), kHomeKey, f.gtk_widget_get_parent(p_view));
+        f.object_ref(p_view);
+        if (GtkWidget *t_old = f.gtk_widget_get_parent(p_view))
+            f.gtk_container_remove(reinterpret_cast<GtkContainer *>(t_old), p_view);
+        f.gtk_fixed_put(reinterpret_cast<GtkFixed *>(t_container), p_view, p_rect.x, p_rect.y);
+        f.g_object_unref(p_view);
+    }
+    else
+        f.gtk_fixed_move(reinterpret_cast<GtkFixed *>(t_container), p_view, p_rect.x, p_rect.y);
+    f.gtk_widget_set_size_request(p_view, p_rect.width, p_rect.height);
+    if (p_visible)
+        f.gtk_widget_show(p_view);
+    else
+        f.gtk_widget_hide(p_view);
+    return true;
+}
+
+void ZVGtkNativeViewRemove(GtkWidget *p_view)
+{
+    if (!Find() || p_view == nullptr || f.g_object_get_data(reinterpret_cast<GObject *>(p_view), kHomeKey) == nullptr)
+        return;
+    SendHome(p_view);
+}
+
+void ZVGtkNativeViewReleaseAll(GtkWidget *p_window)
+{
+    if (!Find() || p_window == nullptr)
+        return;
+    GtkWidget *t_container = ContainerOf(p_window);
+    if (t_container == nullptr)
+        return;
+    GList *t_children = f.gtk_container_get_children(reinterpret_cast<GtkContainer *>(t_container));
+    for (GList *t_each = t_children; t_each != nullptr; t_each = t_each->next)
+        SendHome(static_cast<GtkWidget *>(t_each->data));
+    f.g_list_free(t_children);
+}
+
+void ZVGtkNativeViewDraw(GtkWidget *p_window, cairo_t *p_cairo)
+{
+    if (!s_found || p_window == nullptr)
+        return;
+    if (GtkWidget *t_container = ContainerOf(p_window))
+        f.gtk_container_propagate_draw(reinterpret_cast<GtkContainer *>(p_window), t_container, p_cairo);
+}
+
+void *ZVGtkNativeDisplay()
+{
+    if (!Find())
+        return nullptr;
+    // Only an X display has an X connection to give (the X11 call is not made on another).
+    GdkDisplay *t_display = f.gdk_display_get_default();
+    const char *t_type = t_display != nullptr ? f.g_type_name(G_TYPE_FROM_INSTANCE(t_display)) : nullptr;
+    using XDisplayOf = void *(*)(GdkDisplay *);
+    XDisplayOf t_xdisplay_of = reinterpret_cast<XDisplayOf>(ZVDesktopFindGtkSymbol("gdk_x11_display_get_xdisplay"));
+    if (t_type == nullptr || std::strcmp(t_type, "GdkX11Display") != 0 || t_xdisplay_of == nullptr)
+        return nullptr;
+    return t_xdisplay_of(t_display);
+}

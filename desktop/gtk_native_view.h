@@ -1,0 +1,18 @@
+// Views of other toolkit users (a browser's WebKit view) inside a stack's window: a fixed container is the
+// window's one child, made on the first view; each view is taken from the parent it had (its own off-screen
+// window) while it is shown here and given back when it is removed or the window goes, so the view lives on
+// with its owner. Private to desktop/.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "engine/objects/geometry.h"
+
+bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, bool p_visible);
+void ZVGtkNativeViewRemove(GtkWidget *p_view);
+// Every view of the window goes back to its own parent (before the window is destroyed).
+void ZVGtkNativeViewReleaseAll(GtkWidget *p_window);
+// Draws the window's views over what the window drew.
+void ZVGtkNativeViewDraw(GtkWidget *p_window, cairo_t *p_cairo);
+// The X display of the default GDK display, or null.
+void *ZVGtkNativeDisplay();

@@ -1,0 +1,217 @@
+// The browser widget as a person meets it: an installer with a user interface puts a browser on its card,
+// and the page (a local file the test writes) shows in the stack's window at the widget's rectangle,
+// moving and hiding with it; the page's loading reaches the script as messages in order with their
+// values, its properties read back as set, what needs JavaScript values fails with a reason, and the
+// browser goes with its stack and comes back with it.
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/desktop/desktop_program_fixture.h"
+
+namespace
+{
+
+// The card polls for a command file the test writes, runs it and says "done" with the result (or the
+// number of the error it ended with); every message of the browser is one line.
+const char kBrowserScript[] = R"SOV(on startUp
+   set the rect of this stack to "100,120,500,420"
+   set the backColor of this card to "255,0,0"
+   show this stack
+   create widget "B" as "com.quorvane.widget.browser"
+   set the rect of widget "B" to "50,50,250,200"
+   put "kind " & the kind of widget "B"
+   send "poll" to this card in 50 milliseconds
+end startUp
+on poll
+   send "poll" to this card in 50 milliseconds
+   if there is a file "command.txt" then
+      put URL ("file:" & "command.txt") into tCommand
+      delete file "command.txt"
+      try
+         do tCommand
+         put "done " & the result
+      catch tError
+         put "done with error " & item 1 of line 1 of tError
+      end try
+   end if
+end poll
+function page pName
+   return "file://" & the defaultFolder & "/" & pName
+end page
+command report pWhat, pUrl, pError
+   set the itemDelimiter to "/"
+   if pError is empty then
+      put pWhat && item -1 of pUrl
+   else
+      put pWhat && item -1 of pUrl && "(failed)"
+   end if
+end report
+on browserNavigateBegin pUrl
+   report "navigate begin", pUrl
+end browserNavigateBegin
+on browserNavigateComplete pUrl
+   report "navigate complete", pUrl
+end browserNavigateComplete
+on browserNavigateFailed pUrl, pError
+   report "navigate failed", pUrl, pError
+end browserNavigateFailed
+on browserDocumentLoadBegin pUrl
+   report "document begin", pUrl
+end browserDocumentLoadBegin
+on browserDocumentLoadComplete pUrl
+   report "document complete", pUrl
+end browserDocumentLoadComplete
+on browserDocumentLoadFailed pUrl, pError
+   report "document failed", pUrl, pError
+end browserDocumentLoadFailed
+)SOV";
+
+const char kGreenPage[] = "<html><body style='margin:0;background:#00ff00'></body></html>";
+class BrowserWindowTest : public DesktopProgramTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        StartSuite(std::string("script \"Browser Test\"\n") + kBrowserScript, "put \"loaded\"\n", "");
+    }
+
+    static void TearDownTestSuite() { EndSuite(); }
+
+    void SetUp() override
+    {
+        DesktopProgramTest::SetUp();
+        std::ofstream(m_folder + "/green.html") << kGreenPage;
+        // WebKit's own processes keep what the toolkit keeps.
+        std::ofstream(m_folder + "/leaks.supp", std::ios::app)
+            << "leak:libwebkit2gtk-4.1.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libsoup-3.0.so\n";
+    }
+
+    // Runs script text on the card (written whole, then renamed, so the card never reads half of it) and
+    // waits for its "done" line; false when it did not come.
+    bool Command(const std::string &p_script, const std::string &p_done, double p_seconds = 30)
+    {
+        size_t t_before = DoneLines().size();
+        std::ofstream(m_folder + "/command.new") << p_script;
+        std::rename((m_folder + "/command.new").c_str(), (m_folder + "/command.txt").c_str());
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            std::vector<std::string> t_done = DoneLines();
+            if (t_done.size() > t_before)
+                return t_done[t_before] == "done " + p_done;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // The "done" lines so far, one a command.
+    std::vector<std::string> DoneLines()
+    {
+        std::vector<std::string> t_lines;
+        std::istringstream t_output(Output());
+        std::string t_line;
+        while (std::getline(t_output, t_line))
+            if (t_line.rfind("done ", 0) == 0)
+                t_lines.push_back(t_line);
+        return t_lines;
+    }
+
+    // The lines of the output after the first line that is the marker.
+    std::string LinesAfter(const std::string &p_marker)
+    {
+        std::string t_output = "\n" + Output();
+        size_t t_at = t_output.find("\n" + p_marker + "\n");
+        return t_at == std::string::npos ? "" : t_output.substr(t_at + p_marker.size() + 2);
+    }
+};
+
+TEST_F(BrowserWindowTest, ThePageShowsInTheStacksWindowAtTheWidgetAndMovesAndHidesWithIt)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("kind com.quorvane.widget.browser")) << Output();
+    ASSERT_TRUE(Command("set the url of widget \"B\" to page(\"green.html\")", "")) << Output();
+    ASSERT_TRUE(WaitForOutput("navigate complete green.html")) << Output();
+    // The widget's rectangle 50,50,250,200 of the card at 100,120 on the screen: the page's green there,
+    // the card's red around it.
+    ASSERT_TRUE(WaitForPixel(200, 220, 0x00FF00)) << std::hex << PixelAt(200, 220);
+    EXPECT_EQ(PixelAt(151, 171), 0x00FF00u);
+    EXPECT_EQ(PixelAt(349, 319), 0x00FF00u);
+    EXPECT_EQ(PixelAt(148, 220), 0xFF0000u);
+    EXPECT_EQ(PixelAt(352, 220), 0xFF0000u);
+    EXPECT_EQ(PixelAt(200, 322), 0xFF0000u);
+
+    // Moved: the page follows, the card shows again where it was.
+    ASSERT_TRUE(Command("set the rect of widget \"B\" to \"200,100,300,250\"", "")) << Output();
+    EXPECT_TRUE(WaitForPixel(350, 300, 0x00FF00)) << std::hex << PixelAt(350, 300);
+    EXPECT_TRUE(WaitForPixel(200, 220, 0xFF0000)) << std::hex << PixelAt(200, 220);
+    EXPECT_EQ(PixelAt(298, 300), 0xFF0000u);
+
+    // Hidden, then shown again.
+    ASSERT_TRUE(Command("hide widget \"B\"", "")) << Output();
+    EXPECT_TRUE(WaitForPixel(350, 300, 0xFF0000)) << std::hex << PixelAt(350, 300);
+    ASSERT_TRUE(Command("show widget \"B\"", "")) << Output();
+    EXPECT_TRUE(WaitForPixel(350, 300, 0x00FF00)) << std::hex << PixelAt(350, 300);
+}
+
+TEST_F(BrowserWindowTest, LoadingReachesTheScriptInOrderAndThePropertiesReadBackAsSet)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("kind com.quorvane.widget.browser")) << Output();
+    ASSERT_TRUE(Command("put \"loading\"\nset the url of widget \"B\" to page(\"green.html\")", "")) << Output();
+    ASSERT_TRUE(WaitForOutput("navigate complete green.html")) << Output();
+    EXPECT_EQ(LinesAfter("loading"), "done \nnavigate begin green.html\ndocument begin green.html\n"
+                                     "document complete green.html\nnavigate complete green.html\n");
+
+    // A missing file fails with the error after the begin events.
+    ASSERT_TRUE(Command("put \"missing\"\nset the url of widget \"B\" to page(\"missing.html\")", "")) << Output();
+    ASSERT_TRUE(WaitForOutput("navigate failed missing.html (failed)")) << Output();
+    EXPECT_EQ(LinesAfter("missing"), "done \nnavigate begin missing.html\ndocument begin missing.html\n"
+                                     "document failed missing.html (failed)\nnavigate failed missing.html (failed)\n");
+
+    // The page's values are WebKit's JavaScript engine's, which takes only the thread's own stack, and the
+    // engine's scripts run on a stack of their own: what needs a value from the page fails, with a reason
+    // on standard error, instead of ending the program.
+    EXPECT_TRUE(Command("set the javaScriptHandlers of widget \"B\" to \"reported\"", "with error 863")) << Output();
+    EXPECT_TRUE(Command("do \"document.title\" in widget \"B\"\nput \"after a failed do\"", "with error 162"))
+        << Output();
+    EXPECT_EQ(Output().find("after a failed do"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("browser: JavaScript values cannot cross on the engine's script stack"), std::string::npos)
+        << Output();
+
+    // The properties read back as set.
+    EXPECT_TRUE(Command("set the userAgent of widget \"B\" to \"Tester/1.0\"\n"
+                        "set the allowNewWindows of widget \"B\" to true\n"
+                        "return the userAgent of widget \"B\" && the allowNewWindows of widget \"B\" && "
+                        "the enableContextMenu of widget \"B\" && the rect of widget \"B\"",
+                        "Tester/1.0 true true 50,50,250,200"))
+        << Output();
+    EXPECT_TRUE(Command("set the htmlText of widget \"B\" to \"<p>Made here</p>\"\n"
+                        "wait 1 second with messages\n"
+                        "return (the htmlText of widget \"B\" contains \"Made here\") && \"[\" & the url of widget \"B\" & \"]\"",
+                        "true []"))
+        << Output();
+}
+
+TEST_F(BrowserWindowTest, TheBrowserGoesWithItsStackAndComesBackWithItsPage)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("kind com.quorvane.widget.browser")) << Output();
+    ASSERT_TRUE(Command("set the url of widget \"B\" to page(\"green.html\")", "")) << Output();
+    ASSERT_TRUE(WaitForPixel(200, 220, 0x00FF00)) << std::hex << PixelAt(200, 220);
+    // Closed, its browser goes (the view leaves the window before the window does); opened again, a new
+    // browser shows the page it had.
+    ASSERT_TRUE(Command("close this stack\nwait 500 milliseconds with messages\n"
+                        "put \"closed, url \" & the url of widget \"B\"",
+                        ""))
+        << Output();
+    EXPECT_NE(Output().find("closed, url file://" + m_folder + "/green.html"), std::string::npos) << Output();
+    EXPECT_TRUE(WaitForPixel(200, 220, 0x000000)) << std::hex << PixelAt(200, 220);
+    ASSERT_TRUE(Command("go stack \"Browser Test\"", "")) << Output();
+    EXPECT_TRUE(WaitForPixel(200, 220, 0x00FF00)) << std::hex << PixelAt(200, 220);
+}
+
+} // namespace
