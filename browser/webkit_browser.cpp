@@ -81,8 +81,19 @@ bool WaitFor(Answer *p_answer)
 {
     int64_t t_deadline = NowMilliseconds() + kZVBrowserWaitLimitMilliseconds;
     guint t_timer = g_webkit.g_timeout_add(50, WakeLoop, nullptr);
-    while (!p_answer->ready && NowMilliseconds() < t_deadline)
-        g_webkit.g_main_context_iteration(nullptr, TRUE);
+    // The loop turns on the thread's stack: what it dispatches may make the page's JavaScript values.
+    struct Turn
+    {
+        Answer *answer;
+        int64_t deadline;
+    } t_turn{p_answer, t_deadline};
+    ZVFiberCallOnThreadStack(
+        [](void *p_turn) {
+            Turn *t_turn = static_cast<Turn *>(p_turn);
+            while (!t_turn->answer->ready && NowMilliseconds() < t_turn->deadline)
+                g_webkit.g_main_context_iteration(nullptr, TRUE);
+        },
+        &t_turn);
     g_webkit.g_source_remove(t_timer);
     if (!p_answer->ready)
     {
@@ -256,26 +267,6 @@ std::string Quote(const std::string &p_text)
     return t_quoted + "\"";
 }
 
-// WebKit's JavaScript engine runs in this process too (every value a page hands over, every script's
-// answer, is one of its values), and it accepts only the thread's own stack: on another it ends the
-// process. The engine runs its scripts on fibers of their own. On such a stack no value is asked of it:
-// evaluations fail and the page's messages are not listened for, and standard error says why, once.
-bool JavaScriptValuesUsable()
-{
-    int t_marker = 0;
-    uintptr_t t_low, t_high;
-    if (!ZVFiberFindStack(&t_marker, t_low, t_high))
-        return true;
-    static bool s_said = false;
-    if (!s_said)
-    {
-        fprintf(stderr, "browser: JavaScript values cannot cross on the engine's script stack (WebKit's "
-                        "JavaScript engine takes only the thread's own stack)\n");
-        s_said = true;
-    }
-    return false;
-}
-
 bool IsFileURL(const char *p_url)
 {
     return p_url != nullptr && strncasecmp(p_url, "file:", 5) == 0;
@@ -335,6 +326,7 @@ class ZVWebKitBrowser : public ZVBrowser
         return !IsFileURL(g_webkit.webkit_web_view_get_uri(m_view)) || m_current_kind == kLoadHTMLText;
     }
     bool Evaluate(const char *p_script, std::string &r_result);
+    bool EvaluateHere(const char *p_script, std::string &r_result);
     bool GetScrollbar(const char *p_expression);
     void SetJavaScriptHandlers(const char *p_text);
     void InstallHandlerScript(bool p_run_now);
@@ -359,8 +351,6 @@ class ZVWebKitBrowser : public ZVBrowser
     std::string m_user_agent;
     std::string m_handler_text;
     std::vector<std::string> m_handlers;
-    // Whether the page's messages (handler calls, frame loads) are listened for.
-    bool m_messages = false;
     bool m_enable_context_menu = true;
     bool m_allow_new_windows = false;
     // The kind of the load the script asked for last, taken by the next load start; the kind of the page.
@@ -404,18 +394,14 @@ bool ZVWebKitBrowser::Create()
     // Windows a page opens are decided here (OnCreate), not by WebKit's gesture rule.
     g_webkit.webkit_settings_set_javascript_can_open_windows_automatically(
         g_webkit.webkit_web_view_get_settings(m_view), TRUE);
-    m_messages = JavaScriptValuesUsable();
-    if (m_messages)
-    {
-        g_webkit.webkit_user_content_manager_register_script_message_handler(m_manager, kMessageHandler);
-        g_webkit.g_signal_connect_data(m_manager, "script-message-received::quorvane", G_CALLBACK(OnScriptMessage),
-                                       this, nullptr, GConnectFlags(0));
-        g_webkit.webkit_user_content_manager_register_script_message_handler_in_world(m_manager, kFrameHandler,
-                                                                                      kFrameWorld);
-        g_webkit.g_signal_connect_data(m_manager, "script-message-received::frame", G_CALLBACK(OnFrameMessage), this,
-                                       nullptr, GConnectFlags(0));
-        AddFrameScript();
-    }
+    g_webkit.webkit_user_content_manager_register_script_message_handler(m_manager, kMessageHandler);
+    g_webkit.g_signal_connect_data(m_manager, "script-message-received::quorvane", G_CALLBACK(OnScriptMessage),
+                                   this, nullptr, GConnectFlags(0));
+    g_webkit.webkit_user_content_manager_register_script_message_handler_in_world(m_manager, kFrameHandler,
+                                                                                  kFrameWorld);
+    g_webkit.g_signal_connect_data(m_manager, "script-message-received::frame", G_CALLBACK(OnFrameMessage), this,
+                                   nullptr, GConnectFlags(0));
+    AddFrameScript();
     g_webkit.g_signal_connect_data(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this, nullptr, GConnectFlags(0));
     g_webkit.g_signal_connect_data(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this, nullptr, GConnectFlags(0));
     g_webkit.g_signal_connect_data(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this, nullptr,
@@ -495,10 +481,31 @@ void EvaluateFinished(GObject *p_view, GAsyncResult *p_result, gpointer p_answer
     Deliver(t_answer);
 }
 
+// WebKit's JavaScript engine runs in this process too (every value a page hands over, every script's
+// answer, is one of its values), and it accepts only the thread's own stack: on another it ends the
+// process. The engine runs its scripts on fibers of their own, so an evaluation, and the loop turned while
+// it waits, run on the thread's stack.
 bool ZVWebKitBrowser::Evaluate(const char *p_script, std::string &r_result)
 {
-    if (!JavaScriptValuesUsable())
-        return false;
+    struct Call
+    {
+        ZVWebKitBrowser *browser;
+        const char *script;
+        std::string result;
+        bool success;
+    } t_call{this, p_script, std::string(), false};
+    ZVFiberCallOnThreadStack(
+        [](void *p_call) {
+            Call *t_call = static_cast<Call *>(p_call);
+            t_call->success = t_call->browser->EvaluateHere(t_call->script, t_call->result);
+        },
+        &t_call);
+    r_result = t_call.result;
+    return t_call.success;
+}
+
+bool ZVWebKitBrowser::EvaluateHere(const char *p_script, std::string &r_result)
+{
     Answer *t_answer = new (std::nothrow) Answer;
     if (t_answer == nullptr)
         return false;
@@ -572,8 +579,7 @@ void ZVWebKitBrowser::InstallHandlerScript(bool p_run_now)
                            ".forEach(function(n){o[n]=function(){h.postMessage({handler:n,parameters:"
                            "Array.prototype.slice.call(arguments)});};});window.quorvane=o;})();";
     g_webkit.webkit_user_content_manager_remove_all_scripts(m_manager);
-    if (m_messages)
-        AddFrameScript();
+    AddFrameScript();
     WebKitUserScript *t_script =
         g_webkit.webkit_user_script_new(t_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -618,10 +624,10 @@ bool ZVWebKitBrowser::GetBoolProperty(ZVBrowserProperty p_property, bool &r_valu
     {
     case kZVBrowserPropertyVerticalScrollbarEnabled:
         r_value = GetScrollbar("document.body.style.overflowY");
-        return JavaScriptValuesUsable();
+        return true;
     case kZVBrowserPropertyHorizontalScrollbarEnabled:
         r_value = GetScrollbar("document.body.style.overflowX");
-        return JavaScriptValuesUsable();
+        return true;
     case kZVBrowserPropertyAllowNewWindows:
         r_value = m_allow_new_windows;
         return true;
@@ -661,8 +667,7 @@ bool ZVWebKitBrowser::SetBoolProperty(ZVBrowserProperty p_property, bool p_value
                                    : "document.body.style.overflowX";
         t_script += p_value ? " = \"\"" : " = \"hidden\"";
         std::string t_ignored;
-        Evaluate(t_script.c_str(), t_ignored);
-        return JavaScriptValuesUsable();
+        return Evaluate(t_script.c_str(), t_ignored);
     }
     case kZVBrowserPropertyAllowNewWindows:
         m_allow_new_windows = p_value;
@@ -712,9 +717,6 @@ bool ZVWebKitBrowser::SetStringProperty(ZVBrowserProperty p_property, const char
                                                 m_user_agent.empty() ? nullptr : m_user_agent.c_str());
         return true;
     case kZVBrowserPropertyJavaScriptHandlers:
-        // Without the page's messages no handler could be called: the property is refused.
-        if (!m_messages)
-            return false;
         SetJavaScriptHandlers(p_utf8);
         return true;
     default:
@@ -974,8 +976,12 @@ bool ZVWebKitBrowser::Snapshot(uint32_t &r_width, uint32_t &r_height, uint32_t *
 // Turns WebKit's part of the main loop on every pass of the host's run loop, without blocking.
 void PumpWebKit(void *)
 {
-    for (int i = 0; i < 64 && g_webkit.g_main_context_pending(nullptr); i++)
-        g_webkit.g_main_context_iteration(nullptr, FALSE);
+    ZVFiberCallOnThreadStack(
+        [](void *) {
+            for (int i = 0; i < 64 && g_webkit.g_main_context_pending(nullptr); i++)
+                g_webkit.g_main_context_iteration(nullptr, FALSE);
+        },
+        nullptr);
 }
 
 class ZVWebKitBrowserFactory : public ZVBrowserFactory

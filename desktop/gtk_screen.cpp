@@ -36,6 +36,7 @@
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_visual_effects.h"
 #include "engine/stacks/tooltip_stack.h"
+#include "platform/fiber.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
@@ -428,7 +429,10 @@ bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool
         t_fds[i] = GPollFD{p_set[i].fd, gushort(p_set[i].events), gushort(p_set[i].revents)};
     if (!g_gtk.g_main_context_check(t_context, m_priority, t_fds, gint(t_count)))
         return false;
-    g_gtk.g_main_context_dispatch(t_context);
+    // On the thread's own stack: a library that checks its stack against the thread's bounds (the web
+    // engine's JavaScript, which makes the values a page hands over) may run in what is dispatched.
+    ZVFiberCallOnThreadStack(
+        [](void *p_context) { g_gtk.g_main_context_dispatch(static_cast<GMainContext *>(p_context)); }, t_context);
     return true;
 }
 

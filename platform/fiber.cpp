@@ -31,6 +31,16 @@ static ZVFiber *s_main = nullptr;
 static ZVFiber *s_current = nullptr;
 static size_t s_reserve_limit = 0;
 
+// A call a fiber asked to run on the thread's own stack: the main fiber runs it when it next wakes (it is
+// always waiting in ZVFiberSwitchTo while another fiber runs), then switches back to the asker.
+struct ThreadStackCall
+{
+    void (*function)(void *) = nullptr;
+    void *context = nullptr;
+    ZVFiber *asker = nullptr;
+};
+static ThreadStackCall s_call;
+
 static size_t PageSize()
 {
     long t_page = sysconf(_SC_PAGESIZE);
@@ -140,6 +150,28 @@ void ZVFiberSwitchTo(ZVFiber *p_fiber)
     if (p_fiber == nullptr || p_fiber == s_current || p_fiber->finished)
         return;
     Switch(s_current, p_fiber);
+    // Woken on the main fiber by a fiber that wants a call run here: run it, then give the asker its turn
+    // back, until a switch back is not such an ask.
+    while (s_current == s_main && s_call.function != nullptr)
+    {
+        ThreadStackCall t_call = s_call;
+        s_call = ThreadStackCall();
+        t_call.function(t_call.context);
+        Switch(s_main, t_call.asker);
+    }
+}
+
+void ZVFiberCallOnThreadStack(void (*p_function)(void *), void *p_context)
+{
+    if (s_main == nullptr || s_current == s_main || s_current == nullptr)
+    {
+        p_function(p_context);
+        return;
+    }
+    s_call.function = p_function;
+    s_call.context = p_context;
+    s_call.asker = s_current;
+    Switch(s_current, s_main);
 }
 
 void ZVFiberDelete(ZVFiber *p_fiber)

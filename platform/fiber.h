@@ -19,6 +19,10 @@ void ZVFiberSwitchTo(ZVFiber *p_fiber);
 // Unmaps a fiber that is not running (its body has returned, or it never ran).
 void ZVFiberDelete(ZVFiber *p_fiber);
 ZVFiber *ZVFiberGetCurrent();
+// Runs the function on the thread's own stack, for code that takes no other (a library whose stack checks
+// read the thread's bounds): directly on the main fiber, else by switching to the main fiber for the call and
+// back. The main fiber must be waiting in ZVFiberSwitchTo, as it is whenever another fiber runs.
+void ZVFiberCallOnThreadStack(void (*p_function)(void *p_context), void *p_context);
 size_t ZVFiberGetReserve(const ZVFiber *p_fiber);
 // The mapped stack of the fiber that is running, when the address lies in it (false on the thread's own
 // stack, or when the address is another thread's): lets a depth check find the end of the stack it runs on.

@@ -1,7 +1,7 @@
 // The browser widget as a person meets it: an installer with a user interface puts a browser on its card,
 // and the page (a local file the test writes) shows in the stack's window at the widget's rectangle,
 // moving and hiding with it; the page's loading reaches the script as messages in order with their
-// values, its properties read back as set, what needs JavaScript values fails with a reason, and the
+// values, its properties read back as set, the page's JavaScript values come through both ways, and the
 // browser goes with its stack and comes back with it.
 #include <chrono>
 #include <cstdio>
@@ -68,6 +68,9 @@ end browserDocumentLoadComplete
 on browserDocumentLoadFailed pUrl, pError
    report "document failed", pUrl, pError
 end browserDocumentLoadFailed
+on reported pWhat, pList
+   put "reported" && pWhat && pList[1] && pList[2][1] && pList[2][2]
+end reported
 )SOV";
 
 const char kGreenPage[] = "<html><body style='margin:0;background:#00ff00'></body></html>";
@@ -172,15 +175,19 @@ TEST_F(BrowserWindowTest, LoadingReachesTheScriptInOrderAndThePropertiesReadBack
     EXPECT_EQ(LinesAfter("missing"), "done \nnavigate begin missing.html\ndocument begin missing.html\n"
                                      "document failed missing.html (failed)\nnavigate failed missing.html (failed)\n");
 
-    // The page's values are WebKit's JavaScript engine's, which takes only the thread's own stack, and the
-    // engine's scripts run on a stack of their own: what needs a value from the page fails, with a reason
-    // on standard error, instead of ending the program.
-    EXPECT_TRUE(Command("set the javaScriptHandlers of widget \"B\" to \"reported\"", "with error 863")) << Output();
-    EXPECT_TRUE(Command("do \"document.title\" in widget \"B\"\nput \"after a failed do\"", "with error 162"))
+    // The page's values are WebKit's JavaScript engine's, which takes only the thread's own stack, while the
+    // engine's scripts run on stacks of their own: a page's call of a handler the script named arrives with
+    // its nested list as arrays, and a script's evaluation answers in the result.
+    ASSERT_TRUE(Command("set the javaScriptHandlers of widget \"B\" to \"reported\"", "")) << Output();
+    ASSERT_TRUE(Command("set the htmlText of widget \"B\" to \"<title>Made</title><script>"
+                        "window.quorvane.reported('hi',[1,[2,3]])</script>\"",
+                        ""))
+        << Output();
+    EXPECT_TRUE(WaitForOutput("reported hi 1 2 3")) << Output();
+    EXPECT_TRUE(Command("do \"document.title + ' ' + (6 * 7)\" in widget \"B\"", "Made 42")) << Output();
+    EXPECT_TRUE(Command("do \"nothing.here()\" in widget \"B\"\nput \"after a failed do\"", "with error 162"))
         << Output();
     EXPECT_EQ(Output().find("after a failed do"), std::string::npos) << Output();
-    EXPECT_NE(Output().find("browser: JavaScript values cannot cross on the engine's script stack"), std::string::npos)
-        << Output();
 
     // The properties read back as set.
     EXPECT_TRUE(Command("set the userAgent of widget \"B\" to \"Tester/1.0\"\n"
