@@ -307,6 +307,11 @@ TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelled
             s_session->Run("xdotool key --delay 200 " + t_answer);
         std::string t_expected = t_case.expected != nullptr ? t_case.expected
                                  : std::string(t_case.key[0] == 'f' ? "file " : "save ") + t_case.typed + ", ";
+        // On a loaded machine the chooser may still be completing the typed path when the key comes, and
+        // take it for the completion: while the dialog is still there and in front, the key is pressed again.
+        for (int t_try = 0; t_try < 3 && t_answer.rfind("click ", 0) != 0 && !WaitForOutput(t_expected, 10); t_try++)
+            if (s_session->Run("xdotool getwindowfocus getwindowname").output == std::string(t_case.title) + "\n")
+                s_session->Run("xdotool key --delay 200 " + t_answer);
         EXPECT_TRUE(WaitForOutput(t_expected)) << Output().substr(t_before);
     }
 }
