@@ -1407,6 +1407,20 @@ enum PlainStep
     kPlainFailed,
 };
 
+// A jump by the encoded offset; a backward one counts down the abort check, which the general path makes.
+inline PlainStep TakeJump(State &x_state, ZVScriptDecodedOperation *p_operation, uint32_t p_encoded)
+{
+    int32_t t_offset = ZVScriptDecodeJumpOffset(p_encoded);
+    if (t_offset <= 0)
+    {
+        if (s_abort_countdown <= 1)
+            return kPlainGeneral;
+        s_abort_countdown--;
+    }
+    x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
+    return kPlainJumped;
+}
+
 inline PlainStep RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
 {
     const uint32_t *t_ops = p_operation->operands;
@@ -1414,15 +1428,7 @@ inline PlainStep RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOpera
     {
     case kZVScriptOpcodeJump:
     {
-        int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[0]);
-        if (t_offset <= 0)
-        {
-            if (s_abort_countdown <= 1)
-                return kPlainGeneral;
-            s_abort_countdown--;
-        }
-        x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
-        return kPlainJumped;
+        return TakeJump(x_state, p_operation, t_ops[0]);
     }
     case kZVScriptOpcodeJumpIfFalse:
     case kZVScriptOpcodeJumpIfTrue:
@@ -1433,15 +1439,7 @@ inline PlainStep RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOpera
         bool t_truth = uint8_t(t_register.bits) != 0;
         if (t_truth != (p_operation->opcode == kZVScriptOpcodeJumpIfTrue))
             return kPlainNext;
-        int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[1]);
-        if (t_offset <= 0)
-        {
-            if (s_abort_countdown <= 1)
-                return kPlainGeneral;
-            s_abort_countdown--;
-        }
-        x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
-        return kPlainJumped;
+        return TakeJump(x_state, p_operation, t_ops[1]);
     }
     case kZVScriptOpcodeAssignConstant:
     {

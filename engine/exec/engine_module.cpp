@@ -549,15 +549,24 @@ void ZVEngineExecExecuteScriptInScriptObject(ZVStringRef p_script, ZVValueRef p_
     GiveResult(r_result);
 }
 
-void ZVEngineExecExecuteScript(ZVStringRef p_script, ZVValueRef &r_result)
+namespace
+{
+
+// The default target as a script object, for the forms that run script without naming one.
+bool DefaultTargetObject(ZVValueRef &r_object)
 {
     if (!Guard())
-        return;
+        return false;
     ZVObject *t_target = ZVEngineGetDefaultTarget();
-    if (t_target == nullptr)
-        return;
+    return t_target != nullptr && ZVEngineScriptObjectCreate(t_target, 0, r_object);
+}
+
+} // namespace
+
+void ZVEngineExecExecuteScript(ZVStringRef p_script, ZVValueRef &r_result)
+{
     ZVValueRef t_object = nullptr;
-    if (!ZVEngineScriptObjectCreate(t_target, 0, t_object))
+    if (!DefaultTargetObject(t_object))
         return;
     ZVEngineExecExecuteScriptInScriptObject(p_script, t_object, r_result);
     ZVValueRelease(t_object);
@@ -656,13 +665,8 @@ void ZVEngineExecExecuteScriptInScriptObjectWithArguments(ZVStringRef p_script, 
 
 void ZVEngineExecExecuteScriptWithArguments(ZVStringRef p_script, ZVProperListRef p_arguments, ZVValueRef &r_result)
 {
-    if (!Guard())
-        return;
-    ZVObject *t_target = ZVEngineGetDefaultTarget();
-    if (t_target == nullptr)
-        return;
     ZVValueRef t_object = nullptr;
-    if (!ZVEngineScriptObjectCreate(t_target, 0, t_object))
+    if (!DefaultTargetObject(t_object))
         return;
     ZVEngineExecExecuteScriptInScriptObjectWithArguments(p_script, t_object, p_arguments, r_result);
     ZVValueRelease(t_object);
