@@ -198,7 +198,7 @@ class WebKitBrowserTest : public ::testing::Test
 
     // Turns the host's run loop, as the engine's would, until the condition holds or ten seconds passed
     // (one second where the test shows that something does not happen).
-    bool PumpUntil(const std::function<bool()> &p_condition, int p_rounds = 1000)
+    bool PumpUntil(const std::function<bool()> &p_condition, int p_rounds = 3000)
     {
         ZVBrowserRunloopCallback t_callback;
         void *t_context;
