@@ -196,7 +196,7 @@ class WebKitBrowserTest : public ::testing::Test
         static_cast<WebKitBrowserTest *>(p_self)->m_calls.push_back(std::string(p_handler) + " " + Describe(p_parameters));
     }
 
-    // Turns the host's run loop, as the engine's would, until the condition holds or ten seconds passed
+    // Turns the host's run loop, as the engine's would, until the condition holds or half a minute passed
     // (one second where the test shows that something does not happen).
     bool PumpUntil(const std::function<bool()> &p_condition, int p_rounds = 3000)
     {
