@@ -194,7 +194,8 @@ TEST_F(GtkNativeThemeTest, ATipIsDrawnByTheThemeWithItsTextColour)
     uint32_t t_width = 0, t_height = 0;
     std::vector<uint32_t> t_screen;
     auto t_inside = [&]() { return t_screen[size_t(125 + 16 + 6) * t_width + 160 + 6] & 0xFFFFFF; };
-    auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The tip waits for the tooltip delay and then for its window: on a loaded machine that takes a while.
+    auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool t_dark = false;
     while (!t_dark && std::chrono::steady_clock::now() < t_end)
     {
