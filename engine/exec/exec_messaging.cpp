@@ -25,6 +25,7 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
+#include "engine/runtime/mode_services.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
@@ -182,9 +183,11 @@ void ZVEngineExecDoInCaller(ZVExecContext &x_context, ZVStringRef p_script, uint
     x_context.Throw(kZVExecErrorDoInCaller);
 }
 
-void ZVEngineExecDoInBrowser(ZVExecContext &x_context, ZVStringRef)
+// The mode decides where the text runs: a program without browsers refuses it with error 702.
+void ZVEngineExecDoInBrowser(ZVExecContext &x_context, ZVStringRef p_script)
 {
-    x_context.Throw(kZVExecErrorDoInBrowser);
+    if (ZVModeDoInBrowser(x_context, p_script) != 1)
+        x_context.SetStatus(kZVExecStatusError);
 }
 
 void ZVEngineExecDoAlternate(ZVExecContext &x_context, ZVStringRef p_script, ZVStringRef p_language)

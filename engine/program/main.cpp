@@ -1,6 +1,7 @@
 // The program's entry: everything it does is the engine's (engine/program/program.h). This program is the
-// installer build: the engine's seams, the installer's, the desktop's, the externals', the media host's and
-// the printing host's go in before anything reads them.
+// installer build: the engine's seams, the installer's, the desktop's, the browser's, the externals', the
+// media host's and the printing host's go in before anything reads them.
+#include "browser/browser_seams.h"
 #include "desktop/gtk_screen.h"
 #include "engine/program/program.h"
 #include "engine/program/seam_list.h"
@@ -14,6 +15,7 @@ int main(int argc, char **argv, char **envp)
     ZVEngineInstallSeams();
     ZVInstallerInstallSeams();
     ZVDesktopInstallSeams();
+    ZVBrowserInstallSeams();
     ZVExternalsInstallSeams();
     ZVMediaHostInstallSeams();
     ZVPrintingInstallSeams();

@@ -217,8 +217,32 @@ TEST_F(BrowserWindowTest, TheBrowserGoesWithItsStackAndComesBackWithItsPage)
         << Output();
     EXPECT_NE(Output().find("closed, url file://" + m_folder + "/green.html"), std::string::npos) << Output();
     EXPECT_TRUE(WaitForPixel(200, 220, 0x000000)) << std::hex << PixelAt(200, 220);
-    ASSERT_TRUE(Command("go stack \"Browser Test\"", "")) << Output();
+    ASSERT_TRUE(Command("put \"reopened\"\ngo stack \"Browser Test\"", "")) << Output();
     EXPECT_TRUE(WaitForPixel(200, 220, 0x00FF00)) << std::hex << PixelAt(200, 220);
+    // The new browser's loading reaches the script as the first one's did.
+    ASSERT_TRUE(WaitForOutput("navigate complete green.html")) << Output();
+    EXPECT_EQ(LinesAfter("reopened"), "done \nnavigate begin green.html\ndocument begin green.html\n"
+                                      "document complete green.html\nnavigate complete green.html\n");
+    EXPECT_TRUE(Command("do \"String(6 * 7) + ' ' + location.pathname.split('/').pop()\" in browser",
+                        "42 green.html"))
+        << Output();
+}
+
+TEST_F(BrowserWindowTest, DoInBrowserRunsInTheCardsBrowserAndFailsOnACardWithout)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("kind com.quorvane.widget.browser")) << Output();
+    ASSERT_TRUE(Command("set the htmlText of widget \"B\" to \"<title>Made</title>\"\nwait 1 second with messages\nreturn empty", ""))
+        << Output();
+    EXPECT_TRUE(Command("do \"document.title + ' ' + (6 * 7)\" in browser", "Made 42")) << Output();
+    // The page's own error stops the script, as in the widget form.
+    EXPECT_TRUE(Command("do \"nothing.here()\" in browser\nput \"after a failed do\"", "with error 162"))
+        << Output();
+    EXPECT_EQ(Output().find("after a failed do"), std::string::npos) << Output();
+    // A browser inside a group is found as well; a card without one refuses the text.
+    ASSERT_TRUE(Command("group widget \"B\"\nwait 1 second with messages\nreturn empty", "")) << Output();
+    EXPECT_TRUE(Command("do \"document.title\" in browser", "Made")) << Output();
+    EXPECT_TRUE(Command("create card\ndo \"1\" in browser", "with error 702")) << Output();
 }
 
 } // namespace
