@@ -272,6 +272,126 @@ bool IsFileURL(const char *p_url)
     return p_url != nullptr && strncasecmp(p_url, "file:", 5) == 0;
 }
 
+// The editing and spelling commands of a page's context menu; WebKit's menus have no undo and redo.
+bool KeepsMenuCommand(WebKitContextMenuAction p_action)
+{
+    switch (p_action)
+    {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Leaves only editing and spelling commands, and the submenus still holding some, with no separator next
+// to another and none at the end (one at the start stays).
+void TrimContextMenu(WebKitContextMenu *x_menu)
+{
+    enum Kept
+    {
+        kNothing,
+        kSeparator,
+        kItem,
+    } t_last = kNothing;
+    guint t_index = 0;
+    while (t_index < g_webkit.webkit_context_menu_get_n_items(x_menu))
+    {
+        WebKitContextMenuItem *t_item = g_webkit.webkit_context_menu_get_item_at_position(x_menu, t_index);
+        WebKitContextMenu *t_submenu = g_webkit.webkit_context_menu_item_get_submenu(t_item);
+        Kept t_kind = kItem;
+        bool t_keep;
+        if (t_submenu != nullptr)
+        {
+            TrimContextMenu(t_submenu);
+            t_keep = g_webkit.webkit_context_menu_get_n_items(t_submenu) > 0;
+        }
+        else if (g_webkit.webkit_context_menu_item_is_separator(t_item))
+        {
+            t_kind = kSeparator;
+            t_keep = t_last != kSeparator;
+        }
+        else
+            t_keep = KeepsMenuCommand(g_webkit.webkit_context_menu_item_get_stock_action(t_item));
+        if (t_keep)
+        {
+            t_last = t_kind;
+            t_index++;
+        }
+        else
+            g_webkit.webkit_context_menu_remove(x_menu, t_item);
+    }
+    if (t_last == kSeparator)
+        g_webkit.webkit_context_menu_remove(x_menu,
+                                            g_webkit.webkit_context_menu_get_item_at_position(x_menu, t_index - 1));
+}
+
+ZVBrowserNavigationType NavigationTypeOf(WebKitNavigationType p_type)
+{
+    switch (p_type)
+    {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return kZVBrowserNavigationTypeFollowLink;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return kZVBrowserNavigationTypeSubmitForm;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return kZVBrowserNavigationTypeBackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return kZVBrowserNavigationTypeReload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return kZVBrowserNavigationTypeResubmitForm;
+    default:
+        return kZVBrowserNavigationTypeOther;
+    }
+}
+
+// A navigation offered to the script's request handler, holding WebKit's decision. A handler that takes
+// the request (answers true) decides it now or later; one it lets go undecided is cancelled, so a
+// navigation never proceeds that nobody allowed. A request the handler did not take answers false to
+// both, since the browser has decided it.
+class ZVWebKitNavigationRequest : public ZVBrowserNavigationRequest
+{
+  public:
+    ZVWebKitNavigationRequest(const char *p_url, ZVBrowserNavigationType p_type, WebKitPolicyDecision *p_decision)
+        : ZVBrowserNavigationRequest(p_url, false, p_type),
+          m_decision(static_cast<WebKitPolicyDecision *>((g_webkit.g_object_ref)(p_decision)))
+    {
+    }
+    ~ZVWebKitNavigationRequest() override
+    {
+        if (!m_decided)
+            g_webkit.webkit_policy_decision_ignore(m_decision);
+        g_webkit.g_object_unref(m_decision);
+    }
+    bool Continue() override { return Decide(true); }
+    bool Cancel() override { return Decide(false); }
+    bool IsDecided() const { return m_decided; }
+    void GiveBack() { m_decided = true; }
+
+  private:
+    bool Decide(bool p_use)
+    {
+        if (m_decided)
+            return false;
+        m_decided = true;
+        if (p_use)
+            g_webkit.webkit_policy_decision_use(m_decision);
+        else
+            g_webkit.webkit_policy_decision_ignore(m_decision);
+        return true;
+    }
+
+    WebKitPolicyDecision *m_decision;
+    bool m_decided = false;
+};
+
 class ZVWebKitBrowser : public ZVBrowser
 {
   public:
@@ -340,6 +460,9 @@ class ZVWebKitBrowser : public ZVBrowser
     static gboolean OnAuthenticate(WebKitWebView *, WebKitAuthenticationRequest *p_request, gpointer p_self);
     static gboolean OnContextMenu(WebKitWebView *, WebKitContextMenu *, GdkEvent *, WebKitHitTestResult *,
                                   gpointer p_self);
+    static void OnProgress(GObject *, GParamSpec *, gpointer p_self);
+    static gboolean OnDragMotion(GtkWidget *, GdkDragContext *p_context, gint, gint, guint p_time, gpointer);
+    static gboolean OnDragDrop(GtkWidget *, GdkDragContext *p_context, gint, gint, guint p_time, gpointer);
     static void OnScriptMessage(WebKitUserContentManager *, WebKitJavascriptResult *p_result, gpointer p_self);
     static void OnFrameMessage(WebKitUserContentManager *, WebKitJavascriptResult *p_result, gpointer p_self);
     void AddFrameScript();
@@ -363,6 +486,8 @@ class ZVWebKitBrowser : public ZVBrowser
     bool m_unhandled = false;
     std::string m_failed_url;
     std::string m_failed_text;
+    // The progress last reported, in percent (none yet: above 100).
+    uint32_t m_progress = 101;
 };
 
 ZVWebKitBrowser::~ZVWebKitBrowser()
@@ -411,6 +536,11 @@ bool ZVWebKitBrowser::Create()
                                    GConnectFlags(0));
     g_webkit.g_signal_connect_data(m_view, "context-menu", G_CALLBACK(OnContextMenu), this, nullptr,
                                    GConnectFlags(0));
+    g_webkit.g_signal_connect_data(m_view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this, nullptr,
+                                   GConnectFlags(0));
+    // Nothing is dropped onto a page: not into the page, nor through it onto the card.
+    g_webkit.g_signal_connect_data(m_view, "drag-motion", G_CALLBACK(OnDragMotion), this, nullptr, GConnectFlags(0));
+    g_webkit.g_signal_connect_data(m_view, "drag-drop", G_CALLBACK(OnDragDrop), this, nullptr, GConnectFlags(0));
     g_webkit.gtk_widget_show_all(m_window);
     return true;
 }
@@ -805,7 +935,19 @@ gboolean ZVWebKitBrowser::OnDecidePolicy(WebKitWebView *p_view, WebKitPolicyDeci
         return TRUE;
     }
     t_self->m_script_file_url.clear();
-    return FALSE;
+    // The script's request handler may take the navigation and decide it; otherwise WebKit goes on.
+    ZVWebKitNavigationRequest *t_request = new (std::nothrow) ZVWebKitNavigationRequest(
+        t_target, NavigationTypeOf(g_webkit.webkit_navigation_action_get_navigation_type(t_action)), p_decision);
+    if (t_request == nullptr)
+        return FALSE;
+    t_self->Retain();
+    bool t_taken = t_self->OnNavigationRequest(t_request);
+    t_self->Release();
+    bool t_decided = t_request->IsDecided();
+    if (!t_taken && !t_decided)
+        t_request->GiveBack();
+    t_request->Release();
+    return t_taken || t_decided;
 }
 
 GtkWidget *ZVWebKitBrowser::OnCreate(WebKitWebView *, WebKitNavigationAction *p_action, gpointer p_self)
@@ -870,10 +1012,41 @@ gboolean ZVWebKitBrowser::OnAuthenticate(WebKitWebView *p_view, WebKitAuthentica
     return TRUE;
 }
 
-gboolean ZVWebKitBrowser::OnContextMenu(WebKitWebView *, WebKitContextMenu *, GdkEvent *, WebKitHitTestResult *,
+gboolean ZVWebKitBrowser::OnContextMenu(WebKitWebView *, WebKitContextMenu *p_menu, GdkEvent *, WebKitHitTestResult *,
                                         gpointer p_self)
 {
-    return !static_cast<ZVWebKitBrowser *>(p_self)->m_enable_context_menu;
+    // Disabled, no menu shows; enabled, only what edits the page's text is offered.
+    if (!static_cast<ZVWebKitBrowser *>(p_self)->m_enable_context_menu)
+        return TRUE;
+    TrimContextMenu(p_menu);
+    return FALSE;
+}
+
+void ZVWebKitBrowser::OnProgress(GObject *, GParamSpec *, gpointer p_self)
+{
+    ZVWebKitBrowser *t_self = static_cast<ZVWebKitBrowser *>(p_self);
+    uint32_t t_progress =
+        uint32_t(std::lround(g_webkit.webkit_web_view_get_estimated_load_progress(t_self->m_view) * 100.0));
+    if (t_progress > 100 || t_progress == t_self->m_progress)
+        return;
+    t_self->m_progress = t_progress;
+    const char *t_url = g_webkit.webkit_web_view_get_uri(t_self->m_view);
+    std::string t_address = t_url != nullptr ? t_url : "";
+    t_self->Retain();
+    t_self->OnProgressChanged(t_address.c_str(), t_progress);
+    t_self->Release();
+}
+
+gboolean ZVWebKitBrowser::OnDragMotion(GtkWidget *, GdkDragContext *p_context, gint, gint, guint p_time, gpointer)
+{
+    g_webkit.gdk_drag_status(p_context, GdkDragAction(0), p_time);
+    return TRUE;
+}
+
+gboolean ZVWebKitBrowser::OnDragDrop(GtkWidget *, GdkDragContext *p_context, gint, gint, guint p_time, gpointer)
+{
+    g_webkit.gtk_drag_finish(p_context, FALSE, FALSE, p_time);
+    return TRUE;
 }
 
 void ZVWebKitBrowser::OnScriptMessage(WebKitUserContentManager *, WebKitJavascriptResult *p_result, gpointer p_self)

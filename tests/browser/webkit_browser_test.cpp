@@ -552,6 +552,158 @@ class AuthServer
 
 std::vector<std::string> s_challenges;
 
+// A menu as its items' words, a submenu's items in brackets after its label.
+std::string DescribeMenu(WebKitContextMenu *p_menu)
+{
+    std::string t_text;
+    for (guint i = 0; i < g_webkit.webkit_context_menu_get_n_items(p_menu); i++)
+    {
+        WebKitContextMenuItem *t_item = g_webkit.webkit_context_menu_get_item_at_position(p_menu, i);
+        WebKitContextMenu *t_submenu = g_webkit.webkit_context_menu_item_get_submenu(t_item);
+        if (!t_text.empty())
+            t_text += " ";
+        if (t_submenu != nullptr)
+            t_text += "sub(" + DescribeMenu(t_submenu) + ")";
+        else if (g_webkit.webkit_context_menu_item_is_separator(t_item))
+            t_text += "-";
+        else
+            t_text += std::to_string(int(g_webkit.webkit_context_menu_item_get_stock_action(t_item)));
+    }
+    return t_text;
+}
+
+TEST_F(WebKitBrowserTest, AnEnabledContextMenuKeepsOnlyEditingAndSpellingAndADisabledOneShowsNothing)
+{
+    auto t_stock = [](WebKitContextMenuAction p_action) {
+        return g_webkit.webkit_context_menu_item_new_from_stock_action(p_action);
+    };
+    auto t_menu_of = [](std::initializer_list<WebKitContextMenuItem *> p_items) {
+        WebKitContextMenu *t_menu = g_webkit.webkit_context_menu_new();
+        for (WebKitContextMenuItem *t_item : p_items)
+            g_webkit.webkit_context_menu_append(t_menu, t_item);
+        return t_menu;
+    };
+    auto t_separator = [] { return g_webkit.webkit_context_menu_item_new_separator(); };
+    // What the page would offer on a misspelt word in a field: links, navigation, a submenu of nothing
+    // kept, doubled separators and one at the end.
+    WebKitContextMenu *t_menu = t_menu_of(
+        {t_separator(), t_stock(WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS),
+         t_stock(WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND), t_stock(WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK),
+         t_separator(), t_separator(), t_stock(WEBKIT_CONTEXT_MENU_ACTION_GO_BACK),
+         g_webkit.webkit_context_menu_item_new_with_submenu(
+             "Media", t_menu_of({t_stock(WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PLAY), t_separator()})),
+         t_separator(), t_stock(WEBKIT_CONTEXT_MENU_ACTION_CUT), t_stock(WEBKIT_CONTEXT_MENU_ACTION_COPY),
+         g_webkit.webkit_context_menu_item_new_with_submenu(
+             "Edit", t_menu_of({t_stock(WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT), t_separator(),
+                                t_stock(WEBKIT_CONTEXT_MENU_ACTION_PASTE), t_stock(WEBKIT_CONTEXT_MENU_ACTION_DELETE),
+                                t_stock(WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL)})),
+         t_stock(WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING), t_stock(WEBKIT_CONTEXT_MENU_ACTION_RELOAD),
+         t_separator()});
+    GObject *t_view = static_cast<GObject *>(ZVBrowserGetNativeLayer(m_browser));
+    ASSERT_NE(t_view, nullptr);
+    gboolean t_hidden = TRUE;
+    g_webkit.g_signal_emit_by_name(t_view, "context-menu", t_menu, nullptr, nullptr, &t_hidden);
+    EXPECT_FALSE(t_hidden);
+    auto t_number = [](WebKitContextMenuAction p_action) { return std::to_string(int(p_action)); };
+    EXPECT_EQ(DescribeMenu(t_menu),
+              "- " + t_number(WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS) + " " +
+                  t_number(WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND) + " - " +
+                  t_number(WEBKIT_CONTEXT_MENU_ACTION_CUT) + " " + t_number(WEBKIT_CONTEXT_MENU_ACTION_COPY) +
+                  " sub(- " + t_number(WEBKIT_CONTEXT_MENU_ACTION_PASTE) + " " +
+                  t_number(WEBKIT_CONTEXT_MENU_ACTION_DELETE) + " " +
+                  t_number(WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL) + ") " +
+                  t_number(WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING));
+    g_webkit.g_object_unref(t_menu);
+
+    // Disabled, the menu is not shown at all.
+    ASSERT_TRUE(ZVBrowserSetBoolProperty(m_browser, kZVBrowserPropertyEnableContextMenu, false));
+    t_menu = t_menu_of({t_stock(WEBKIT_CONTEXT_MENU_ACTION_COPY)});
+    t_hidden = FALSE;
+    g_webkit.g_signal_emit_by_name(t_view, "context-menu", t_menu, nullptr, nullptr, &t_hidden);
+    EXPECT_TRUE(t_hidden);
+    g_webkit.g_object_unref(t_menu);
+}
+
+TEST_F(WebKitBrowserTest, ProgressRisesToAHundredWithThePagesAddress)
+{
+    struct Seen
+    {
+        std::vector<uint32_t> values;
+        std::string url;
+    } t_seen;
+    ASSERT_TRUE(ZVBrowserSetProgressHandler(
+        m_browser,
+        [](void *p_seen, ZVBrowserRef, const char *p_url, uint32_t p_progress) {
+            static_cast<Seen *>(p_seen)->values.push_back(p_progress);
+            static_cast<Seen *>(p_seen)->url = p_url;
+        },
+        &t_seen));
+    ASSERT_TRUE(LoadFile("page.html", "<html><body>progress</body></html>"));
+    ASSERT_TRUE(PumpUntil([&] { return !t_seen.values.empty() && t_seen.values.back() == 100; }));
+    EXPECT_TRUE(std::is_sorted(t_seen.values.begin(), t_seen.values.end()));
+    EXPECT_EQ(t_seen.url, "file://" + m_folder + "/page.html");
+    // Cleared, a load reports nothing.
+    ASSERT_TRUE(ZVBrowserSetProgressHandler(m_browser, nullptr, nullptr));
+    t_seen.values.clear();
+    ASSERT_TRUE(LoadFile("again.html", "<html><body>again</body></html>"));
+    EXPECT_TRUE(t_seen.values.empty());
+}
+
+// The request handler's way with navigations, by the page's last word: take and cancel ("stop"), take and
+// continue ("go"), take and let go undecided ("drop"), or leave it to the browser ("pass").
+struct Requests
+{
+    std::vector<std::string> seen;
+    static bool Decide(void *p_self, ZVBrowserRef, ZVBrowserNavigationRequestRef p_request)
+    {
+        char *t_url = nullptr;
+        ZVBrowserNavigationType t_type = kZVBrowserNavigationTypeOther;
+        bool t_frame = true;
+        if (!ZVBrowserNavigationRequestGetURL(p_request, t_url) ||
+            !ZVBrowserNavigationRequestGetNavigationType(p_request, t_type) ||
+            !ZVBrowserNavigationRequestIsFrame(p_request, t_frame))
+            return false;
+        std::string t_address = TakeText(t_url);
+        std::string t_name = t_address.substr(t_address.rfind('/') + 1);
+        static_cast<Requests *>(p_self)->seen.push_back(t_name + " type " + std::to_string(t_type) +
+                                                         (t_frame ? " frame" : ""));
+        if (t_name.rfind("stop", 0) == 0)
+            return ZVBrowserNavigationRequestCancel(p_request) && !ZVBrowserNavigationRequestContinue(p_request);
+        if (t_name.rfind("go", 0) == 0)
+            return ZVBrowserNavigationRequestContinue(p_request);
+        return t_name.rfind("drop", 0) == 0;
+    }
+};
+
+TEST_F(WebKitBrowserTest, ARequestHandlerAllowsOrRefusesEachNavigationAndOneLetGoUndecidedIsRefused)
+{
+    for (const char *t_name : {"stop.html", "go.html", "drop.html", "pass.html"})
+        std::ofstream(m_folder + "/" + t_name) << "<html><body>" << t_name << "</body></html>";
+    Requests t_requests;
+    ASSERT_TRUE(ZVBrowserSetNavigationRequestHandler(m_browser, Requests::Decide, &t_requests));
+    ASSERT_TRUE(LoadFile("start.html", "<html><body>start</body></html>"));
+    EXPECT_EQ(t_requests.seen, std::vector<std::string>{"start.html type 5"});
+
+    struct Case
+    {
+        const char *target;
+        bool opens;
+    } const kCases[] = {{"stop.html", false}, {"drop.html", false}, {"go.html", true}, {"pass.html", true}};
+    for (const Case &t_case : kCases)
+    {
+        ASSERT_TRUE(LoadFile("start.html", std::string("<html><body><a id=a href='") + t_case.target +
+                                               "'>link</a></body></html>"));
+        t_requests.seen.clear();
+        Evaluate("document.getElementById('a').click(); 0");
+        std::string t_target = "file://" + m_folder + "/" + t_case.target;
+        EXPECT_EQ(PumpUntil([&] { return Has("navigate complete " + t_target); }, t_case.opens ? 3000 : 100),
+                  t_case.opens)
+            << t_case.target;
+        EXPECT_EQ(t_requests.seen, std::vector<std::string>{std::string(t_case.target) + " type 0"}) << t_case.target;
+        EXPECT_EQ(Evaluate("document.body.textContent"), t_case.opens ? t_case.target : "link") << t_case.target;
+    }
+}
+
 bool GiveCredentials(void *, ZVBrowserRef, bool p_proxy, const char *, const char *p_realm, int32_t p_scheme,
                      char **r_user, char **r_password)
 {
