@@ -33,15 +33,30 @@ template <typename To, typename From> To *Cast(From *p_object)
 // this side, since a page can post anything to it.
 constexpr const char *kMessageHandler = "quorvane";
 // WebKit tells of the main frame's loads only. A script in a world of its own, which the page's scripts
-// cannot reach (so cannot forge its messages), runs in every sub-frame and says when its document begins
-// and when it has loaded, through a message handler of that world.
+// cannot reach (so cannot forge its messages), runs in every frame, through a message handler of that
+// world: a sub-frame says when its document begins and when it has loaded, and a document says which of
+// its frames finished loading without a document of their own (the frame keeps the empty one it started
+// with, whose address is about:blank; a frame of another origin cannot be looked into and counts as loaded).
 constexpr const char *kFrameWorld = "quorvane-frames";
 constexpr const char *kFrameHandler = "frame";
 constexpr const char *kFrameScript =
-    "(function(){if(window===window.top)return;var h=window.webkit&&window.webkit.messageHandlers&&"
-    "window.webkit.messageHandlers.frame;if(!h)return;var u=String(location.href);"
-    "h.postMessage({event:'begin',url:u});"
-    "window.addEventListener('load',function(){h.postMessage({event:'complete',url:String(location.href)});});})();";
+    "(function(){var h=window.webkit&&window.webkit.messageHandlers&&window.webkit.messageHandlers.frame;"
+    "if(!h)return;"
+    "if(window!==window.top){h.postMessage({event:'begin',url:String(location.href)});"
+    "window.addEventListener('load',function(){h.postMessage({event:'complete',url:String(location.href)});});}"
+    "function c(f){if(!f||f.qvSeen||(f.tagName!=='IFRAME'&&f.tagName!=='FRAME'))return;var w=String(f.src||'');"
+    "if(w===''||w.indexOf('about:')===0||w.indexOf('javascript:')===0)return;var g;"
+    "try{g=String(f.contentWindow.location.href);}catch(x){return;}"
+    "if(g!=='about:blank')return;f.qvSeen=true;h.postMessage({event:'failed',url:w});}"
+    "document.addEventListener('load',function(e){c(e.target);},true);"
+    "window.addEventListener('load',function(){var l=document.querySelectorAll('iframe,frame');"
+    "for(var i=0;i<l.length;i++)c(l[i]);});})();";
+// The error of a sub-frame whose document did not come, when WebKit gave none for its address.
+constexpr const char *kFrameFailedText = "the frame's document could not be loaded";
+// The view's datum naming its browser, cleared when the browser goes.
+constexpr const char *kBrowserKey = "quorvane-browser";
+// How many failed loads' errors are kept for the frames that report them later.
+constexpr size_t kKeptResourceErrors = 16;
 // Deeper values (a cyclic object, say) fail their conversion instead of exhausting the stack.
 constexpr int kMaxValueDepth = 64;
 
@@ -461,6 +476,8 @@ class ZVWebKitBrowser : public ZVBrowser
     static gboolean OnContextMenu(WebKitWebView *, WebKitContextMenu *, GdkEvent *, WebKitHitTestResult *,
                                   gpointer p_self);
     static void OnProgress(GObject *, GParamSpec *, gpointer p_self);
+    static void OnResourceStarted(WebKitWebView *, WebKitWebResource *p_resource, WebKitURIRequest *, gpointer p_self);
+    static void OnResourceFailed(WebKitWebResource *p_resource, GError *p_error, gpointer p_view);
     static gboolean OnDragMotion(GtkWidget *, GdkDragContext *p_context, gint, gint, guint p_time, gpointer);
     static gboolean OnDragDrop(GtkWidget *, GdkDragContext *p_context, gint, gint, guint p_time, gpointer);
     static void OnScriptMessage(WebKitUserContentManager *, WebKitJavascriptResult *p_result, gpointer p_self);
@@ -486,6 +503,9 @@ class ZVWebKitBrowser : public ZVBrowser
     bool m_unhandled = false;
     std::string m_failed_url;
     std::string m_failed_text;
+    // The latest failed loads as {address, WebKit's error}, newest last: a frame that reports its document
+    // missing takes its error from here.
+    std::vector<std::pair<std::string, std::string>> m_resource_errors;
     // The progress last reported, in percent (none yet: above 100).
     uint32_t m_progress = 101;
 };
@@ -497,6 +517,7 @@ ZVWebKitBrowser::~ZVWebKitBrowser()
         // The view outlives nothing of ours that its signals could reach.
         g_webkit.g_signal_handlers_disconnect_matched(m_view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
         g_webkit.g_signal_handlers_disconnect_matched(m_manager, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+        g_webkit.g_object_set_data(Cast<GObject>(m_view), kBrowserKey, nullptr);
         g_webkit.webkit_web_view_stop_loading(m_view);
     }
     if (m_window != nullptr)
@@ -537,6 +558,9 @@ bool ZVWebKitBrowser::Create()
     g_webkit.g_signal_connect_data(m_view, "context-menu", G_CALLBACK(OnContextMenu), this, nullptr,
                                    GConnectFlags(0));
     g_webkit.g_signal_connect_data(m_view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this, nullptr,
+                                   GConnectFlags(0));
+    g_webkit.g_object_set_data(Cast<GObject>(m_view), kBrowserKey, this);
+    g_webkit.g_signal_connect_data(m_view, "resource-load-started", G_CALLBACK(OnResourceStarted), this, nullptr,
                                    GConnectFlags(0));
     // Nothing is dropped onto a page: not into the page, nor through it onto the card.
     g_webkit.g_signal_connect_data(m_view, "drag-motion", G_CALLBACK(OnDragMotion), this, nullptr, GConnectFlags(0));
@@ -1037,6 +1061,30 @@ void ZVWebKitBrowser::OnProgress(GObject *, GParamSpec *, gpointer p_self)
     t_self->Release();
 }
 
+void ZVWebKitBrowser::OnResourceStarted(WebKitWebView *, WebKitWebResource *p_resource, WebKitURIRequest *,
+                                        gpointer p_self)
+{
+    // A resource may outlive the view, and the view the browser: the handler goes with the view, and finds
+    // the browser through the view while there is one.
+    ZVWebKitBrowser *t_self = static_cast<ZVWebKitBrowser *>(p_self);
+    g_webkit.g_signal_connect_object(p_resource, "failed", G_CALLBACK(OnResourceFailed), t_self->m_view,
+                                     GConnectFlags(0));
+}
+
+void ZVWebKitBrowser::OnResourceFailed(WebKitWebResource *p_resource, GError *p_error, gpointer p_view)
+{
+    ZVWebKitBrowser *t_self =
+        static_cast<ZVWebKitBrowser *>(g_webkit.g_object_get_data(static_cast<GObject *>(p_view), kBrowserKey));
+    if (t_self == nullptr)
+        return;
+    const char *t_uri = g_webkit.webkit_web_resource_get_uri(p_resource);
+    if (t_uri == nullptr || p_error == nullptr || p_error->message == nullptr)
+        return;
+    if (t_self->m_resource_errors.size() >= kKeptResourceErrors)
+        t_self->m_resource_errors.erase(t_self->m_resource_errors.begin());
+    t_self->m_resource_errors.emplace_back(t_uri, p_error->message);
+}
+
 gboolean ZVWebKitBrowser::OnDragMotion(GtkWidget *, GdkDragContext *p_context, gint, gint, guint p_time, gpointer)
 {
     g_webkit.gdk_drag_status(p_context, GdkDragAction(0), p_time);
@@ -1093,6 +1141,14 @@ void ZVWebKitBrowser::OnFrameMessage(WebKitUserContentManager *, WebKitJavascrip
             t_self->OnDocumentLoadBegin(true, t_address.c_str());
         else if (t_kind == "complete")
             t_self->OnDocumentLoadComplete(true, t_address.c_str());
+        else if (t_kind == "failed")
+        {
+            std::string t_error = kFrameFailedText;
+            for (const auto &t_failure : t_self->m_resource_errors)
+                if (t_failure.first == t_address)
+                    t_error = t_failure.second;
+            t_self->OnDocumentLoadFailed(true, t_address.c_str(), t_error.c_str());
+        }
         t_self->Release();
     }
     g_webkit.g_object_unref(t_event);

@@ -38,10 +38,12 @@
     X(cairo_image_surface_get_data) X(cairo_image_surface_get_width) X(cairo_image_surface_get_height)        \
     X(cairo_image_surface_get_stride) X(cairo_image_surface_get_format) X(cairo_surface_flush)               \
     X(cairo_surface_destroy) X(cairo_surface_get_type)                                                       \
-    X(webkit_context_menu_get_n_items) X(webkit_context_menu_get_item_at_position) X(webkit_context_menu_remove) \
-    X(webkit_context_menu_item_get_stock_action) X(webkit_context_menu_item_is_separator)                     \
-    X(webkit_context_menu_item_get_submenu) X(webkit_web_view_get_estimated_load_progress)                    \
-    X(webkit_navigation_action_get_navigation_type) X(g_object_ref) X(gdk_drag_status) X(gtk_drag_finish)    \
+    X(webkit_context_menu_get_n_items) X(webkit_context_menu_get_item_at_position)                           \
+    X(webkit_context_menu_remove) X(webkit_context_menu_item_get_stock_action)                               \
+    X(webkit_context_menu_item_is_separator) X(webkit_context_menu_item_get_submenu)                         \
+    X(webkit_web_view_get_estimated_load_progress) X(webkit_navigation_action_get_navigation_type)           \
+    X(webkit_web_resource_get_uri) X(g_signal_connect_object) X(g_object_set_data) X(g_object_get_data)      \
+    X(g_object_ref) X(gdk_drag_status) X(gtk_drag_finish)                                                    \
     /* The tests build menus and raise signals through these. */                                             \
     X(webkit_context_menu_new) X(webkit_context_menu_append) X(webkit_context_menu_item_new_from_stock_action) \
     X(webkit_context_menu_item_new_separator) X(webkit_context_menu_item_new_with_submenu)                   \

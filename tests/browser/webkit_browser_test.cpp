@@ -188,6 +188,8 @@ class WebKitBrowserTest : public ::testing::Test
         std::string t_event = std::string(kTypes[p_type]) + " " + kStates[p_state] + (p_frame ? " frame " : " ") + p_url;
         if (p_error != nullptr)
             t_event += p_error[0] != '\0' ? " (error)" : " (empty error)";
+        if (p_error != nullptr)
+            static_cast<WebKitBrowserTest *>(p_self)->m_last_error = p_error;
         static_cast<WebKitBrowserTest *>(p_self)->m_events.push_back(t_event);
     }
 
@@ -259,6 +261,7 @@ class WebKitBrowserTest : public ::testing::Test
     ZVBrowserRef m_browser = nullptr;
     std::vector<std::string> m_events;
     std::vector<std::string> m_calls;
+    std::string m_last_error;
 };
 
 TEST_F(WebKitBrowserTest, AFileLoadsWithItsNavigationEventsInOrderAndAMissingOneFails)
@@ -289,6 +292,25 @@ TEST_F(WebKitBrowserTest, SubFramesRaiseTheirDocumentLoadsAndAPageOfTextOnlyItsF
                                            "documentLoad begin frame " + t_inner, "documentLoad complete frame " + t_inner,
                                            "documentLoad complete " + t_outer,  "navigate complete " + t_outer};
     EXPECT_EQ(m_events, t_expected);
+
+    // A frame whose document does not come fails with the error, the page around it completes.
+    ASSERT_TRUE(LoadFile("holes.html", "<html><body><iframe src='inner.html'></iframe>"
+                                       "<iframe src='missing.html'></iframe></body></html>"));
+    std::string t_holes = "file://" + m_folder + "/holes.html", t_missing = "file://" + m_folder + "/missing.html";
+    t_expected = {"navigate begin " + t_holes,
+                  "documentLoad begin " + t_holes,
+                  "documentLoad begin frame " + t_inner,
+                  "documentLoad complete frame " + t_inner,
+                  "documentLoad failed frame " + t_missing + " (error)",
+                  "documentLoad complete " + t_holes,
+                  "navigate complete " + t_holes};
+    EXPECT_EQ(m_events, t_expected);
+    // Its error is WebKit's, the one the same file gives when it is the page.
+    std::string t_frame_error = m_last_error;
+    m_events.clear();
+    ASSERT_TRUE(ZVBrowserGoToURL(m_browser, t_missing.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Has("navigate failed " + t_missing + " (error)"); }));
+    EXPECT_EQ(t_frame_error, m_last_error);
 
     // The page's own script reaches no frame message of ours: it cannot make frames up.
     m_events.clear();
