@@ -1,8 +1,9 @@
 // The browser widget as a person meets it: an installer with a user interface puts a browser on its card,
 // and the page (a local file the test writes) shows in the stack's window at the widget's rectangle,
 // moving and hiding with it; the page's loading reaches the script as messages in order with their
-// values, its properties read back as set, the page's JavaScript values come through both ways, and the
-// browser goes with its stack and comes back with it.
+// values, its properties read back as set, the page's JavaScript values come through both ways (do in
+// browser too), nothing is dropped onto the page, and the browser goes with its stack and comes back
+// with it.
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -68,6 +69,15 @@ end browserDocumentLoadComplete
 on browserDocumentLoadFailed pUrl, pError
    report "document failed", pUrl, pError
 end browserDocumentLoadFailed
+on dragMove
+   if the dragData["files"] is not empty then set the dragAction to "copy"
+end dragMove
+on dragDrop
+   put "card took a drop"
+end dragDrop
+on dropped pText
+   put "page took a drop: " & pText
+end dropped
 on reported pWhat, pList
    put "reported" && pWhat && pList[1] && pList[2][1] && pList[2][2]
 end reported
@@ -226,6 +236,60 @@ TEST_F(BrowserWindowTest, TheBrowserGoesWithItsStackAndComesBackWithItsPage)
     EXPECT_TRUE(Command("do \"String(6 * 7) + ' ' + location.pathname.split('/').pop()\" in browser",
                         "42 green.html"))
         << Output();
+}
+
+// Another program drags a file onto the page, which would take it (and WebKit would open a file dropped
+// on a page that does not): the browser refuses the drop, and it does not fall through to the card, which
+// takes files.
+TEST_F(BrowserWindowTest, NothingIsDroppedOntoThePageNorThroughItOntoTheCard)
+{
+    std::ofstream(m_folder + "/drop.html")
+        << "<html><body style='margin:0;background:#00ff00;height:100%'><script>"
+           "document.addEventListener('dragover',function(e){e.preventDefault();});"
+           "document.addEventListener('drop',function(e){e.preventDefault();"
+           "window.quorvane.dropped(e.dataTransfer.getData('text/uri-list'));});</script></body></html>";
+    std::ofstream(m_folder + "/offer.bin") << "file://" << m_folder << "/green.html\r\n";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("kind com.quorvane.widget.browser")) << Output();
+    ASSERT_TRUE(Command("set the javaScriptHandlers of widget \"B\" to \"dropped\"\n"
+                        "set the url of widget \"B\" to page(\"drop.html\")",
+                        ""))
+        << Output();
+    ASSERT_TRUE(WaitForOutput("navigate complete drop.html")) << Output();
+    ASSERT_TRUE(WaitForPixel(250, 250, 0x00FF00)) << std::hex << PixelAt(250, 250);
+
+    pid_t t_client = 0;
+    std::string t_command = "DISPLAY=" + s_session->GetDisplay() + " GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 exec '" +
+                            QV_DRAG_CLIENT + "' 600 100 text/uri-list '" + m_folder + "/offer.bin' >'" + m_folder +
+                            "/client.txt' 2>&1";
+    const char *t_argv[] = {"/bin/sh", "-c", t_command.c_str(), nullptr};
+    ASSERT_EQ(posix_spawn(&t_client, "/bin/sh", nullptr, nullptr, const_cast<char **>(t_argv), environ), 0);
+    auto t_client_says = [&](const std::string &p_text) {
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ReadFile(m_folder + "/client.txt").find(p_text) == std::string::npos &&
+               std::chrono::steady_clock::now() < t_end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ReadFile(m_folder + "/client.txt").find(p_text) != std::string::npos;
+    };
+    EXPECT_TRUE(t_client_says("ready"));
+    // A press in the other program's window, a slow move onto the page and a release there.
+    s_session->Run("xdotool mousemove 700 150 mousedown 1");
+    for (int i = 1; i <= 12; i++)
+    {
+        int t_x = 700 + (250 - 700) * i / 12, t_y = 150 + (250 - 150) * i / 12;
+        s_session->Run("xdotool mousemove " + std::to_string(t_x) + " " + std::to_string(t_y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    s_session->Run("xdotool mouseup 1");
+    // The drag ends with no action taken.
+    EXPECT_TRUE(t_client_says("drag ended: action 0")) << ReadFile(m_folder + "/client.txt");
+    kill(t_client, SIGKILL);
+    waitpid(t_client, nullptr, 0);
+    EXPECT_TRUE(Command("wait 500 milliseconds with messages\nreturn \"after the drag\"", "after the drag"))
+        << Output();
+    EXPECT_EQ(Output().find("took a drop"), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("green.html"), std::string::npos) << Output();
 }
 
 TEST_F(BrowserWindowTest, DoInBrowserRunsInTheCardsBrowserAndFailsOnACardWithout)
