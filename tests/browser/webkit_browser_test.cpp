@@ -1,7 +1,9 @@
 // The browser over WebKitGTK, headless under the test's own X server, on local pages the test writes: HTML
 // text and files load with their navigation events in order, JavaScript runs and answers, the page's
 // calls reach only the handlers the script named with their values nested as lists and dictionaries, the
-// properties read back as set, and a page from elsewhere opens no file and no window of its own.
+// properties read back as set, a page from elsewhere opens no file and no window of its own, the script's
+// request handler decides navigations, progress is reported, and an enabled context menu offers only
+// editing and spelling.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
