@@ -10,6 +10,7 @@
 #include "engine/script/expression.h"
 #include "engine/script/message_path.h"
 #include "engine/script/parameter.h"
+#include "engine/script/variable.h"
 #include "engine/runtime/pending_message_list.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -31,8 +32,36 @@ constexpr uint32_t kNoQuitNotifications = 1u << 24;
 // build plays none.
 void PollAudio() {}
 
+// What other handlers return while a script waits is theirs: the waiting handler finds the result and its
+// return mode as they were when the wait began.
+class ZVKeptResult
+{
+public:
+    ZVKeptResult() : m_mode(ZVExecGetReturnMode())
+    {
+        ZVVariable *t_result = ZVExecGetResultVariable();
+        if (t_result != nullptr && !t_result->CopyValueRef(m_value))
+            m_value = nullptr;
+    }
+    ~ZVKeptResult()
+    {
+        ZVVariable *t_result = ZVExecGetResultVariable();
+        if (t_result != nullptr && m_value != nullptr)
+            t_result->SetValue(m_value);
+        ZVValueRelease(m_value);
+        ZVExecSetReturnMode(m_mode);
+    }
+    ZVKeptResult(const ZVKeptResult &) = delete;
+    ZVKeptResult &operator=(const ZVKeptResult &) = delete;
+
+private:
+    ZVValueRef m_value = nullptr;
+    ZVExecReturnMode m_mode;
+};
+
 void WaitWhileCondition(ZVExecContext &x_context, ZVExpression *p_condition, bool p_go_on_while, bool p_dispatch)
 {
+    ZVKeptResult t_kept;
     PollAudio();
     for (;;)
     {
@@ -69,6 +98,7 @@ double ZVEngineTimeUnitToSeconds(double p_duration, uint32_t p_unit)
 
 void ZVEngineExecWaitFor(ZVExecContext &x_context, double p_duration, uint32_t p_unit, bool p_dispatch)
 {
+    ZVKeptResult t_kept;
     PollAudio();
     if (g_engine.screen == nullptr)
         return;
