@@ -5,7 +5,10 @@
 
 #include "desktop/gtk_display_loss.h"
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_screen.h"
 #include "engine/exec/printer.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {
@@ -152,12 +155,21 @@ void TakePrintSettings(GtkPrinter *p_printer, GtkPrintSettings *p_settings, ZVPr
     }
 }
 
-// GTK's dialogs are windows of their own: "as sheet" has nothing to attach to here and shows the same.
-ZVPrinterDialogResult PrinterDialog(bool, ZVPrintDialogChoices &x_choices)
+// A sheet belongs to the default stack's window. GTK has no sheets: the dialog (modal while it runs) is made
+// transient for that window instead, so the window manager keeps it above the window and places it there.
+// Without "as sheet", or without such a window, it is a window of its own.
+GtkWindow *SheetParent(bool p_as_sheet)
+{
+    if (!p_as_sheet)
+        return nullptr;
+    return reinterpret_cast<GtkWindow *>(ZVDesktopGetStackWindowWidget(ZVStackGetWindow(ZVEngineGetDefaultStack())));
+}
+
+ZVPrinterDialogResult PrinterDialog(bool p_as_sheet, ZVPrintDialogChoices &x_choices)
 {
     if (!IsAvailable())
         return kZVPrinterDialogFailed;
-    GtkWidget *t_widget = g_gtk.gtk_print_unix_dialog_new("Print", nullptr);
+    GtkWidget *t_widget = g_gtk.gtk_print_unix_dialog_new("Print", SheetParent(p_as_sheet));
     if (t_widget == nullptr)
         return kZVPrinterDialogFailed;
     GtkPrintUnixDialog *t_dialog = reinterpret_cast<GtkPrintUnixDialog *>(t_widget);
@@ -183,11 +195,11 @@ ZVPrinterDialogResult PrinterDialog(bool, ZVPrintDialogChoices &x_choices)
     return t_response == GTK_RESPONSE_OK ? kZVPrinterDialogAccepted : kZVPrinterDialogCancelled;
 }
 
-ZVPrinterDialogResult PageSetupDialog(bool, ZVPrintDialogChoices &x_choices)
+ZVPrinterDialogResult PageSetupDialog(bool p_as_sheet, ZVPrintDialogChoices &x_choices)
 {
     if (!IsAvailable())
         return kZVPrinterDialogFailed;
-    GtkWidget *t_widget = g_gtk.gtk_page_setup_unix_dialog_new("Page Setup", nullptr);
+    GtkWidget *t_widget = g_gtk.gtk_page_setup_unix_dialog_new("Page Setup", SheetParent(p_as_sheet));
     if (t_widget == nullptr)
         return kZVPrinterDialogFailed;
     GtkPageSetupUnixDialog *t_dialog = reinterpret_cast<GtkPageSetupUnixDialog *>(t_widget);

@@ -2,6 +2,7 @@
 // player, callbacks, selection, the platform events and the keyboard and mouse.
 #include "engine/objects/key_codes.h"
 #include "engine/media/player.h"
+#include "engine/media/player_rate_stack.h"
 #include "engine/media/player_volume_stack.h"
 
 #include <cstdlib>
@@ -211,6 +212,10 @@ void ZVPlayer::Close()
     if (ZVPlayerVolumeStack::IsWindowed())
         if (ZVPlayerVolumeStack *t_popup = ZVPlayerVolumeStack::Find(); t_popup != nullptr && t_popup->IsOpen())
             t_popup->Close();
+    // The rate popup closes with the player it serves: left open it would take every press for nothing.
+    if (ZVPlayerRateStack *t_popup = ZVPlayerRateStack::Find();
+        t_popup != nullptr && t_popup->IsOpen() && t_popup->GetPlayer() == this)
+        t_popup->Close();
     if (IsOpen())
         return;
     SetState(kZVPlayerStateClosing, true);

@@ -199,6 +199,13 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     // On each "internal" while a step button is held: the platform player runs at twice the speed.
     void ControllerHeldScan();
     uint32_t GetPressedPart() const { return m_pressed_part; }
+    // Colour 2 of the bar: the player's hilite colour, else the engine's.
+    ZVColor GetHiliteColor();
+    // The rate popup's press: its start, each rate it sets, and its release, which sends
+    // "playRateChanged" when the press changed the rate.
+    void BeginRateChange() { m_rate_changed = false; }
+    void SetRateFromPopup(double p_rate);
+    void EndRateChange();
 
     // ---- Platform events (the platform player's callbacks reach them through the list).
 
@@ -244,11 +251,10 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     bool ControllerShiftMouseDown(uint32_t p_part, const ZVRectangle &p_bar);
     void RecordSelection();
     void DrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_bar);
-    // The rate popup's parts (track, popup, thumb) over the bar's step buttons; its hit part while shown.
-    ZVRectangle GetRatePartRect(uint32_t p_part, const ZVRectangle &p_bar);
+    // The rate popup drawn inside the player over the bar's step buttons (no user interface): its
+    // rectangle and the part under a point while it is shown.
+    ZVRectangle GetRatePopupRect(const ZVRectangle &p_bar);
     uint32_t HitRatePart(int32_t p_x, int32_t p_y, const ZVRectangle &p_bar);
-    void DrawRatePopup(ZVContext *p_context, const ZVRectangle &p_bar);
-    void SetRateFromX(int32_t p_x, const ZVRectangle &p_bar);
     uint64_t TimeAtWellX(int32_t p_x, const ZVRectangle &p_well);
     void SetLoudnessFromY(int32_t p_y, const ZVRectangle &p_bar);
     void ReleaseCallbacks();
@@ -296,6 +302,12 @@ ZVPlayer *ZVPlayerCast(ZVObject *p_object);
 // The volume slider in the area V: its track, knob and level, the level in the hilite colour.
 void ZVPlayerDrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_area, const ZVRectangle &p_track,
                               const ZVRectangle &p_knob, const ZVRectangle &p_level, const ZVColor &p_hilite);
+// The rate popup in its rectangle P: 5 the track, 7 the thumb at the rate (clamped to -3..3), 6 P itself.
+ZVRectangle ZVPlayerRatePartRect(uint32_t p_part, const ZVRectangle &p_popup, double p_rate);
+// The rate under x across the track (-3 at its left end, 3 at its right), false for a popup too narrow.
+bool ZVPlayerRateAtX(int32_t p_x, const ZVRectangle &p_popup, double &r_rate);
+// The popup filled with the hilite colour, its track and the thumb at the rate.
+void ZVPlayerDrawRateSlider(ZVContext *p_context, const ZVRectangle &p_popup, double p_rate, const ZVColor &p_hilite);
 
 // ---- The player list (player_list.cpp). Players join at construction and leave at destruction; walks
 // take a handle on every live player first and skip those deleted meanwhile, so that a player deleted by a

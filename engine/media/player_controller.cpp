@@ -3,11 +3,11 @@
 // geometry, hit testing, drawing and mouse handling. Times are 64-bit products before their divisions; a
 // division by a duration of 0 takes the stated fallback instead.
 //
-// With a user interface the volume popup is a window of its own (player_volume_stack.h); without one, while
-// it is shown, its slider is drawn inside the player above the volume button, where its hit areas (the
-// volume area, track and knob) already are. The rate popup is the player's own in either case:
-// the rate popup (opened by Shift on a step button) is drawn over the two step buttons and takes the
-// presses there, a press outside it closing it.
+// With a user interface the two popups are windows of their own (player_volume_stack.h and
+// player_rate_stack.h). Without one, while shown, they are drawn inside the player: the volume slider above
+// the volume button, where its hit areas (the volume area, track and knob) already are, and the rate
+// slider (opened by Shift on a step button) over the two step buttons, taking the presses there, a press
+// outside it closing it.
 #include "engine/media/player.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "engine/controls/control_drawing.h"
 #include "engine/media/platform_player.h"
+#include "engine/media/player_rate_stack.h"
 #include "engine/media/player_volume_stack.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/input_services.h"
@@ -354,15 +355,13 @@ void ZVPlayer::DrawController(ZVContext *p_context)
 
     if ((m_controller_state & kZVPlayerControllerVolumeShown) != 0 && !ZVPlayerVolumeStack::IsWindowed())
         DrawVolumeSlider(p_context, B);
-    if ((m_controller_state & kZVPlayerControllerRateShown) != 0)
-        DrawRatePopup(p_context, B);
+    if ((m_controller_state & kZVPlayerControllerRateShown) != 0 && !ZVPlayerPopupStack::IsWindowed())
+        ZVPlayerDrawRateSlider(p_context, GetRatePopupRect(B), m_play_rate, GetHiliteColor());
 }
 
-// The rate popup P = {B.x + B.w - 52, B.y, 52, 26}: a track from -3 to 3 across it, and a thumb at the
-// play rate.
-ZVRectangle ZVPlayer::GetRatePartRect(uint32_t p_part, const ZVRectangle &p_bar)
+// The rate popup P, over the two step buttons: a track from -3 to 3 across it, and a thumb at the rate.
+ZVRectangle ZVPlayerRatePartRect(uint32_t p_part, const ZVRectangle &P, double p_rate)
 {
-    ZVRectangle P = Rect(int64_t(p_bar.x) + p_bar.width - 2 * kButton, p_bar.y, 2 * kButton, kButton);
     ZVRectangle T5 = Rect(int64_t(P.x) + 5, int64_t(P.y) + 10, int64_t(P.width) - 10, int64_t(P.height) - 20);
     switch (p_part)
     {
@@ -372,7 +371,7 @@ ZVRectangle ZVPlayer::GetRatePartRect(uint32_t p_part, const ZVRectangle &p_bar)
         return T5;
     case kZVPlayerPartRateThumb:
     {
-        double t_rate = std::clamp(m_play_rate, -3.0, 3.0);
+        double t_rate = std::clamp(p_rate, -3.0, 3.0);
         int32_t d = T5.width / 2;
         int64_t t_offset = int64_t(d - P.height / 4 + (d - P.height / 8) * t_rate / 3);
         return Rect(T5.x + t_offset, int64_t(P.y) + P.height / 4, P.height / 2, P.height / 2);
@@ -382,24 +381,22 @@ ZVRectangle ZVPlayer::GetRatePartRect(uint32_t p_part, const ZVRectangle &p_bar)
     }
 }
 
-uint32_t ZVPlayer::HitRatePart(int32_t p_x, int32_t p_y, const ZVRectangle &p_bar)
+bool ZVPlayerRateAtX(int32_t p_x, const ZVRectangle &P, double &r_rate)
 {
-    for (uint32_t t_part : {kZVPlayerPartRateThumb, kZVPlayerPartRateTrack, kZVPlayerPartRatePopup})
-        if (Inside(GetRatePartRect(t_part, p_bar), p_x, p_y))
-            return t_part;
-    return kZVPlayerPartNone;
+    int32_t d = (P.width - 10) / 2;
+    if (d <= 0)
+        return false;
+    r_rate = std::clamp(double(p_x - d - (P.x + 5)) * 3 / d, -3.0, 3.0);
+    return true;
 }
 
-void ZVPlayer::DrawRatePopup(ZVContext *p_context, const ZVRectangle &p_bar)
+void ZVPlayerDrawRateSlider(ZVContext *p_context, const ZVRectangle &P, double p_rate, const ZVColor &p_hilite)
 {
-    ZVRectangle P = GetRatePartRect(kZVPlayerPartRatePopup, p_bar);
-    ZVRectangle T5 = GetRatePartRect(kZVPlayerPartRateTrack, p_bar);
-    ZVRectangle K7 = GetRatePartRect(kZVPlayerPartRateThumb, p_bar);
-    uint32_t t_slot;
-    ZVColor t_hilite = ZVObjectGetColorSlot(this, kZVObjectColorHilite, t_slot) ? GetColors()[t_slot] : g_engine.hilite_color;
+    ZVRectangle T5 = ZVPlayerRatePartRect(kZVPlayerPartRateTrack, P, p_rate);
+    ZVRectangle K7 = ZVPlayerRatePartRect(kZVPlayerPartRateThumb, P, p_rate);
     p_context->Save();
     p_context->ClipToRect(P);
-    p_context->SetForeground(t_hilite);
+    p_context->SetForeground(p_hilite);
     p_context->FillRect(P, false);
     // The inner shadow's distance is a fifth of the track, at least 1, at the angle 4.10152.
     double t_distance = std::max(1, T5.width / 5);
@@ -418,28 +415,50 @@ void ZVPlayer::DrawRatePopup(ZVContext *p_context, const ZVRectangle &p_bar)
     p_context->Restore();
 }
 
-void ZVPlayer::SetRateFromX(int32_t p_x, const ZVRectangle &p_bar)
+ZVRectangle ZVPlayer::GetRatePopupRect(const ZVRectangle &p_bar)
 {
-    ZVRectangle P = GetRatePartRect(kZVPlayerPartRatePopup, p_bar);
-    int32_t d = (P.width - 10) / 2;
-    if (d <= 0)
-        return;
-    double t_rate = std::clamp(double(p_x - d - (P.x + 5)) * 3 / d, -3.0, 3.0);
-    if (t_rate != m_play_rate)
+    return Rect(int64_t(p_bar.x) + p_bar.width - 2 * kButton, p_bar.y, 2 * kButton, kButton);
+}
+
+uint32_t ZVPlayer::HitRatePart(int32_t p_x, int32_t p_y, const ZVRectangle &p_bar)
+{
+    ZVRectangle P = GetRatePopupRect(p_bar);
+    for (uint32_t t_part : {kZVPlayerPartRateThumb, kZVPlayerPartRateTrack, kZVPlayerPartRatePopup})
+        if (Inside(ZVPlayerRatePartRect(t_part, P, m_play_rate), p_x, p_y))
+            return t_part;
+    return kZVPlayerPartNone;
+}
+
+ZVColor ZVPlayer::GetHiliteColor()
+{
+    uint32_t t_slot;
+    return ZVObjectGetColorSlot(this, kZVObjectColorHilite, t_slot) ? GetColors()[t_slot] : g_engine.hilite_color;
+}
+
+void ZVPlayer::SetRateFromPopup(double p_rate)
+{
+    if (p_rate != m_play_rate)
         m_rate_changed = true;
-    m_play_rate = t_rate;
+    m_play_rate = p_rate;
     ApplyPlayRate();
     RedrawIfVisible();
+}
+
+void ZVPlayer::EndRateChange()
+{
+    // One message for each press in the rate popup that changed the rate.
+    if (!m_rate_changed)
+        return;
+    m_rate_changed = false;
+    SendAtOnce("playRateChanged");
 }
 
 // The volume popup's slider, shown over the movie above the volume button.
 void ZVPlayer::DrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_bar)
 {
-    uint32_t t_slot;
-    ZVColor t_hilite = ZVObjectGetColorSlot(this, kZVObjectColorHilite, t_slot) ? GetColors()[t_slot] : g_engine.hilite_color;
     ZVPlayerDrawVolumeSlider(p_context, GetPartRect(kZVPlayerPartVolumeArea, p_bar),
                              GetPartRect(kZVPlayerPartVolumeTrack, p_bar), GetPartRect(kZVPlayerPartVolumeKnob, p_bar),
-                             GetPartRect(kZVPlayerPartVolumeLevel, p_bar), t_hilite);
+                             GetPartRect(kZVPlayerPartVolumeLevel, p_bar), GetHiliteColor());
 }
 
 void ZVPlayerDrawVolumeSlider(ZVContext *p_context, const ZVRectangle &V, const ZVRectangle &T3, const ZVRectangle &K4,
@@ -505,7 +524,8 @@ void ZVPlayer::ControllerMouseDown(bool p_shift)
     if ((m_controller_state & kZVPlayerControllerRateShown) != 0)
     {
         // The open rate popup takes every press: on it the rate follows, elsewhere it closes.
-        m_rate_changed = false;
+        BeginRateChange();
+        double t_rate;
         switch (HitRatePart(p.x, p.y, B))
         {
         case kZVPlayerPartRateThumb:
@@ -514,7 +534,8 @@ void ZVPlayer::ControllerMouseDown(bool p_shift)
         case kZVPlayerPartRateTrack:
         case kZVPlayerPartRatePopup:
             m_pressed_part = kZVPlayerPartRatePopup;
-            SetRateFromX(p.x, B);
+            if (ZVPlayerRateAtX(p.x, GetRatePopupRect(B), t_rate))
+                SetRateFromPopup(t_rate);
             break;
         default:
             m_controller_state &= uint8_t(~kZVPlayerControllerRateShown);
@@ -619,6 +640,14 @@ bool ZVPlayer::ControllerShiftMouseDown(uint32_t p_part, const ZVRectangle &p_ba
     if (p_part == kZVPlayerPartStepBack || p_part == kZVPlayerPartStepForward)
     {
         m_controller_state |= kZVPlayerControllerRateShown;
+        // With a user interface the rate slider is a popup window of its own.
+        if (ZVPlayerPopupStack::IsWindowed())
+        {
+            if (ZVPlayerRateStack *t_popup = ZVPlayerRateStack::Get())
+                t_popup->OpenFor(this);
+            else
+                m_controller_state &= uint8_t(~kZVPlayerControllerRateShown);
+        }
         RedrawIfVisible();
         return true;
     }
@@ -691,8 +720,12 @@ void ZVPlayer::ControllerMouseMove(int32_t p_x, int32_t p_y)
         SetLoudnessFromY(p_y, B);
         break;
     case kZVPlayerPartRateThumb:
-        SetRateFromX(p_x, B);
+    {
+        double t_rate;
+        if (ZVPlayerRateAtX(p_x, GetRatePopupRect(B), t_rate))
+            SetRateFromPopup(t_rate);
         break;
+    }
     case kZVPlayerPartStepBack:
     case kZVPlayerPartStepForward:
         ChangeBits(m_controller_state, kZVPlayerControllerPressed, Inside(GetPartRect(m_pressed_part, B), p_x, p_y));
@@ -742,11 +775,7 @@ void ZVPlayer::ControllerMouseUp()
     }
     uint32_t t_released = m_pressed_part;
     m_pressed_part = kZVPlayerPartNone;
-    // One message for each press in the rate popup that changed the rate.
-    if ((t_released == kZVPlayerPartRateThumb || t_released == kZVPlayerPartRatePopup) && m_rate_changed)
-    {
-        m_rate_changed = false;
-        SendAtOnce("playRateChanged");
-    }
+    if (t_released == kZVPlayerPartRateThumb || t_released == kZVPlayerPartRatePopup)
+        EndRateChange();
     m_controller_state &= uint8_t(~kZVPlayerControllerPressed);
 }

@@ -1,7 +1,8 @@
 // The print and page-setup dialogs of a program with a user interface are the desktop's: they open as
-// windows of their own over the stack, show the printer's settings, and hand back what was chosen (Return)
-// or nothing (Escape). The printers listed are those of a CUPS scheduler of the test's own.
+// windows of their own over the stack (as sheets, transient for the stack's window), show the printer's
+// settings, and hand back what was chosen (Return) or nothing (Escape). The printers listed are those of a CUPS scheduler of the test's own.
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +37,14 @@ on commandKeyDown pKey
    if pKey is "g" then
       answer page setup
       put "setup" && it & "|" & the result & "|" & settings()
+   end if
+   if pKey is "s" then
+      answer printer as sheet
+      put "sheet printer" && it
+   end if
+   if pKey is "t" then
+      answer page setup as sheet
+      put "sheet setup" && it
    end if
 end commandKeyDown
 function settings
@@ -134,6 +143,43 @@ TEST_F(GtkPrintDialogsTest, TheDialogsShowThePrintersSettingsAndHandBackWhatWasC
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         EXPECT_TRUE(WaitForOutput(t_case.expected, 20)) << Output().substr(t_before);
+    }
+}
+
+// A dialog asked for as a sheet is transient for the stack's window (the window manager keeps it over that
+// window); one asked for plainly is a window of its own.
+TEST_F(GtkPrintDialogsTest, ADialogAsASheetIsTransientForTheStacksWindow)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open")) << Output();
+    std::string t_stack = s_session->Run("xdotool search --name '^Print Test'").output;
+    t_stack = t_stack.substr(0, t_stack.find('\n'));
+    ASSERT_FALSE(t_stack.empty());
+    char t_hex[32];
+    snprintf(t_hex, sizeof t_hex, "0x%lx", std::stoul(t_stack));
+    auto t_transient_for = [&]() {
+        std::string t_focus = s_session->Run("xdotool getwindowfocus").output;
+        t_focus = t_focus.substr(0, t_focus.find('\n'));
+        std::string t_info = s_session->Run("xprop -id " + t_focus + " WM_TRANSIENT_FOR").output;
+        size_t t_at = t_info.find("window id # ");
+        return t_at == std::string::npos ? std::string("none") : t_info.substr(t_at + 12, t_info.find('\n', t_at) - t_at - 12);
+    };
+    struct Case
+    {
+        const char *key, *title, *transient, *reply;
+    } const t_cases[] = {
+        {"s", "Print", t_hex, "sheet printer cancel"},
+        {"t", "Page Setup", t_hex, "sheet setup cancel"},
+        {"p", "Print", "none", "printer cancel|Cancel|Desk|595,842|landscape|3|true|2-3|device"},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(std::string(t_case.key) + " " + t_case.title);
+        size_t t_before = Output().size();
+        ASSERT_TRUE(OpenDialog(t_case.key, t_case.title)) << Output();
+        EXPECT_EQ(t_transient_for(), t_case.transient);
+        s_session->Run("xdotool key Escape");
+        EXPECT_TRUE(WaitForOutput(t_case.reply, 20)) << Output().substr(t_before);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -58,9 +59,13 @@ Bytes WritePNG(const Bytes *p_profile)
     return t_out;
 }
 
-// A JPEG of 8 × 8 blocks of one colour each (so the lossy coding keeps them close), with the APP2 markers
-// given, each written whole.
-Bytes WriteJPEG(const std::vector<Bytes> &p_app2)
+// Three blocks of inks across: mixed without black, mixed with black, cyan at half black.
+const uint8_t kCMYK[3][4] = {{128, 64, 200, 0}, {40, 90, 10, 100}, {255, 0, 0, 128}};
+
+// A JPEG of 8 × 8 blocks of one colour each (so the lossy coding keeps them close), RGB or CMYK, with the
+// APP2 markers given, each written whole. CMYK is written as Adobe's programs write it (with its marker,
+// each ink inverted), which is how readers take it.
+Bytes WriteJPEG(const std::vector<Bytes> &p_app2, bool p_cmyk = false)
 {
     jpeg_compress_struct t_info;
     jpeg_error_mgr t_error;
@@ -71,17 +76,18 @@ Bytes WriteJPEG(const std::vector<Bytes> &p_app2)
     jpeg_mem_dest(&t_info, &t_buffer, &t_size);
     t_info.image_width = 24;
     t_info.image_height = 8;
-    t_info.input_components = 3;
-    t_info.in_color_space = JCS_RGB;
+    t_info.input_components = p_cmyk ? 4 : 3;
+    t_info.in_color_space = p_cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&t_info);
     jpeg_set_quality(&t_info, 100, TRUE);
     jpeg_start_compress(&t_info, TRUE);
     for (const Bytes &t_marker : p_app2)
         jpeg_write_marker(&t_info, JPEG_APP0 + 2, t_marker.data(), unsigned(t_marker.size()));
-    std::vector<JSAMPLE> t_row(24 * 3);
+    int t_components = t_info.input_components;
+    std::vector<JSAMPLE> t_row(size_t(24 * t_components));
     for (int x = 0; x < 24; x++)
-        for (int c = 0; c < 3; c++)
-            t_row[3 * x + c] = kRGB[x / 8][c];
+        for (int c = 0; c < t_components; c++)
+            t_row[size_t(t_components * x + c)] = p_cmyk ? JSAMPLE(255 - kCMYK[x / 8][c]) : kRGB[x / 8][c];
     while (t_info.next_scanline < t_info.image_height)
     {
         JSAMPROW t_rows[1] = {t_row.data()};
@@ -192,6 +198,54 @@ TEST(GtkScreenColorTest, AJPEGProfileIsAssembledFromItsAPP2MarkersBySequenceNumb
         else
             EXPECT_EQ(t_decoded, t_plain) << t_case.what;
     }
+}
+
+// A CMYK JPEG with a CMYK profile in APP2 decodes through it (the half-strength inks, known exactly);
+// without a profile, or with one of RGB data, its inks take the plain conversion, and a CMYK profile on an
+// RGB JPEG leaves its pixels alone.
+TEST(GtkScreenColorTest, ACMYKJPEGDecodesThroughItsCMYKProfileAndWithoutOneTakesThePlainConversion)
+{
+    ZVGtkScreen t_screen;
+    Bytes t_cmyk_profile = MakeHalfInkCMYKProfile(), t_rgb_profile = MakeSwappedLinearProfile();
+    Bytes t_cmyk_marker = ProfileMarker(t_cmyk_profile, 0, t_cmyk_profile.size(), 1, 1);
+    auto t_block = [](const std::vector<uint32_t> &p_pixels, int p_block) { return p_pixels[size_t(8 * p_block + 3)]; };
+
+    std::vector<uint32_t> t_converted = Decode(WriteJPEG({t_cmyk_marker}, true), &t_screen);
+    ASSERT_EQ(t_converted.size(), 24u * 8u);
+    for (int b = 0; b < 3; b++)
+    {
+        const uint8_t *i = kCMYK[b];
+        uint32_t p = t_block(t_converted, b);
+        SCOPED_TRACE("block " + std::to_string(b));
+        EXPECT_EQ(Channel(p, 24), 255);
+        EXPECT_NEAR(Channel(p, 16), HalfInkChannel(i[0], i[3]), 3.0);
+        EXPECT_NEAR(Channel(p, 8), HalfInkChannel(i[1], i[3]), 3.0);
+        EXPECT_NEAR(Channel(p, 0), HalfInkChannel(i[2], i[3]), 3.0);
+    }
+
+    Bytes t_rgb_marker = ProfileMarker(t_rgb_profile, 0, t_rgb_profile.size(), 1, 1);
+    struct Case
+    {
+        const char *what;
+        std::vector<Bytes> markers;
+    } const k_plain[] = {{"no profile", {}}, {"an RGB profile", {t_rgb_marker}}};
+    for (const Case &t_case : k_plain)
+    {
+        std::vector<uint32_t> t_plain = Decode(WriteJPEG(t_case.markers, true), &t_screen);
+        ASSERT_EQ(t_plain.size(), 24u * 8u) << t_case.what;
+        for (int b = 0; b < 3; b++)
+        {
+            const uint8_t *i = kCMYK[b];
+            uint32_t p = t_block(t_plain, b);
+            SCOPED_TRACE(std::string(t_case.what) + ", block " + std::to_string(b));
+            EXPECT_NEAR(Channel(p, 16), (255 - i[0]) * (255 - i[3]) / 255.0, 3.0);
+            EXPECT_NEAR(Channel(p, 8), (255 - i[1]) * (255 - i[3]) / 255.0, 3.0);
+            EXPECT_NEAR(Channel(p, 0), (255 - i[2]) * (255 - i[3]) / 255.0, 3.0);
+        }
+    }
+
+    EXPECT_EQ(Decode(WriteJPEG({t_cmyk_marker}), &t_screen), Decode(WriteJPEG({}), &t_screen))
+        << "a CMYK profile on RGB samples";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// A player's volume popup in a program with a user interface is a window of its own just above the volume
-// button: the button opens it, a press on its track sets the loudness there, and Escape or a press
-// elsewhere closes it. (Its picture is checked without a window system, by the player's tests: where two
+// A player's popups in a program with a user interface are windows of their own: the volume popup just
+// above the volume button, which opens it, and the rate popup over the step buttons, opened by Shift on
+// one of them. A press on the track sets the loudness or the rate there, and Escape or a press elsewhere
+// closes the popup. (Its picture is checked without a window system, by the player's tests: where two
 // of the engine's windows overlap, the tests' server shows black.)
 #include <string>
 
@@ -10,7 +11,8 @@ namespace
 {
 
 // A stack at (100, 120) with a player of 320 by 246 at (20, 20) showing its controller over a test movie
-// (made here with GStreamer's tools); Control-L reports the loudness.
+// (made here with GStreamer's tools); Control-L reports the loudness, Control-R the rate and the
+// playRateChanged messages so far.
 const char kPlayerScript[] = R"(on startUp
    set the shellCommand to "/bin/sh"
    get shell("gst-launch-1.0 -q videotestsrc num-buffers=50 ! video/x-raw,width=160,height=120,framerate=25/1 ! theoraenc ! oggmux ! filesink location=movie.ogv")
@@ -27,8 +29,14 @@ on openStack
    put "open"
 end openStack
 on commandKeyDown pKey
+   global gChanges
    if pKey is "l" then put "loudness" && the playLoudness of player "P"
+   if pKey is "r" then put "rate" && the playRate of player "P" && "changes" && (gChanges + 0)
 end commandKeyDown
+on playRateChanged
+   global gChanges
+   add 1 to gChanges
+end playRateChanged
 )";
 
 class PlayerVolumePopupTest : public DesktopProgramTest
@@ -47,10 +55,10 @@ class PlayerVolumePopupTest : public DesktopProgramTest
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 
-    // The popup's window as the X server has it: its geometry while it is viewable, else "closed".
-    std::string PopupWindow()
+    // A popup's window as the X server has it: its geometry while it is viewable, else "closed".
+    std::string PopupWindow(const std::string &p_name = "Player Volume")
     {
-        std::string t_info = s_session->Run("xwininfo -name 'Player Volume'").output;
+        std::string t_info = s_session->Run("xwininfo -name '" + p_name + "'").output;
         if (t_info.find("Map State: IsViewable") == std::string::npos)
             return "closed";
         std::smatch t_match;
@@ -59,25 +67,25 @@ class PlayerVolumePopupTest : public DesktopProgramTest
         return t_match[1].str();
     }
 
-    bool WaitForPopup(const std::string &p_state)
+    bool WaitForPopup(const std::string &p_state, const std::string &p_name = "Player Volume")
     {
         for (int i = 0; i < 100; i++)
         {
-            if (PopupWindow() == p_state)
+            if (PopupWindow(p_name) == p_state)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
 
-    std::string Report()
+    std::string Report(const std::string &p_key = "l", const std::string &p_label = "loudness ")
     {
         size_t t_before = Output().size();
-        s_session->Run("xdotool search --name '^Popup Test' windowfocus --sync key ctrl+l");
+        s_session->Run("xdotool search --name '^Popup Test' windowfocus --sync key ctrl+" + p_key);
         for (int i = 0; i < 100; i++)
         {
             std::string t_new = Output().substr(t_before);
-            size_t t_at = t_new.find("loudness ");
+            size_t t_at = t_new.find(p_label);
             if (t_at != std::string::npos && t_new.find('\n', t_at) != std::string::npos)
                 return t_new.substr(t_at, t_new.find('\n', t_at) - t_at);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -109,6 +117,25 @@ TEST_F(PlayerVolumePopupTest, TheVolumePopupIsAWindowWhoseTrackSetsTheLoudness)
     ClickAt(200, 100);
     EXPECT_TRUE(WaitForPopup("closed")) << PopupWindow();
     EXPECT_EQ(Report(), "loudness 96") << Output();
+}
+
+// The rate popup is 52 by 26 over the two step buttons (card 288,240, the screen's 388,360); its track
+// runs from 5 to 47 of it with the rate 0 at 26, so a press at 40 sets the rate (40 - 26) x 3 / 21 = 2.
+TEST_F(PlayerVolumePopupTest, TheRatePopupIsAWindowOverTheStepButtonsWhoseTrackSetsTheRate)
+{
+    m_environment = "QV_AUDIO_SINK='fakesink sync=true'";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open")) << Output();
+    ASSERT_TRUE(WaitForPixel(100 + 20 + 26 + 3, 120 + 243, 0x222222)) << Output();
+    EXPECT_EQ(PopupWindow("Player Rate"), "closed");
+    s_session->Run("xdotool search --name '^Popup Test' windowfocus --sync");
+    s_session->Run("xdotool mousemove " + std::to_string(100 + 300) + " " + std::to_string(120 + 253) +
+                   " sleep 0.3 keydown shift click 1 keyup shift");
+    EXPECT_TRUE(WaitForPopup("52x26+388+360", "Player Rate")) << PopupWindow("Player Rate");
+    ClickAt(288 + 40, 240 + 12);
+    s_session->Run("xdotool key Escape");
+    EXPECT_TRUE(WaitForPopup("closed", "Player Rate")) << PopupWindow("Player Rate");
+    EXPECT_EQ(Report("r", "rate "), "rate 2 changes 1") << Output();
 }
 
 } // namespace

@@ -67,6 +67,50 @@ TEST(ColorTransformTest, AProfileConvertsPixelsThroughItsColorantsAndCurvesKeepi
     ZVGColorTransformRelease(t_transform);
 }
 
+// CMYK words (cyan in the low byte, then magenta, yellow, black) through a profile of half-strength inks
+// become opaque sRGB: each channel the encoding of 1 - (ink + black) / 2, at the cube's corners and
+// between them.
+TEST(ColorTransformTest, ACMYKProfileConvertsInkWordsToOpaqueSRGB)
+{
+    std::vector<uint8_t> t_profile = MakeHalfInkCMYKProfile();
+    ZVGColorSpace t_space = {};
+    t_space.kind = kZVGColorSpaceICCProfile;
+    t_space.profile = t_profile.data();
+    t_space.profile_size = t_profile.size();
+    ZVGColorTransformRef t_transform = nullptr;
+    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform)) << graphics_test::TakePendingMessage();
+    EXPECT_TRUE(ZVGColorTransformIsCMYK(t_transform));
+
+    struct Sample
+    {
+        const char *what;
+        uint32_t c, m, y, k;
+    } const k_samples[] = {
+        {"no ink: white", 0, 0, 0, 0},        {"cyan", 255, 0, 0, 0},
+        {"magenta and yellow", 0, 255, 255, 0}, {"black alone", 0, 0, 0, 255},
+        {"every ink", 255, 255, 255, 255},    {"mixed, no black", 128, 64, 200, 0},
+        {"mixed with black", 40, 90, 10, 100}, {"half of everything", 128, 128, 128, 128},
+    };
+    constexpr size_t kCount = sizeof k_samples / sizeof k_samples[0];
+    uint32_t t_pixels[kCount];
+    for (size_t i = 0; i < kCount; i++)
+    {
+        const Sample &s = k_samples[i];
+        t_pixels[i] = s.k << 24 | s.y << 16 | s.m << 8 | s.c;
+    }
+    ASSERT_TRUE(ZVGColorTransformApply(t_transform, t_pixels, uint32_t(kCount), 1, sizeof t_pixels));
+    for (size_t i = 0; i < kCount; i++)
+    {
+        const Sample &s = k_samples[i];
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(Channel(t_pixels[i], 24), 255);
+        EXPECT_NEAR(Channel(t_pixels[i], 16), HalfInkChannel(s.c, s.k), 2.0);
+        EXPECT_NEAR(Channel(t_pixels[i], 8), HalfInkChannel(s.m, s.k), 2.0);
+        EXPECT_NEAR(Channel(t_pixels[i], 0), HalfInkChannel(s.y, s.k), 2.0);
+    }
+    ZVGColorTransformRelease(t_transform);
+}
+
 TEST(ColorTransformTest, SRGBChromaticitiesWithTheUsualGammaLeaveMidAndBrightPixelsNearlyUnchanged)
 {
     ZVGColorSpace t_space = {};

@@ -15,6 +15,7 @@
 #include "engine/media/video_clip.h"
 #include "engine/media/media_services.h"
 #include "engine/media/platform_player.h"
+#include "engine/media/player_rate_stack.h"
 #include "engine/media/player_volume_stack.h"
 #include "engine/stacks/card_drawing.h"
 #include "engine/media/image_bitmap.h"
@@ -754,6 +755,80 @@ TEST_F(PlayerTest, TheVolumePopupDrawsItsSliderAtTheLoudnessAndItsTrackSetsIt)
     EXPECT_FALSE(t_popup->IsOpen());
     EXPECT_EQ(t_player->GetControllerState() & kZVPlayerControllerVolumeShown, 0);
     EXPECT_EQ(t_player->GetLoudness(), 96u);
+}
+
+// The rate popup as a window of its own, over the two step buttons with the player's stack as its parent:
+// the thumb drawn at the rate, a press on the track setting the rate there, the thumb dragging it, and
+// "playRateChanged" sent by a release only after a change of the rate. A press outside closes it, and so
+// does the close of its player.
+TEST_F(PlayerTest, TheRatePopupIsAWindowOverTheStepButtonsWhoseTrackAndThumbSetTheRate)
+{
+    ZVPlayer *t_player = AddPlayer("Fast");
+    t_player->SetRect({20, 20, 320, 246});
+    t_player->SetPlayRate(1.0);
+    ZVVariableLookupGlobalAndSet(ZVSTR("gLog"), kZVEmptyString);
+    ZVAutoRelease<ZVStringRef> t_script;
+    ASSERT_TRUE(ZVStringCreateWithCString("on playRateChanged\n  global gLog\n  put the playRate of me & \",\" after "
+                                          "gLog\nend playRateChanged\n",
+                                          t_script.Out()));
+    t_player->SetScriptText(t_script.Get());
+    ZVPlayerRateStack *t_popup = ZVPlayerRateStack::Get();
+    ASSERT_NE(t_popup, nullptr);
+    t_player->SetControllerBits(kZVPlayerControllerRateShown, true);
+    t_popup->OpenFor(t_player);
+    ASSERT_TRUE(t_popup->IsOpen());
+    EXPECT_EQ(t_popup->GetParentStack(), m_stack);
+    // The right 52 pixels of the bottom 26 of the rectangle inside the 2-pixel border: card 286,238.
+    ZVRectangle t_rect = t_popup->GetRect();
+    EXPECT_EQ(t_rect.x - m_stack->GetRect().x, 286);
+    EXPECT_EQ(t_rect.y - m_stack->GetRect().y, 238);
+    EXPECT_EQ(t_rect.width, 52);
+    EXPECT_EQ(t_rect.height, 26);
+
+    // The thumb (13 wide, 6 below the top) sits at 20 + 6 x the rate; its middle is the gradient's white.
+    auto t_pixel = [&](int32_t p_x, int32_t p_y) {
+        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_popup->GetCurrentCard(), {0, 0, 52, 26}, 52, 26, true);
+        uint32_t t_value = t_bitmap != nullptr ? t_bitmap->Row(p_y)[p_x] & 0xFFFFFF : 0x1000000;
+        ZVImageBitmapDestroy(t_bitmap);
+        return t_value;
+    };
+    const ZVColor &h = g_engine.hilite_color;
+    uint32_t t_hilite = uint32_t(h.red >> 8) << 16 | uint32_t(h.green >> 8) << 8 | (h.blue >> 8);
+    EXPECT_EQ(t_pixel(2, 3), t_hilite);
+    EXPECT_EQ(t_pixel(26 + 6, 12), 0xFFFFFFu);
+    EXPECT_NE(t_pixel(8 + 6, 12), 0xFFFFFFu);
+
+    // On the track at 40 of the popup: (40 - 26) x 3 / 21 = 2.
+    t_popup->MouseMove(40, 12);
+    t_popup->MouseDown(1);
+    EXPECT_DOUBLE_EQ(t_player->GetPlayRate(), 2.0);
+    t_popup->MouseUp(1);
+    EXPECT_EQ(Global("gLog"), "2,");
+    EXPECT_EQ(t_pixel(32 + 6, 12), 0xFFFFFFu) << "the thumb follows the rate";
+    // The thumb pressed and let go where it is: no change, no message.
+    t_popup->MouseMove(38, 12);
+    t_popup->MouseDown(1);
+    t_popup->MouseUp(1);
+    EXPECT_EQ(Global("gLog"), "2,");
+    // Dragged to 12: (12 - 26) x 3 / 21 = -2.
+    t_popup->MouseDown(1);
+    t_popup->MouseMove(12, 12);
+    EXPECT_DOUBLE_EQ(t_player->GetPlayRate(), -2.0);
+    t_popup->MouseUp(1);
+    EXPECT_EQ(Global("gLog"), "2,-2,");
+
+    t_popup->MouseMove(200, 5);
+    t_popup->MouseDown(1);
+    EXPECT_FALSE(t_popup->IsOpen());
+    EXPECT_EQ(t_player->GetControllerState() & kZVPlayerControllerRateShown, 0);
+    EXPECT_DOUBLE_EQ(t_player->GetPlayRate(), -2.0);
+
+    t_player->SetControllerBits(kZVPlayerControllerRateShown, true);
+    t_popup->OpenFor(t_player);
+    ASSERT_TRUE(t_popup->IsOpen());
+    t_player->Close();
+    EXPECT_FALSE(t_popup->IsOpen()) << "closed with its player";
+    EXPECT_EQ(t_player->GetControllerState() & kZVPlayerControllerRateShown, 0);
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+// What the two popups of a player's controller bar share when they are windows of their own (a program
+// with a user interface): a small stack made once and kept by the dispatcher, opened as the active popup
+// in popup mode at a rectangle given in the player's card, with the player's stack as its parent window.
+// It takes every press while open; the release of the press that opened it goes back to the player's
+// stack, which saw that press. Its one control covers the card and draws what the popup shows.
+#pragma once
+
+#include "engine/objects/object_handle.h"
+#include "engine/stacks/stack.h"
+
+class ZVContext;
+class ZVPlayer;
+
+class ZVPlayerPopupStack : public ZVStack
+{
+  public:
+    // The popup's size in card pixels and the player's controller bit that says it is shown.
+    ZVPlayerPopupStack(int32_t p_width, int32_t p_height, uint8_t p_shown_bit);
+    ~ZVPlayerPopupStack() override;
+
+    // Whether players show their popups as windows: only when the program has a user interface.
+    static bool IsWindowed();
+
+    // The player it serves (null once that player is gone).
+    ZVPlayer *GetPlayer();
+
+    // Closes the window, forgets the active popup and clears the player's bit (the player redrawn).
+    void Close() override;
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
+    bool MouseUp(uint32_t p_button) override;
+
+    virtual void DrawPopup(ZVContext *p_context) = 0;
+
+  protected:
+    // Opens for the player at the rectangle in its card (the border-inset rectangle's coordinates).
+    void OpenAt(ZVPlayer *p_player, const ZVRectangle &p_card_rect);
+    // A press began here (the opening press's release is no longer passed back).
+    void NotePress() { m_pressed_since_open = true; }
+    // The pointer moved while a part was pressed, and the release that ends the press.
+    virtual void Dragged(int32_t, int32_t) {}
+    virtual void Released() {}
+    // Made once: the name, the dispatcher as owner, one of its transient stacks.
+    static bool Register(ZVPlayerPopupStack *p_stack, const char *p_name);
+
+    ZVRectangle m_rect = {0, 0, 0, 0};
+    uint32_t m_pressed_part = 0;
+    int32_t m_mouse_x = -1, m_mouse_y = -1;
+
+  private:
+    ZVObjectHandle m_player;
+    uint8_t m_shown_bit;
+    // Whether a press came since the popup opened (the release of the opening press does not count).
+    bool m_pressed_since_open = false;
+};

@@ -1,0 +1,37 @@
+// The rate popup of a player's controller bar as a window of its own ("Player Rate"), opened by Shift on a
+// step button over the two step buttons. It draws a horizontal slider from -3 to 3 with its thumb at the
+// player's playRate; a press on its track sets the rate there, the thumb drags, and a release after a
+// change of the rate sends "playRateChanged". A press outside it or Escape closes it. Without a user
+// interface the player draws the same slider inside itself instead.
+#pragma once
+
+#include "engine/media/player_popup_stack.h"
+
+class ZVPlayerRateStack : public ZVPlayerPopupStack
+{
+  public:
+    ZVPlayerRateStack();
+    ~ZVPlayerRateStack() override;
+
+    // The popup of the engine, made on first use (null when it cannot be made).
+    static ZVPlayerRateStack *Get();
+    // The popup when it was made, else null.
+    static ZVPlayerRateStack *Find();
+
+    void OpenFor(ZVPlayer *p_player);
+
+    bool MouseDown(uint32_t p_button) override;
+
+    // The slider's parts in the popup's own coordinates: 5 the track, 7 the thumb, 6 the popup; the part
+    // under a point (0 outside the popup).
+    ZVRectangle GetPartRect(uint32_t p_part);
+    uint32_t HitPart(int32_t p_x, int32_t p_y);
+    void DrawPopup(ZVContext *p_context) override;
+
+  protected:
+    void Dragged(int32_t p_x, int32_t p_y) override;
+    void Released() override;
+
+  private:
+    void SetRateFromX(int32_t p_x);
+};
