@@ -18,6 +18,7 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/system_library.h"
+#include "foundation/number.h"
 #include "foundation/typeinfo.h"
 #include "modules/script_private.h"
 
@@ -922,8 +923,31 @@ ZVTypeInfoRef ZVScriptScalarTypeOf(ZVTypeInfoRef p_type)
     return !t_resolved.is_optional && ZVScriptIsScalarType(t_resolved.named_type) ? t_resolved.named_type : nullptr;
 }
 
+bool ZVScriptNumberBitsOf(ZVNumberRef p_number, uint64_t &r_bits)
+{
+    if (ZVNumberIsInteger(p_number))
+    {
+        r_bits = ZVScriptNumberBitsOfInteger(ZVNumberFetchAsInteger(p_number));
+        return true;
+    }
+    return ZVScriptNumberBitsOfReal(ZVNumberFetchAsReal(p_number), r_bits);
+}
+
 bool ZVScriptRegisterGetValue(ZVScriptRegister &x_register, ZVValueRef &r_value)
 {
+    if (x_register.scalar == kZVNumberTypeInfo && x_register.value == nullptr)
+    {
+        ZVNumberRef t_box = nullptr;
+        bool t_made = ZVScriptNumberBitsAreInteger(x_register.bits)
+                          ? ZVNumberCreateWithInteger(int32_t(uint32_t(x_register.bits)), t_box)
+                          : ZVNumberCreateWithReal(ZVScriptNumberBitsAsReal(x_register.bits), t_box);
+        if (!t_made)
+        {
+            r_value = nullptr;
+            return false;
+        }
+        x_register.value = t_box;
+    }
     if (x_register.scalar != nullptr && x_register.value == nullptr)
     {
         ZVForeignValueRef t_box = nullptr;
