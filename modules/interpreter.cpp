@@ -1511,6 +1511,9 @@ enum QuickKind : uint8_t
     // A comparison whose next operation branches on the register it sets.
     kQuickIntegerCompareAndBranch,
     kQuickNumberCompareAndBranch,
+    // A call of a handler of the same module whose parameters are all in ones, and a return of a value.
+    kQuickCall,
+    kQuickReturn,
 };
 
 enum PlainStep
@@ -1545,11 +1548,24 @@ uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decode
             return kQuickAssignNumber;
         return kQuickAssignConstant;
     }
+    case kZVScriptOpcodeReturn:
+        return p_operation->count == 1 ? kQuickReturn : kQuickNone;
     case kZVScriptOpcodeInvoke:
     {
         uint8_t t_kind = p_operation->inline_kind;
         if (t_kind == kInlineUnknown && p_operation->count == 5)
             return kQuickUnknown;
+        if ((t_kind == kInlineNone || p_operation->count != 5) && p_operation->target != nullptr &&
+            p_operation->target_module == p_module &&
+            p_operation->target->kind == kZVScriptDefinitionKindHandler && t_ops[1] < p_decoded->register_count)
+        {
+            ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(p_operation->target);
+            ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(p_module->types[t_callee->type]);
+            if (t_callee->decoded == nullptr || t_callee->decoded->has_out_parameters ||
+                t_type->parameter_count != p_operation->count - 2 || t_type->parameter_count > t_callee->register_count)
+                return kQuickNone;
+            return kQuickCall;
+        }
         if (t_kind <= kInlineNone || p_operation->count != 5 || t_ops[1] >= p_decoded->register_count ||
             t_ops[4] >= p_decoded->register_count || p_decoded->register_types[t_ops[1]] != nullptr)
             return kQuickNone;
@@ -1586,8 +1602,9 @@ inline void SetScalarQuickly(ZVScriptRegister &x_register, ZVTypeInfoRef p_type,
 
 // Runs from x_operation until an operation needs the general path (kPlainGeneral, x_operation is it) or the
 // handler's last operation ran and the next address is past it (kPlainFinished).
-PlainStep RunQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *&x_operation)
+PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 {
+    Frame *p_frame = x_state.frame;
     ZVScriptDecodedOperation *t_operation = x_operation;
     ZVScriptDecodedOperation *t_last = p_frame->decoded->operations + p_frame->decoded->operation_count - 1;
     ZVScriptRegister *t_registers = p_frame->registers;
@@ -1604,14 +1621,22 @@ PlainStep RunQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *&
     bool t_integers, t_truth;
     uint64_t t_bits;
 
+// An empty result register is given nothing, as the general path gives it (once its checks have passed).
+#define QV_TAKE_NOTHING()                                                                                      \
+    {                                                                                                          \
+        ZVScriptRegister &t_nothing = t_registers[t_ops[1]];                                                   \
+        if (t_nothing.value == nullptr)                                                                        \
+            t_nothing.value = ZVValueRetain(t_null);                                                           \
+    }
+
 // The two in arguments of an inline integer kind, or the general path.
 #define QV_INTEGER_ARGUMENTS()                                                                                 \
     {                                                                                                          \
         if (t_countdown <= 1)                                                                                  \
             goto general;                                                                                      \
+        /* The result register takes nothing (see QV_TAKE_NOTHING): it is empty or holds it already. */       \
         const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
-        /* The result register takes nothing; the general path gave it that already. */                        \
-        if (t_result.value != t_null || t_result.scalar != nullptr)                                            \
+        if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
             goto general;                                                                                      \
         const ZVScriptRegister &t_left = t_registers[t_ops[2]];                                                \
         const ZVScriptRegister &t_right = t_registers[t_ops[3]];                                               \
@@ -1639,7 +1664,7 @@ PlainStep RunQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *&
         if (t_countdown <= 1)                                                                                  \
             goto general;                                                                                      \
         const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
-        if (t_result.value != t_null || t_result.scalar != nullptr)                                            \
+        if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
             goto general;                                                                                      \
         const ZVScriptRegister &t_left = t_registers[t_ops[2]];                                                \
         const ZVScriptRegister &t_right = t_registers[t_ops[3]];                                               \
@@ -1669,6 +1694,7 @@ PlainStep RunQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *&
             t_bits = ZVScriptNumberBitsOfInteger(int32_t(t_value));                                            \
         else if (!ZVScriptNumberBitsOfReal(t_value, t_bits))                                                   \
             goto general;                                                                                      \
+        QV_TAKE_NOTHING();                                                                                     \
         SetScalarQuickly(t_registers[t_ops[4]], t_number, t_bits);                                             \
         t_countdown--;                                                                                         \
     }
@@ -1702,8 +1728,8 @@ PlainStep RunQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *&
         &&assign_number,
         &&integer_plus,   &&integer_minus, &&integer_times, &&integer_less, &&integer_equal, &&number_plus,
         &&number_minus,   &&number_times,  &&number_compare, &&number_compare, &&number_compare,
-        &&integer_compare_and_branch, &&number_compare, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickNumberCompareAndBranch + 1);
+        &&integer_compare_and_branch, &&number_compare, &&call, &&return_value, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickReturn + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
@@ -1767,6 +1793,7 @@ integer_plus:
     QV_INTEGER_ARGUMENTS();
     if (__builtin_add_overflow(t_ia, t_ib, &t_ivalue))
         goto general;
+    QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
     t_countdown--;
     QV_NEXT();
@@ -1774,6 +1801,7 @@ integer_minus:
     QV_INTEGER_ARGUMENTS();
     if (__builtin_sub_overflow(t_ia, t_ib, &t_ivalue))
         goto general;
+    QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
     t_countdown--;
     QV_NEXT();
@@ -1781,22 +1809,26 @@ integer_times:
     QV_INTEGER_ARGUMENTS();
     if (__builtin_mul_overflow(t_ia, t_ib, &t_ivalue))
         goto general;
+    QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
     t_countdown--;
     QV_NEXT();
 integer_less:
     QV_INTEGER_ARGUMENTS();
+    QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_ia < t_ib ? 1 : 0);
     t_countdown--;
     QV_NEXT();
 integer_equal:
     QV_INTEGER_ARGUMENTS();
+    QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_ia == t_ib ? 1 : 0);
     t_countdown--;
     QV_NEXT();
 integer_compare_and_branch:
     QV_INTEGER_ARGUMENTS();
     t_truth = t_operation->inline_kind == kInlineIntegerLess ? t_ia < t_ib : t_ia == t_ib;
+    QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);
     t_countdown--;
     QV_BRANCH(t_operation + 1);
@@ -1818,11 +1850,122 @@ number_compare:
     QV_NUMBER_ARGUMENTS();
     uint8_t t_kind = t_operation->inline_kind;
     t_truth = t_kind == kInlineNumberLess ? t_ra < t_rb : t_kind == kInlineNumberGreater ? t_ra > t_rb : t_ra == t_rb;
+    QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);
     t_countdown--;
     if (t_operation->quick == kQuickNumberCompareAndBranch)
         QV_BRANCH(t_operation + 1);
     QV_NEXT();
+}
+call:
+{
+    // As EnterHandler does it, when every argument passes as it is (a scalar of its parameter's, or a value
+    // of its very type) or is the number this operation converted last for its parameter, and a kept frame is
+    // large enough; the general path otherwise.
+    if (t_countdown <= 1)
+        goto general;
+    ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(t_operation->target);
+    ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
+    uint64_t t_frame_bytes = FrameBytes(t_callee->register_count);
+    Frame *t_frame = x_state.spare;
+    if (t_frame == nullptr || t_frame->register_capacity < t_callee->register_count ||
+        s_frame_bytes + t_frame_bytes > x_state.frame_limit)
+        goto general;
+    uint32_t t_count = t_operation->count - 2;
+    const uint32_t *t_arguments = t_ops + 2;
+    // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
+    uint8_t t_passes[kZVScriptMaxOperands];
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
+        ZVTypeInfoRef t_type = t_callee_decoded->register_types[i];
+        if (t_source.scalar != nullptr && t_source.scalar == t_callee_decoded->register_scalars[i])
+            t_passes[i] = 0;
+        else if (t_source.value == nullptr)
+            goto general;
+        else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
+            t_passes[i] = 1;
+        else if (i < 4 && t_source.value == t_operation->converted_from[i] && t_operation->converted_type[i] == t_type)
+            t_passes[i] = 2;
+        else
+            goto general;
+    }
+    x_state.spare = t_frame->caller;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
+        if (t_passes[i] == 0)
+        {
+            t_frame->registers[i].scalar = t_source.scalar;
+            t_frame->registers[i].bits = t_source.bits;
+        }
+        else
+            SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
+                              ZVValueRetain(t_passes[i] == 1 ? t_source.value : t_operation->converted[i]));
+    }
+    t_frame->caller = p_frame;
+    t_frame->argument_map = nullptr;
+    t_frame->instance = p_frame->instance;
+    t_frame->module = p_frame->module;
+    t_frame->handler = t_callee;
+    t_frame->decoded = t_callee_decoded;
+    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
+    t_frame->register_count = t_callee->register_count;
+    t_frame->result_register = t_ops[1];
+    t_frame->return_address = t_operation->next_address;
+    s_frame_bytes += t_frame_bytes;
+    t_countdown--;
+    x_state.frame = p_frame = t_frame;
+    t_registers = t_frame->registers;
+    t_operation = t_callee_decoded->operations;
+    t_last = t_operation + t_callee_decoded->operation_count - 1;
+    QV_DISPATCH();
+}
+return_value:
+{
+    // As Return does it for a call made in this run whose value goes back as it is: a scalar of the declared
+    // return type that the caller's register takes unboxed, or a value of that very type into an untyped one.
+    Frame *t_caller = p_frame->caller;
+    if (t_caller == nullptr || p_frame->argument_map != nullptr)
+        goto general;
+    ZVScriptRegister &t_register = t_registers[t_ops[0]];
+    uint32_t t_result = p_frame->result_register;
+    ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
+    ZVTypeInfoRef t_target_type = t_caller_decoded->register_types[t_result];
+    uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
+    ZVScriptDecodedOperation *t_resume = t_offset < t_caller->handler->finish_address - t_caller_decoded->start
+                                             ? t_caller_decoded->at[t_offset]
+                                             : nullptr;
+    if (t_resume == nullptr)
+        goto general;
+    ZVScriptRegister &t_target = t_caller->registers[t_result];
+    if (t_register.scalar != nullptr)
+    {
+        if (t_register.scalar != p_frame->decoded->return_scalar ||
+            (t_target_type != nullptr && t_caller_decoded->register_scalars[t_result] != t_register.scalar))
+            goto general;
+        SetScalarQuickly(t_target, t_register.scalar, t_register.bits);
+    }
+    else
+    {
+        ZVTypeInfoRef t_return_type = p_frame->module->types[p_frame->type->return_type]->typeinfo;
+        if (t_register.value == nullptr || t_target_type != nullptr || t_return_type == nullptr)
+            goto general;
+        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
+        if (t_value_type != t_return_type && t_value_type != p_frame->decoded->return_passing)
+            goto general;
+        ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
+    }
+    x_state.frame = t_caller;
+    if (t_caller->module != p_frame->module)
+        ZVScriptSetCurrentModule(t_caller->module);
+    FreeFrame(x_state, p_frame);
+    p_frame = t_caller;
+    t_registers = t_caller->registers;
+    t_values = t_caller->module->values;
+    t_operation = t_resume;
+    t_last = t_caller_decoded->operations + t_caller_decoded->operation_count - 1;
+    QV_DISPATCH();
 }
 finished:
     x_state.next_address = t_operation->next_address;
@@ -1830,6 +1973,7 @@ finished:
 general:
 #undef QV_DISPATCH
 #undef QV_NEXT
+#undef QV_TAKE_NOTHING
 #undef QV_INTEGER_ARGUMENTS
 #undef QV_NUMBER_ARGUMENTS
 #undef QV_NUMBER_RESULT
@@ -1989,11 +2133,13 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
     while (!t_state.error && t_state.frame != nullptr)
     {
         // While operations run plainly the frame stays, and the next operation is found from this one.
+        ZVScriptDecodedOperation *t_operation =
+            t_state.frame->decoded->at[t_state.next_address - t_state.frame->decoded->start];
+        if (RunQuickly(t_state, t_operation) == kPlainFinished)
+            continue;
+        // The quick loop may have entered or left handlers: the operation is the running frame's.
         Frame *t_running = t_state.frame;
         ZVScriptDecodedHandler *t_decoded = t_running->decoded;
-        ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
-        if (RunQuickly(t_state, t_running, t_operation) == kPlainFinished)
-            continue;
         t_state.operation = t_operation;
         t_state.address = t_operation->address;
         t_state.opcode = t_operation->opcode;
