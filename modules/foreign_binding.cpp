@@ -1190,11 +1190,21 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
                 bool t_conforms = false;
                 if (!ZVScriptRegisterGetValue(t_register, t_value) || !Conforms(t_parameter, t_value, t_conforms))
                     t_success = false;
-                else if (!t_conforms ||
-                         (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue &&
-                          ZVValueGetTypeInfo(t_value) != t_parameter.type))
-                    // A foreign value crosses through its bridge, which the general path does.
+                else if (!t_conforms)
                     t_general = true;
+                else if (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue &&
+                         ZVValueGetTypeInfo(t_value) != t_parameter.type)
+                {
+                    // A foreign value crosses through its bridge: an in one here, as the general path would
+                    // bridge it (an integer pushed onto a list stays on this path, whose inout list is handed
+                    // over); any other on the general path.
+                    if (t_parameter.mode != kZVHandlerTypeFieldModeIn)
+                        t_general = true;
+                    else if (!ZVScriptBridgeValue(t_value, t_values[i]))
+                        t_success = false;
+                    else
+                        t_owned[i] = true;
+                }
                 else
                 {
                     // An in value is lent to the shim; an inout one is handed over and may be replaced.
