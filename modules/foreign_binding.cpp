@@ -18,6 +18,7 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/system_library.h"
+#include "foundation/number.h"
 #include "foundation/typeinfo.h"
 #include "modules/script_private.h"
 
@@ -922,8 +923,31 @@ ZVTypeInfoRef ZVScriptScalarTypeOf(ZVTypeInfoRef p_type)
     return !t_resolved.is_optional && ZVScriptIsScalarType(t_resolved.named_type) ? t_resolved.named_type : nullptr;
 }
 
+bool ZVScriptNumberBitsOf(ZVNumberRef p_number, uint64_t &r_bits)
+{
+    if (ZVNumberIsInteger(p_number))
+    {
+        r_bits = ZVScriptNumberBitsOfInteger(ZVNumberFetchAsInteger(p_number));
+        return true;
+    }
+    return ZVScriptNumberBitsOfReal(ZVNumberFetchAsReal(p_number), r_bits);
+}
+
 bool ZVScriptRegisterGetValue(ZVScriptRegister &x_register, ZVValueRef &r_value)
 {
+    if (x_register.scalar == kZVNumberTypeInfo && x_register.value == nullptr)
+    {
+        ZVNumberRef t_box = nullptr;
+        bool t_made = ZVScriptNumberBitsAreInteger(x_register.bits)
+                          ? ZVNumberCreateWithInteger(int32_t(uint32_t(x_register.bits)), t_box)
+                          : ZVNumberCreateWithReal(ZVScriptNumberBitsAsReal(x_register.bits), t_box);
+        if (!t_made)
+        {
+            r_value = nullptr;
+            return false;
+        }
+        x_register.value = t_box;
+    }
     if (x_register.scalar != nullptr && x_register.value == nullptr)
     {
         ZVForeignValueRef t_box = nullptr;
@@ -967,9 +991,13 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
 {
     r_done = false;
     ZVScriptForeignCallPlan *t_plan = p_definition->plan;
-    // The plan is made by the first call, which takes the general path.
+    // The plan is made by the first call, which takes the general path. A C function is called here too when
+    // every parameter is an in scalar and it returns a scalar or nothing: its call interface takes the bits.
+    bool t_c = p_definition->bound_kind == kZVScriptBindingKindC;
     if (t_plan == nullptr || !t_plan->quick || p_count != t_plan->fixed ||
-        p_definition->bound_kind != kZVScriptBindingKindBuiltin)
+        (p_definition->bound_kind != kZVScriptBindingKindBuiltin && !(t_c && p_definition->cif != nullptr)))
+        return true;
+    if (t_c && !t_plan->returns_nothing && t_plan->return_fast != kFastScalar)
         return true;
     uint64_t t_bits[kMaxArgumentSlots];
     ZVValueRef t_values[kMaxArgumentSlots];
@@ -979,6 +1007,8 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
     {
         ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
         ZVScriptRegister &t_register = p_registers[p_arguments[i]];
+        if (t_c && (t_parameter.fast != kFastScalar || t_parameter.mode != kZVHandlerTypeFieldModeIn))
+            return true;
         if (t_parameter.fast == kFastScalar)
         {
             t_pointers[i] = &t_bits[i];
@@ -986,9 +1016,28 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
                 t_bits[i] = 0;
             else if (t_register.scalar == t_parameter.scalar)
                 t_bits[i] = t_register.bits;
-            else if (t_register.scalar == nullptr && t_register.value != nullptr &&
-                     t_register.value == t_parameter.exported)
+            // A number register's box (a constant, most often) is exported as the register path exports it,
+            // once: numbers never change.
+            else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) &&
+                     t_register.value != nullptr && t_register.value == t_parameter.exported)
                 t_bits[i] = t_parameter.exported_bits;
+            else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) && t_register.value != nullptr &&
+                     ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeNumber &&
+                     t_parameter.descriptor->export_value != nullptr)
+            {
+                bool t_conforms = false;
+                t_bits[i] = 0;
+                if (!Conforms(t_parameter, t_register.value, t_conforms) || !t_conforms ||
+                    !t_parameter.descriptor->export_value(t_parameter.descriptor, t_register.value, false, &t_bits[i]))
+                {
+                    // The general path reports what went wrong, as it always has.
+                    ZVErrorReset();
+                    return true;
+                }
+                ZVValueRelease(t_parameter.exported);
+                t_parameter.exported = ZVValueRetain(t_register.value);
+                t_parameter.exported_bits = t_bits[i];
+            }
             else if (t_register.scalar == nullptr && t_register.value != nullptr &&
                      ZVValueGetTypeInfo(t_register.value) == t_parameter.conforming &&
                      ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeForeignValue &&
@@ -1029,7 +1078,15 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
     ZVValueRef t_result_value = nullptr;
     void *t_result_place = t_plan->return_fast == kFastScalar ? static_cast<void *>(&t_result_bits)
                                                               : static_cast<void *>(&t_result_value);
-    reinterpret_cast<ZVScriptBuiltinShim>(p_definition->function)(t_result_place, t_pointers);
+    if (t_c)
+    {
+        ffi_call(p_definition->cif, reinterpret_cast<void (*)()>(p_definition->function), t_result_place, t_pointers);
+        // A narrow result is widened in the call's return register; only its own bytes are the value.
+        if (!t_plan->returns_nothing && t_plan->return_descriptor->size < sizeof(uint64_t))
+            t_result_bits &= (uint64_t(1) << (8 * t_plan->return_descriptor->size)) - 1;
+    }
+    else
+        reinterpret_cast<ZVScriptBuiltinShim>(p_definition->function)(t_result_place, t_pointers);
     bool t_failed = ZVErrorIsPending();
     for (uint32_t i = 0; i < p_count; i++)
     {
@@ -1166,11 +1223,21 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
                 bool t_conforms = false;
                 if (!ZVScriptRegisterGetValue(t_register, t_value) || !Conforms(t_parameter, t_value, t_conforms))
                     t_success = false;
-                else if (!t_conforms ||
-                         (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue &&
-                          ZVValueGetTypeInfo(t_value) != t_parameter.type))
-                    // A foreign value crosses through its bridge, which the general path does.
+                else if (!t_conforms)
                     t_general = true;
+                else if (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue &&
+                         ZVValueGetTypeInfo(t_value) != t_parameter.type)
+                {
+                    // A foreign value crosses through its bridge: an in one here, as the general path would
+                    // bridge it (an integer pushed onto a list stays on this path, whose inout list is handed
+                    // over); any other on the general path.
+                    if (t_parameter.mode != kZVHandlerTypeFieldModeIn)
+                        t_general = true;
+                    else if (!ZVScriptBridgeValue(t_value, t_values[i]))
+                        t_success = false;
+                    else
+                        t_owned[i] = true;
+                }
                 else
                 {
                     // An in value is lent to the shim; an inout one is handed over and may be replaced.

@@ -34,11 +34,17 @@ struct ZVScriptDecodedOperation
     // For an invoke of one of the arithmetic shims the interpreter does itself (see kInlineShims), which;
     // kInlineUnknown until the target's shim is bound.
     uint8_t inline_kind;
+    // How the operation runs in the quick loop (see RunQuickly); kQuickNone sends it to the general path.
+    uint8_t quick;
+    // For a jump or branch, the operation it goes to; null when the target is no operation of the handler.
+    ZVScriptDecodedOperation *jump;
     // For an inline integer kind, the boxed values last read as its two in arguments and the integers they
     // hold: a constant or a converted parameter is read once. Each is held, so no other value can come to
     // have its address, and released with the decoded handler.
     ZVValueRef held[2];
     int32_t held_integers[2];
+    // For an inline number kind, the unboxed bits of the held values (see ZVScriptNumberBitsOf).
+    uint64_t held_bits[2];
     // For a call of a module handler, the numbers last converted for its first arguments, the type each was
     // converted to and the value it became, all held: a constant argument is converted once.
     ZVValueRef converted_from[4];
@@ -63,6 +69,7 @@ struct ZVScriptDecodedHandler
     // go back as they are.
     ZVTypeInfoRef return_passing;
     bool has_out_parameters;
+    uint32_t register_count;
 };
 
 void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
@@ -146,6 +153,35 @@ uint64_t FrameBytes(uint32_t p_register_count)
 
 bool HasOutParameters(ZVScriptHandlerType *p_type);
 
+// The scalar a register of the type holds unboxed: a plain foreign scalar, or a Number for the Number type
+// itself (a name for it would need converting).
+ZVTypeInfoRef RegisterScalarOf(ZVTypeInfoRef p_type)
+{
+    if (p_type != nullptr && p_type == kZVNumberTypeInfo)
+        return kZVNumberTypeInfo;
+    return ZVScriptScalarTypeOf(p_type);
+}
+
+// Gives a register the value (whose reference is taken) and, when it is of the scalar the register holds
+// unboxed, the scalar's bits as well, so that later operations and calls read them without the box.
+void SetValueAndScalar(ZVScriptRegister &x_register, ZVTypeInfoRef p_scalar, ZVValueRef p_value)
+{
+    ZVScriptRegisterSetValue(x_register, p_value);
+    if (p_scalar == nullptr || ZVValueGetTypeInfo(p_value) != p_scalar)
+        return;
+    uint64_t t_bits = 0;
+    if (p_scalar == kZVNumberTypeInfo)
+    {
+        if (!ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(p_value), t_bits))
+            return;
+    }
+    else
+        memcpy(&t_bits, ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(p_value)),
+               ZVForeignTypeInfoGetDescriptor(p_scalar)->size);
+    x_register.scalar = p_scalar;
+    x_register.bits = t_bits;
+}
+
 bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
 {
     uint32_t t_start = p_handler->start_address;
@@ -169,6 +205,7 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         return false;
     p_handler->decoded = t_decoded;
     t_decoded->start = t_start;
+    t_decoded->register_count = p_handler->register_count;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(p_module->types[p_handler->type]);
     t_decoded->has_out_parameters = HasOutParameters(t_type);
     if (!ZVMemoryNewArray(t_size, t_decoded->at) || !ZVMemoryNewArray(t_operations, t_decoded->operations) ||
@@ -184,9 +221,9 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_decoded->register_types[i] = ZVScriptGetRegisterType(p_module, p_handler, i);
         // A scalar assigned to a register of its type, or of a name for it, stays as it is: the conversion
         // would give the same value back.
-        t_decoded->register_scalars[i] = ZVScriptScalarTypeOf(t_decoded->register_types[i]);
+        t_decoded->register_scalars[i] = RegisterScalarOf(t_decoded->register_types[i]);
     }
-    t_decoded->return_scalar = ZVScriptScalarTypeOf(p_module->types[t_type->return_type]->typeinfo);
+    t_decoded->return_scalar = RegisterScalarOf(p_module->types[t_type->return_type]->typeinfo);
     t_decoded->return_passing = nullptr;
     uint32_t t_index = 0;
     t_decoded->operation_count = t_operations;
@@ -202,8 +239,11 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_operation.target_module = nullptr;
         t_operation.target = nullptr;
         t_operation.inline_kind = 0;
+        t_operation.quick = 0;
+        t_operation.jump = nullptr;
         t_operation.held[0] = t_operation.held[1] = nullptr;
         t_operation.held_integers[0] = t_operation.held_integers[1] = 0;
+        t_operation.held_bits[0] = t_operation.held_bits[1] = 0;
         for (uint32_t j = 0; j < 4; j++)
         {
             t_operation.converted_from[j] = t_operation.converted[j] = nullptr;
@@ -211,6 +251,22 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         }
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
+    }
+    // Jumps and branches go straight to the operation they name.
+    for (uint32_t i = 0; i < t_operations; i++)
+    {
+        ZVScriptDecodedOperation &t_operation = t_decoded->operations[i];
+        uint32_t t_encoded = 0;
+        if (t_operation.opcode == kZVScriptOpcodeJump && t_operation.count == 1)
+            t_encoded = t_operation.operands[0];
+        else if ((t_operation.opcode == kZVScriptOpcodeJumpIfFalse || t_operation.opcode == kZVScriptOpcodeJumpIfTrue) &&
+                 t_operation.count == 2)
+            t_encoded = t_operation.operands[1];
+        else
+            continue;
+        int64_t t_target = int64_t(t_operation.address) + ZVScriptDecodeJumpOffset(t_encoded);
+        if (t_target >= t_start && t_target < t_finish)
+            t_operation.jump = t_decoded->at[t_target - t_start];
     }
     return true;
 }
@@ -426,16 +482,7 @@ ZVScriptInstanceRef SharedInstance(ZVScriptModuleRef p_module, ZVScriptInstanceR
 // well, with its box, as the outermost call keeps its arguments.
 void SetArgument(Frame *p_frame, uint32_t p_register, ZVValueRef p_converted)
 {
-    ZVScriptRegister &t_register = p_frame->registers[p_register];
-    ZVScriptRegisterSetValue(t_register, p_converted);
-    ZVTypeInfoRef t_scalar = p_frame->decoded->register_scalars[p_register];
-    if (t_scalar != nullptr && ZVValueGetTypeInfo(p_converted) == t_scalar)
-    {
-        t_register.scalar = t_scalar;
-        t_register.bits = 0;
-        memcpy(&t_register.bits, ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(p_converted)),
-               ZVForeignTypeInfoGetDescriptor(t_scalar)->size);
-    }
+    SetValueAndScalar(p_frame->registers[p_register], p_frame->decoded->register_scalars[p_register], p_converted);
 }
 
 // Pushes the callee's frame and continues at its start.
@@ -480,7 +527,7 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
         // A value of the very type (or for an untyped parameter) passes as it is.
         if (t_param_type == nullptr || ZVValueGetTypeInfo(t_value) == t_param_type)
         {
-            ZVScriptRegisterSetValue(t_frame->registers[i], ZVValueRetain(t_value));
+            SetArgument(t_frame, i, ZVValueRetain(t_value));
             continue;
         }
         // Numbers never change, so the one converted last time for this argument converts to the same value.
@@ -772,6 +819,13 @@ inline bool InlineInteger(const ZVScriptRegister &p_register, int32_t &r_value)
         r_value = int32_t(uint32_t(p_register.bits));
         return true;
     }
+    if (p_register.scalar == kZVNumberTypeInfo)
+    {
+        if (!ZVScriptNumberBitsAreInteger(p_register.bits))
+            return false;
+        r_value = int32_t(uint32_t(p_register.bits));
+        return true;
+    }
     ZVValueRef t_value = p_register.value;
     if (p_register.scalar != nullptr || t_value == nullptr)
         return false;
@@ -816,13 +870,23 @@ inline bool HeldInteger(ZVScriptDecodedOperation *x_operation, uint32_t p_slot, 
     return true;
 }
 
-// The number an in argument lends to a Number parameter: only a value of that very type passes as it is.
-inline ZVNumberRef InlineNumber(const ZVScriptRegister &p_register)
+// The number an in argument lends to a Number parameter, as a real and whether it is an integer: only a
+// Number, unboxed or boxed, passes as it is.
+inline bool InlineNumber(const ZVScriptRegister &p_register, double &r_value, bool &r_integer)
 {
+    if (p_register.scalar == kZVNumberTypeInfo)
+    {
+        r_integer = ZVScriptNumberBitsAreInteger(p_register.bits);
+        r_value = ZVScriptNumberBitsAsReal(p_register.bits);
+        return true;
+    }
     if (p_register.scalar != nullptr || p_register.value == nullptr ||
         ZVValueGetTypeCode(p_register.value) != kZVValueTypeCodeNumber)
-        return nullptr;
-    return static_cast<ZVNumberRef>(p_register.value);
+        return false;
+    ZVNumberRef t_number = static_cast<ZVNumberRef>(p_register.value);
+    r_integer = ZVNumberIsInteger(t_number);
+    r_value = ZVNumberFetchAsReal(t_number);
+    return true;
 }
 
 // Runs an inline kind; r_done false (and true returned) when the arguments are not plainly of their types or
@@ -875,11 +939,25 @@ inline bool RunInline(State &x_state, uint8_t p_kind, uint32_t p_result, const u
     }
     else
     {
-        ZVNumberRef t_left = InlineNumber(t_registers[p_arguments[0]]);
-        ZVNumberRef t_right = InlineNumber(t_registers[p_arguments[1]]);
-        if (t_left == nullptr || t_right == nullptr)
+        double t_a, t_b;
+        bool t_left_integer, t_right_integer;
+        if (!InlineNumber(t_registers[p_arguments[0]], t_a, t_left_integer) ||
+            !InlineNumber(t_registers[p_arguments[1]], t_b, t_right_integer))
             return true;
-        double t_a = ZVNumberFetchAsReal(t_left), t_b = ZVNumberFetchAsReal(t_right);
+        // A boxed argument (a constant, most often) is held with its bits, for the quick loop to read.
+        for (uint32_t i = 0; i < 2; i++)
+        {
+            const ZVScriptRegister &t_register = t_registers[p_arguments[i]];
+            ZVScriptDecodedOperation *t_operation = x_state.operation;
+            uint64_t t_bits = 0;
+            if (t_register.scalar == nullptr && t_register.value != t_operation->held[i] &&
+                ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_register.value), t_bits))
+            {
+                ZVValueRelease(t_operation->held[i]);
+                t_operation->held[i] = ZVValueRetain(t_register.value);
+                t_operation->held_bits[i] = t_bits;
+            }
+        }
         if (p_kind >= kInlineNumberLess)
         {
             bool t_truth = p_kind == kInlineNumberLess ? t_a < t_b : p_kind == kInlineNumberGreater ? t_a > t_b : t_a == t_b;
@@ -889,18 +967,23 @@ inline bool RunInline(State &x_state, uint8_t p_kind, uint32_t p_result, const u
         else
         {
             double t_value = p_kind == kInlineNumberPlus ? t_a + t_b : p_kind == kInlineNumberMinus ? t_a - t_b : t_a * t_b;
-            // A number keeps its integer nature while the result fits; otherwise it becomes real.
-            bool t_integers = ZVNumberIsInteger(t_left) && ZVNumberIsInteger(t_right);
-            ZVNumberRef t_number = nullptr;
-            bool t_made = t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX && t_value == std::floor(t_value)
-                              ? ZVNumberCreateWithInteger(int32_t(t_value), t_number)
-                              : ZVNumberCreateWithReal(t_value, t_number);
-            if (!t_made)
+            // A number keeps its integer nature while the result fits; otherwise it becomes real. It stays
+            // unboxed unless it is the one real that cannot.
+            bool t_integers = t_left_integer && t_right_integer;
+            t_out.scalar = kZVNumberTypeInfo;
+            if (t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX && t_value == std::floor(t_value))
+                t_out.bits = ZVScriptNumberBitsOfInteger(int32_t(t_value));
+            else if (!ZVScriptNumberBitsOfReal(t_value, t_out.bits))
             {
-                ZVErrorReset();
-                return true;
+                ZVNumberRef t_number = nullptr;
+                if (!ZVNumberCreateWithReal(t_value, t_number))
+                {
+                    ZVErrorReset();
+                    return true;
+                }
+                t_out.scalar = nullptr;
+                t_out.value = t_number;
             }
-            t_out.value = t_number;
         }
     }
     r_done = true;
@@ -1395,80 +1478,509 @@ bool Dispatch(State &x_state)
     }
 }
 
-// The commonest operations in their plainest cases: a jump, a branch on an unboxed truth value, a constant
-// assigned again to the register that already holds it, and an inline shim. kPlainGeneral when the operation
-// needs the general path (Dispatch), which then runs it from the start. The abort countdown is kept as Dispatch
-// keeps it; the step that reaches zero (and asks the host) is left to Dispatch.
+// The commonest operations in their plainest cases, run in one tight loop: a jump, a branch on an unboxed
+// truth value, a constant assigned again to the register that already holds it, and an inline shim on
+// unboxed (or held) arguments whose result and out registers take what it gives as it is; a comparison
+// followed by a branch on its truth runs as one step. Anything else, and any case the shim would treat
+// otherwise, leaves the loop before doing anything, for the general path (Dispatch) to run from the start.
+// The abort countdown is kept as Dispatch keeps it; the step that reaches zero (and asks the host) is left to
+// Dispatch.
+enum QuickKind : uint8_t
+{
+    // Not known until the general path has run the operation once.
+    kQuickUnknown = 0,
+    kQuickNone,
+    kQuickJump,
+    kQuickJumpIfFalse,
+    kQuickJumpIfTrue,
+    kQuickAssignConstant,
+    // A Number constant into a register that may hold it unboxed: the constant is its box.
+    kQuickAssignNumber,
+    // One per inline kind, in the order of InlineKind.
+    kQuickIntegerPlus,
+    kQuickIntegerMinus,
+    kQuickIntegerTimes,
+    kQuickIntegerLess,
+    kQuickIntegerEqual,
+    kQuickNumberPlus,
+    kQuickNumberMinus,
+    kQuickNumberTimes,
+    kQuickNumberLess,
+    kQuickNumberGreater,
+    kQuickNumberEqual,
+    // A comparison whose next operation branches on the register it sets.
+    kQuickIntegerCompareAndBranch,
+    kQuickNumberCompareAndBranch,
+    // A call of a handler of the same module whose parameters are all in ones, and a return of a value.
+    kQuickCall,
+    kQuickReturn,
+};
+
 enum PlainStep
 {
     kPlainGeneral,
-    kPlainNext,
-    kPlainJumped,
-    kPlainFailed,
+    kPlainFinished,
 };
 
-// A jump by the encoded offset; a backward one counts down the abort check, which the general path makes.
-inline PlainStep TakeJump(State &x_state, ZVScriptDecodedOperation *p_operation, uint32_t p_encoded)
-{
-    int32_t t_offset = ZVScriptDecodeJumpOffset(p_encoded);
-    if (t_offset <= 0)
-    {
-        if (s_abort_countdown <= 1)
-            return kPlainGeneral;
-        s_abort_countdown--;
-    }
-    x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
-    return kPlainJumped;
-}
-
-inline PlainStep RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+// What a decoded operation runs as in the quick loop; an invoke is unknown until its inline kind is known.
+uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decoded,
+                    ZVScriptDecodedOperation *p_operation)
 {
     const uint32_t *t_ops = p_operation->operands;
     switch (p_operation->opcode)
     {
     case kZVScriptOpcodeJump:
-    {
-        return TakeJump(x_state, p_operation, t_ops[0]);
-    }
+        return p_operation->jump != nullptr ? kQuickJump : kQuickNone;
     case kZVScriptOpcodeJumpIfFalse:
+        return p_operation->jump != nullptr ? kQuickJumpIfFalse : kQuickNone;
     case kZVScriptOpcodeJumpIfTrue:
-    {
-        ZVScriptRegister &t_register = p_frame->registers[t_ops[0]];
-        if (t_register.scalar != kZVCBoolTypeInfo && t_register.scalar != kZVBoolTypeInfo)
-            return kPlainGeneral;
-        bool t_truth = uint8_t(t_register.bits) != 0;
-        if (t_truth != (p_operation->opcode == kZVScriptOpcodeJumpIfTrue))
-            return kPlainNext;
-        return TakeJump(x_state, p_operation, t_ops[1]);
-    }
+        return p_operation->jump != nullptr ? kQuickJumpIfTrue : kQuickNone;
     case kZVScriptOpcodeAssignConstant:
     {
-        // The register took this very value before, unconverted, so assigning it again changes nothing.
-        ZVScriptRegister &t_register = p_frame->registers[t_ops[0]];
-        return t_register.scalar == nullptr && t_register.value != nullptr &&
-                       t_register.value == p_frame->module->values[t_ops[1]]
-                   ? kPlainNext
-                   : kPlainGeneral;
+        if (p_operation->count != 2 || t_ops[0] >= p_decoded->register_count || t_ops[1] >= p_module->value_count)
+            return kQuickNone;
+        ZVValueRef t_constant = p_module->values[t_ops[1]];
+        uint32_t t_register = t_ops[0];
+        if ((p_decoded->register_types[t_register] == nullptr ||
+             p_decoded->register_scalars[t_register] == kZVNumberTypeInfo) &&
+            ZVValueGetTypeCode(t_constant) == kZVValueTypeCodeNumber &&
+            ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_constant), p_operation->held_bits[0]))
+            return kQuickAssignNumber;
+        return kQuickAssignConstant;
     }
+    case kZVScriptOpcodeReturn:
+        return p_operation->count == 1 ? kQuickReturn : kQuickNone;
     case kZVScriptOpcodeInvoke:
     {
-        if (p_operation->inline_kind <= kInlineNone || s_abort_countdown <= 1)
-            return kPlainGeneral;
-        // What an error's position and the held values are read from.
-        x_state.operation = p_operation;
-        x_state.address = p_operation->address;
-        x_state.next_address = p_operation->next_address;
-        bool t_done = false;
-        if (!RunInline(x_state, p_operation->inline_kind, t_ops[1], t_ops + 2, t_done))
-            return kPlainFailed;
-        if (!t_done)
-            return kPlainGeneral;
-        s_abort_countdown--;
-        return kPlainNext;
+        uint8_t t_kind = p_operation->inline_kind;
+        if (t_kind == kInlineUnknown && p_operation->count == 5)
+            return kQuickUnknown;
+        if ((t_kind == kInlineNone || p_operation->count != 5) && p_operation->target != nullptr &&
+            p_operation->target_module == p_module &&
+            p_operation->target->kind == kZVScriptDefinitionKindHandler && t_ops[1] < p_decoded->register_count)
+        {
+            ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(p_operation->target);
+            ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(p_module->types[t_callee->type]);
+            if (t_callee->decoded == nullptr || t_callee->decoded->has_out_parameters ||
+                t_type->parameter_count != p_operation->count - 2 || t_type->parameter_count > t_callee->register_count)
+                return kQuickNone;
+            return kQuickCall;
+        }
+        if (t_kind <= kInlineNone || p_operation->count != 5 || t_ops[1] >= p_decoded->register_count ||
+            t_ops[4] >= p_decoded->register_count || p_decoded->register_types[t_ops[1]] != nullptr)
+            return kQuickNone;
+        // The out register must take the result unboxed, as it is.
+        bool t_compare = t_kind == kInlineIntegerLess || t_kind == kInlineIntegerEqual || t_kind >= kInlineNumberLess;
+        ZVTypeInfoRef t_out = t_compare ? kZVCBoolTypeInfo
+                              : t_kind <= kInlineIntegerTimes ? kZVSInt32TypeInfo
+                                                              : kZVNumberTypeInfo;
+        uint32_t t_target = t_ops[4];
+        if (p_decoded->register_types[t_target] != nullptr && p_decoded->register_scalars[t_target] != t_out)
+            return kQuickNone;
+        ZVScriptDecodedOperation *t_next = p_operation + 1;
+        if (t_compare && t_next < p_decoded->operations + p_decoded->operation_count && t_next->jump != nullptr &&
+            (t_next->opcode == kZVScriptOpcodeJumpIfFalse || t_next->opcode == kZVScriptOpcodeJumpIfTrue) &&
+            t_next->operands[0] == t_target)
+            return t_kind <= kInlineIntegerEqual ? kQuickIntegerCompareAndBranch : kQuickNumberCompareAndBranch;
+        return uint8_t(kQuickIntegerPlus + (t_kind - kInlineIntegerPlus));
     }
     default:
-        return kPlainGeneral;
+        return kQuickNone;
     }
+}
+
+inline void SetScalarQuickly(ZVScriptRegister &x_register, ZVTypeInfoRef p_type, uint64_t p_bits)
+{
+    if (__builtin_expect(x_register.value != nullptr, 0))
+    {
+        ZVValueRelease(x_register.value);
+        x_register.value = nullptr;
+    }
+    x_register.scalar = p_type;
+    x_register.bits = p_bits;
+}
+
+// Runs from x_operation until an operation needs the general path (kPlainGeneral, x_operation is it) or the
+// handler's last operation ran and the next address is past it (kPlainFinished).
+PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
+{
+    Frame *p_frame = x_state.frame;
+    ZVScriptDecodedOperation *t_operation = x_operation;
+    ZVScriptDecodedOperation *t_last = p_frame->decoded->operations + p_frame->decoded->operation_count - 1;
+    ZVScriptRegister *t_registers = p_frame->registers;
+    ZVValueRef *t_values = p_frame->module->values;
+    // Loaded once: the compiler cannot know that stores into registers leave these alone.
+    const ZVTypeInfoRef t_sint32 = kZVSInt32TypeInfo, t_cbool = kZVCBoolTypeInfo, t_bool = kZVBoolTypeInfo,
+                        t_number = kZVNumberTypeInfo;
+    const ZVValueRef t_null = kZVNull;
+    uint32_t t_countdown = s_abort_countdown;
+    PlainStep t_step = kPlainGeneral;
+    const uint32_t *t_ops;
+    int32_t t_ia, t_ib, t_ivalue;
+    double t_ra, t_rb;
+    bool t_integers, t_truth;
+    uint64_t t_bits;
+
+// An empty result register is given nothing, as the general path gives it (once its checks have passed).
+#define QV_TAKE_NOTHING()                                                                                      \
+    {                                                                                                          \
+        ZVScriptRegister &t_nothing = t_registers[t_ops[1]];                                                   \
+        if (t_nothing.value == nullptr)                                                                        \
+            t_nothing.value = ZVValueRetain(t_null);                                                           \
+    }
+
+// The two in arguments of an inline integer kind, or the general path.
+#define QV_INTEGER_ARGUMENTS()                                                                                 \
+    {                                                                                                          \
+        if (t_countdown <= 1)                                                                                  \
+            goto general;                                                                                      \
+        /* The result register takes nothing (see QV_TAKE_NOTHING): it is empty or holds it already. */       \
+        const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
+        if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
+            goto general;                                                                                      \
+        const ZVScriptRegister &t_left = t_registers[t_ops[2]];                                                \
+        const ZVScriptRegister &t_right = t_registers[t_ops[3]];                                               \
+        if (t_left.scalar == t_sint32)                                                                         \
+            t_ia = int32_t(uint32_t(t_left.bits));                                                             \
+        else if (t_left.scalar == t_number && ZVScriptNumberBitsAreInteger(t_left.bits))                   \
+            t_ia = int32_t(uint32_t(t_left.bits));                                                             \
+        else if (t_left.scalar == nullptr && t_left.value != nullptr && t_left.value == t_operation->held[0])  \
+            t_ia = t_operation->held_integers[0];                                                              \
+        else                                                                                                   \
+            goto general;                                                                                      \
+        if (t_right.scalar == t_sint32)                                                                        \
+            t_ib = int32_t(uint32_t(t_right.bits));                                                            \
+        else if (t_right.scalar == t_number && ZVScriptNumberBitsAreInteger(t_right.bits))                   \
+            t_ib = int32_t(uint32_t(t_right.bits));                                                             \
+        else if (t_right.scalar == nullptr && t_right.value != nullptr && t_right.value == t_operation->held[1]) \
+            t_ib = t_operation->held_integers[1];                                                              \
+        else                                                                                                   \
+            goto general;                                                                                      \
+    }
+
+// The two in arguments of an inline number kind as reals, and whether both are integers; or the general path.
+#define QV_NUMBER_ARGUMENTS()                                                                                  \
+    {                                                                                                          \
+        if (t_countdown <= 1)                                                                                  \
+            goto general;                                                                                      \
+        const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
+        if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
+            goto general;                                                                                      \
+        const ZVScriptRegister &t_left = t_registers[t_ops[2]];                                                \
+        const ZVScriptRegister &t_right = t_registers[t_ops[3]];                                               \
+        uint64_t t_left_bits, t_right_bits;                                                                    \
+        if (t_left.scalar == t_number)                                                                         \
+            t_left_bits = t_left.bits;                                                                         \
+        else if (t_left.scalar == nullptr && t_left.value != nullptr && t_left.value == t_operation->held[0])  \
+            t_left_bits = t_operation->held_bits[0];                                                           \
+        else                                                                                                   \
+            goto general;                                                                                      \
+        if (t_right.scalar == t_number)                                                                        \
+            t_right_bits = t_right.bits;                                                                       \
+        else if (t_right.scalar == nullptr && t_right.value != nullptr && t_right.value == t_operation->held[1]) \
+            t_right_bits = t_operation->held_bits[1];                                                          \
+        else                                                                                                   \
+            goto general;                                                                                      \
+        t_ra = ZVScriptNumberBitsAsReal(t_left_bits);                                                          \
+        t_rb = ZVScriptNumberBitsAsReal(t_right_bits);                                                         \
+        t_integers = ZVScriptNumberBitsAreInteger(t_left_bits) && ZVScriptNumberBitsAreInteger(t_right_bits);  \
+    }
+
+// A number result, as RunInline makes it: an integer while both were and the result fits, else a real.
+#define QV_NUMBER_RESULT(p_value)                                                                              \
+    {                                                                                                          \
+        double t_value = (p_value);                                                                            \
+        if (t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX && t_value == std::floor(t_value))      \
+            t_bits = ZVScriptNumberBitsOfInteger(int32_t(t_value));                                            \
+        else if (!ZVScriptNumberBitsOfReal(t_value, t_bits))                                                   \
+            goto general;                                                                                      \
+        QV_TAKE_NOTHING();                                                                                     \
+        SetScalarQuickly(t_registers[t_ops[4]], t_number, t_bits);                                             \
+        t_countdown--;                                                                                         \
+    }
+
+// Goes to the branch's target when the truth is the one it jumps on, else past it.
+#define QV_BRANCH(p_branch)                                                                                    \
+    {                                                                                                          \
+        ZVScriptDecodedOperation *t_branch = (p_branch);                                                       \
+        if (t_truth == (t_branch->opcode == kZVScriptOpcodeJumpIfTrue))                                        \
+        {                                                                                                      \
+            ZVScriptDecodedOperation *t_target = t_branch->jump;                                               \
+            if (t_target <= t_branch)                                                                          \
+            {                                                                                                  \
+                if (t_countdown <= 1)                                                                          \
+                {                                                                                              \
+                    t_operation = t_branch;                                                                    \
+                    goto general;                                                                              \
+                }                                                                                              \
+                t_countdown--;                                                                                 \
+            }                                                                                                  \
+            t_operation = t_target;                                                                            \
+            QV_DISPATCH();                                                                                     \
+        }                                                                                                      \
+        t_operation = t_branch;                                                                                \
+    }
+
+    // Each operation ends with its own jump to the next one's code, which branch prediction follows far
+    // better than one shared switch.
+    static void *const s_labels[] = {
+        &&general,        &&general,       &&jump,          &&jump_if,      &&jump_if,       &&assign_constant,
+        &&assign_number,
+        &&integer_plus,   &&integer_minus, &&integer_times, &&integer_less, &&integer_equal, &&number_plus,
+        &&number_minus,   &&number_times,  &&number_compare, &&number_compare, &&number_compare,
+        &&integer_compare_and_branch, &&number_compare, &&call, &&return_value, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickReturn + 1);
+#define QV_DISPATCH()                                                                                          \
+    do                                                                                                         \
+    {                                                                                                          \
+        t_ops = t_operation->operands;                                                                         \
+        goto *s_labels[t_operation->quick];                                                                    \
+    } while (0)
+#define QV_NEXT()                                                                                              \
+    do                                                                                                         \
+    {                                                                                                          \
+        if (__builtin_expect(t_operation == t_last, 0))                                                        \
+            goto finished;                                                                                     \
+        t_operation++;                                                                                         \
+        QV_DISPATCH();                                                                                         \
+    } while (0)
+
+    QV_DISPATCH();
+jump:
+{
+    ZVScriptDecodedOperation *t_target = t_operation->jump;
+    if (t_target <= t_operation)
+    {
+        if (t_countdown <= 1)
+            goto general;
+        t_countdown--;
+    }
+    t_operation = t_target;
+    QV_DISPATCH();
+}
+jump_if:
+{
+    ZVScriptRegister &t_register = t_registers[t_ops[0]];
+    if (t_register.scalar != t_cbool && t_register.scalar != t_bool)
+        goto general;
+    t_truth = uint8_t(t_register.bits) != 0;
+    QV_BRANCH(t_operation);
+    QV_NEXT();
+}
+assign_constant:
+{
+    // The register took this very value before, unconverted, so assigning it again changes nothing.
+    ZVScriptRegister &t_register = t_registers[t_ops[0]];
+    if (t_register.scalar != nullptr || t_register.value == nullptr || t_register.value != t_values[t_ops[1]])
+        goto general;
+    QV_NEXT();
+}
+assign_number:
+{
+    ZVScriptRegister &t_register = t_registers[t_ops[0]];
+    ZVValueRef t_constant = t_values[t_ops[1]];
+    if (t_register.value != t_constant)
+    {
+        ZVValueRef t_old = t_register.value;
+        t_register.value = ZVValueRetain(t_constant);
+        ZVValueRelease(t_old);
+    }
+    t_register.scalar = t_number;
+    t_register.bits = t_operation->held_bits[0];
+    QV_NEXT();
+}
+integer_plus:
+    QV_INTEGER_ARGUMENTS();
+    if (__builtin_add_overflow(t_ia, t_ib, &t_ivalue))
+        goto general;
+    QV_TAKE_NOTHING();
+    SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
+    t_countdown--;
+    QV_NEXT();
+integer_minus:
+    QV_INTEGER_ARGUMENTS();
+    if (__builtin_sub_overflow(t_ia, t_ib, &t_ivalue))
+        goto general;
+    QV_TAKE_NOTHING();
+    SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
+    t_countdown--;
+    QV_NEXT();
+integer_times:
+    QV_INTEGER_ARGUMENTS();
+    if (__builtin_mul_overflow(t_ia, t_ib, &t_ivalue))
+        goto general;
+    QV_TAKE_NOTHING();
+    SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
+    t_countdown--;
+    QV_NEXT();
+integer_less:
+    QV_INTEGER_ARGUMENTS();
+    QV_TAKE_NOTHING();
+    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_ia < t_ib ? 1 : 0);
+    t_countdown--;
+    QV_NEXT();
+integer_equal:
+    QV_INTEGER_ARGUMENTS();
+    QV_TAKE_NOTHING();
+    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_ia == t_ib ? 1 : 0);
+    t_countdown--;
+    QV_NEXT();
+integer_compare_and_branch:
+    QV_INTEGER_ARGUMENTS();
+    t_truth = t_operation->inline_kind == kInlineIntegerLess ? t_ia < t_ib : t_ia == t_ib;
+    QV_TAKE_NOTHING();
+    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);
+    t_countdown--;
+    QV_BRANCH(t_operation + 1);
+    QV_NEXT();
+number_plus:
+    QV_NUMBER_ARGUMENTS();
+    QV_NUMBER_RESULT(t_ra + t_rb);
+    QV_NEXT();
+number_minus:
+    QV_NUMBER_ARGUMENTS();
+    QV_NUMBER_RESULT(t_ra - t_rb);
+    QV_NEXT();
+number_times:
+    QV_NUMBER_ARGUMENTS();
+    QV_NUMBER_RESULT(t_ra * t_rb);
+    QV_NEXT();
+number_compare:
+{
+    QV_NUMBER_ARGUMENTS();
+    uint8_t t_kind = t_operation->inline_kind;
+    t_truth = t_kind == kInlineNumberLess ? t_ra < t_rb : t_kind == kInlineNumberGreater ? t_ra > t_rb : t_ra == t_rb;
+    QV_TAKE_NOTHING();
+    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);
+    t_countdown--;
+    if (t_operation->quick == kQuickNumberCompareAndBranch)
+        QV_BRANCH(t_operation + 1);
+    QV_NEXT();
+}
+call:
+{
+    // As EnterHandler does it, when every argument passes as it is (a scalar of its parameter's, or a value
+    // of its very type) or is the number this operation converted last for its parameter, and a kept frame is
+    // large enough; the general path otherwise.
+    if (t_countdown <= 1)
+        goto general;
+    ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(t_operation->target);
+    ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
+    uint64_t t_frame_bytes = FrameBytes(t_callee->register_count);
+    Frame *t_frame = x_state.spare;
+    if (t_frame == nullptr || t_frame->register_capacity < t_callee->register_count ||
+        s_frame_bytes + t_frame_bytes > x_state.frame_limit)
+        goto general;
+    uint32_t t_count = t_operation->count - 2;
+    const uint32_t *t_arguments = t_ops + 2;
+    // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
+    uint8_t t_passes[kZVScriptMaxOperands];
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
+        ZVTypeInfoRef t_type = t_callee_decoded->register_types[i];
+        if (t_source.scalar != nullptr && t_source.scalar == t_callee_decoded->register_scalars[i])
+            t_passes[i] = 0;
+        else if (t_source.value == nullptr)
+            goto general;
+        else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
+            t_passes[i] = 1;
+        else if (i < 4 && t_source.value == t_operation->converted_from[i] && t_operation->converted_type[i] == t_type)
+            t_passes[i] = 2;
+        else
+            goto general;
+    }
+    x_state.spare = t_frame->caller;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
+        if (t_passes[i] == 0)
+        {
+            t_frame->registers[i].scalar = t_source.scalar;
+            t_frame->registers[i].bits = t_source.bits;
+        }
+        else
+            SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
+                              ZVValueRetain(t_passes[i] == 1 ? t_source.value : t_operation->converted[i]));
+    }
+    t_frame->caller = p_frame;
+    t_frame->argument_map = nullptr;
+    t_frame->instance = p_frame->instance;
+    t_frame->module = p_frame->module;
+    t_frame->handler = t_callee;
+    t_frame->decoded = t_callee_decoded;
+    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
+    t_frame->register_count = t_callee->register_count;
+    t_frame->result_register = t_ops[1];
+    t_frame->return_address = t_operation->next_address;
+    s_frame_bytes += t_frame_bytes;
+    t_countdown--;
+    x_state.frame = p_frame = t_frame;
+    t_registers = t_frame->registers;
+    t_operation = t_callee_decoded->operations;
+    t_last = t_operation + t_callee_decoded->operation_count - 1;
+    QV_DISPATCH();
+}
+return_value:
+{
+    // As Return does it for a call made in this run whose value goes back as it is: a scalar of the declared
+    // return type that the caller's register takes unboxed, or a value of that very type into an untyped one.
+    Frame *t_caller = p_frame->caller;
+    if (t_caller == nullptr || p_frame->argument_map != nullptr)
+        goto general;
+    ZVScriptRegister &t_register = t_registers[t_ops[0]];
+    uint32_t t_result = p_frame->result_register;
+    ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
+    ZVTypeInfoRef t_target_type = t_caller_decoded->register_types[t_result];
+    uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
+    ZVScriptDecodedOperation *t_resume = t_offset < t_caller->handler->finish_address - t_caller_decoded->start
+                                             ? t_caller_decoded->at[t_offset]
+                                             : nullptr;
+    if (t_resume == nullptr)
+        goto general;
+    ZVScriptRegister &t_target = t_caller->registers[t_result];
+    if (t_register.scalar != nullptr)
+    {
+        if (t_register.scalar != p_frame->decoded->return_scalar ||
+            (t_target_type != nullptr && t_caller_decoded->register_scalars[t_result] != t_register.scalar))
+            goto general;
+        SetScalarQuickly(t_target, t_register.scalar, t_register.bits);
+    }
+    else
+    {
+        ZVTypeInfoRef t_return_type = p_frame->module->types[p_frame->type->return_type]->typeinfo;
+        if (t_register.value == nullptr || t_target_type != nullptr || t_return_type == nullptr)
+            goto general;
+        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
+        if (t_value_type != t_return_type && t_value_type != p_frame->decoded->return_passing)
+            goto general;
+        ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
+    }
+    x_state.frame = t_caller;
+    if (t_caller->module != p_frame->module)
+        ZVScriptSetCurrentModule(t_caller->module);
+    FreeFrame(x_state, p_frame);
+    p_frame = t_caller;
+    t_registers = t_caller->registers;
+    t_values = t_caller->module->values;
+    t_operation = t_resume;
+    t_last = t_caller_decoded->operations + t_caller_decoded->operation_count - 1;
+    QV_DISPATCH();
+}
+finished:
+    x_state.next_address = t_operation->next_address;
+    t_step = kPlainFinished;
+general:
+#undef QV_DISPATCH
+#undef QV_NEXT
+#undef QV_TAKE_NOTHING
+#undef QV_INTEGER_ARGUMENTS
+#undef QV_NUMBER_ARGUMENTS
+#undef QV_NUMBER_RESULT
+#undef QV_BRANCH
+    s_abort_countdown = t_countdown;
+    x_operation = t_operation;
+    return t_step;
 }
 
 ZVScriptPosition *PositionAt(ZVScriptModuleRef p_module, uint32_t p_address)
@@ -1614,55 +2126,30 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
                 t_state.error = true;
                 break;
             }
-            ZVScriptRegisterSetValue(t_frame->registers[i], t_converted);
             // A scalar argument is kept unboxed as well, with its box, so calls take its bits.
-            ZVTypeInfoRef t_scalar = t_frame->decoded->register_scalars[i];
-            if (t_scalar != nullptr && ZVValueGetTypeInfo(t_converted) == t_scalar)
-            {
-                ZVScriptRegister &t_register = t_frame->registers[i];
-                t_register.scalar = t_scalar;
-                t_register.bits = 0;
-                memcpy(&t_register.bits, ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_converted)),
-                       ZVForeignTypeInfoGetDescriptor(t_scalar)->size);
-            }
+            SetArgument(t_frame, i, t_converted);
         }
     }
     while (!t_state.error && t_state.frame != nullptr)
     {
         // While operations run plainly the frame stays, and the next operation is found from this one.
+        ZVScriptDecodedOperation *t_operation =
+            t_state.frame->decoded->at[t_state.next_address - t_state.frame->decoded->start];
+        if (RunQuickly(t_state, t_operation) == kPlainFinished)
+            continue;
+        // The quick loop may have entered or left handlers: the operation is the running frame's.
         Frame *t_running = t_state.frame;
         ZVScriptDecodedHandler *t_decoded = t_running->decoded;
-        ZVScriptDecodedOperation *t_last = t_decoded->operations + t_decoded->operation_count - 1;
-        ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
-        for (;;)
-        {
-            PlainStep t_step = RunPlainly(t_state, t_running, t_operation);
-            if (t_step == kPlainNext && t_operation != t_last)
-            {
-                t_operation++;
-                continue;
-            }
-            if (t_step == kPlainNext)
-            {
-                t_state.next_address = t_operation->next_address;
-                break;
-            }
-            if (t_step == kPlainJumped)
-            {
-                t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
-                continue;
-            }
-            if (t_step == kPlainFailed)
-                break;
-            t_state.operation = t_operation;
-            t_state.address = t_operation->address;
-            t_state.opcode = t_operation->opcode;
-            t_state.operands = t_operation->operands;
-            t_state.count = t_operation->count;
-            t_state.next_address = t_operation->next_address;
-            Dispatch(t_state);
-            break;
-        }
+        t_state.operation = t_operation;
+        t_state.address = t_operation->address;
+        t_state.opcode = t_operation->opcode;
+        t_state.operands = t_operation->operands;
+        t_state.count = t_operation->count;
+        t_state.next_address = t_operation->next_address;
+        Dispatch(t_state);
+        // An operation the quick loop can run is known once the general path ran it.
+        if (t_operation->quick == kQuickUnknown)
+            t_operation->quick = QuickKindOf(t_running->module, t_decoded, t_operation);
     }
     if (t_widget)
         ZVScriptWidgetAfterRun(p_instance, t_token);

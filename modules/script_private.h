@@ -209,15 +209,44 @@ struct ZVScriptHandlerDefinition
 void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler);
 
 // A register of a running handler. A value of one of the plain scalar foreign types (32-bit integers, reals,
-// C booleans) is kept unboxed: scalar names its type and bits its contents, and value, when not null, is a
-// box of the same made on demand. Otherwise scalar is null and value is the register's value (null when
-// unassigned).
+// C booleans), or a Number, is kept unboxed: scalar names its type and bits its contents, and value, when not
+// null, is a box of the same made on demand. Otherwise scalar is null and value is the register's value (null
+// when unassigned).
 struct ZVScriptRegister
 {
     ZVValueRef value;
     ZVTypeInfoRef scalar;
     uint64_t bits;
 };
+
+// The bits of an unboxed Number (scalar kZVNumberTypeInfo). A Number remembers whether it is an integer, so
+// an integer is held as its 32 bits under a high word of all ones, and a real as its own bits. That high word
+// is a NaN of a payload no arithmetic makes from ordinary values; a real that has it stays boxed.
+constexpr uint64_t kZVScriptNumberIntegerTag = 0xFFFFFFFF00000000ull;
+inline bool ZVScriptNumberBitsAreInteger(uint64_t p_bits)
+{
+    return (p_bits & kZVScriptNumberIntegerTag) == kZVScriptNumberIntegerTag;
+}
+inline uint64_t ZVScriptNumberBitsOfInteger(int32_t p_value)
+{
+    return kZVScriptNumberIntegerTag | uint32_t(p_value);
+}
+// False for the one kind of real that cannot be held unboxed.
+inline bool ZVScriptNumberBitsOfReal(double p_value, uint64_t &r_bits)
+{
+    __builtin_memcpy(&r_bits, &p_value, sizeof r_bits);
+    return !ZVScriptNumberBitsAreInteger(r_bits);
+}
+inline double ZVScriptNumberBitsAsReal(uint64_t p_bits)
+{
+    if (ZVScriptNumberBitsAreInteger(p_bits))
+        return double(int32_t(uint32_t(p_bits)));
+    double t_value;
+    __builtin_memcpy(&t_value, &p_bits, sizeof t_value);
+    return t_value;
+}
+// The bits of a boxed number; false when it cannot be held unboxed.
+bool ZVScriptNumberBitsOf(ZVNumberRef p_number, uint64_t &r_bits);
 
 // True for the foreign types registers keep unboxed.
 bool ZVScriptIsScalarType(ZVTypeInfoRef p_type);

@@ -1,8 +1,10 @@
 // The module interpreter on assembled bytecode beside Lua 5.4 (Debian's lua5.4) running the same loops:
 // 10,000,000 integer additions in a counted loop, 5,000,000 additions of a real to a number, 1,000,000 calls
-// of a handler of one to four parameters, the naive recursive Fibonacci of 27, and a text built by appending
+// of a handler of one to four parameters, the naive recursive Fibonacci of 27, a text built by appending
 // a short word to one variable 50,000, 200,000 and 800,000 times (Lua builds it in a table it then
-// concatenates, its linear way of building a string).
+// concatenates, its linear way of building a string), a list of 50,000, 200,000 and 800,000 elements pushed
+// and read back by index, an array of 20,000, 80,000 and 320,000 keys made from numbers stored and fetched
+// again, and 1,000,000 calls of a C function (libc's abs through the foreign binding; Lua calls math.abs).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,6 +57,14 @@ const char *const kModule = "module bench.loops\n"
                             "use com.quorvane.char\n"
                             "import handler PutStringAfter from com.quorvane.string\n"
                             "import handler NumberOfCharsIn from com.quorvane.char\n"
+                            "use com.quorvane.list\n"
+                            "use com.quorvane.array\n"
+                            "import handler NumberFormattedAsString from com.quorvane.arithmetic\n"
+                            "import handler PushSingleElementOnto from com.quorvane.list\n"
+                            "import handler FetchElementOf from com.quorvane.list\n"
+                            "import handler FetchElementOfCaseless from com.quorvane.array\n"
+                            "import handler StoreElementOfCaseless from com.quorvane.array\n"
+                            "foreign handler CAbs(in v as Integer) returns Integer binds to \"libc.so.6>abs\"\n"
                             "public handler additions(in n as Integer) returns Integer\n"
                             "  local total as Integer\n"
                             "  local i as Integer\n"
@@ -124,6 +134,71 @@ const char *const kModule = "module bench.loops\n"
                             "built:\n"
                             "  invoke NumberOfCharsIn, x, text, count\n"
                             "  return count\n"
+                            "end handler\n"
+                            "public handler listWork(in n as Integer) returns Integer\n"
+                            "  local i as Integer\n"
+                            "  local total as Integer\n"
+                            "  list items\n"
+                            "  assign i, 0\n"
+                            "fill:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                            "  jumpiffalse more, filled\n"
+                            "  invoke PushSingleElementOnto, x, 1, false, items\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump fill\n"
+                            "filled:\n"
+                            "  assign i, 0\n"
+                            "  assign total, 0\n"
+                            "sum:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                            "  jumpiffalse more, summed\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  invoke FetchElementOf, x, i, items, element\n"
+                            "  invoke IntegerPlusInteger, x, total, element, total\n"
+                            "  jump sum\n"
+                            "summed:\n"
+                            "  return total\n"
+                            "end handler\n"
+                            "public handler arrayWork(in n as Integer) returns Integer\n"
+                            "  local i as Integer\n"
+                            "  local total as Integer\n"
+                            "  array table\n"
+                            "  assign i, 0\n"
+                            "fill:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                            "  jumpiffalse more, filled\n"
+                            "  invoke NumberFormattedAsString, x, i, key\n"
+                            "  invoke StoreElementOfCaseless, x, 1, key, table\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump fill\n"
+                            "filled:\n"
+                            "  assign i, 0\n"
+                            "  assign total, 0\n"
+                            "sum:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                            "  jumpiffalse more, summed\n"
+                            "  invoke NumberFormattedAsString, x, i, key\n"
+                            "  invoke FetchElementOfCaseless, x, key, table, element\n"
+                            "  invoke IntegerPlusInteger, x, total, element, total\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump sum\n"
+                            "summed:\n"
+                            "  return total\n"
+                            "end handler\n"
+                            "public handler foreignCalls(in n as Integer) returns Integer\n"
+                            "  local i as Integer\n"
+                            "  local total as Integer\n"
+                            "  assign i, 0\n"
+                            "  assign total, 0\n"
+                            "top:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                            "  jumpiffalse more, done\n"
+                            "  invoke CAbs, r, -1\n"
+                            "  invoke IntegerPlusInteger, x, total, r, total\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump top\n"
+                            "done:\n"
+                            "  return total\n"
                             "end handler\n";
 
 // The instance of the assembled module, made once; null when anything failed.
@@ -269,6 +344,48 @@ void Appends_Lua(benchmark::State &p_state)
     RunLua(p_state, t_chunk.c_str());
 }
 
+constexpr int kListElements = 50000;
+
+void Lists_Ours(benchmark::State &p_state)
+{
+    int t_count = kListElements * int(p_state.range(0));
+    RunHandler(p_state, "listWork", t_count, t_count);
+}
+
+void Lists_Lua(benchmark::State &p_state)
+{
+    std::string t_chunk = "local n = " + std::to_string(kListElements * int(p_state.range(0))) +
+                          " local t = {} for i = 1, n do t[#t + 1] = 1 end local s = 0 for i = 1, n do s = s + t[i] end "
+                          "assert(s == n)";
+    RunLua(p_state, t_chunk.c_str());
+}
+
+constexpr int kArrayKeys = 20000;
+
+void Arrays_Ours(benchmark::State &p_state)
+{
+    int t_count = kArrayKeys * int(p_state.range(0));
+    RunHandler(p_state, "arrayWork", t_count, t_count);
+}
+
+void Arrays_Lua(benchmark::State &p_state)
+{
+    std::string t_chunk = "local n = " + std::to_string(kArrayKeys * int(p_state.range(0))) +
+                          " local t = {} for i = 0, n - 1 do t[tostring(i)] = 1 end local s = 0 "
+                          "for i = 0, n - 1 do s = s + t[tostring(i)] end assert(s == n)";
+    RunLua(p_state, t_chunk.c_str());
+}
+
+void Foreign_Ours(benchmark::State &p_state)
+{
+    RunHandler(p_state, "foreignCalls", kCalls, kCalls);
+}
+
+void Foreign_Lua(benchmark::State &p_state)
+{
+    RunLua(p_state, "local abs = math.abs local t = 0 for i = 1, 1000000 do t = t + abs(-1) end assert(t == 1000000)");
+}
+
 } // namespace
 
 BENCHMARK(Additions_Ours)->Name("10,000,000 integer additions, module bytecode vs lua5.4/ours")
@@ -310,4 +427,32 @@ BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 4x/ba
 BENCHMARK(Appends_Ours)->Name("string appends, module bytecode vs lua5.4 at 16x/ours")->Arg(16)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 16x/baseline")->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Lists_Ours)->Name("list pushes and reads, module bytecode vs lua5.4 at 1x/ours")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Lists_Lua)->Name("list pushes and reads, module bytecode vs lua5.4 at 1x/baseline")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Lists_Ours)->Name("list pushes and reads, module bytecode vs lua5.4 at 4x/ours")->Arg(4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Lists_Lua)->Name("list pushes and reads, module bytecode vs lua5.4 at 4x/baseline")->Arg(4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Lists_Ours)->Name("list pushes and reads, module bytecode vs lua5.4 at 16x/ours")->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Lists_Lua)->Name("list pushes and reads, module bytecode vs lua5.4 at 16x/baseline")->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Arrays_Ours)->Name("array stores and fetches, module bytecode vs lua5.4 at 1x/ours")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Arrays_Lua)->Name("array stores and fetches, module bytecode vs lua5.4 at 1x/baseline")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Arrays_Ours)->Name("array stores and fetches, module bytecode vs lua5.4 at 4x/ours")->Arg(4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Arrays_Lua)->Name("array stores and fetches, module bytecode vs lua5.4 at 4x/baseline")->Arg(4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Arrays_Ours)->Name("array stores and fetches, module bytecode vs lua5.4 at 16x/ours")->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Arrays_Lua)->Name("array stores and fetches, module bytecode vs lua5.4 at 16x/baseline")->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Foreign_Ours)->Name("1,000,000 calls of a C function, module bytecode vs lua5.4/ours")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Foreign_Lua)->Name("1,000,000 calls of a C function, module bytecode vs lua5.4/baseline")
     ->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -42,21 +42,25 @@ void Gather(ZVArrayRef p_array, bool p_keys, ZVProperListRef &r_list)
         ZVValueRelease(t_list);
 }
 
+// The change is made on the target itself when it is a changeable array no one else holds (the interpreter
+// hands a uniquely held inout array over), else on a changeable copy that then replaces it and stays
+// changeable: a run of stores into one variable is linear in the array it builds.
 bool Change(ZVArrayRef &x_target, ZVNameRef p_key, ZVValueRef p_value)
 {
+    if (ZVArrayIsMutable(x_target) && ZVValueGetRetainCount(x_target) == 1)
+        return p_value != nullptr ? ZVArrayStoreValue(x_target, false, p_key, p_value)
+                                  : ZVArrayRemoveValue(x_target, false, p_key);
     ZVArrayRef t_copy = nullptr;
     if (!ZVArrayMutableCopy(x_target, t_copy))
         return false;
     bool t_ok = p_value != nullptr ? ZVArrayStoreValue(t_copy, false, p_key, p_value)
                                    : ZVArrayRemoveValue(t_copy, false, p_key);
-    ZVArrayRef t_result = nullptr;
-    if (t_ok && ZVArrayCopyAndRelease(t_copy, t_result))
+    if (t_ok)
     {
-        Deliver(t_result, x_target);
+        Deliver(t_copy, x_target);
         return true;
     }
-    if (!t_ok)
-        ZVValueRelease(t_copy);
+    ZVValueRelease(t_copy);
     return false;
 }
 

@@ -152,15 +152,21 @@ template <typename T> void Deliver(T p_value, T &r_result)
     r_result = p_value;
 }
 
-// A change made on a mutable copy of the target, which then replaces it.
+// A change made on the target itself when it is a changeable list no one else holds (the interpreter hands a
+// uniquely held inout list over), else on a changeable copy that then replaces it and stays changeable: a
+// run of pushes onto one variable is linear in the list it builds, not a copy of the whole list each time.
 template <typename F> void Edit(ZVProperListRef &x_target, F p_change)
 {
+    if (ZVProperListIsMutable(x_target) && ZVValueGetRetainCount(x_target) == 1)
+    {
+        p_change(x_target);
+        return;
+    }
     ZVProperListRef t_copy = nullptr;
     if (!ZVProperListMutableCopy(x_target, t_copy))
         return;
-    ZVProperListRef t_result = nullptr;
-    if (p_change(t_copy) && ZVProperListCopyAndRelease(t_copy, t_result))
-        return Deliver(t_result, x_target);
+    if (p_change(t_copy))
+        return Deliver(t_copy, x_target);
     ZVValueRelease(t_copy);
 }
 

@@ -1,5 +1,8 @@
 // Binding strings, C calls through libffi, built-in shims by index, and the languages this host cannot bind.
+#include <functional>
+
 #include "foundation/number.h"
+#include "foundation/string.h"
 #include "modules/builtin_table.h"
 #include "tests/modules/module_test_support.h"
 
@@ -169,4 +172,92 @@ TEST_F(ModuleTest, ForeignCallsTakeAtMost32Arguments)
     ZVScriptInstanceRef t_past = Load(t_module("test.ffi.past", 33));
     ASSERT_NE(t_past, nullptr) << TakeError();
     EXPECT_EQ(Call(t_past, "call"), "error: a foreign call takes at most 32 arguments");
+}
+
+// A C function called over and over from one operation: after the first call, which binds it, calls whose
+// arguments are plain scalars take the function's call interface straight; each call must give what the
+// first gave, for an integer, a number the parameter converts, a constant, and a value it refuses.
+TEST_F(ModuleTest, ACFunctionCalledInALoopGivesWhatItsFirstCallGave)
+{
+    ZVScriptInstanceRef t_instance =
+        Load("module test.ffi.loop\n"
+             "use com.quorvane.arithmetic\n"
+             "use com.quorvane.string\n"
+             "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+             "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
+             "import handler NumberFormattedAsString from com.quorvane.arithmetic\n"
+             "import handler Concatenate from com.quorvane.string\n"
+             "foreign handler Abs(in v as Integer) returns Integer binds to \"libc.so.6>abs\"\n"
+             // The first result, a comma, and the sum of n results.
+             "public handler absolutes(in v as any, in n as Integer) returns String\n"
+             "  local i as Integer\n"
+             "  local total as Integer\n"
+             "  assign i, 0\n"
+             "  assign total, 0\n"
+             "  invoke Abs, first, v\n"
+             "top:\n"
+             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+             "  jumpiffalse more, done\n"
+             "  invoke Abs, r, v\n"
+             "  invoke IntegerPlusInteger, x, total, r, total\n"
+             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+             "  jump top\n"
+             "done:\n"
+             "  invoke NumberFormattedAsString, x, first, a\n"
+             "  invoke NumberFormattedAsString, x, total, b\n"
+             "  invoke Concatenate, x, a, \",\", c\n"
+             "  invoke Concatenate, x, c, b, d\n"
+             "  return d\n"
+             "end handler\n"
+             "public handler constant(in n as Integer) returns Integer\n"
+             "  local i as Integer\n"
+             "  local total as Integer\n"
+             "  assign i, 0\n"
+             "  assign total, 0\n"
+             "top:\n"
+             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+             "  jumpiffalse more, done\n"
+             "  invoke Abs, r, -7\n"
+             "  invoke IntegerPlusInteger, x, total, r, total\n"
+             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+             "  jump top\n"
+             "done:\n"
+             "  return total\n"
+             "end handler\n"
+             );
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    auto Integer = [](int32_t p_value) -> ZVValueRef {
+        ZVNumberRef t_number = nullptr;
+        ZVNumberCreateWithInteger(p_value, t_number);
+        return t_number;
+    };
+    auto Real = [](double p_value) -> ZVValueRef {
+        ZVNumberRef t_number = nullptr;
+        ZVNumberCreateWithReal(p_value, t_number);
+        return t_number;
+    };
+    const struct
+    {
+        const char *handler;
+        std::function<std::vector<ZVValueRef>()> arguments;
+        std::string expected;
+    } kCases[] = {
+        {"absolutes", [&] { return std::vector<ZVValueRef>{Integer(-3), Integer(5)}; }, "3,15"},
+        {"absolutes", [&] { return std::vector<ZVValueRef>{Integer(INT32_MAX), Integer(1)}; }, "2147483647,2147483647"},
+        {"absolutes", [&] { return std::vector<ZVValueRef>{Real(-2.0), Integer(4)}; }, "2,8"},
+        {"constant", [&] { return std::vector<ZVValueRef>{Integer(6)}; }, "42"},
+    };
+    for (int t_pass = 0; t_pass < 3; t_pass++)
+        for (const auto &t_case : kCases)
+            EXPECT_EQ(Call(t_instance, t_case.handler, t_case.arguments()), t_case.expected)
+                << t_case.handler << " pass " << t_pass;
+    // A text is refused by the first call of a run and by every later run alike.
+    auto Text = [](const char *p_text) -> ZVValueRef {
+        ZVStringRef t_string = nullptr;
+        ZVStringCreateWithCString(p_text, t_string);
+        return t_string;
+    };
+    const std::string t_refused = Call(t_instance, "absolutes", {Text("x"), Integer(3)});
+    EXPECT_EQ(t_refused.rfind("error: Value is not of correct type for passing as argument", 0), 0u) << t_refused;
+    EXPECT_EQ(Call(t_instance, "absolutes", {Text("x"), Integer(3)}), t_refused);
 }

@@ -1,6 +1,8 @@
 // Integers, reals and C booleans kept unboxed in registers: they must behave exactly as the foreign values
 // they stand for when passed to handlers, returned, converted to declared types, boxed for calls that take
 // values, and when a call fails part-way.
+#include <cstring>
+
 #include "foundation/foreign.h"
 #include "foundation/number.h"
 #include "foundation/proper_list.h"
@@ -239,4 +241,197 @@ TEST_F(ModuleTest, ScalarRegistersBoxToTheirOwnType)
     EXPECT_EQ(qvtest::Text(ZVProperListFetchElementAtIndex(t_elements, 0)), "6");
     EXPECT_EQ(ZVProperListFetchElementAtIndex(t_elements, 1), kZVTrue);
     ZVValueRelease(t_list);
+}
+
+namespace
+{
+
+// Numbers through loops and recursion, where registers hold them unboxed after the first pass, and through
+// calls whose arguments or results stop passing as they are part-way.
+const char *const kNumbers = "module test.numbers\n"
+                             "use com.quorvane.arithmetic\n"
+                             "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+                             "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
+                             "import handler IntegerIsEqualToInteger from com.quorvane.arithmetic\n"
+                             "import handler NumberPlusNumber from com.quorvane.arithmetic\n"
+                             "import handler NumberMinusNumber from com.quorvane.arithmetic\n"
+                             "import handler NumberIsLessThanNumber from com.quorvane.arithmetic\n"
+                             "import handler NumberFormattedAsString from com.quorvane.arithmetic\n"
+                             // start + n * step, one addition at a time.
+                             "public handler steps(in start as Number, in step as any, in n as Integer) returns Number\n"
+                             "  local i as Integer\n"
+                             "  local total as Number\n"
+                             "  assign i, 0\n"
+                             "  assign total, start\n"
+                             "top:\n"
+                             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                             "  jumpiffalse more, done\n"
+                             "  invoke NumberPlusNumber, x, total, step, total\n"
+                             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                             "  jump top\n"
+                             "done:\n"
+                             "  return total\n"
+                             "end handler\n"
+                             "public handler stepsText(in start as Number, in step as any, in n as Integer) returns String\n"
+                             "  invoke steps, r, start, step, n\n"
+                             "  invoke NumberFormattedAsString, x, r, t\n"
+                             "  return t\n"
+                             "end handler\n"
+                             "public handler fib(in n as Number) returns Number\n"
+                             "  invoke NumberIsLessThanNumber, x, n, 2, small\n"
+                             "  jumpiffalse small, recurse\n"
+                             "  return n\n"
+                             "recurse:\n"
+                             "  invoke NumberMinusNumber, x, n, 1, a\n"
+                             "  invoke fib, ra, a\n"
+                             "  invoke NumberMinusNumber, x, n, 2, b\n"
+                             "  invoke fib, rb, b\n"
+                             "  invoke NumberPlusNumber, x, ra, rb, sum\n"
+                             "  return sum\n"
+                             "end handler\n"
+                             "handler takesNumber(in v as Number) returns Number\n"
+                             "  return v\n"
+                             "end handler\n"
+                             "handler givesNumber(in v as any) returns Number\n"
+                             "  return v\n"
+                             "end handler\n"
+                             // Passes 1 to the callee n times, and from the third call on the value late.
+                             "public handler feedArgument(in n as Integer, in late as any) returns any\n"
+                             "  local i as Integer\n"
+                             "  assign i, 0\n"
+                             "  assign v, 1\n"
+                             "top:\n"
+                             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                             "  jumpiffalse more, done\n"
+                             "  invoke takesNumber, r, v\n"
+                             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                             "  invoke IntegerIsEqualToInteger, x, i, 2, swap\n"
+                             "  jumpiffalse swap, top\n"
+                             "  assign v, late\n"
+                             "  jump top\n"
+                             "done:\n"
+                             "  return r\n"
+                             "end handler\n"
+                             "public handler feedReturn(in n as Integer, in late as any) returns any\n"
+                             "  local i as Integer\n"
+                             "  assign i, 0\n"
+                             "  assign v, 1\n"
+                             "top:\n"
+                             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                             "  jumpiffalse more, done\n"
+                             "  invoke givesNumber, r, v\n"
+                             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                             "  invoke IntegerIsEqualToInteger, x, i, 2, swap\n"
+                             "  jumpiffalse swap, top\n"
+                             "  assign v, late\n"
+                             "  jump top\n"
+                             "done:\n"
+                             "  return r\n"
+                             "end handler\n";
+
+uint64_t BitsOf(double p_value)
+{
+    uint64_t t_bits;
+    memcpy(&t_bits, &p_value, sizeof t_bits);
+    return t_bits;
+}
+
+double RealOfBits(uint64_t p_bits)
+{
+    double t_value;
+    memcpy(&t_value, &p_bits, sizeof t_value);
+    return t_value;
+}
+
+} // namespace
+
+// What comes back is the number the boxed arithmetic gives: its kind (integer or real), its exact bits (a
+// negative zero, a NaN whose high word is all ones, which must not pass for an integer), its formatting, and
+// the same errors when a call's argument or result stops passing as it is.
+TEST_F(ModuleTest, UnboxedNumbersKeepTheirKindBitsAndErrors)
+{
+    ZVScriptInstanceRef t_instance = Load(kNumbers);
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    const uint64_t t_tagged_nan = 0xFFFFFFFF00000007ull;
+    struct Case
+    {
+        const char *handler;
+        std::vector<ZVValueRef> arguments;
+        // For a Number result: whether it is real and its bits (as a double).
+        bool real;
+        double value;
+    };
+    const std::vector<Case> t_cases = {
+        {"steps", {Integer(1), Integer(2), Integer(10)}, false, 21},
+        {"steps", {Real(0.5), Real(0.25), Integer(4)}, true, 1.5},
+        {"steps", {Integer(1), Real(0.5), Integer(2)}, true, 2},
+        // Integers stay integers up to the 32-bit limit, then the sum is real.
+        {"steps", {Integer(INT32_MAX - 2), Integer(1), Integer(2)}, false, INT32_MAX},
+        {"steps", {Integer(INT32_MAX - 2), Integer(1), Integer(5)}, true, 2147483650.0},
+        {"steps", {Integer(INT32_MIN + 1), Integer(-1), Integer(2)}, true, -2147483649.0},
+        {"steps", {Real(-0.0), Real(-0.0), Integer(3)}, true, -0.0},
+        {"steps", {Real(RealOfBits(t_tagged_nan)), Real(0.0), Integer(3)}, true, RealOfBits(t_tagged_nan)},
+        {"steps", {Real(0.5), Integer(0), Integer(0)}, true, 0.5},
+        {"fib", {Integer(20)}, false, 6765},
+        {"fib", {Real(20)}, true, 6765},
+        {"feedArgument", {Integer(2), Text("seven")}, false, 1},
+        {"feedArgument", {Integer(5), Real(2.5)}, true, 2.5},
+        {"feedReturn", {Integer(5), Real(-4.0)}, true, -4.0},
+    };
+    for (const Case &t_case : t_cases)
+        for (int t_pass = 0; t_pass < 3; t_pass++)
+        {
+            std::vector<ZVValueRef> t_arguments;
+            for (ZVValueRef t_argument : t_case.arguments)
+                t_arguments.push_back(ZVValueRetain(t_argument));
+            ZVValueRef t_result = nullptr;
+            ASSERT_TRUE(ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(t_case.handler), t_arguments.data(),
+                                                            uint32_t(t_arguments.size()), t_result))
+                << t_case.handler << ": " << TakeError();
+            for (ZVValueRef t_argument : t_arguments)
+                ZVValueRelease(t_argument);
+            ASSERT_EQ(ZVValueGetTypeCode(t_result), kZVValueTypeCodeNumber) << t_case.handler;
+            ZVNumberRef t_number = static_cast<ZVNumberRef>(t_result);
+            EXPECT_EQ(ZVNumberIsReal(t_number), t_case.real) << t_case.handler << " pass " << t_pass;
+            EXPECT_EQ(BitsOf(ZVNumberFetchAsReal(t_number)), BitsOf(t_case.value))
+                << t_case.handler << " pass " << t_pass << " gave " << ZVNumberFetchAsReal(t_number);
+            ZVValueRelease(t_result);
+        }
+    for (const Case &t_case : t_cases)
+        for (ZVValueRef t_argument : t_case.arguments)
+            ZVValueRelease(t_argument);
+
+    struct TextCase
+    {
+        const char *handler;
+        std::vector<ZVValueRef> arguments;
+        std::string expected;
+    };
+    const std::vector<TextCase> t_texts = {
+        {"stepsText", {Integer(1), Integer(2), Integer(10)}, "21"},
+        {"stepsText", {Integer(INT32_MAX), Integer(1), Integer(1)}, "2.14748e+09"},
+        {"stepsText", {Real(0.25), Integer(1), Integer(4)}, "4.25"},
+        {"stepsText", {Real(-0.0), Real(-0.0), Integer(2)}, "-0"},
+        {"stepsText", {Integer(1), Text("two"), Integer(3)},
+         "error: Value is not of correct type for passing as argument - expected type <type: quorvane.lang.number> "
+         "for passing to parameter Right of com.quorvane.arithmetic.NumberPlusNumber"},
+        {"feedArgument", {Integer(5), Text("seven")},
+         "error: Value is not of correct type for passing as argument - expected type <type: quorvane.lang.number> "
+         "for passing to parameter v of test.numbers.takesNumber"},
+        {"feedReturn", {Integer(5), Text("seven")},
+         "error: Value is not of correct type for return - expected type <type: quorvane.lang.number> when returning "
+         "from test.numbers.givesNumber"},
+    };
+    for (const TextCase &t_case : t_texts)
+        for (int t_pass = 0; t_pass < 3; t_pass++)
+        {
+            std::vector<ZVValueRef> t_arguments;
+            for (ZVValueRef t_argument : t_case.arguments)
+                t_arguments.push_back(ZVValueRetain(t_argument));
+            EXPECT_EQ(Call(t_instance, t_case.handler, t_arguments), t_case.expected)
+                << t_case.handler << " pass " << t_pass;
+        }
+    for (const TextCase &t_case : t_texts)
+        for (ZVValueRef t_argument : t_case.arguments)
+            ZVValueRelease(t_argument);
 }
