@@ -11,7 +11,10 @@
 #include "engine/media/image_scale.h"
 #include "engine/media/image_storage.h"
 #include "engine/media/image_transform.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/selection_list.h"
+#include "engine/runtime/screen.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "foundation/data.h"
 #include "foundation/string_compare.h"
@@ -494,13 +497,46 @@ void ZVImage::AdvanceFrame()
     ShowFrame(t_next);
 }
 
+void ZVImage::PostAnimationStep()
+{
+    uint32_t t_duration = 0;
+    if (m_rep == nullptr || !m_rep->GetFrameDuration(m_current_frame, t_duration))
+        t_duration = 0;
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(this, kZVNameInternal, t_duration);
+}
+
+void ZVImage::AnimationTimer()
+{
+    // A hidden image that nothing else shows stops; being shown again starts it anew.
+    bool t_seen = GetFlag(kZVObjectFlagVisible) || m_referrers_count != 0;
+    if (!t_seen || m_repeats_left == 0 || GetFrameCount() < 2)
+        return;
+    m_animation_scheduled = false;
+    AdvanceFrame();
+    if (m_repeats_left == 0)
+        return;
+    PostAnimationStep();
+}
+
 void ZVImage::SetRepeatCount(int32_t p_count)
 {
     SetFlag(kZVImageFlagRepeatCount, p_count >= 0);
     m_repeat_count = int16_t(p_count);
     m_repeats_left = int16_t(p_count);
     if (IsOpen() && GetFrameCount() > 1 && p_count != 0)
+    {
         ShowFrame(int32_t((m_current_frame + 1) % GetFrameCount()));
+        PostAnimationStep();
+    }
+}
+
+void ZVImage::SetVisible(ZVExecContext &x_context, bool p_visible)
+{
+    bool t_was = GetFlag(kZVObjectFlagVisible);
+    ZVControl::SetVisible(x_context, p_visible);
+    if (!t_was && GetFlag(kZVObjectFlagVisible) && GetFrameCount() > 1)
+        PostAnimationStep();
 }
 
 void ZVImage::SetAngle(int32_t p_angle)

@@ -53,6 +53,16 @@ void ZVImage::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, b
         }
     }
     ZVImageBitmapDestroy(t_bitmap);
+    // The first draw of an animated image starts its timer.
+    if (GetState(kZVImageStateAnimate))
+    {
+        if (!m_animation_scheduled)
+        {
+            m_animation_scheduled = true;
+            PostAnimationStep();
+        }
+        SetState(kZVImageStateAnimate, false);
+    }
     if (IsEditing())
         static_cast<ZVMutableImageRep *>(m_rep)->Draw(p_context);
     ZVImageDrawMagnifierFrame(this, p_context);
