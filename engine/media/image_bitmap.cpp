@@ -1,9 +1,12 @@
-// Bitmap storage, transparency scans, premultiplication and the conversion to palette indices.
+// Bitmap storage, transparency scans, premultiplication, opaque bounds and the conversion to palette indices.
 #include "engine/media/image_bitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
+
+#include "engine/objects/engine_utilities.h"
 
 bool ZVImageBitmapSizeIsValid(uint64_t p_width, uint64_t p_height)
 {
@@ -152,6 +155,28 @@ void ZVImageBitmapUnpremultiply(ZVImageBitmap *p_bitmap)
             t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
         }
     }
+}
+
+ZVRectangle ZVImageBitmapGetOpaqueBounds(const ZVImageBitmap *p_bitmap, uint8_t p_threshold)
+{
+    if (!p_bitmap->has_mask)
+        return ZVRectangle{0, 0, uint16_t(p_bitmap->width), uint16_t(p_bitmap->height)};
+    int32_t t_left = INT32_MAX, t_top = INT32_MAX, t_right = -1, t_bottom = -1;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        const uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            if ((t_row[x] >> 24) > p_threshold)
+            {
+                t_left = std::min(t_left, int32_t(x));
+                t_right = std::max(t_right, int32_t(x));
+                t_top = std::min(t_top, int32_t(y));
+                t_bottom = std::max(t_bottom, int32_t(y));
+            }
+    }
+    if (t_right < 0)
+        return ZVRectangle{0, 0, 0, 0};
+    return ZVU_set_rect32(t_left, t_top, t_right - t_left + 1, t_bottom - t_top + 1);
 }
 
 void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_bitmap)

@@ -48,6 +48,9 @@ void ZVImageBitmapCheckTransparency(ZVImageBitmap *p_bitmap);
 void ZVImageBitmapSetAlpha(ZVImageBitmap *p_bitmap, uint8_t p_alpha);
 void ZVImageBitmapPremultiply(ZVImageBitmap *p_bitmap);
 void ZVImageBitmapUnpremultiply(ZVImageBitmap *p_bitmap);
+// The smallest rectangle holding every pixel whose alpha is above the threshold: the whole bitmap when it
+// has no mask, {0, 0, 0, 0} when no pixel qualifies.
+ZVRectangle ZVImageBitmapGetOpaqueBounds(const ZVImageBitmap *p_bitmap, uint8_t p_threshold);
 
 // One byte index per pixel and up to 256 palette colours; transparent index 256 when there is none.
 class ZVImageIndexedBitmap

@@ -1,4 +1,5 @@
-// The conversion of a bitmap to palette indices, the form the palette encodings (PNG, GIF) are built from.
+// The conversion of a bitmap to palette indices, the form the palette encodings (PNG, GIF) are built from;
+// the opaque bounds that a turned paint selection is cut to.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -100,6 +101,45 @@ TEST(ImageBitmapIndexedTest, TwoHundredAndFiftySixColoursFitAndNoMore)
         EXPECT_FALSE(ZVImageBitmapConvertToIndexed(t_bitmap, t_indexed)) << t_case.what;
         EXPECT_EQ(t_indexed, nullptr) << t_case.what;
     }
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageBitmapOpaqueBoundsTest, TheBoundsHoldThePixelsAboveTheThreshold)
+{
+    // 6 x 4, transparent but for an alpha of 40 at (1, 1) and of 200 at (4, 2).
+    std::vector<uint32_t> t_pixels(24, 0x00FFFFFF);
+    t_pixels[1 * 6 + 1] = 0x28000000;
+    t_pixels[2 * 6 + 4] = 0xC8000000;
+    ZVImageBitmap *t_bitmap = BitmapOf(6, 4, t_pixels);
+    ASSERT_NE(t_bitmap, nullptr);
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    struct Case
+    {
+        const char *what;
+        uint8_t threshold;
+        ZVRectangle bounds;
+    };
+    const Case kCases[] = {
+        {"any alpha above 0 counts", 0, {1, 1, 4, 2}},
+        {"an alpha equal to the threshold does not", 40, {4, 2, 1, 1}},
+        {"no pixel above the threshold: empty", 200, {0, 0, 0, 0}},
+    };
+    for (const Case &t_case : kCases)
+    {
+        ZVRectangle t_bounds = ZVImageBitmapGetOpaqueBounds(t_bitmap, t_case.threshold);
+        EXPECT_EQ(t_bounds.x, t_case.bounds.x) << t_case.what;
+        EXPECT_EQ(t_bounds.y, t_case.bounds.y) << t_case.what;
+        EXPECT_EQ(t_bounds.width, t_case.bounds.width) << t_case.what;
+        EXPECT_EQ(t_bounds.height, t_case.bounds.height) << t_case.what;
+    }
+    // Without a mask every pixel is opaque: the whole bitmap, scanned or not.
+    ZVImageBitmapFill(t_bitmap, 0xFF102030);
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    ZVRectangle t_whole = ZVImageBitmapGetOpaqueBounds(t_bitmap, 254);
+    EXPECT_EQ(t_whole.x, 0);
+    EXPECT_EQ(t_whole.y, 0);
+    EXPECT_EQ(t_whole.width, 6u);
+    EXPECT_EQ(t_whole.height, 4u);
     ZVImageBitmapDestroy(t_bitmap);
 }
 
