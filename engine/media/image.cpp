@@ -509,7 +509,7 @@ void ZVImage::PostAnimationStep()
 void ZVImage::AnimationTimer()
 {
     // A hidden image that nothing else shows stops; being shown again starts it anew.
-    bool t_seen = GetFlag(kZVObjectFlagVisible) || m_referrers_count != 0;
+    bool t_seen = GetFlag(kZVObjectFlagVisible) || HasLiveReferrers();
     if (!t_seen || m_repeats_left == 0 || GetFrameCount() < 2)
         return;
     m_animation_scheduled = false;
@@ -598,6 +598,21 @@ void ZVImage::AddReference(ZVObject *p_object)
     }
     t_found->next = m_referrers;
     m_referrers = t_found;
+}
+
+bool ZVImage::HasLiveReferrers()
+{
+    Referrer **t_link = &m_referrers;
+    while (*t_link != nullptr)
+    {
+        Referrer *t_entry = *t_link;
+        if (t_entry->object.IsValid())
+            return true;
+        *t_link = t_entry->next;
+        delete t_entry;
+        m_referrers_count -= 1;
+    }
+    return false;
 }
 
 void ZVImage::NotifyReferrers(bool p_destroying)

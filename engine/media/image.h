@@ -203,6 +203,9 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void ShowFrame(int32_t p_index);
     // One animation step.
     void AdvanceFrame();
+    // The image's current frame was drawn, by itself or by an object showing it: the first draw of an
+    // animation starts its timer.
+    void NoteFrameDrawn();
     // The animation's timer ("internal" to an image not being painted on): one step, then the next one
     // after the new frame's duration, until the repeats run out.
     void AnimationTimer();
@@ -236,6 +239,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
   private:
     // "internal" after the current frame's duration.
     void PostAnimationStep();
+    // Whether an object that still exists shows the image; the entries of deleted ones go.
+    bool HasLiveReferrers();
     // Releases the representation and everything tied to it.
     void DropRep();
     // Resizes about the centre to the size unless lockLocation; true when the rectangle changed.

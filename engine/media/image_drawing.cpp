@@ -53,22 +53,25 @@ void ZVImage::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, b
         }
     }
     ZVImageBitmapDestroy(t_bitmap);
-    // The first draw of an animated image starts its timer.
-    if (GetState(kZVImageStateAnimate))
-    {
-        if (!m_animation_scheduled)
-        {
-            m_animation_scheduled = true;
-            PostAnimationStep();
-        }
-        SetState(kZVImageStateAnimate, false);
-    }
+    NoteFrameDrawn();
     if (IsEditing())
         static_cast<ZVMutableImageRep *>(m_rep)->Draw(p_context);
     ZVImageDrawMagnifierFrame(this, p_context);
     ZVControlDrawFrame(this, p_context, t_rect, false);
     ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);
+}
+
+void ZVImage::NoteFrameDrawn()
+{
+    if (!GetState(kZVImageStateAnimate))
+        return;
+    if (!m_animation_scheduled)
+    {
+        m_animation_scheduled = true;
+        PostAnimationStep();
+    }
+    SetState(kZVImageStateAnimate, false);
 }
 
 // A referenced file that was not found: the rectangle stippled in the back colour over the screen's
