@@ -80,7 +80,7 @@ void ZVButtonNoteIconDrawn(ZVButton *p_button, ZVImage *p_image)
     // The image keeps the button among the objects showing it, so that a new frame (an animation's, which
     // goes on while the image itself is hidden) redraws the button.
     p_image->AddReference(p_button);
-    p_image->NoteFrameDrawn();
+    p_image->NoteFrameDrawn(true);
 }
 
 void ZVButton::ReleaseImageReference(ZVObject *p_image, bool p_destroying)

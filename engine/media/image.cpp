@@ -76,12 +76,21 @@ void ZVImage::Open()
     ZVControl::Open();
     if (t_first && GetFlag(kZVImageFlagAlwaysBuffer))
         OpenRep();
+    // An animation shown again goes on from its frame once it is drawn.
+    if (t_first && GetFrameCount() > 1)
+        SetState(kZVImageStateAnimate, true);
 }
 
 void ZVImage::Close()
 {
     if (GetOpenCount() == 1)
+    {
         ZVImageCloseMagnifier(this, false);
+        // A closed image (its card left) steps no frames.
+        if (g_engine.screen != nullptr)
+            g_engine.screen->CancelMessages(this, kZVNameInternal);
+        m_animation_scheduled = false;
+    }
     CommitEditing();
     if (GetOpenCount() == 1 && m_rep_open_count != 0)
         CloseRep();
@@ -502,17 +511,17 @@ void ZVImage::PostAnimationStep()
     uint32_t t_duration = 0;
     if (m_rep == nullptr || !m_rep->GetFrameDuration(m_current_frame, t_duration))
         t_duration = 0;
-    if (g_engine.screen != nullptr)
-        g_engine.screen->DelayMessage(this, kZVNameInternal, t_duration);
+    if (g_engine.screen != nullptr && g_engine.screen->DelayMessage(this, kZVNameInternal, t_duration))
+        m_animation_scheduled = true;
 }
 
 void ZVImage::AnimationTimer()
 {
+    m_animation_scheduled = false;
     // A hidden image that nothing else shows stops; being shown again starts it anew.
     bool t_seen = GetFlag(kZVObjectFlagVisible) || HasLiveReferrers();
     if (!t_seen || m_repeats_left == 0 || GetFrameCount() < 2)
         return;
-    m_animation_scheduled = false;
     AdvanceFrame();
     if (m_repeats_left == 0)
         return;

@@ -203,9 +203,9 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void ShowFrame(int32_t p_index);
     // One animation step.
     void AdvanceFrame();
-    // The image's current frame was drawn, by itself or by an object showing it: the first draw of an
-    // animation starts its timer.
-    void NoteFrameDrawn();
+    // The image's current frame was drawn, by itself or (p_elsewhere) by an object showing it: a draw
+    // starts an animation's timer (see image_drawing.cpp for when).
+    void NoteFrameDrawn(bool p_elsewhere);
     // The animation's timer ("internal" to an image not being painted on): one step, then the next one
     // after the new frame's duration, until the repeats run out.
     void AnimationTimer();
@@ -265,7 +265,7 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     int16_t m_repeat_count = 0;
     int16_t m_repeats_left = 0;
     uint8_t m_resize_quality = 0;
-    // A step of the animation is pending; the next draw of an animated image posts one only when clear.
+    // A step of the animation is pending: a draw starts none meanwhile.
     bool m_animation_scheduled = false;
     ZVStringRef m_file_name = nullptr;
 };
