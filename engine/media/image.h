@@ -95,7 +95,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     // Paint steps (undo kind 8) swap the edited bitmap with its copy; other kinds are the control's.
     void Undo(ZVUndoRecord *p_record) override;
     void FreeUndo(ZVUndoRecord *p_record) override;
-    // "internal": the marching ants of a paint selection; "internal2": the magnifier's timer.
+    // "internal": an animation's next frame, or the marching ants of a paint selection; "internal2": the
+    // magnifier's timer.
     void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
 
     // ---- Paint editing (image_paint.cpp).
