@@ -24,6 +24,7 @@
 #include "foundation/string.h"
 
 class ZVStack;
+class ZVImage;
 
 // Stored styles (the low three flag bits).
 enum ZVButtonStyle : uint32_t
@@ -375,6 +376,8 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     uint32_t GetShownIcon();
     // Redraws the button when the icon its state shows is another than the one it showed.
     void UpdateIcon();
+    // A change of the image the button shows redraws the button.
+    void ReleaseImageReference(ZVObject *p_image, bool p_destroying) override;
     void SetHover(bool p_hover);
     bool DrawIconWithGravity(ZVContext *p_context, uint32_t p_id);
     uint8_t GetIconGravity() const { return m_icon_gravity; }
@@ -491,6 +494,8 @@ bool ZVButtonCopyText(ZVObject *p_button, ZVStringRef &r_text);
 
 // The button that opened the outermost open menu, while that menu is open; else null.
 ZVButton *ZVButtonGetOpenMenuOwner();
+// The button drew the image as its icon: the image counts it among the objects showing it.
+void ZVButtonNoteIconDrawn(ZVButton *p_button, ZVImage *p_image);
 
 // A menu button chosen as if by its menu item for the key ("menuPick").
 void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &p_record, bool p_from_keyboard, uint32_t p_key);

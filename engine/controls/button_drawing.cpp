@@ -631,6 +631,7 @@ int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_
         ZVImageBitmapDestroy(t_bitmap);
         return 0;
     }
+    ZVButtonNoteIconDrawn(p_button, t_image);
     ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
                           t_bitmap->pixels};
     ZVGImageRef t_gimage = nullptr;

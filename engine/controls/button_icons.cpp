@@ -75,6 +75,20 @@ void ZVButton::UpdateIcon()
     Redraw();
 }
 
+void ZVButtonNoteIconDrawn(ZVButton *p_button, ZVImage *p_image)
+{
+    // The image keeps the button among the objects showing it, so that a new frame (an animation's, which
+    // goes on while the image itself is hidden) redraws the button.
+    p_image->AddReference(p_button);
+    p_image->NoteFrameDrawn(true);
+}
+
+void ZVButton::ReleaseImageReference(ZVObject *p_image, bool p_destroying)
+{
+    if (p_destroying || ZVStackResolveImageById(this, GetShownIcon()) == p_image)
+        Redraw();
+}
+
 void ZVButton::SetHover(bool p_hover)
 {
     if ((m_hover != 0) == p_hover)
@@ -96,6 +110,7 @@ bool ZVButton::DrawIconWithGravity(ZVContext *p_context, uint32_t p_id)
         ZVImageBitmapDestroy(t_bitmap);
         return true;
     }
+    ZVButtonNoteIconDrawn(this, t_image);
     const ZVRectangle &t_rect = GetRect();
     int32_t t_border = int32_t(GetBorderWidth());
     int32_t x, y, w, h;

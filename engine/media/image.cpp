@@ -11,7 +11,10 @@
 #include "engine/media/image_scale.h"
 #include "engine/media/image_storage.h"
 #include "engine/media/image_transform.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/selection_list.h"
+#include "engine/runtime/screen.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "foundation/data.h"
 #include "foundation/string_compare.h"
@@ -73,12 +76,21 @@ void ZVImage::Open()
     ZVControl::Open();
     if (t_first && GetFlag(kZVImageFlagAlwaysBuffer))
         OpenRep();
+    // An animation shown again goes on from its frame once it is drawn.
+    if (t_first && GetFrameCount() > 1)
+        SetState(kZVImageStateAnimate, true);
 }
 
 void ZVImage::Close()
 {
     if (GetOpenCount() == 1)
+    {
         ZVImageCloseMagnifier(this, false);
+        // A closed image (its card left) steps no frames.
+        if (g_engine.screen != nullptr)
+            g_engine.screen->CancelMessages(this, kZVNameInternal);
+        m_animation_scheduled = false;
+    }
     CommitEditing();
     if (GetOpenCount() == 1 && m_rep_open_count != 0)
         CloseRep();
@@ -494,13 +506,46 @@ void ZVImage::AdvanceFrame()
     ShowFrame(t_next);
 }
 
+void ZVImage::PostAnimationStep()
+{
+    uint32_t t_duration = 0;
+    if (m_rep == nullptr || !m_rep->GetFrameDuration(m_current_frame, t_duration))
+        t_duration = 0;
+    if (g_engine.screen != nullptr && g_engine.screen->DelayMessage(this, kZVNameInternal, t_duration))
+        m_animation_scheduled = true;
+}
+
+void ZVImage::AnimationTimer()
+{
+    m_animation_scheduled = false;
+    // A hidden image that nothing else shows stops; being shown again starts it anew.
+    bool t_seen = GetFlag(kZVObjectFlagVisible) || HasLiveReferrers();
+    if (!t_seen || m_repeats_left == 0 || GetFrameCount() < 2)
+        return;
+    AdvanceFrame();
+    if (m_repeats_left == 0)
+        return;
+    PostAnimationStep();
+}
+
 void ZVImage::SetRepeatCount(int32_t p_count)
 {
     SetFlag(kZVImageFlagRepeatCount, p_count >= 0);
     m_repeat_count = int16_t(p_count);
     m_repeats_left = int16_t(p_count);
     if (IsOpen() && GetFrameCount() > 1 && p_count != 0)
+    {
         ShowFrame(int32_t((m_current_frame + 1) % GetFrameCount()));
+        PostAnimationStep();
+    }
+}
+
+void ZVImage::SetVisible(ZVExecContext &x_context, bool p_visible)
+{
+    bool t_was = GetFlag(kZVObjectFlagVisible);
+    ZVControl::SetVisible(x_context, p_visible);
+    if (!t_was && GetFlag(kZVObjectFlagVisible) && GetFrameCount() > 1)
+        PostAnimationStep();
 }
 
 void ZVImage::SetAngle(int32_t p_angle)
@@ -562,6 +607,21 @@ void ZVImage::AddReference(ZVObject *p_object)
     }
     t_found->next = m_referrers;
     m_referrers = t_found;
+}
+
+bool ZVImage::HasLiveReferrers()
+{
+    Referrer **t_link = &m_referrers;
+    while (*t_link != nullptr)
+    {
+        Referrer *t_entry = *t_link;
+        if (t_entry->object.IsValid())
+            return true;
+        *t_link = t_entry->next;
+        delete t_entry;
+        m_referrers_count -= 1;
+    }
+    return false;
 }
 
 void ZVImage::NotifyReferrers(bool p_destroying)

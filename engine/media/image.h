@@ -77,6 +77,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void Open() override;
     void Close() override;
     void SetRect(const ZVRectangle &p_rect) override;
+    // An animated image shown again goes on from its current frame.
+    void SetVisible(ZVExecContext &x_context, bool p_visible) override;
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     // What an image whose file could not be read shows instead (image_drawing.cpp).
     void DrawPlaceholder(ZVContext *p_context, const ZVRectangle &p_rect);
@@ -93,7 +95,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     // Paint steps (undo kind 8) swap the edited bitmap with its copy; other kinds are the control's.
     void Undo(ZVUndoRecord *p_record) override;
     void FreeUndo(ZVUndoRecord *p_record) override;
-    // "internal": the marching ants of a paint selection; "internal2": the magnifier's timer.
+    // "internal": an animation's next frame, or the marching ants of a paint selection; "internal2": the
+    // magnifier's timer.
     void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
 
     // ---- Paint editing (image_paint.cpp).
@@ -201,6 +204,12 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void ShowFrame(int32_t p_index);
     // One animation step.
     void AdvanceFrame();
+    // The image's current frame was drawn, by itself or (p_elsewhere) by an object showing it: a draw
+    // starts an animation's timer (see image_drawing.cpp for when).
+    void NoteFrameDrawn(bool p_elsewhere);
+    // The animation's timer ("internal" to an image not being painted on): one step, then the next one
+    // after the new frame's duration, until the repeats run out.
+    void AnimationTimer();
 
     // ---- Referrers.
 
@@ -229,6 +238,10 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void SetCenterRect(const ZVRectangle *p_rect);
 
   private:
+    // "internal" after the current frame's duration.
+    void PostAnimationStep();
+    // Whether an object that still exists shows the image; the entries of deleted ones go.
+    bool HasLiveReferrers();
     // Releases the representation and everything tied to it.
     void DropRep();
     // Resizes about the centre to the size unless lockLocation; true when the rectangle changed.
@@ -253,6 +266,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     int16_t m_repeat_count = 0;
     int16_t m_repeats_left = 0;
     uint8_t m_resize_quality = 0;
+    // A step of the animation is pending: a draw starts none meanwhile.
+    bool m_animation_scheduled = false;
     ZVStringRef m_file_name = nullptr;
 };
 

@@ -1,9 +1,14 @@
-// Bitmap storage, transparency scans, premultiplication and the conversion to palette indices.
+// Bitmap storage, transparency scans, premultiplication, 1-bit masks, flipped copies, compositing, opaque
+// bounds and the conversion to palette indices.
 #include "engine/media/image_bitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
+
+#include "engine/objects/engine_utilities.h"
+#include "graphics/pixel_combiner.h"
 
 bool ZVImageBitmapSizeIsValid(uint64_t p_width, uint64_t p_height)
 {
@@ -152,6 +157,202 @@ void ZVImageBitmapUnpremultiply(ZVImageBitmap *p_bitmap)
             t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
         }
     }
+}
+
+void ZVImageBitmapUnpremultiplySaturating(ZVImageBitmap *p_bitmap)
+{
+    if (!p_bitmap->has_mask)
+        return;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            uint32_t p = t_row[x], a = p >> 24;
+            if (a == 255)
+                continue;
+            if (a == 0)
+            {
+                t_row[x] = 0;
+                continue;
+            }
+            auto t_un = [a](uint32_t c) { return std::min<uint32_t>(255, c * 255 / a); };
+            t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
+        }
+    }
+}
+
+void ZVImageBitmapFixPremultiplied(ZVImageBitmap *p_bitmap)
+{
+    if (!p_bitmap->has_mask)
+        return;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            uint32_t p = t_row[x], a = p >> 24;
+            if (a == 0)
+            {
+                t_row[x] = 0;
+                continue;
+            }
+            auto t_fix = [a](uint32_t c) { return std::min(c, a); };
+            t_row[x] = a << 24 | t_fix((p >> 16) & 0xff) << 16 | t_fix((p >> 8) & 0xff) << 8 | t_fix(p & 0xff);
+        }
+    }
+}
+
+bool ZVImageBitmapHasMask(const ZVImageBitmap *p_bitmap)
+{
+    return p_bitmap != nullptr && p_bitmap->has_mask;
+}
+
+bool ZVImageBitmapHasTransparency(const ZVImageBitmap *p_bitmap, bool &r_has_alpha)
+{
+    r_has_alpha = p_bitmap != nullptr && p_bitmap->has_alpha;
+    return p_bitmap != nullptr && p_bitmap->has_mask;
+}
+
+bool ZVImageBitmapApplyMask(ZVImageBitmap *p_bitmap, const uint8_t *p_mask, uint32_t p_row_bytes)
+{
+    if (uint64_t(p_row_bytes) * 8 < p_bitmap->width)
+        return false;
+    bool t_clear_bit = false;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        const uint8_t *t_bits = p_mask + size_t(y) * p_row_bytes;
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            bool t_set = (t_bits[x >> 3] & (0x80 >> (x & 7))) != 0;
+            t_row[x] = (t_row[x] & 0x00FFFFFFu) | (t_set ? 0xFF000000u : 0);
+            t_clear_bit = t_clear_bit || !t_set;
+        }
+    }
+    p_bitmap->has_mask = t_clear_bit;
+    p_bitmap->has_alpha = false;
+    return true;
+}
+
+bool ZVImageBitmapCreateMask(const ZVImageBitmap *p_bitmap, uint8_t p_threshold, uint8_t *r_mask,
+                             uint32_t p_row_bytes)
+{
+    if (uint64_t(p_row_bytes) * 8 < p_bitmap->width)
+        return false;
+    uint32_t t_used = (p_bitmap->width + 7) / 8;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        const uint32_t *t_row = p_bitmap->Row(y);
+        uint8_t *t_bits = r_mask + size_t(y) * p_row_bytes;
+        std::memset(t_bits, 0, t_used);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            if ((t_row[x] >> 24) > p_threshold)
+                t_bits[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return true;
+}
+
+bool ZVImageBitmapCopyFlippedVertically(const ZVImageBitmap *p_bitmap, ZVImageBitmap *&r_copy)
+{
+    ZVImageBitmap *t_copy = nullptr;
+    if (!ZVImageBitmapCreate(p_bitmap->width, p_bitmap->height, t_copy))
+        return false;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+        std::memcpy(t_copy->Row(p_bitmap->height - 1 - y), p_bitmap->Row(y), size_t(p_bitmap->width) * 4);
+    t_copy->has_mask = p_bitmap->has_mask;
+    t_copy->has_alpha = p_bitmap->has_alpha;
+    r_copy = t_copy;
+    return true;
+}
+
+bool ZVImageBitmapCopyFlippedHorizontally(const ZVImageBitmap *p_bitmap, ZVImageBitmap *&r_copy)
+{
+    ZVImageBitmap *t_copy = nullptr;
+    if (!ZVImageBitmapCreate(p_bitmap->width, p_bitmap->height, t_copy))
+        return false;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        const uint32_t *t_from = p_bitmap->Row(y);
+        uint32_t *t_to = t_copy->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            t_to[p_bitmap->width - 1 - x] = t_from[x];
+    }
+    t_copy->has_mask = p_bitmap->has_mask;
+    t_copy->has_alpha = p_bitmap->has_alpha;
+    r_copy = t_copy;
+    return true;
+}
+
+bool ZVImageBitmapCopyFlipped(const ZVImageBitmap *p_bitmap, bool p_horizontal, ZVImageBitmap *&r_copy)
+{
+    return p_horizontal ? ZVImageBitmapCopyFlippedHorizontally(p_bitmap, r_copy)
+                        : ZVImageBitmapCopyFlippedVertically(p_bitmap, r_copy);
+}
+
+void ZVImageBitmapCompositeOver(const ZVImageBitmap *p_source, const ZVRectangle &p_rect,
+                                ZVImageBitmap *x_destination, int32_t p_x, int32_t p_y)
+{
+    // The source rectangle cut to the source, then the destination's share of it cut to the destination.
+    int64_t sx = p_rect.x, sy = p_rect.y, w = p_rect.width, h = p_rect.height, dx = p_x, dy = p_y;
+    if (sx < 0)
+    {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0)
+    {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (dx < 0)
+    {
+        w += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0)
+    {
+        h += dy;
+        sy -= dy;
+        dy = 0;
+    }
+    w = std::min({w, int64_t(p_source->width) - sx, int64_t(x_destination->width) - dx});
+    h = std::min({h, int64_t(p_source->height) - sy, int64_t(x_destination->height) - dy});
+    if (w <= 0 || h <= 0)
+        return;
+    // The combiner takes a premultiplied destination.
+    x_destination->has_mask = true;
+    ZVImageBitmapPremultiply(x_destination);
+    ZVPixelCombineStraightOver(x_destination->Row(uint32_t(dy)) + dx, int32_t(x_destination->stride),
+                               p_source->Row(uint32_t(sy)) + sx, int32_t(p_source->stride), uint32_t(w),
+                               uint32_t(h), 255);
+    ZVImageBitmapUnpremultiply(x_destination);
+    ZVImageBitmapCheckTransparency(x_destination);
+}
+
+ZVRectangle ZVImageBitmapGetOpaqueBounds(const ZVImageBitmap *p_bitmap, uint8_t p_threshold)
+{
+    if (!p_bitmap->has_mask)
+        return ZVRectangle{0, 0, uint16_t(p_bitmap->width), uint16_t(p_bitmap->height)};
+    int32_t t_left = INT32_MAX, t_top = INT32_MAX, t_right = -1, t_bottom = -1;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        const uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            if ((t_row[x] >> 24) > p_threshold)
+            {
+                t_left = std::min(t_left, int32_t(x));
+                t_right = std::max(t_right, int32_t(x));
+                t_top = std::min(t_top, int32_t(y));
+                t_bottom = std::max(t_bottom, int32_t(y));
+            }
+    }
+    if (t_right < 0)
+        return ZVRectangle{0, 0, 0, 0};
+    return ZVU_set_rect32(t_left, t_top, t_right - t_left + 1, t_bottom - t_top + 1);
 }
 
 void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_bitmap)

@@ -48,6 +48,33 @@ void ZVImageBitmapCheckTransparency(ZVImageBitmap *p_bitmap);
 void ZVImageBitmapSetAlpha(ZVImageBitmap *p_bitmap, uint8_t p_alpha);
 void ZVImageBitmapPremultiply(ZVImageBitmap *p_bitmap);
 void ZVImageBitmapUnpremultiply(ZVImageBitmap *p_bitmap);
+// Only when the bitmap has a mask: min(255, c × 255 ÷ a) for every channel of a pixel of alpha a (alpha 0
+// gives 0) even when the pixels were not premultiplied; and every channel above its alpha lowered to it,
+// which makes each pixel a valid premultiplied one.
+void ZVImageBitmapUnpremultiplySaturating(ZVImageBitmap *p_bitmap);
+void ZVImageBitmapFixPremultiplied(ZVImageBitmap *p_bitmap);
+// False for none.
+bool ZVImageBitmapHasMask(const ZVImageBitmap *p_bitmap);
+// The has-mask flag, and the has-alpha flag through the out-parameter; false for none.
+bool ZVImageBitmapHasTransparency(const ZVImageBitmap *p_bitmap, bool &r_has_alpha);
+// 1-bit masks are rows of p_row_bytes bytes, most significant bit first. Applying one makes a set bit's
+// pixel opaque and a clear bit's fully transparent (its colour kept); creating one sets the bit of every
+// pixel whose alpha is above the threshold, the unused bits of a row's last byte 0. False when a row of the
+// bitmap does not fit p_row_bytes.
+bool ZVImageBitmapApplyMask(ZVImageBitmap *p_bitmap, const uint8_t *p_mask, uint32_t p_row_bytes);
+bool ZVImageBitmapCreateMask(const ZVImageBitmap *p_bitmap, uint8_t p_threshold, uint8_t *r_mask,
+                             uint32_t p_row_bytes);
+// New bitmaps with the rows in the opposite order, or each row mirrored; the flags copied.
+bool ZVImageBitmapCopyFlippedVertically(const ZVImageBitmap *p_bitmap, ZVImageBitmap *&r_copy);
+bool ZVImageBitmapCopyFlippedHorizontally(const ZVImageBitmap *p_bitmap, ZVImageBitmap *&r_copy);
+bool ZVImageBitmapCopyFlipped(const ZVImageBitmap *p_bitmap, bool p_horizontal, ZVImageBitmap *&r_copy);
+// The source's rectangle (straight alpha) drawn over the destination (straight alpha) with its top-left at
+// the point, at full opacity; what falls outside either bitmap is left out.
+void ZVImageBitmapCompositeOver(const ZVImageBitmap *p_source, const ZVRectangle &p_rect,
+                                ZVImageBitmap *x_destination, int32_t p_x, int32_t p_y);
+// The smallest rectangle holding every pixel whose alpha is above the threshold: the whole bitmap when it
+// has no mask, {0, 0, 0, 0} when no pixel qualifies.
+ZVRectangle ZVImageBitmapGetOpaqueBounds(const ZVImageBitmap *p_bitmap, uint8_t p_threshold);
 
 // One byte index per pixel and up to 256 palette colours; transparent index 256 when there is none.
 class ZVImageIndexedBitmap

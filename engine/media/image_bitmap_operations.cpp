@@ -77,3 +77,61 @@ void ZVImageBitmapCopyArea(const ZVImageBitmap *p_source, int32_t p_sx, int32_t 
     if (p_source->has_mask || p_destination->has_mask)
         ZVImageBitmapCheckTransparency(p_destination);
 }
+
+void ZVImageBitmapCopyRegion(const ZVImageBitmap *p_source, int32_t p_sx, int32_t p_sy, int32_t p_width,
+                             int32_t p_height, ZVImageBitmap *p_destination, int32_t p_dx, int32_t p_dy)
+{
+    if (p_source == nullptr || p_destination == nullptr)
+        return;
+    int64_t sx = std::max(0, p_sx), sy = std::max(0, p_sy), dx = std::max(0, p_dx), dy = std::max(0, p_dy);
+    int64_t t_width = std::min<int64_t>({p_width, int64_t(p_source->width) - sx, int64_t(p_destination->width) - dx});
+    int64_t t_height =
+        std::min<int64_t>({p_height, int64_t(p_source->height) - sy, int64_t(p_destination->height) - dy});
+    if (t_width <= 0 || t_height <= 0)
+        return;
+    for (int64_t y = 0; y < t_height; y++)
+        std::memmove(p_destination->Row(uint32_t(dy + y)) + dx, p_source->Row(uint32_t(sy + y)) + sx,
+                     size_t(t_width) * 4);
+    if (p_source->has_mask || p_destination->has_mask)
+        ZVImageBitmapCheckTransparency(p_destination);
+}
+
+bool ZVImageBitmapCopyRect(const ZVImageBitmap *p_source, const ZVRectangle &p_rect, ZVImageBitmap *&r_copy)
+{
+    if (p_source == nullptr)
+        return false;
+    if (p_rect.x == 0 && p_rect.y == 0 && p_rect.width == p_source->width && p_rect.height == p_source->height)
+        return ZVImageBitmapCopy(p_source, r_copy);
+    ZVImageBitmap *t_copy = nullptr;
+    if (!ZVImageBitmapCreate(p_rect.width, p_rect.height, t_copy))
+        return false;
+    // Cleared first, so that a rectangle reaching past the source leaves no pixel unset; the flags are then
+    // those of what was copied and what was left clear.
+    ZVImageBitmapClear(t_copy);
+    ZVImageBitmapCopyRegion(p_source, p_rect.x, p_rect.y, p_rect.width, p_rect.height, t_copy, 0, 0);
+    ZVImageBitmapCheckTransparency(t_copy);
+    r_copy = t_copy;
+    return true;
+}
+
+bool ZVImageDataIsJPEG(const uint8_t *p_bytes, size_t p_length)
+{
+    return p_bytes != nullptr && p_length > 8 && p_bytes[0] == 0xFF && p_bytes[1] == 0xD8 && p_bytes[2] == 0xFF &&
+           (p_bytes[3] == 0xDB || p_bytes[3] == 0xE0);
+}
+
+bool ZVImageDataIsPNG(const uint8_t *p_bytes, size_t p_length)
+{
+    return p_bytes != nullptr && p_length > 7 && std::memcmp(p_bytes, "\x89PNG\r\n\x1A\n", 8) == 0;
+}
+
+bool ZVImageDataIsGIF(const uint8_t *p_bytes, size_t p_length)
+{
+    return p_bytes != nullptr && p_length > 5 &&
+           (std::memcmp(p_bytes, "GIF87a", 6) == 0 || std::memcmp(p_bytes, "GIF89a", 6) == 0);
+}
+
+bool ZVImageDataIsBMP(const uint8_t *p_bytes, size_t p_length)
+{
+    return p_bytes != nullptr && p_length >= 2 && p_bytes[0] == 'B' && p_bytes[1] == 'M';
+}

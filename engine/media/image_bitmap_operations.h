@@ -1,8 +1,10 @@
 // Operations on parts of an engine bitmap: clipping a rectangle to it, clearing a rectangle, reading and
-// storing one pixel, copying a rectangle between bitmaps and out to caller memory. Every rectangle and point
+// storing one pixel, copying a rectangle between bitmaps and out to caller memory; and the signatures that
+// tell encoded image data by its first bytes. Every rectangle and point
 // is checked against the bitmap: what lies outside is left alone (and reads as 0), never written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/media/image_bitmap.h"
@@ -24,3 +26,18 @@ bool ZVImageBitmapCopyRectToBuffer(const ZVImageBitmap *p_bitmap, int32_t p_x, i
 // clipped to their bitmaps; the destination's flags are rescanned when either has a mask.
 void ZVImageBitmapCopyArea(const ZVImageBitmap *p_source, int32_t p_sx, int32_t p_sy, int32_t p_width,
                            int32_t p_height, ZVImageBitmap *p_destination, int32_t p_dx, int32_t p_dy);
+// Copies width × height pixels from (sx, sy) of the source to (dx, dy) of the destination: a negative
+// coordinate is raised to 0 without moving the other side, then the size is cut to what both bitmaps hold.
+// The destination's flags are rescanned when either has a mask.
+void ZVImageBitmapCopyRegion(const ZVImageBitmap *p_source, int32_t p_sx, int32_t p_sy, int32_t p_width,
+                             int32_t p_height, ZVImageBitmap *p_destination, int32_t p_dx, int32_t p_dy);
+// A new bitmap of the rectangle's size holding the region copied from the rectangle's corner (raised to 0
+// as above); what the source does not fill is transparent. The whole bitmap's rectangle gives a plain copy.
+bool ZVImageBitmapCopyRect(const ZVImageBitmap *p_source, const ZVRectangle &p_rect, ZVImageBitmap *&r_copy);
+
+// Signatures of encoded image data, by its first bytes: JPEG needs more than 8 bytes (FF D8 FF, then DB or
+// E0), PNG more than 7 (its eight-byte signature), GIF more than 5 ("GIF87a" or "GIF89a"), BMP two ("BM").
+bool ZVImageDataIsJPEG(const uint8_t *p_bytes, size_t p_length);
+bool ZVImageDataIsPNG(const uint8_t *p_bytes, size_t p_length);
+bool ZVImageDataIsGIF(const uint8_t *p_bytes, size_t p_length);
+bool ZVImageDataIsBMP(const uint8_t *p_bytes, size_t p_length);

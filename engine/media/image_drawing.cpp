@@ -53,12 +53,23 @@ void ZVImage::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, b
         }
     }
     ZVImageBitmapDestroy(t_bitmap);
+    NoteFrameDrawn(false);
     if (IsEditing())
         static_cast<ZVMutableImageRep *>(m_rep)->Draw(p_context);
     ZVImageDrawMagnifierFrame(this, p_context);
     ZVControlDrawFrame(this, p_context, t_rect, false);
     ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);
+}
+
+void ZVImage::NoteFrameDrawn(bool p_elsewhere)
+{
+    // Drawn itself, the image starts at its first draw after it was opened or took new content. Shown by
+    // another object (a button's icon, which need not be open itself), it starts whenever it is not running.
+    bool t_start = GetState(kZVImageStateAnimate) || (p_elsewhere && m_repeats_left != 0 && GetFrameCount() > 1);
+    SetState(kZVImageStateAnimate, false);
+    if (t_start && !m_animation_scheduled)
+        PostAnimationStep();
 }
 
 // A referenced file that was not found: the rectangle stippled in the back colour over the screen's

@@ -117,10 +117,16 @@ void ZVImage::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
         ZVControl::Timer(p_name, p_parameters);
         return;
     }
-    // The select tool and select-all start the ants; they march while the selection lasts. The magnifier's
-    // timer moves them while this image is magnified.
-    ZVMutableImageRep *t_rep = IsEditing() ? static_cast<ZVMutableImageRep *>(m_rep) : nullptr;
-    if (t_rep == nullptr || !t_rep->HasSelection())
+    // An image being painted on has one frame: its "internal" is the ants' (the select tool and select-all
+    // start them; they march while the selection lasts, moved by the magnifier's timer while this image is
+    // magnified). Any other image's is its animation's.
+    if (!IsEditing())
+    {
+        AnimationTimer();
+        return;
+    }
+    ZVMutableImageRep *t_rep = static_cast<ZVMutableImageRep *>(m_rep);
+    if (!t_rep->HasSelection())
         return;
     if (!GetState(kZVImageStateMagnify) || ZVMagnifierGetMagnifiedImage() != this)
         ZVImageAdvanceAntsPhase();

@@ -67,24 +67,6 @@ void CompositeOver(const ZVImageBitmap *p_source, ZVImageBitmap *x_destination, 
     ZVImageBitmapCompositePremultiplied(p_source, x_destination, p_x, p_y);
 }
 
-// The bounds of the pixels that are not fully transparent; empty when there are none.
-ZVRectangle OpaqueBounds(const ZVImageBitmap *p_bitmap)
-{
-    int32_t t_left = INT32_MAX, t_top = INT32_MAX, t_right = -1, t_bottom = -1;
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-            if ((p_bitmap->Row(y)[x] >> 24) != 0)
-            {
-                t_left = std::min(t_left, int32_t(x));
-                t_right = std::max(t_right, int32_t(x));
-                t_top = std::min(t_top, int32_t(y));
-                t_bottom = std::max(t_bottom, int32_t(y));
-            }
-    if (t_right < 0)
-        return ZVRectangle{0, 0, 0, 0};
-    return ZVU_set_rect32(t_left, t_top, t_right - t_left + 1, t_bottom - t_top + 1);
-}
-
 } // namespace
 
 void ZVMutableImageRep::SelectMouseDown()
@@ -264,7 +246,7 @@ void ZVMutableImageRep::RotateSelection(int32_t p_angle)
     if (!t_ok)
         return;
     ZVImageBitmapCheckTransparency(t_turned);
-    ZVRectangle t_bounds = OpaqueBounds(t_turned);
+    ZVRectangle t_bounds = ZVImageBitmapGetOpaqueBounds(t_turned, 0);
     if (t_bounds.width == 0 || t_bounds.height == 0)
     {
         // Nothing visible turned: the area stays cleared.

@@ -2,6 +2,7 @@
 #include "engine/media/image_palette.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -248,6 +249,206 @@ bool ZVImageOptimizedPalette(const ZVImageBitmap *p_bitmap, uint32_t p_count, ZV
     }
     if (r_count == 0)
         r_palette[r_count++] = ZVColor{0, 0, 0};
+    return true;
+}
+
+namespace
+{
+
+// A distinct colour of the median cut and the number of pixels of it.
+struct CutEntry
+{
+    uint8_t channel[3];
+    uint32_t count;
+};
+
+// A run of entries [first, last] with its pixel count, the pixels of the boxes before it in the running
+// order (its offset) and its extent on each channel.
+struct CutBox
+{
+    uint64_t count = 0, offset = 0;
+    size_t first = 0, last = 0;
+    uint8_t low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+    uint64_t volume = 1;
+    int widest = 0;
+};
+
+CutBox MeasureBox(const std::vector<CutEntry> &p_entries, size_t p_first, size_t p_last, uint64_t p_offset)
+{
+    CutBox t_box;
+    t_box.first = p_first;
+    t_box.last = p_last;
+    t_box.offset = p_offset;
+    for (size_t i = p_first; i <= p_last; i++)
+    {
+        t_box.count += p_entries[i].count;
+        for (int c = 0; c < 3; c++)
+        {
+            t_box.low[c] = std::min(t_box.low[c], p_entries[i].channel[c]);
+            t_box.high[c] = std::max(t_box.high[c], p_entries[i].channel[c]);
+        }
+    }
+    int t_span = -1;
+    for (int c = 0; c < 3; c++)
+    {
+        int t_this = t_box.high[c] - t_box.low[c];
+        t_box.volume *= uint64_t(t_this + 1);
+        if (t_this > t_span)
+        {
+            t_span = t_this;
+            t_box.widest = c;
+        }
+    }
+    return t_box;
+}
+
+// The most populous, largest boxes are split first: a box goes before the first one whose weighed size is
+// not greater than its own.
+void InsertByPriority(std::vector<CutBox> &x_list, const CutBox &p_box)
+{
+    size_t i = 0;
+    for (; i < x_list.size(); i++)
+    {
+        uint64_t t_most = std::max(p_box.count, x_list[i].count);
+        if (t_most == 0)
+            break;
+        uint64_t t_own = (p_box.count * 255 / t_most * p_box.volume) >> 8;
+        uint64_t t_other = (x_list[i].count * 255 / t_most * x_list[i].volume) >> 8;
+        if (t_other <= t_own)
+            break;
+    }
+    x_list.insert(x_list.begin() + long(i), p_box);
+}
+
+// Splits into at most p_boxes boxes and answers their weighted mean colours, the box finished last first.
+std::vector<CutEntry> MedianCut(std::vector<CutEntry> &x_entries, uint32_t p_boxes)
+{
+    std::vector<CutBox> t_split, t_done;
+    CutBox t_all = MeasureBox(x_entries, 0, x_entries.size() - 1, 0);
+    if (t_all.volume == 1)
+        t_done.push_back(t_all);
+    else
+        t_split.push_back(t_all);
+    uint32_t t_boxes = 1;
+    while (t_boxes < p_boxes && !t_split.empty())
+    {
+        CutBox t_box = t_split.front();
+        t_split.erase(t_split.begin());
+        int ch = t_box.widest;
+        auto t_begin = x_entries.begin() + long(t_box.first), t_end = x_entries.begin() + long(t_box.last) + 1;
+        std::stable_sort(t_begin, t_end,
+                         [ch](const CutEntry &a, const CutEntry &b) { return a.channel[ch] < b.channel[ch]; });
+        // The entry holding the weighted median: where the running count passes the box's middle pixel.
+        uint64_t t_target = ((t_box.count + 2 * t_box.offset - 1) >> 1) - t_box.offset;
+        size_t t_median = t_box.first;
+        uint64_t t_running = 0;
+        for (size_t i = t_box.first; i <= t_box.last; i++)
+        {
+            t_running += x_entries[i].count;
+            t_median = i;
+            if (t_running > t_target)
+                break;
+        }
+        uint32_t c = x_entries[t_median].channel[ch], lo = t_box.low[ch], hi = t_box.high[ch];
+        // The entries are in channel order, so the ones moved to the front of their range are already there:
+        // the split point is the end of that run.
+        size_t t_split_at;
+        if (hi - c < c - lo)
+        {
+            t_split_at = t_box.first;
+            while (t_split_at <= t_median && x_entries[t_split_at].channel[ch] <= (c + lo) >> 1)
+                t_split_at++;
+        }
+        else
+        {
+            t_split_at = t_median;
+            while (t_split_at <= t_box.last && x_entries[t_split_at].channel[ch] <= (c + hi) >> 1)
+                t_split_at++;
+        }
+        // Both halves hold an entry whenever the box spans more than one value (see the conditions above);
+        // a degenerate split ends the box.
+        if (t_split_at <= t_box.first || t_split_at > t_box.last)
+        {
+            t_done.push_back(t_box);
+            continue;
+        }
+        CutBox t_lower = MeasureBox(x_entries, t_box.first, t_split_at - 1, t_box.offset);
+        CutBox t_upper = MeasureBox(x_entries, t_split_at, t_box.last, t_box.offset + t_lower.count);
+        if (t_lower.volume < 2)
+            t_done.push_back(t_lower);
+        else
+            InsertByPriority(t_split, t_lower);
+        if (t_upper.volume > 1)
+            InsertByPriority(t_split, t_upper);
+        else
+            t_done.push_back(t_upper);
+        t_boxes++;
+    }
+    for (const CutBox &t_box : t_split)
+        t_done.push_back(t_box);
+    std::vector<CutEntry> t_colors;
+    for (size_t b = t_done.size(); b > 0; b--)
+    {
+        const CutBox &t_box = t_done[b - 1];
+        uint64_t t_sum[3] = {0, 0, 0};
+        for (size_t i = t_box.first; i <= t_box.last; i++)
+            for (int c = 0; c < 3; c++)
+                t_sum[c] += uint64_t(x_entries[i].count) * x_entries[i].channel[c];
+        CutEntry t_mean{};
+        for (int c = 0; c < 3; c++)
+            t_mean.channel[c] = uint8_t(t_box.count == 0 ? 0 : (t_sum[c] + t_box.count / 2) / t_box.count);
+        t_mean.count = uint32_t(std::min<uint64_t>(t_box.count, UINT32_MAX));
+        t_colors.push_back(t_mean);
+    }
+    return t_colors;
+}
+
+} // namespace
+
+bool ZVImageBitmapBuildPalette(const ZVImageBitmap *p_bitmap, uint32_t p_count, ZVColor *r_palette)
+{
+    if (p_bitmap == nullptr || r_palette == nullptr || p_count == 0 || p_count > 256)
+        return false;
+    std::vector<CutEntry> t_entries;
+    std::vector<CutEntry> t_colors;
+    try
+    {
+        t_entries.reserve(size_t(p_bitmap->width) * p_bitmap->height);
+        for (uint32_t y = 0; y < p_bitmap->height; y++)
+        {
+            const uint32_t *t_row = p_bitmap->Row(y);
+            for (uint32_t x = 0; x < p_bitmap->width; x++)
+                if ((t_row[x] >> 24) != 0)
+                    t_entries.push_back(CutEntry{
+                        {uint8_t(t_row[x] >> 16), uint8_t(t_row[x] >> 8), uint8_t(t_row[x])}, 1});
+        }
+        auto t_key = [](const CutEntry &e) {
+            return uint32_t(e.channel[0]) | uint32_t(e.channel[1]) << 8 | uint32_t(e.channel[2]) << 16;
+        };
+        std::sort(t_entries.begin(), t_entries.end(),
+                  [&t_key](const CutEntry &a, const CutEntry &b) { return t_key(a) < t_key(b); });
+        size_t t_kept = 0;
+        for (size_t i = 0; i < t_entries.size(); i++)
+        {
+            if (t_kept > 0 && t_key(t_entries[t_kept - 1]) == t_key(t_entries[i]))
+                t_entries[t_kept - 1].count++;
+            else
+                t_entries[t_kept++] = t_entries[i];
+        }
+        t_entries.resize(t_kept);
+        t_colors = t_entries.size() > p_count ? MedianCut(t_entries, p_count) : t_entries;
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        const uint8_t *t_rgb = i < t_colors.size() ? t_colors[i].channel : nullptr;
+        r_palette[i] = t_rgb == nullptr ? ZVColor{0, 0, 0}
+                                        : ZVColor{uint16_t(t_rgb[0] * 257), uint16_t(t_rgb[1] * 257),
+                                                  uint16_t(t_rgb[2] * 257)};
+    }
     return true;
 }
 

@@ -92,6 +92,16 @@ bool RunEdit(Edit p_edit)
     return false;
 }
 
+// While a button's menu is open it has the keyboard, whichever stack the keys come to: the card the
+// button lies on takes them (it hands them to the button). Menu windows keep their own handling, which the
+// button offers some keys to.
+ZVCard *MenuOwnerCard(ZVStack *p_stack)
+{
+    ZVButton *t_owner = p_stack->IsMenu() ? nullptr : ZVButtonGetOpenMenuOwner();
+    ZVStack *t_own = t_owner != nullptr ? ZVStackFromObject(t_owner->GetStack().Get()) : nullptr;
+    return t_own != nullptr && t_own != p_stack ? t_own->CardTakingKeys() : nullptr;
+}
+
 } // namespace
 
 bool ZVStack::PressDefaultButton(uint32_t p_key)
@@ -141,6 +151,8 @@ ZVCard *ZVStack::CardTakingKeys()
 
 bool ZVStack::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
+    if (ZVCard *t_owner_card = MenuOwnerCard(this))
+        return t_owner_card->KeyDown(p_text, p_key);
     ZVCard *t_card = CardTakingKeys();
     if (t_card == nullptr)
         return false;
@@ -179,6 +191,8 @@ bool ZVStack::KeyDown(ZVStringRef p_text, uint32_t p_key)
 
 bool ZVStack::KeyUp(ZVStringRef p_text, uint32_t p_key)
 {
+    if (ZVCard *t_owner_card = MenuOwnerCard(this))
+        return t_owner_card->KeyUp(p_text, p_key);
     ZVCard *t_card = CardTakingKeys();
     if (t_card == nullptr)
         return false;

@@ -1,5 +1,5 @@
 // Bitmap operations on rectangles and pixels: everything outside the bitmap is refused or clipped, never
-// written (the sanitizer build catches a stray write).
+// written (the sanitizer build catches a stray write); the signatures of encoded image data.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -90,4 +90,78 @@ TEST(ImageBitmapOperationsTest, CopyAreaClipsBothSides)
     EXPECT_EQ(CountPixels(t_destination, 0xFFFFFFFF), 1u + 6u);
     ZVImageBitmapDestroy(t_source);
     ZVImageBitmapDestroy(t_destination);
+}
+
+TEST(ImageBitmapOperationsTest, CopyRegionRaisesANegativeCornerWithoutMovingTheOtherSide)
+{
+    // A 4 x 1 source numbered by column, onto a clear 6 x 2 destination.
+    ZVImageBitmap *t_source = Filled(4, 1, 0);
+    for (uint32_t x = 0; x < 4; x++)
+        t_source->Row(0)[x] = 0xFF000000u | x;
+    ZVImageBitmapCheckTransparency(t_source);
+    ZVImageBitmap *t_destination = Filled(6, 2, 0);
+    // From (-5, 0): column 0 onwards lands at (1, 1), as far as both bitmaps hold (four columns).
+    ZVImageBitmapCopyRegion(t_source, -5, 0, 10, 5, t_destination, 1, 1);
+    EXPECT_EQ(CountPixels(t_destination, 0), 8u);
+    for (uint32_t x = 0; x < 4; x++)
+        EXPECT_EQ(t_destination->Row(1)[1 + x], 0xFF000000u | x) << "column " << x;
+    EXPECT_TRUE(t_destination->has_mask) << "rescanned: the rest is still clear";
+    // A negative destination is raised too, the source corner staying where it was.
+    ZVImageBitmapFill(t_destination, 0);
+    ZVImageBitmapCopyRegion(t_source, 2, 0, 2, 1, t_destination, -3, 0);
+    EXPECT_EQ(t_destination->Row(0)[0], 0xFF000002u);
+    EXPECT_EQ(t_destination->Row(0)[1], 0xFF000003u);
+    EXPECT_EQ(CountPixels(t_destination, 0), 10u);
+
+    // A rectangle copy: the part inside, the rest transparent; the whole rectangle is a plain copy.
+    ZVImageBitmap *t_copy = nullptr;
+    ASSERT_TRUE(ZVImageBitmapCopyRect(t_source, ZVRectangle{2, 0, 3, 2}, t_copy));
+    EXPECT_EQ(t_copy->width, 3u);
+    EXPECT_EQ(t_copy->Row(0)[0], 0xFF000002u);
+    EXPECT_EQ(t_copy->Row(0)[1], 0xFF000003u);
+    EXPECT_EQ(CountPixels(t_copy, 0), 4u);
+    EXPECT_TRUE(t_copy->has_mask);
+    ZVImageBitmapDestroy(t_copy);
+    ASSERT_TRUE(ZVImageBitmapCopyRect(t_source, ZVRectangle{0, 0, 4, 1}, t_copy));
+    EXPECT_EQ(t_copy->Row(0)[3], 0xFF000003u);
+    EXPECT_FALSE(t_copy->has_mask);
+    ZVImageBitmapDestroy(t_copy);
+    ZVImageBitmapDestroy(t_source);
+    ZVImageBitmapDestroy(t_destination);
+}
+
+TEST(ImageBitmapOperationsTest, EncodedDataIsToldByItsFirstBytesAndLength)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        bool jpeg, png, gif, bmp;
+    };
+    const std::vector<uint8_t> kJFIF = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I'};
+    const std::vector<uint8_t> kPNG = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const Case kCases[] = {
+        {"JFIF, nine bytes", kJFIF, true, false, false, false},
+        {"a quantisation table first", {0xFF, 0xD8, 0xFF, 0xDB, 0, 0, 0, 0, 0}, true, false, false, false},
+        {"JFIF in exactly eight bytes is too short", std::vector<uint8_t>(kJFIF.begin(), kJFIF.end() - 1), false,
+         false, false, false},
+        {"another marker after FF D8 FF", {0xFF, 0xD8, 0xFF, 0xE1, 0, 0, 0, 0, 0}, false, false, false, false},
+        {"the PNG signature", kPNG, false, true, false, false},
+        {"the PNG signature but one byte", std::vector<uint8_t>(kPNG.begin(), kPNG.end() - 1), false, false,
+         false, false},
+        {"GIF87a", {'G', 'I', 'F', '8', '7', 'a'}, false, false, true, false},
+        {"GIF89a", {'G', 'I', 'F', '8', '9', 'a'}, false, false, true, false},
+        {"GIF88a", {'G', 'I', 'F', '8', '8', 'a'}, false, false, false, false},
+        {"BM alone", {'B', 'M'}, false, false, false, true},
+        {"B alone", {'B'}, false, false, false, false},
+    };
+    for (const Case &t_case : kCases)
+    {
+        const uint8_t *t_bytes = t_case.bytes.data();
+        size_t t_length = t_case.bytes.size();
+        EXPECT_EQ(ZVImageDataIsJPEG(t_bytes, t_length), t_case.jpeg) << t_case.what;
+        EXPECT_EQ(ZVImageDataIsPNG(t_bytes, t_length), t_case.png) << t_case.what;
+        EXPECT_EQ(ZVImageDataIsGIF(t_bytes, t_length), t_case.gif) << t_case.what;
+        EXPECT_EQ(ZVImageDataIsBMP(t_bytes, t_length), t_case.bmp) << t_case.what;
+    }
 }

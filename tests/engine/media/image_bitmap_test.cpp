@@ -1,4 +1,6 @@
-// The conversion of a bitmap to palette indices, the form the palette encodings (PNG, GIF) are built from.
+// The bitmap's routines: transparency scans and premultiplication, 1-bit masks, flipped copies, compositing,
+// the opaque bounds that a turned paint selection is cut to, and the conversion to palette indices, the form
+// the palette encodings (PNG, GIF) are built from.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -100,6 +102,156 @@ TEST(ImageBitmapIndexedTest, TwoHundredAndFiftySixColoursFitAndNoMore)
         EXPECT_FALSE(ZVImageBitmapConvertToIndexed(t_bitmap, t_indexed)) << t_case.what;
         EXPECT_EQ(t_indexed, nullptr) << t_case.what;
     }
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageBitmapOpaqueBoundsTest, TheBoundsHoldThePixelsAboveTheThreshold)
+{
+    // 6 x 4, transparent but for an alpha of 40 at (1, 1) and of 200 at (4, 2).
+    std::vector<uint32_t> t_pixels(24, 0x00FFFFFF);
+    t_pixels[1 * 6 + 1] = 0x28000000;
+    t_pixels[2 * 6 + 4] = 0xC8000000;
+    ZVImageBitmap *t_bitmap = BitmapOf(6, 4, t_pixels);
+    ASSERT_NE(t_bitmap, nullptr);
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    struct Case
+    {
+        const char *what;
+        uint8_t threshold;
+        ZVRectangle bounds;
+    };
+    const Case kCases[] = {
+        {"any alpha above 0 counts", 0, {1, 1, 4, 2}},
+        {"an alpha equal to the threshold does not", 40, {4, 2, 1, 1}},
+        {"no pixel above the threshold: empty", 200, {0, 0, 0, 0}},
+    };
+    for (const Case &t_case : kCases)
+    {
+        ZVRectangle t_bounds = ZVImageBitmapGetOpaqueBounds(t_bitmap, t_case.threshold);
+        EXPECT_EQ(t_bounds.x, t_case.bounds.x) << t_case.what;
+        EXPECT_EQ(t_bounds.y, t_case.bounds.y) << t_case.what;
+        EXPECT_EQ(t_bounds.width, t_case.bounds.width) << t_case.what;
+        EXPECT_EQ(t_bounds.height, t_case.bounds.height) << t_case.what;
+    }
+    // Without a mask every pixel is opaque: the whole bitmap, scanned or not.
+    ZVImageBitmapFill(t_bitmap, 0xFF102030);
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    ZVRectangle t_whole = ZVImageBitmapGetOpaqueBounds(t_bitmap, 254);
+    EXPECT_EQ(t_whole.x, 0);
+    EXPECT_EQ(t_whole.y, 0);
+    EXPECT_EQ(t_whole.width, 6u);
+    EXPECT_EQ(t_whole.height, 4u);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageBitmapAlphaTest, TheScanAndThePremultipliedFormsKeepTheirRules)
+{
+    ZVImageBitmap *t_bitmap = BitmapOf(3, 1, {0xFF102030, 0x00FFFFFF, 0xFF000000});
+    ASSERT_NE(t_bitmap, nullptr);
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    bool t_alpha = true;
+    EXPECT_TRUE(ZVImageBitmapHasTransparency(t_bitmap, t_alpha)) << "alphas 0 and 255: a mask";
+    EXPECT_FALSE(t_alpha) << "but no partial alpha";
+    t_bitmap->Row(0)[2] = 0x80C86432; // (200, 100, 50) at 128
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    EXPECT_TRUE(ZVImageBitmapHasTransparency(t_bitmap, t_alpha));
+    EXPECT_TRUE(t_alpha);
+    EXPECT_FALSE(ZVImageBitmapHasTransparency(nullptr, t_alpha));
+    EXPECT_FALSE(ZVImageBitmapHasMask(nullptr));
+
+    ZVImageBitmapPremultiply(t_bitmap);
+    EXPECT_EQ(t_bitmap->Row(0)[2], 0x80643219u) << "(100, 50, 25)";
+    EXPECT_EQ(t_bitmap->Row(0)[0], 0xFF102030u) << "an opaque pixel stays";
+    ZVImageBitmapUnpremultiply(t_bitmap);
+    uint32_t t_back = t_bitmap->Row(0)[2];
+    EXPECT_NEAR(int((t_back >> 16) & 0xFF), 200, 1);
+    EXPECT_NEAR(int((t_back >> 8) & 0xFF), 100, 1);
+    EXPECT_NEAR(int(t_back & 0xFF), 50, 1);
+
+    // Channels above their alpha: the saturating form clamps them to 255, the fix lowers them to the alpha.
+    ZVImageBitmap *t_over = BitmapOf(2, 1, {0x64963C0A, 0x00FFFFFF});
+    ASSERT_NE(t_over, nullptr);
+    ZVImageBitmapCheckTransparency(t_over);
+    ZVImageBitmap *t_fixed = nullptr;
+    ASSERT_TRUE(ZVImageBitmapCopy(t_over, t_fixed));
+    ZVImageBitmapUnpremultiplySaturating(t_over);
+    EXPECT_EQ(t_over->Row(0)[0], 0x64FF9919u) << "150 → 255, 60 → 153, 10 → 25";
+    EXPECT_EQ(t_over->Row(0)[1], 0u) << "alpha 0 → 0";
+    ZVImageBitmapFixPremultiplied(t_fixed);
+    EXPECT_EQ(t_fixed->Row(0)[0], 0x64643C0Au);
+    EXPECT_EQ(t_fixed->Row(0)[1], 0u);
+    // Without a mask the alpha bytes mean nothing and both forms leave the pixels alone.
+    t_fixed->Row(0)[0] = 0x10FFFFFF;
+    t_fixed->has_mask = false;
+    ZVImageBitmapFixPremultiplied(t_fixed);
+    ZVImageBitmapUnpremultiplySaturating(t_fixed);
+    EXPECT_EQ(t_fixed->Row(0)[0], 0x10FFFFFFu);
+    ZVImageBitmapDestroy(t_fixed);
+    ZVImageBitmapDestroy(t_over);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageBitmapMaskTest, OneBitMasksAreMadeAndAppliedRowByRow)
+{
+    // 10 x 2: row 0 opaque at columns 0, 8 and 9, row 1 at column 1 only (alpha 40 is below the threshold).
+    std::vector<uint32_t> t_pixels(20, 0x00123456);
+    t_pixels[0] = t_pixels[8] = t_pixels[9] = 0xFF123456;
+    t_pixels[10 + 1] = 0xC0123456;
+    t_pixels[10 + 2] = 0x28123456;
+    ZVImageBitmap *t_bitmap = BitmapOf(10, 2, t_pixels);
+    ASSERT_NE(t_bitmap, nullptr);
+    std::vector<uint8_t> t_mask(6, 0xAA);
+    EXPECT_FALSE(ZVImageBitmapCreateMask(t_bitmap, 64, t_mask.data(), 1)) << "a row of 10 needs 2 bytes";
+    ASSERT_TRUE(ZVImageBitmapCreateMask(t_bitmap, 64, t_mask.data(), 3));
+    EXPECT_EQ(t_mask, (std::vector<uint8_t>{0x80, 0xC0, 0xAA, 0x40, 0x00, 0xAA}))
+        << "the unused bits of a row's last byte are 0; bytes past the row are not written";
+
+    ASSERT_TRUE(ZVImageBitmapApplyMask(t_bitmap, t_mask.data(), 3));
+    EXPECT_EQ(t_bitmap->Row(1)[1], 0xFF123456u) << "a set bit: opaque";
+    EXPECT_EQ(t_bitmap->Row(1)[2], 0x00123456u) << "a clear bit: transparent, the colour kept";
+    EXPECT_TRUE(t_bitmap->has_mask);
+    EXPECT_FALSE(t_bitmap->has_alpha);
+    const std::vector<uint8_t> kAllSet = {0xFF, 0xC0, 0xFF, 0xC0};
+    ASSERT_TRUE(ZVImageBitmapApplyMask(t_bitmap, kAllSet.data(), 2));
+    EXPECT_FALSE(t_bitmap->has_mask) << "no clear bit: no mask";
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageBitmapGeometryTest, FlippedCopiesAndCompositingOverAPoint)
+{
+    ZVImageBitmap *t_bitmap = BitmapOf(3, 2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0x00000006});
+    ASSERT_NE(t_bitmap, nullptr);
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    ZVImageBitmap *t_across = nullptr, *t_upside = nullptr;
+    ASSERT_TRUE(ZVImageBitmapCopyFlipped(t_bitmap, true, t_across));
+    ASSERT_TRUE(ZVImageBitmapCopyFlipped(t_bitmap, false, t_upside));
+    EXPECT_EQ(t_across->Row(0)[0], 0xFF000003u);
+    EXPECT_EQ(t_across->Row(1)[0], 0x00000006u);
+    EXPECT_EQ(t_upside->Row(0)[0], 0xFF000004u);
+    EXPECT_EQ(t_upside->Row(1)[2], 0xFF000003u);
+    EXPECT_TRUE(t_across->has_mask && t_upside->has_mask) << "the flags are copied";
+    ZVImageBitmapDestroy(t_across);
+    ZVImageBitmapDestroy(t_upside);
+
+    // A half-transparent red pixel and an opaque green one over a destination of opaque blue and clear
+    // pixels; the source's right column falls off the destination.
+    ZVImageBitmap *t_source = BitmapOf(2, 1, {0x80FF0000, 0xFF00FF00});
+    ZVImageBitmap *t_destination = BitmapOf(2, 1, {0xFF0000FF, 0x00000000});
+    ASSERT_NE(t_source, nullptr);
+    ASSERT_NE(t_destination, nullptr);
+    ZVImageBitmapCheckTransparency(t_source);
+    ZVImageBitmapCheckTransparency(t_destination);
+    ZVImageBitmapCompositeOver(t_source, ZVRectangle{0, 0, 2, 1}, t_destination, 1, 0);
+    EXPECT_EQ(t_destination->Row(0)[0], 0xFF0000FFu) << "left of the point: untouched";
+    EXPECT_EQ(t_destination->Row(0)[1], 0x80FF0000u) << "over a clear pixel: the source as it is";
+    ZVImageBitmapCompositeOver(t_source, ZVRectangle{0, 0, 1, 1}, t_destination, 0, 0);
+    uint32_t t_mixed = t_destination->Row(0)[0];
+    EXPECT_EQ(t_mixed >> 24, 255u);
+    EXPECT_NEAR(int((t_mixed >> 16) & 0xFF), 128, 1) << "half red";
+    EXPECT_NEAR(int(t_mixed & 0xFF), 127, 1) << "half blue";
+    EXPECT_TRUE(t_destination->has_alpha) << "the flags follow the new pixels";
+    ZVImageBitmapDestroy(t_source);
+    ZVImageBitmapDestroy(t_destination);
     ZVImageBitmapDestroy(t_bitmap);
 }
 
