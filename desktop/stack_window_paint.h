@@ -1,6 +1,7 @@
 // What a stack's window shows of an area: the frame of a visual effect while one plays, else the card
 // through the stack's tile cache when it has one (only the tiles that changed are drawn again, then
-// composited), else the card drawn directly. Private to desktop/.
+// composited), else the card drawn directly; the rows of the window's menu bar show the menubar group on the
+// bar's own background. Private to desktop/.
 #pragma once
 
 #include "engine/objects/geometry.h"
