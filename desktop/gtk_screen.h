@@ -56,6 +56,7 @@ class ZVGtkScreen : public ZVScreen
                              uint32_t p_stride) override;
     void ReleaseColorTransform(void *p_transform) override;
     bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers) override;
+    bool SetMouse(const ZVPoint &p_point) override;
     bool QueryKeysDown(std::vector<uint32_t> &r_keys) override;
 
     ZVScreenChooserOutcome ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,

@@ -985,6 +985,9 @@ void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint p_value)
     }
     t_mouse.mouse_x = int16_t(t_x);
     t_mouse.mouse_y = int16_t(t_y);
+    // With a window system the pointer itself moves, and the move comes back as the user's would.
+    if (g_engine.screen != nullptr)
+        g_engine.screen->SetMouse(p_value);
 }
 
 // ---- The drag session's globals.

@@ -429,6 +429,11 @@ bool ZVScreen::QueryPointer(ZVPoint &, uint32_t &, uint32_t &)
     return false;
 }
 
+bool ZVScreen::SetMouse(const ZVPoint &)
+{
+    return false;
+}
+
 bool ZVScreen::QueryKeysDown(std::vector<uint32_t> &)
 {
     return false;

@@ -234,6 +234,9 @@ class ZVScreen
     // Where the pointer is on the screen, the buttons held (bit 0 the first) and the modifier word (bit 0
     // Shift, 1 Control, 2 Alt, 7 Caps Lock), read from the window system now; false without one, as here.
     virtual bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers);
+    // Moves the pointer to the screen point; the window system then reports the move as it reports the
+    // user's. False without one, as here, where nothing moves.
+    virtual bool SetMouse(const ZVPoint &p_point);
     // The key codes of every key held down now, in the window system's order; false without one, as here.
     virtual bool QueryKeysDown(std::vector<uint32_t> &r_keys);
 

@@ -39,6 +39,10 @@ end openStack
 on menuPick pItem
    put "picked " & pItem
 end menuPick
+on keyDown pKey
+   if pKey is "w" then set the screenMouseLoc to 350,340
+   else pass keyDown
+end keyDown
 )";
 
 // Menu rows, in screen coordinates. The menu takes the button's white.
@@ -217,6 +221,30 @@ TEST_F(GtkMenuTest, ATipOpensAWindowOfItsOwnAfterTheDelayAndAPressClosesIt)
         t_gone = !t_tip_shown();
     }
     EXPECT_TRUE(t_gone);
+}
+
+// A script that sets the screenMouseLoc moves the pointer itself: the window system reports the move and
+// the tip of the control under it opens after the delay, as for a move of the user's.
+TEST_F(GtkMenuTest, SettingTheScreenMouseLocMovesThePointerAndItsTipOpens)
+{
+    StartWindow();
+    // A click gives the window the keys; the key runs the script.
+    Pointer("mousemove 130 400 click 1");
+    Pointer("key w");
+    bool t_moved = false;
+    for (int i = 0; i < 100 && !t_moved; i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_moved = s_session->Run("xdotool getmouselocation").output.find("x:350 y:340 ") != std::string::npos;
+    }
+    EXPECT_TRUE(t_moved) << s_session->Run("xdotool getmouselocation").output;
+    bool t_shown = false;
+    for (int i = 0; i < 100 && !t_shown; i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_shown = WindowShownAt("+350+356");
+    }
+    EXPECT_TRUE(t_shown) << s_session->Run("xwininfo -root -tree").output;
 }
 
 TEST_F(GtkMenuTest, TheOpenMenuAndTipAreOnTheScreenAsTheirWindowsHoldThem)
