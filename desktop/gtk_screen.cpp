@@ -276,6 +276,16 @@ gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer p_data)
     return TRUE;
 }
 
+// A window manager hears of an input shape through the shape's change events, which it takes only once it
+// manages the window: an empty input shape set before the window was mapped is set again now.
+gboolean OnMapped(GtkWidget *p_widget, GdkEvent *, gpointer p_data)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_data);
+    if (t_window->style.ignore_mouse_events)
+        ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(p_widget), t_window->shape, true);
+    return FALSE;
+}
+
 void Connect(GtkWidget *p_widget, const char *p_signal, GCallback p_handler, StackWindow *p_window)
 {
     g_gtk.g_signal_connect_data(p_widget, p_signal, p_handler, p_window, nullptr, GConnectFlags(0));
@@ -508,6 +518,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     Connect(t_widget, "focus-out-event", G_CALLBACK(OnFocus), t_window);
     Connect(t_widget, "configure-event", G_CALLBACK(OnConfigure), t_window);
     Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
+    Connect(t_widget, "map-event", G_CALLBACK(OnMapped), t_window);
     ZVGtkDropTargetAttach(t_widget, p_stack);
     ZVGtkDragSourceAttach(t_widget, p_stack);
     ZVDesktopUseRootVisual(t_widget);

@@ -77,6 +77,20 @@ on commandKeyDown pKey
       set the backdrop to "none"
       put "backdrop " & the backdrop
    end if
+   if pKey is "i" then
+      create stack "Through"
+      set the rect of stack "Through" to "150,170,350,320"
+      set the backColor of card 1 of stack "Through" to "0,255,0"
+      set the script of card 1 of stack "Through" to "on mouseUp" & return & "put " & quote & "through up" & quote & return & "end mouseUp"
+      set the decorations of stack "Through" to "title,system"
+      set the ignoreMouseEvents of stack "Through" to true
+      toplevel stack "Through"
+      put "through open"
+   end if
+   if pKey is "j" then
+      set the ignoreMouseEvents of stack "Through" to false
+      put "through takes clicks"
+   end if
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
 end commandKeyDown
@@ -89,6 +103,9 @@ on pulse
    end if
    send "pulse" to me in 200 milliseconds
 end pulse
+on mouseUp
+   put "main up at " & the mouseLoc
+end mouseUp
 on mouseDownInBackdrop pButton
    put "backdrop down " & pButton
 end mouseDownInBackdrop
@@ -247,6 +264,26 @@ TEST_F(GtkWindowSystemTest, AShapedWindowShowsOnlyItsShape)
         EXPECT_EQ(PixelAt(649, 401), 0x000000u);
         StopEngine();
     }
+}
+
+// A window that ignores mouse events lets a click through to the window beneath it (here the first
+// stack's), until it takes them again. It is kept above, so the click that raises the first stack's
+// window leaves it in front.
+TEST_F(GtkWindowSystemTest, AWindowIgnoringMouseEventsLetsClicksThroughToTheOneBeneath)
+{
+    OpenWith("i", "through open");
+    ASSERT_TRUE(WaitForPixel(250, 250, 0x00FF00)) << "the window above";
+    s_session->Run("xdotool mousemove 250 250 click 1");
+    EXPECT_TRUE(WaitForOutput("main up at 150,130")) << Output();
+    EXPECT_EQ(Output().find("through up"), std::string::npos) << Output();
+
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+j");
+    ASSERT_TRUE(WaitForOutput("through takes clicks")) << Output();
+    ASSERT_EQ(PixelAt(260, 260), 0x00FF00u) << "the window above is still in front";
+    s_session->Run("xdotool mousemove 260 260 click 1");
+    EXPECT_TRUE(WaitForOutput("through up")) << Output();
+    EXPECT_EQ(Output().find("main up at 160,140"), std::string::npos) << Output();
 }
 
 // A window drawn through the tile cache shows what the same card drawn directly shows, also after a
