@@ -148,12 +148,13 @@ gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
         return TRUE;
     double t_device = double(t_bitmap->width) / t_area.width;
     const ZVDWindowShape &t_shape = static_cast<StackWindow *>(p_data)->shape;
-    if (t_shape.is_mask && t_bitmap->width == t_area.width)
+    if (t_shape.is_mask && t_bitmap->width % t_area.width == 0)
     {
-        // Blended through the mask; the window's own pixels are replaced, not drawn over.
+        // Blended through the mask, each of its bytes over the device pixels of one of the window's; the
+        // window's own pixels are replaced, not drawn over.
         ZVDesktopApplyMaskToBitmap(t_bitmap->pixels, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
                                    t_shape.alpha.data(), t_shape.width, t_shape.height, t_shape.stride, -t_left,
-                                   -t_top);
+                                   -t_top, t_bitmap->width / t_area.width);
         g_gtk.cairo_set_operator(p_cairo, CAIRO_OPERATOR_SOURCE);
     }
     cairo_surface_t *t_surface = g_gtk.cairo_image_surface_create_for_data(

@@ -93,6 +93,7 @@ on commandKeyDown pKey
    end if
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
+   if pKey is "m" then shaped "Mask", 128, "300,200,400,300"
 end commandKeyDown
 -- Once the display has gone the screen is the plain one pixel; the scripts and the stack go on.
 on pulse
@@ -128,10 +129,12 @@ command controlled pName, pRect, pCompositor
    palette stack pName
    set the defaultStack to "System Test"
 end controlled
--- A green stack 100 by 100 at (600, 400) whose left half is clear and whose right half has the alpha.
-command shaped pName, pAlpha
+-- A green stack 100 by 100 (at (600, 400) unless placed) whose left half is clear and whose right half has
+-- the alpha.
+command shaped pName, pAlpha, pRect
    create stack pName
-   set the rect of stack pName to "600,400,700,500"
+   if pRect is empty then put "600,400,700,500" into pRect
+   set the rect of stack pName to pRect
    set the backColor of card 1 of stack pName to "0,255,0"
    set the defaultStack to pName
    create image "Shape"
@@ -264,6 +267,19 @@ TEST_F(GtkWindowSystemTest, AShapedWindowShowsOnlyItsShape)
         EXPECT_EQ(PixelAt(649, 401), 0x000000u);
         StopEngine();
     }
+}
+
+// At a device scale of 2 a window's mask blends the card at that scale: its half of alpha 128 is the
+// green halved, each of the mask's pixels two device pixels a side (the window at device 600,400).
+TEST_F(GtkWindowSystemTest, AtADeviceScaleOf2AMaskBlendsTheCard)
+{
+    m_environment = "GDK_SCALE=2";
+    OpenWith("m", "shape open");
+    EXPECT_TRUE(WaitForPixel(750, 500, 0x008000)) << std::hex << PixelAt(750, 500);
+    EXPECT_EQ(PixelAt(650, 500), 0x000000u);
+    EXPECT_EQ(PixelAt(700, 401), 0x008000u);
+    EXPECT_EQ(PixelAt(699, 401), 0x000000u);
+    EXPECT_EQ(PixelAt(799, 599), 0x008000u);
 }
 
 // A window that ignores mouse events lets a click through to the window beneath it (here the first
