@@ -82,14 +82,18 @@ ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_ar
     r_cached = false;
     if (p_stack == nullptr || p_stack->GetCurrentCard() == nullptr || p_area.width == 0 || p_area.height == 0)
         return nullptr;
+    uint32_t t_scale = std::clamp<uint32_t>(p_scale, 1, 8);
     ZVImageBitmap *t_bitmap = ZVStackCopyEffectFrame(p_stack, &p_area);
-    if (t_bitmap == nullptr && p_scale <= 1 && ZVStackGetTileCache(p_stack) != nullptr && ZVStackRenderTileFrame(p_stack) &&
-        ZVImageBitmapCreate(p_area.width, p_area.height, t_bitmap))
+    // The cache's tiles hold the window's device pixels.
+    if (t_bitmap == nullptr && ZVStackSetTileCacheScale(p_stack, t_scale) && ZVStackRenderTileFrame(p_stack) &&
+        ZVImageBitmapCreate(p_area.width * t_scale, p_area.height * t_scale, t_bitmap))
     {
-        BitmapSurface t_target{t_bitmap, p_area.x, p_area.y};
+        int32_t s = int32_t(t_scale);
+        BitmapSurface t_target{t_bitmap, p_area.x * s, p_area.y * s};
         ZVTileCacheSurface t_surface{&t_target, BitmapSurface::Lock, BitmapSurface::Unlock};
         if (ZVStackCompositeTileFrame(p_stack, &t_surface,
-                                      ZVGIntegerRectangle{p_area.x, p_area.y, p_area.width, p_area.height}))
+                                      ZVGIntegerRectangle{p_area.x * s, p_area.y * s, p_area.width * t_scale,
+                                                          p_area.height * t_scale}))
         {
             r_cached = true;
             PaintMenuBar(p_stack, p_area, t_bitmap);
@@ -100,7 +104,6 @@ ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_ar
     }
     if (t_bitmap == nullptr)
     {
-        uint32_t t_scale = std::clamp<uint32_t>(p_scale, 1, 8);
         t_bitmap = ZVCardRenderSnapshot(p_stack->GetCurrentCard(), p_area, p_area.width * t_scale,
                                         p_area.height * t_scale, true);
     }

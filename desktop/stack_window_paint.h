@@ -11,7 +11,7 @@ class ZVStack;
 
 // The area's pixels (stack coordinates), premultiplied, as a bitmap the caller owns; null when there is
 // nothing to show. A window of a device scale above 1 gets the card drawn at that scale (p_scale device
-// pixels a side for each of the area's), the effect frames and the cache's tiles at 1. r_cached tells
-// whether the tile cache gave them.
+// pixels a side for each of the area's), directly or in the cache's tiles; the effect frames at 1.
+// r_cached tells whether the tile cache gave them.
 ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_area, uint32_t p_scale,
                                        bool &r_cached);
