@@ -691,7 +691,7 @@ void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_re
     g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
 }
 
-void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color)
+void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern)
 {
     if (!IsLive())
         return;
@@ -700,7 +700,7 @@ void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color)
     ZVRectangle t_rect = {0, 0, t_display.workarea.width, t_display.workarea.height};
     if (t_rect.height == t_display.viewport.height && t_rect.height > 2)
         t_rect.height -= 2;
-    ZVDesktopSetBackdrop(p_shown, p_color, t_rect);
+    ZVDesktopSetBackdrop(p_shown, p_color, p_pattern, t_rect);
 }
 
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)

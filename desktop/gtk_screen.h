@@ -39,7 +39,7 @@ class ZVGtkScreen : public ZVScreen
     void SetStackWindowOpacity(void *p_window, uint8_t p_opacity) override;
     void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area) override;
     void SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle &p_style) override;
-    void SetBackdrop(bool p_shown, const ZVColor &p_color) override;
+    void SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern) override;
     void SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip) override;
     void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha, uint32_t p_width,
                              uint32_t p_height, uint32_t p_stride) override;

@@ -742,7 +742,7 @@ void ZVScreen::SetStackWindowMenuBar(void *, uint16_t) {}
 void ZVScreen::SetStackWindowOpacity(void *, uint8_t) {}
 void ZVScreen::InvalidateStackWindow(void *, const ZVRectangle &) {}
 void ZVScreen::SetStackWindowStyle(void *, const ZVScreenWindowStyle &) {}
-void ZVScreen::SetBackdrop(bool, const ZVColor &) {}
+void ZVScreen::SetBackdrop(bool, const ZVColor &, const ZVImageBitmap *) {}
 void ZVScreen::SetStatusIcon(const ZVImageBitmap *, ZVStringRef, ZVStringRef) {}
 void ZVScreen::SetStackWindowShape(void *, const ZVScreenRegion *, const uint8_t *, uint32_t, uint32_t, uint32_t) {}
 

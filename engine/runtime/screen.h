@@ -151,9 +151,10 @@ class ZVScreen
     // own; false without one.
     virtual bool GetNativeDisplay(void *&r_display);
 
-    // ---- The backdrop: a window behind the stacks' over the first display, filled with the colour. The
+    // ---- The backdrop: a window behind the stacks' over the first display, filled with the colour, or
+    // tiled with the pattern (one tile, premultiplied, copied) from its top-left when there is one. The
     // plain screen has none.
-    virtual void SetBackdrop(bool p_shown, const ZVColor &p_color);
+    virtual void SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern);
 
     // ---- The status icon in the desktop's notification area: the icon's picture (null removes it), the
     // menu's text and the tooltip. The plain screen has none.

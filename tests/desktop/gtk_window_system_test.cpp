@@ -73,6 +73,16 @@ on commandKeyDown pKey
       set the backdrop to "0,128,0"
       put "backdrop " & the backdrop
    end if
+   if pKey is "p" then
+      -- A tile 2 by 2: red and blue on its first row, green and white on its second.
+      create image "Tile"
+      set the width of image "Tile" to 2
+      set the height of image "Tile" to 2
+      set the imageData of image "Tile" to numToByte(0) & numToByte(255) & numToByte(0) & numToByte(0) & numToByte(0) & numToByte(0) & numToByte(0) & numToByte(255) & numToByte(0) & numToByte(0) & numToByte(255) & numToByte(0) & numToByte(0) & numToByte(255) & numToByte(255) & numToByte(255)
+      hide image "Tile"
+      set the backdrop to the id of image "Tile"
+      put "backdrop pattern " & (the backdrop is the id of image "Tile") & ", result [" & the result & "]"
+   end if
    if pKey is "n" then
       set the backdrop to "none"
       put "backdrop " & the backdrop
@@ -376,6 +386,20 @@ TEST_F(GtkWindowSystemTest, TheBackdropLiesBehindTheStacksAndHearsClicks)
     s_session->Run("xdotool key ctrl+n");
     ASSERT_TRUE(WaitForOutput("backdrop none")) << Output();
     EXPECT_TRUE(WaitForPixel(5, 5, 0x000000)) << std::hex << PixelAt(5, 5);
+}
+
+// A pattern backdrop tiles the image from the screen's top-left.
+TEST_F(GtkWindowSystemTest, APatternBackdropTilesItsImage)
+{
+    OpenWith("p", "backdrop pattern true, result []");
+    EXPECT_TRUE(WaitForPixel(20, 20, 0xFF0000)) << std::hex << PixelAt(20, 20);
+    struct Case
+    {
+        uint32_t x, y, colour;
+    };
+    for (const Case &t_case : {Case{21, 20, 0x0000FF}, Case{20, 21, 0x00FF00}, Case{21, 21, 0xFFFFFF},
+                               Case{1001, 701, 0xFFFFFF}, Case{1000, 700, 0xFF0000}})
+        EXPECT_EQ(PixelAt(t_case.x, t_case.y), t_case.colour) << t_case.x << "," << t_case.y;
 }
 
 // The display goes away under the engine (its X server ends): the engine says so once and goes on with its
