@@ -392,7 +392,7 @@ TEST_F(GtkMenuBarTest, TheBarLiesAboveTheContentAndItsPulldownsOpenFromIt)
 
 // The bar has a background of its own, the screen's menu grey, where the group's buttons leave it (the
 // card's blue there is hidden under the bar), and it follows the group as it grows and the card as it
-// changes; the window stays where it is all along.
+// changes; the window stays where it is all along. The clicks land apart, so that none is a double click.
 TEST_F(GtkMenuBarTest, TheBarHasItsOwnBackgroundAndFollowsTheGroupAndTheCard)
 {
     constexpr uint32_t kBarGrey = 0xC0C0C0, kBlue = 0x0000FF, kGreen = 0x00FF00;
@@ -412,14 +412,14 @@ TEST_F(GtkMenuBarTest, TheBarHasItsOwnBackgroundAndFollowsTheGroupAndTheCard)
     EXPECT_EQ(WindowGeometry("Menu Bar Test (1) *"), "100,120,400,300");
 
     // A card without the group has no bar: its green fills the window from the top.
-    s_session->Run("xdotool mousemove 300 300 click 3");
+    s_session->Run("xdotool mousemove 340 330 click 3");
     ASSERT_TRUE(WaitForOutput("bar 0 rect 100,120,500,420")) << Output();
     EXPECT_TRUE(WaitForPixel(350, 125, kGreen, 5)) << "no bar on the bare card";
     EXPECT_EQ(PixelAt(300, 410), kGreen) << "the card's bottom rows";
     EXPECT_EQ(WindowGeometry("Menu Bar Test (2) *"), "100,120,400,300");
 
     // Back on the first card the bar is there again.
-    s_session->Run("xdotool mousemove 300 300 click 3");
+    s_session->Run("xdotool mousemove 300 360 click 3");
     ASSERT_TRUE(WaitForOutput("bar 44 rect 100,164,500,420")) << Output();
     EXPECT_TRUE(WaitForPixel(350, 130, kBarGrey, 5));
 }
