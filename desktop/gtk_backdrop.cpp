@@ -1,8 +1,11 @@
 // The backdrop window.
 #include "desktop/gtk_backdrop.h"
 
+#include <vector>
+
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_root_visual.h"
+#include "engine/media/image_bitmap.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
@@ -13,11 +16,30 @@ namespace
 
 GtkWidget *s_window = nullptr;
 ZVColor s_color = {0xFFFF, 0xFFFF, 0xFFFF};
+// The pattern's tile (its own copy of the pixels), empty for none.
+std::vector<uint32_t> s_tile;
+uint32_t s_tile_width = 0, s_tile_height = 0;
 
 gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer)
 {
     g_gtk.cairo_set_source_rgb(p_cairo, s_color.red / 65535.0, s_color.green / 65535.0, s_color.blue / 65535.0);
     g_gtk.cairo_paint(p_cairo);
+    if (s_tile.empty())
+        return TRUE;
+    // The tile repeats from the window's top-left over the whole of it.
+    using GetSource = cairo_pattern_t *(*)(cairo_t *);
+    using SetExtend = void (*)(cairo_pattern_t *, cairo_extend_t);
+    GetSource t_get_source = reinterpret_cast<GetSource>(ZVDesktopFindGtkSymbol("cairo_get_source"));
+    SetExtend t_set_extend = reinterpret_cast<SetExtend>(ZVDesktopFindGtkSymbol("cairo_pattern_set_extend"));
+    if (t_get_source == nullptr || t_set_extend == nullptr)
+        return TRUE;
+    cairo_surface_t *t_surface = g_gtk.cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char *>(s_tile.data()), CAIRO_FORMAT_ARGB32, int(s_tile_width),
+        int(s_tile_height), int(s_tile_width * 4));
+    g_gtk.cairo_set_source_surface(p_cairo, t_surface, 0, 0);
+    t_set_extend(t_get_source(p_cairo), CAIRO_EXTEND_REPEAT);
+    g_gtk.cairo_paint(p_cairo);
+    g_gtk.cairo_surface_destroy(t_surface);
     return TRUE;
 }
 
@@ -46,9 +68,20 @@ gboolean OnButton(GtkWidget *, GdkEventButton *p_event, gpointer)
 
 } // namespace
 
-void ZVDesktopSetBackdrop(bool p_shown, const ZVColor &p_color, const ZVRectangle &p_rect)
+void ZVDesktopSetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern,
+                          const ZVRectangle &p_rect)
 {
     s_color = p_color;
+    s_tile.clear();
+    s_tile_width = s_tile_height = 0;
+    if (p_pattern != nullptr && p_pattern->width != 0 && p_pattern->height != 0)
+    {
+        s_tile_width = p_pattern->width;
+        s_tile_height = p_pattern->height;
+        s_tile.reserve(size_t(s_tile_width) * s_tile_height);
+        for (uint32_t y = 0; y < s_tile_height; y++)
+            s_tile.insert(s_tile.end(), p_pattern->Row(y), p_pattern->Row(y) + s_tile_width);
+    }
     if (!p_shown)
     {
         if (s_window != nullptr)

@@ -148,12 +148,13 @@ gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
         return TRUE;
     double t_device = double(t_bitmap->width) / t_area.width;
     const ZVDWindowShape &t_shape = static_cast<StackWindow *>(p_data)->shape;
-    if (t_shape.is_mask && t_bitmap->width == t_area.width)
+    if (t_shape.is_mask && t_bitmap->width % t_area.width == 0)
     {
-        // Blended through the mask; the window's own pixels are replaced, not drawn over.
+        // Blended through the mask, each of its bytes over the device pixels of one of the window's; the
+        // window's own pixels are replaced, not drawn over.
         ZVDesktopApplyMaskToBitmap(t_bitmap->pixels, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
                                    t_shape.alpha.data(), t_shape.width, t_shape.height, t_shape.stride, -t_left,
-                                   -t_top);
+                                   -t_top, t_bitmap->width / t_area.width);
         g_gtk.cairo_set_operator(p_cairo, CAIRO_OPERATOR_SOURCE);
     }
     cairo_surface_t *t_surface = g_gtk.cairo_image_surface_create_for_data(
@@ -274,6 +275,16 @@ gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer p_data)
     }
     // The engine decides: the window goes when the stack closes.
     return TRUE;
+}
+
+// A window manager hears of an input shape through the shape's change events, which it takes only once it
+// manages the window: an empty input shape set before the window was mapped is set again now.
+gboolean OnMapped(GtkWidget *p_widget, GdkEvent *, gpointer p_data)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_data);
+    if (t_window->style.ignore_mouse_events)
+        ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(p_widget), t_window->shape, true);
+    return FALSE;
 }
 
 void Connect(GtkWidget *p_widget, const char *p_signal, GCallback p_handler, StackWindow *p_window)
@@ -508,6 +519,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     Connect(t_widget, "focus-out-event", G_CALLBACK(OnFocus), t_window);
     Connect(t_widget, "configure-event", G_CALLBACK(OnConfigure), t_window);
     Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
+    Connect(t_widget, "map-event", G_CALLBACK(OnMapped), t_window);
     ZVGtkDropTargetAttach(t_widget, p_stack);
     ZVGtkDragSourceAttach(t_widget, p_stack);
     ZVDesktopUseRootVisual(t_widget);
@@ -679,7 +691,7 @@ void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_re
     g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
 }
 
-void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color)
+void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern)
 {
     if (!IsLive())
         return;
@@ -688,7 +700,7 @@ void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color)
     ZVRectangle t_rect = {0, 0, t_display.workarea.width, t_display.workarea.height};
     if (t_rect.height == t_display.viewport.height && t_rect.height > 2)
         t_rect.height -= 2;
-    ZVDesktopSetBackdrop(p_shown, p_color, t_rect);
+    ZVDesktopSetBackdrop(p_shown, p_color, p_pattern, t_rect);
 }
 
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)

@@ -39,7 +39,7 @@ class ZVGtkScreen : public ZVScreen
     void SetStackWindowOpacity(void *p_window, uint8_t p_opacity) override;
     void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area) override;
     void SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle &p_style) override;
-    void SetBackdrop(bool p_shown, const ZVColor &p_color) override;
+    void SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern) override;
     void SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip) override;
     void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha, uint32_t p_width,
                              uint32_t p_height, uint32_t p_stride) override;
@@ -56,6 +56,7 @@ class ZVGtkScreen : public ZVScreen
                              uint32_t p_stride) override;
     void ReleaseColorTransform(void *p_transform) override;
     bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers) override;
+    bool SetMouse(const ZVPoint &p_point) override;
     bool QueryKeysDown(std::vector<uint32_t> &r_keys) override;
 
     ZVScreenChooserOutcome ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,

@@ -96,12 +96,14 @@ void ZVDesktopClearBitmapRect(uint32_t *x_pixels, uint32_t p_width, uint32_t p_h
 
 void ZVDesktopApplyMaskToBitmap(uint32_t *x_pixels, uint32_t p_width, uint32_t p_height, uint32_t p_stride,
                                 const uint8_t *p_mask, uint32_t p_mask_width, uint32_t p_mask_height,
-                                uint32_t p_mask_stride, int32_t p_x, int32_t p_y)
+                                uint32_t p_mask_stride, int32_t p_x, int32_t p_y, uint32_t p_scale)
 {
-    // R: the mask's rectangle within the bitmap.
-    int64_t t_left = std::max<int64_t>(p_x, 0), t_top = std::max<int64_t>(p_y, 0);
-    int64_t t_right = std::min<int64_t>(int64_t(p_x) + p_mask_width, p_width);
-    int64_t t_bottom = std::min<int64_t>(int64_t(p_y) + p_mask_height, p_height);
+    int64_t t_scale = std::max<uint32_t>(p_scale, 1);
+    // R: the mask's rectangle within the bitmap, in the bitmap's pixels.
+    int64_t t_left = std::clamp<int64_t>(int64_t(p_x) * t_scale, 0, p_width);
+    int64_t t_top = std::clamp<int64_t>(int64_t(p_y) * t_scale, 0, p_height);
+    int64_t t_right = std::clamp<int64_t>((int64_t(p_x) + p_mask_width) * t_scale, 0, p_width);
+    int64_t t_bottom = std::clamp<int64_t>((int64_t(p_y) + p_mask_height) * t_scale, 0, p_height);
     if (t_right <= t_left || t_bottom <= t_top)
     {
         ZVDesktopClearBitmapRect(x_pixels, p_width, p_height, p_stride, 0, 0, int32_t(p_width), int32_t(p_height));
@@ -115,13 +117,14 @@ void ZVDesktopApplyMaskToBitmap(uint32_t *x_pixels, uint32_t p_width, uint32_t p
                              int32_t(t_bottom - t_top));
     ZVDesktopClearBitmapRect(x_pixels, p_width, p_height, p_stride, int32_t(t_right), int32_t(t_top),
                              int32_t(p_width - t_right), int32_t(t_bottom - t_top));
+    // Each byte of the mask covers a square of p_scale pixels a side.
     for (int64_t y = t_top; y < t_bottom; y++)
     {
         uint32_t *t_row = Row(x_pixels, p_stride, uint32_t(y));
-        const uint8_t *t_mask = p_mask + size_t(y - p_y) * p_mask_stride + size_t(t_left - p_x);
+        const uint8_t *t_mask = p_mask + size_t(y / t_scale - p_y) * p_mask_stride;
         for (int64_t x = t_left; x < t_right; x++)
         {
-            uint32_t a = *t_mask++;
+            uint32_t a = t_mask[x / t_scale - p_x];
             uint32_t p = t_row[x];
             t_row[x] = a << 24 | Scale((p >> 16) & 0xFF, a) << 16 | Scale((p >> 8) & 0xFF, a) << 8 | Scale(p & 0xFF, a);
         }

@@ -34,10 +34,11 @@ void ZVDesktopClearBitmapRect(uint32_t *x_pixels, uint32_t p_width, uint32_t p_h
 
 // Blends a bitmap through a mask whose top-left lies at (p_x, p_y) in it: each pixel under the mask takes
 // the mask's byte as its alpha and its colour scaled by it (premultiplied, the previous alpha ignored);
-// every pixel outside the mask becomes clear.
+// every pixel outside the mask becomes clear. A bitmap of a device scale above 1 has p_scale of its pixels
+// a side for each of the mask's (p_x and p_y count the mask's).
 void ZVDesktopApplyMaskToBitmap(uint32_t *x_pixels, uint32_t p_width, uint32_t p_height, uint32_t p_stride,
                                 const uint8_t *p_mask, uint32_t p_mask_width, uint32_t p_mask_height,
-                                uint32_t p_mask_stride, int32_t p_x, int32_t p_y);
+                                uint32_t p_mask_stride, int32_t p_x, int32_t p_y, uint32_t p_scale);
 
 // Gives the window its outline (none when the shape has none) and its input shape: empty when clicks are
 // to pass through, else the outline.

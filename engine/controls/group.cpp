@@ -201,6 +201,12 @@ void ZVGroup::GeometryRefresh()
     ForEachChild([](ZVControl *p_child) { p_child->GeometryRefresh(); });
 }
 
+void ZVGroup::GeometryChanged()
+{
+    ZVControl::GeometryChanged();
+    ZVStackMenuBarGroupChanged(this, false);
+}
+
 void ZVGroup::OnAttach()
 {
     ZVControl::OnAttach();
@@ -233,6 +239,7 @@ void ZVGroup::ScheduleDelete(bool p_keep)
 
 void ZVGroup::RemoveReferences()
 {
+    ZVStackMenuBarGroupChanged(this, true);
     ForEachChild([](ZVControl *p_child) { p_child->RemoveReferences(); });
     ZVControl::RemoveReferences();
 }

@@ -67,6 +67,8 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
     void Recompute() override;
     void ToolChanged(uint32_t p_tool) override;
     void GeometryRefresh() override;
+    // A group that is its stack's menu bar takes the window's bar along when it moves or is sized.
+    void GeometryChanged() override;
     void OnAttach() override;
     void OnDetach() override;
     bool ResolveParentScript() override;

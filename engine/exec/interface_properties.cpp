@@ -7,6 +7,7 @@
 
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
+#include "engine/media/image_pattern.h"
 #include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/interface_settings.h"
@@ -739,15 +740,26 @@ void ZVInterfaceGetBackdrop(ZVExecContext &x_context, void *, ZVStringRef &r_val
         x_context.SetStatus(kZVExecStatusError);
     }
 }
+// The pattern held for the backdrop, if any.
+static ZVImagePattern *s_backdrop_pattern = nullptr;
+
+static void ReleaseBackdropPattern()
+{
+    if (s_backdrop_pattern != nullptr)
+        g_zv_pattern_services->release(s_backdrop_pattern);
+    s_backdrop_pattern = nullptr;
+}
+
 void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_value)
 {
     ZVInterfaceSettings &s = g_interface_settings;
     if (ZVStringIsEmpty(p_value) || ZVStringIsEqualToCString(p_value, "none", kZVStringOptionCaseless))
     {
+        ReleaseBackdropPattern();
         s.backdrop_kind = 0;
         ReplaceText(s.backdrop_color_name, nullptr);
         if (g_engine.screen != nullptr)
-            g_engine.screen->SetBackdrop(false, g_engine.screen->GetWhite());
+            g_engine.screen->SetBackdrop(false, g_engine.screen->GetWhite(), nullptr);
         return;
     }
     uint32_t t_id = 0;
@@ -755,13 +767,25 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
     char t_rest = 0;
     if (t_text != nullptr && std::sscanf(t_text, "%u%c", &t_id, &t_rest) == 1)
     {
-        // Patterns are not drawn in a backdrop window on any screen here: the setting is kept, and the
-        // result says so.
+        ReleaseBackdropPattern();
         s.backdrop_kind = t_id == 0 ? 0 : 2;
         s.backdrop_pattern = t_id;
         ReplaceText(s.backdrop_color_name, nullptr);
-        if (t_id != 0)
-            x_context.SetResultNativeString("backdrop patterns are not drawn");
+        if (g_engine.screen == nullptr)
+            return;
+        if (t_id == 0)
+        {
+            g_engine.screen->SetBackdrop(false, g_engine.screen->GetWhite(), nullptr);
+            return;
+        }
+        // The pattern is the image's as the running object sees it, held while it is the backdrop. One that
+        // cannot be had leaves the backdrop its colour, and the result says so.
+        s_backdrop_pattern = g_zv_pattern_services->acquire(ZVPatternIdToStored(t_id), x_context.GetObject());
+        ZVImageBitmap *t_tile = nullptr;
+        if (s_backdrop_pattern == nullptr || !ZVImagePatternCreateTile(s_backdrop_pattern, t_tile))
+            x_context.SetResultNativeString("no pattern image");
+        g_engine.screen->SetBackdrop(true, s.backdrop_color, t_tile);
+        ZVImageBitmapDestroy(t_tile);
         return;
     }
     ZVInterfaceNamedColor t_color = {nullptr, ZVColor{0, 0, 0}};
@@ -771,13 +795,14 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
         kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
         return;
     }
+    ReleaseBackdropPattern();
     s.backdrop_kind = 1;
     s.backdrop_color = t_color.color;
     ReplaceText(s.backdrop_color_name,
                 t_color.name != nullptr && !ZVStringIsEmpty(t_color.name) ? t_color.name : nullptr);
     kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
     if (g_engine.screen != nullptr)
-        g_engine.screen->SetBackdrop(true, s.backdrop_color);
+        g_engine.screen->SetBackdrop(true, s.backdrop_color, nullptr);
 }
 
 void ZVInterfaceGetProcessType(ZVExecContext &x_context, void *, int32_t &r_value)
@@ -985,6 +1010,9 @@ void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint p_value)
     }
     t_mouse.mouse_x = int16_t(t_x);
     t_mouse.mouse_y = int16_t(t_y);
+    // With a window system the pointer itself moves, and the move comes back as the user's would.
+    if (g_engine.screen != nullptr)
+        g_engine.screen->SetMouse(p_value);
 }
 
 // ---- The drag session's globals.

@@ -1,7 +1,9 @@
 #include "engine/media/image_pattern.h"
 
+#include <algorithm>
 #include <new>
 
+#include "engine/drawing/graphics_context.h"
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_rep.h"
@@ -180,6 +182,39 @@ void ZVImagePatternListRelease(ZVImagePattern *p_entry)
 ZVPattern *ZVImagePatternGetPattern(ZVImagePattern *p_entry)
 {
     return p_entry != nullptr && InList(p_entry) ? p_entry->pattern : nullptr;
+}
+
+bool ZVImagePatternCreateTile(ZVImagePattern *p_entry, ZVImageBitmap *&r_tile)
+{
+    ZVPattern *t_pattern = ZVImagePatternGetPattern(p_entry);
+    uint32_t t_width = 0, t_height = 0;
+    if (t_pattern == nullptr || !ZVPatternGetImageSize(t_pattern, t_width, t_height) || t_width == 0 ||
+        t_height == 0 || t_width > 32767 || t_height > 32767)
+        return false;
+    ZVImageBitmap *t_tile = nullptr;
+    if (!ZVImageBitmapCreate(t_width, t_height, t_tile))
+        return false;
+    std::fill_n(t_tile->pixels, size_t(t_tile->stride / 4) * t_height, 0u);
+    ZVGContextRef t_gcontext = nullptr;
+    if (!ZVGContextCreateWithPixels(t_width, t_height, t_tile->stride, t_tile->pixels, true, t_gcontext))
+    {
+        ZVImageBitmapDestroy(t_tile);
+        return false;
+    }
+    {
+        ZVGraphicsContext t_context(t_gcontext);
+        t_context.SetFillStyle(kZVFillTiled, t_pattern, 0, 0);
+        t_context.FillRect(ZVRectangle{0, 0, uint16_t(t_width), uint16_t(t_height)}, false);
+    }
+    bool t_valid = ZVGContextIsValid(t_gcontext);
+    ZVGContextRelease(t_gcontext);
+    if (!t_valid)
+    {
+        ZVImageBitmapDestroy(t_tile);
+        return false;
+    }
+    r_tile = t_tile;
+    return true;
 }
 
 void ZVImagePatternListClear()

@@ -9,6 +9,7 @@
 class ZVImage;
 class ZVObject;
 class ZVImageRep;
+class ZVImageBitmap;
 
 // A pattern source over an image representation: its first frame as a library image.
 ZVPatternImageSource *ZVImageRepPatternSourceCreate(ZVImageRep *p_rep);
@@ -27,6 +28,9 @@ ZVImagePattern *ZVImagePatternListAcquire(uint32_t p_image_id, ZVObject *p_objec
 void ZVImagePatternListRelease(ZVImagePattern *p_entry);
 // The entry's pattern (borrowed); null for an entry not in the list.
 ZVPattern *ZVImagePatternGetPattern(ZVImagePattern *p_entry);
+// One tile of the entry's pattern as it fills from the origin: premultiplied pixels of the pattern's size,
+// a bitmap the caller owns. False for an entry not in the list or when memory runs out.
+bool ZVImagePatternCreateTile(ZVImagePattern *p_entry, ZVImageBitmap *&r_tile);
 // Removes every entry (releasing their patterns); the number of entries.
 void ZVImagePatternListClear();
 uint32_t ZVImagePatternListCount();

@@ -429,6 +429,11 @@ bool ZVScreen::QueryPointer(ZVPoint &, uint32_t &, uint32_t &)
     return false;
 }
 
+bool ZVScreen::SetMouse(const ZVPoint &)
+{
+    return false;
+}
+
 bool ZVScreen::QueryKeysDown(std::vector<uint32_t> &)
 {
     return false;
@@ -737,7 +742,7 @@ void ZVScreen::SetStackWindowMenuBar(void *, uint16_t) {}
 void ZVScreen::SetStackWindowOpacity(void *, uint8_t) {}
 void ZVScreen::InvalidateStackWindow(void *, const ZVRectangle &) {}
 void ZVScreen::SetStackWindowStyle(void *, const ZVScreenWindowStyle &) {}
-void ZVScreen::SetBackdrop(bool, const ZVColor &) {}
+void ZVScreen::SetBackdrop(bool, const ZVColor &, const ZVImageBitmap *) {}
 void ZVScreen::SetStatusIcon(const ZVImageBitmap *, ZVStringRef, ZVStringRef) {}
 void ZVScreen::SetStackWindowShape(void *, const ZVScreenRegion *, const uint8_t *, uint32_t, uint32_t, uint32_t) {}
 

@@ -151,9 +151,10 @@ class ZVScreen
     // own; false without one.
     virtual bool GetNativeDisplay(void *&r_display);
 
-    // ---- The backdrop: a window behind the stacks' over the first display, filled with the colour. The
+    // ---- The backdrop: a window behind the stacks' over the first display, filled with the colour, or
+    // tiled with the pattern (one tile, premultiplied, copied) from its top-left when there is one. The
     // plain screen has none.
-    virtual void SetBackdrop(bool p_shown, const ZVColor &p_color);
+    virtual void SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern);
 
     // ---- The status icon in the desktop's notification area: the icon's picture (null removes it), the
     // menu's text and the tooltip. The plain screen has none.
@@ -234,6 +235,9 @@ class ZVScreen
     // Where the pointer is on the screen, the buttons held (bit 0 the first) and the modifier word (bit 0
     // Shift, 1 Control, 2 Alt, 7 Caps Lock), read from the window system now; false without one, as here.
     virtual bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers);
+    // Moves the pointer to the screen point; the window system then reports the move as it reports the
+    // user's. False without one, as here, where nothing moves.
+    virtual bool SetMouse(const ZVPoint &p_point);
     // The key codes of every key held down now, in the window system's order; false without one, as here.
     virtual bool QueryKeysDown(std::vector<uint32_t> &r_keys);
 

@@ -527,8 +527,10 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     void UpdateMenuBar();
     // The rows of the card that the stack's menubar group takes, shown as a bar of the window's own above
     // the content while editMenus is off: the vertical scroll follows them, and the stack's rectangle (its
-    // content) starts below them.
-    void UpdateMenuBarScroll();
+    // content) starts below them. A group that is going away (p_going) shows no bar.
+    void UpdateMenuBarScroll(ZVObject *p_going = nullptr);
+    // The group shown as the bar of the stack's window, or null when the window has none.
+    ZVObject *GetWindowMenuBarGroup();
     void SyncRectFromWindow(bool p_notify);
     void ApplyResize(uint16_t p_old_width, uint16_t p_old_height);
     virtual void UpdateRectFromWindow();
@@ -923,6 +925,9 @@ void ZVStackSetScaleFactor(ZVObject *p_stack, float p_scale);
 uint32_t ZVStackGetCurrentTool(ZVObject *p_stack);
 void ZVStackResetCursor(ZVObject *p_stack, bool p_flag);
 void ZVStackUpdateMenuBar(ZVObject *p_stack);
+// A group's rectangle changed, or it is going (p_going): when it is the bar of its stack's window, the bar
+// follows it.
+void ZVStackMenuBarGroupChanged(ZVObject *p_group, bool p_going);
 void ZVStackApplyPendingUpdates(ZVObject *p_stack);
 void ZVStackDirtyAll(ZVObject *p_stack);
 void ZVStackDirtyRect(ZVObject *p_stack, const ZVRectangle &p_rect);

@@ -100,7 +100,14 @@ uint32_t ZVStack::SetCard(ZVCard *p_card, bool p_effects, bool p_record)
             p_card->Open();
             if (t_old != nullptr && t_old_handle.IsValid())
                 t_old->Close();
-            p_card->SetSize(m_rect.width, m_rect.height);
+            // The window's bar is the menubar group as the new card holds it, or none; the card then takes
+            // the content's size, the bar's rows included.
+            int32_t t_scroll = m_vertical_scroll;
+            UpdateMenuBarScroll();
+            if (t_scroll != m_vertical_scroll)
+                UpdateMenuBar();
+            ZVRectangle t_content = GetContentRect();
+            p_card->SetSize(t_content.width, t_content.height);
 
             if (t_current_is(p_card))
                 t_error = !p_card->OpenBackgrounds(true, t_old_handle.IsValid() ? t_old : nullptr);

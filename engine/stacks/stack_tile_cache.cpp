@@ -24,12 +24,15 @@ struct StackCache
 {
     ZVTileCache *cache = nullptr;
     bool accelerated = false;
+    // Device pixels a side for each of the card's: the tiles hold the window's device pixels.
+    uint32_t scale = 1;
     // The window background's layer number in the last frame, so that the tiles it closes are reused.
     uint32_t window_layer = 0;
     struct Layer
     {
         ZVTileCacheDrawCallback callback;
         void *context;
+        uint32_t scale;
     };
     // A deque, so that the entries handed to the cache stay put as more are added.
     std::deque<Layer> layers;
@@ -40,16 +43,42 @@ StackCache *CacheOf(ZVStack *p_stack)
     return p_stack != nullptr ? static_cast<StackCache *>(p_stack->GetView().tile_cache) : nullptr;
 }
 
-ZVGIntegerRectangle ToGraphics(const ZVRectangle32 &p_rect)
+// A card rectangle in the cache's device pixels.
+ZVGIntegerRectangle ToGraphics(const ZVRectangle32 &p_rect, uint32_t p_scale = 1)
 {
-    return {p_rect.x, p_rect.y, uint32_t(std::max(0, p_rect.width)), uint32_t(std::max(0, p_rect.height))};
+    int32_t s = int32_t(p_scale);
+    return {p_rect.x * s, p_rect.y * s, uint32_t(std::max(0, p_rect.width)) * p_scale,
+            uint32_t(std::max(0, p_rect.height)) * p_scale};
 }
 
+int32_t FloorDivide(int32_t p_value, int32_t p_by)
+{
+    return p_value >= 0 ? p_value / p_by : -((-p_value + p_by - 1) / p_by);
+}
+
+// The layer draws in card coordinates: the tile's context is scaled to the device, and the area asked for
+// is the card's that covers it.
 bool DrawLayer(void *p_context, void *p_gcontext, const ZVGIntegerRectangle *p_rect)
 {
     const StackCache::Layer *t_layer = static_cast<const StackCache::Layer *>(p_context);
-    ZVRectangle32 t_rect = {p_rect->x, p_rect->y, int32_t(p_rect->width), int32_t(p_rect->height)};
-    return t_layer->callback != nullptr && t_layer->callback(t_layer->context, p_gcontext, &t_rect);
+    if (t_layer->callback == nullptr)
+        return false;
+    int32_t s = int32_t(t_layer->scale);
+    if (s <= 1)
+    {
+        ZVRectangle32 t_rect = {p_rect->x, p_rect->y, int32_t(p_rect->width), int32_t(p_rect->height)};
+        return t_layer->callback(t_layer->context, p_gcontext, &t_rect);
+    }
+    int32_t t_left = FloorDivide(p_rect->x, s), t_top = FloorDivide(p_rect->y, s);
+    int32_t t_right = FloorDivide(p_rect->x + int32_t(p_rect->width) + s - 1, s);
+    int32_t t_bottom = FloorDivide(p_rect->y + int32_t(p_rect->height) + s - 1, s);
+    ZVRectangle32 t_rect = {t_left, t_top, t_right - t_left, t_bottom - t_top};
+    ZVGContextRef t_gcontext = static_cast<ZVGContextRef>(p_gcontext);
+    ZVGContextSave(t_gcontext);
+    ZVGContextScale(t_gcontext, float(s), float(s));
+    bool t_drawn = t_layer->callback(t_layer->context, p_gcontext, &t_rect);
+    ZVGContextRestore(t_gcontext);
+    return t_drawn;
 }
 
 // The window behind every card: opaque black.
@@ -65,12 +94,21 @@ bool DrawWindowBackground(void *, void *p_gcontext, const ZVGIntegerRectangle *p
 
 void Declare(StackCache *x_cache, ZVTileCacheLayer *x_layer, bool p_sprite)
 {
-    x_cache->layers.push_back(StackCache::Layer{x_layer->callback, x_layer->context});
+    x_cache->layers.push_back(StackCache::Layer{x_layer->callback, x_layer->context, x_cache->scale});
     ZVTileCacheLayerRecord t_record{};
     t_record.id = x_layer->id;
-    t_record.rect = ToGraphics(x_layer->rect);
-    t_record.clip = ToGraphics(x_layer->clip);
+    t_record.rect = ToGraphics(x_layer->rect, x_cache->scale);
+    t_record.clip = ToGraphics(x_layer->clip, x_cache->scale);
     t_record.opaque = x_layer->opaque;
+    if (x_cache->scale > 1 && !p_sprite)
+    {
+        // A line on a control's edge is half inside and half outside its rectangle: at a device scale it
+        // reaches device pixels past it, which the layer must take. Its edge is then not opaque.
+        int32_t s = int32_t(x_cache->scale);
+        t_record.rect = {t_record.rect.x - s, t_record.rect.y - s, t_record.rect.width + 2 * x_cache->scale,
+                         t_record.rect.height + 2 * x_cache->scale};
+        t_record.opaque = false;
+    }
     t_record.opacity = x_layer->opacity;
     t_record.ink = x_layer->ink;
     t_record.callback = DrawLayer;
@@ -85,7 +123,7 @@ void Declare(StackCache *x_cache, ZVTileCacheLayer *x_layer, bool p_sprite)
 // The viewport follows the stack's size at its scale.
 void UpdateViewport(ZVStack *p_stack, StackCache *x_cache)
 {
-    float t_scale = p_stack->GetView().scale_factor > 0 ? p_stack->GetView().scale_factor : 1;
+    float t_scale = (p_stack->GetView().scale_factor > 0 ? p_stack->GetView().scale_factor : 1) * x_cache->scale;
     const ZVRectangle &t_rect = p_stack->GetRect();
     ZVTileCacheSetViewport(x_cache->cache, ZVGIntegerRectangle{0, 0, uint32_t(t_rect.width * t_scale),
                                                                uint32_t(t_rect.height * t_scale)});
@@ -110,22 +148,28 @@ const ZVTileCacheServices kServices = {
     [](void *p_cache) { return ZVTileCacheIsValid(static_cast<StackCache *>(p_cache)->cache); },
     [](void *p_cache) { return ZVTileCacheIsFlushed(static_cast<StackCache *>(p_cache)->cache); },
     [](void *p_cache, uint32_t p_layer, const ZVRectangle32 &p_rect) {
-        ZVTileCacheInsertScenery(static_cast<StackCache *>(p_cache)->cache, p_layer, ToGraphics(p_rect));
+        StackCache *t_cache = static_cast<StackCache *>(p_cache);
+        ZVTileCacheInsertScenery(t_cache->cache, p_layer, ToGraphics(p_rect, t_cache->scale));
     },
     [](void *p_cache, uint32_t p_layer, const ZVRectangle32 &p_rect) {
-        ZVTileCacheRemoveScenery(static_cast<StackCache *>(p_cache)->cache, p_layer, ToGraphics(p_rect));
+        StackCache *t_cache = static_cast<StackCache *>(p_cache);
+        ZVTileCacheRemoveScenery(t_cache->cache, p_layer, ToGraphics(p_rect, t_cache->scale));
     },
     [](void *p_cache, uint32_t p_sprite) { ZVTileCacheRemoveSprite(static_cast<StackCache *>(p_cache)->cache, p_sprite); },
     [](void *p_cache, ZVTileCacheLayer *x_layer) { Declare(static_cast<StackCache *>(p_cache), x_layer, false); },
     [](void *p_cache, ZVTileCacheLayer *x_layer) { Declare(static_cast<StackCache *>(p_cache), x_layer, true); },
     [](void *p_cache, const ZVRectangle32 &p_rect) {
-        ZVTileCacheUpdateSceneryArea(static_cast<StackCache *>(p_cache)->cache, ToGraphics(p_rect));
+        StackCache *t_cache = static_cast<StackCache *>(p_cache);
+        ZVTileCacheUpdateSceneryArea(t_cache->cache, ToGraphics(p_rect, t_cache->scale));
     },
     [](void *p_cache, uint32_t p_sprite, const ZVRectangle32 &p_rect) {
-        ZVTileCacheUpdateSprite(static_cast<StackCache *>(p_cache)->cache, p_sprite, ToGraphics(p_rect));
+        StackCache *t_cache = static_cast<StackCache *>(p_cache);
+        ZVTileCacheUpdateSprite(t_cache->cache, p_sprite, ToGraphics(p_rect, t_cache->scale));
     },
     [](void *p_cache, uint32_t p_sprite, int32_t p_dx, int32_t p_dy) {
-        ZVTileCacheScrollSprite(static_cast<StackCache *>(p_cache)->cache, p_sprite, p_dx, p_dy);
+        StackCache *t_cache = static_cast<StackCache *>(p_cache);
+        int32_t s = int32_t(t_cache->scale);
+        ZVTileCacheScrollSprite(t_cache->cache, p_sprite, p_dx * s, p_dy * s);
     },
 };
 
@@ -229,6 +273,21 @@ void ZVStackDestroyTileCache(ZVStack *p_stack)
         t_card->ResetControlLayers();
     ZVTileCacheDestroy(t_cache->cache);
     delete t_cache;
+}
+
+bool ZVStackSetTileCacheScale(ZVStack *p_stack, uint32_t p_scale)
+{
+    StackCache *t_cache = CacheOf(p_stack);
+    if (t_cache == nullptr || p_scale < 1 || p_scale > 8)
+        return false;
+    if (p_scale == t_cache->scale)
+        return true;
+    // Every tile was drawn at the old scale.
+    t_cache->scale = p_scale;
+    ZVTileCacheFlush(t_cache->cache);
+    UpdateViewport(p_stack, t_cache);
+    p_stack->DirtyAll();
+    return true;
 }
 
 ZVTileCache *ZVStackGetTileCache(ZVStack *p_stack)

@@ -26,6 +26,9 @@ bool ZVStackGetTileCacheTileSize(ZVStack *p_stack, uint32_t &r_size);
 bool ZVStackSetTileCacheLimit(ZVStack *p_stack, uint32_t p_bytes);
 bool ZVStackSetTileCacheTileSize(ZVStack *p_stack, uint32_t p_size);
 void ZVStackDestroyTileCache(ZVStack *p_stack);
+// The device pixels a side (1 to 8) that the cache's tiles hold for each of the card's: a new scale
+// drops every tile. False without a cache or for a scale out of range.
+bool ZVStackSetTileCacheScale(ZVStack *p_stack, uint32_t p_scale);
 // The graphics cache itself, or null.
 ZVTileCache *ZVStackGetTileCache(ZVStack *p_stack);
 
@@ -33,5 +36,6 @@ ZVTileCache *ZVStackGetTileCache(ZVStack *p_stack);
 // rendered. False when the stack has no cache or the cache is not valid afterwards (the stack is then
 // drawn directly).
 bool ZVStackRenderTileFrame(ZVStack *p_stack);
-// Composites the last frame over the area (device pixels) of the surface; false when nothing was drawn.
+// Composites the last frame over the area (device pixels at the cache's scale) of the surface; false when
+// nothing was drawn.
 bool ZVStackCompositeTileFrame(ZVStack *p_stack, ZVTileCacheSurface *p_surface, const ZVGIntegerRectangle &p_area);

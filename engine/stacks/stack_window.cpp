@@ -874,21 +874,32 @@ void ZVStack::UpdateMenuBar()
     ZVMenubarUpdate();
 }
 
-void ZVStack::UpdateMenuBarScroll()
+ZVObject *ZVStack::GetWindowMenuBarGroup()
 {
-    // Document and dialog windows have a bar; palettes, menus and lists do not.
-    ZVNameRef t_name = GetMenubar();
-    int32_t t_scroll = 0;
+    // Document and dialog windows have a bar; palettes, menus and lists do not. The bar shows the group as
+    // the current card holds it, so a card without the group has none.
     bool t_barred = m_mode == kZVWindowModeTopLevel || m_mode == kZVWindowModeTopLevelLocked ||
                     m_mode == kZVWindowModeModeless || m_mode == kZVWindowModeModal;
-    if (IsOpen() && t_barred && t_name != nullptr && !ZVNameIsEmpty(t_name) && !GetState(kZVStackStateEditMenus))
-        if (ZVObject *t_group = ZVStackFindObjectByName(this, kZVChunkTypeGroup, t_name))
-        {
-            // The bar reaches down to the group's bottom; the content keeps at least one row.
-            ZVRectangle t_bar = t_group->GetRect();
-            int32_t t_content = int32_t(m_rect.height) + m_vertical_scroll;
-            t_scroll = std::clamp(int32_t(t_bar.y) + int32_t(t_bar.height), 0, std::max(t_content - 1, 0));
-        }
+    ZVNameRef t_name = GetMenubar();
+    if (!IsOpen() || !t_barred || t_name == nullptr || ZVNameIsEmpty(t_name) || GetState(kZVStackStateEditMenus))
+        return nullptr;
+    ZVObject *t_group = ZVStackFindObjectByName(this, kZVChunkTypeGroup, t_name);
+    if (t_group == nullptr || !t_group->IsOpen() || t_group->GetStack().Get() != this)
+        return nullptr;
+    return t_group;
+}
+
+void ZVStack::UpdateMenuBarScroll(ZVObject *p_going)
+{
+    int32_t t_scroll = 0;
+    ZVObject *t_group = GetWindowMenuBarGroup();
+    if (t_group != nullptr && t_group != p_going)
+    {
+        // The bar reaches down to the group's bottom; the content keeps at least one row.
+        ZVRectangle t_bar = t_group->GetRect();
+        int32_t t_content = int32_t(m_rect.height) + m_vertical_scroll;
+        t_scroll = std::clamp(int32_t(t_bar.y) + int32_t(t_bar.height), 0, std::max(t_content - 1, 0));
+    }
     if (t_scroll == m_vertical_scroll)
         return;
     // The card keeps its size and its place on the screen: what the bar takes comes off the top of the
@@ -905,6 +916,17 @@ void ZVStack::UpdateMenuBarScroll()
     }
     SignalPropertyChanged(264);
     DirtyAll();
+}
+
+void ZVStackMenuBarGroupChanged(ZVObject *p_group, bool p_going)
+{
+    // Any group of the menubar's name may be the bar; one going away is no longer found, so its name is
+    // what tells.
+    ZVStack *t_stack = ZVStackFromObject(p_group->GetStack().Get());
+    if (t_stack == nullptr || !t_stack->IsOpen() || t_stack->GetMenubar() == nullptr || p_group->GetName() == nullptr ||
+        !ZVNameIsEqualToCaseless(t_stack->GetMenubar(), p_group->GetName()))
+        return;
+    t_stack->UpdateMenuBarScroll(p_going ? p_group : nullptr);
 }
 
 // ---- Rectangles and resizing.

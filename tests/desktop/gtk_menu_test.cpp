@@ -39,6 +39,10 @@ end openStack
 on menuPick pItem
    put "picked " & pItem
 end menuPick
+on keyDown pKey
+   if pKey is "w" then set the screenMouseLoc to 350,340
+   else pass keyDown
+end keyDown
 )";
 
 // Menu rows, in screen coordinates. The menu takes the button's white.
@@ -219,6 +223,30 @@ TEST_F(GtkMenuTest, ATipOpensAWindowOfItsOwnAfterTheDelayAndAPressClosesIt)
     EXPECT_TRUE(t_gone);
 }
 
+// A script that sets the screenMouseLoc moves the pointer itself: the window system reports the move and
+// the tip of the control under it opens after the delay, as for a move of the user's.
+TEST_F(GtkMenuTest, SettingTheScreenMouseLocMovesThePointerAndItsTipOpens)
+{
+    StartWindow();
+    // A click gives the window the keys; the key runs the script.
+    Pointer("mousemove 130 400 click 1");
+    Pointer("key w");
+    bool t_moved = false;
+    for (int i = 0; i < 100 && !t_moved; i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_moved = s_session->Run("xdotool getmouselocation").output.find("x:350 y:340 ") != std::string::npos;
+    }
+    EXPECT_TRUE(t_moved) << s_session->Run("xdotool getmouselocation").output;
+    bool t_shown = false;
+    for (int i = 0; i < 100 && !t_shown; i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_shown = WindowShownAt("+350+356");
+    }
+    EXPECT_TRUE(t_shown) << s_session->Run("xwininfo -root -tree").output;
+}
+
 TEST_F(GtkMenuTest, TheOpenMenuAndTipAreOnTheScreenAsTheirWindowsHoldThem)
 {
     StartWindow();
@@ -275,7 +303,8 @@ TEST_F(GtkMenuTest, TheOpenMenuAndTipAreOnTheScreenAsTheirWindowsHoldThem)
 }
 
 // A stack whose menubar group is a bar of its window's own: the window is the stack's rectangle with the
-// bar's rows above it (the group's bottom, 28), the card scrolled by them.
+// bar's rows above it (the group's bottom, 28), the card scrolled by them. A right click in the content
+// makes the group taller, then goes to a card without it, then back.
 const char kMenuBarScript[] = R"(on startUp
    set the rect of this stack to "100,120,500,420"
    set the backColor of this card to "0,0,255"
@@ -296,6 +325,12 @@ const char kMenuBarScript[] = R"(on startUp
    group button "File" and button "Edit"
    set the name of last group to "Menus"
    set the menubar of this stack to "Menus"
+   create button "Go" in group "Menus"
+   set the backColor of button "Go" to "255,255,255"
+   set the rect of button "Go" to "120,0,180,24"
+   create card "Bare"
+   set the backColor of this card to "0,255,0"
+   go card 1
    show this stack
 end startUp
 on openStack
@@ -307,6 +342,17 @@ end mouseUp
 on menuPick pItem
    put "picked " & the short name of the target && pItem
 end menuPick
+on mouseDown pButton
+   if pButton is not 3 then exit mouseDown
+   if the short name of this card is "Bare" then
+      go card 1
+   else if the height of button "Go" is 24 then
+      set the rect of button "Go" to "120,0,180,40"
+   else
+      go card "Bare"
+   end if
+   put "bar " & the vScroll of this stack & " rect " & the rect of this stack
+end mouseDown
 )";
 
 class GtkMenuBarTest : public DesktopProgramTest
@@ -325,7 +371,7 @@ TEST_F(GtkMenuBarTest, TheBarLiesAboveTheContentAndItsPulldownsOpenFromIt)
     ASSERT_TRUE(WaitForOutput("open")) << Output();
     ASSERT_TRUE(WaitForPixel(300, 300, 0x0000FF));
     // The window holds the bar and the content; the content (the stack's rectangle) starts below the bar.
-    EXPECT_EQ(WindowGeometry("Menu Bar Test *"), "100,120,400,300");
+    EXPECT_EQ(WindowGeometry("Menu Bar Test (1) *"), "100,120,400,300");
     EXPECT_EQ(PixelAt(130, 130), 0xFFFFFFu) << "File in the bar";
     EXPECT_EQ(PixelAt(300, 150), 0x0000FFu) << "the card right below the bar";
     // A click in the content reaches the card where the card has it.
@@ -342,6 +388,40 @@ TEST_F(GtkMenuBarTest, TheBarLiesAboveTheContentAndItsPulldownsOpenFromIt)
     ASSERT_TRUE(t_open) << "no menu below Edit";
     s_session->Run("xdotool mousemove 180 176 click 1");
     EXPECT_TRUE(WaitForOutput("picked Edit Copy")) << Output();
+}
+
+// The bar has a background of its own, the screen's menu grey, where the group's buttons leave it (the
+// card's blue there is hidden under the bar), and it follows the group as it grows and the card as it
+// changes; the window stays where it is all along. The clicks land apart, so that none is a double click.
+TEST_F(GtkMenuBarTest, TheBarHasItsOwnBackgroundAndFollowsTheGroupAndTheCard)
+{
+    constexpr uint32_t kBarGrey = 0xC0C0C0, kBlue = 0x0000FF, kGreen = 0x00FF00;
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, kBlue));
+    EXPECT_EQ(PixelAt(350, 130), kBarGrey) << "the bar beside its buttons";
+    EXPECT_EQ(PixelAt(274, 130), 0xFFFFFFu) << "Go in the bar";
+    EXPECT_EQ(PixelAt(350, 152), kBlue) << "the card below the bar";
+
+    // Go grows to 40 rows: the bar reaches the group's new bottom (44), the content starts lower.
+    s_session->Run("xdotool mousemove 300 300 click 3");
+    ASSERT_TRUE(WaitForOutput("bar 44 rect 100,164,500,420")) << Output();
+    EXPECT_TRUE(WaitForPixel(350, 160, kBarGrey, 5)) << "the grown bar";
+    EXPECT_EQ(PixelAt(274, 155), 0xFFFFFFu) << "the grown Go";
+    EXPECT_EQ(PixelAt(350, 170), kBlue);
+    EXPECT_EQ(WindowGeometry("Menu Bar Test (1) *"), "100,120,400,300");
+
+    // A card without the group has no bar: its green fills the window from the top.
+    s_session->Run("xdotool mousemove 340 330 click 3");
+    ASSERT_TRUE(WaitForOutput("bar 0 rect 100,120,500,420")) << Output();
+    EXPECT_TRUE(WaitForPixel(350, 125, kGreen, 5)) << "no bar on the bare card";
+    EXPECT_EQ(PixelAt(300, 410), kGreen) << "the card's bottom rows";
+    EXPECT_EQ(WindowGeometry("Menu Bar Test (2) *"), "100,120,400,300");
+
+    // Back on the first card the bar is there again.
+    s_session->Run("xdotool mousemove 300 360 click 3");
+    ASSERT_TRUE(WaitForOutput("bar 44 rect 100,164,500,420")) << Output();
+    EXPECT_TRUE(WaitForPixel(350, 130, kBarGrey, 5));
 }
 
 } // namespace

@@ -73,12 +73,37 @@ on commandKeyDown pKey
       set the backdrop to "0,128,0"
       put "backdrop " & the backdrop
    end if
+   if pKey is "p" then
+      -- A tile 2 by 2: red and blue on its first row, green and white on its second.
+      create image "Tile"
+      set the width of image "Tile" to 2
+      set the height of image "Tile" to 2
+      set the imageData of image "Tile" to numToByte(0) & numToByte(255) & numToByte(0) & numToByte(0) & numToByte(0) & numToByte(0) & numToByte(0) & numToByte(255) & numToByte(0) & numToByte(0) & numToByte(255) & numToByte(0) & numToByte(0) & numToByte(255) & numToByte(255) & numToByte(255)
+      hide image "Tile"
+      set the backdrop to the id of image "Tile"
+      put "backdrop pattern " & (the backdrop is the id of image "Tile") & ", result [" & the result & "]"
+   end if
    if pKey is "n" then
       set the backdrop to "none"
       put "backdrop " & the backdrop
    end if
+   if pKey is "i" then
+      create stack "Through"
+      set the rect of stack "Through" to "150,170,350,320"
+      set the backColor of card 1 of stack "Through" to "0,255,0"
+      set the script of card 1 of stack "Through" to "on mouseUp" & return & "put " & quote & "through up" & quote & return & "end mouseUp"
+      set the decorations of stack "Through" to "title,system"
+      set the ignoreMouseEvents of stack "Through" to true
+      toplevel stack "Through"
+      put "through open"
+   end if
+   if pKey is "j" then
+      set the ignoreMouseEvents of stack "Through" to false
+      put "through takes clicks"
+   end if
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
+   if pKey is "m" then shaped "Mask", 128, "300,200,400,300"
 end commandKeyDown
 -- Once the display has gone the screen is the plain one pixel; the scripts and the stack go on.
 on pulse
@@ -89,6 +114,9 @@ on pulse
    end if
    send "pulse" to me in 200 milliseconds
 end pulse
+on mouseUp
+   put "main up at " & the mouseLoc
+end mouseUp
 on mouseDownInBackdrop pButton
    put "backdrop down " & pButton
 end mouseDownInBackdrop
@@ -111,10 +139,12 @@ command controlled pName, pRect, pCompositor
    palette stack pName
    set the defaultStack to "System Test"
 end controlled
--- A green stack 100 by 100 at (600, 400) whose left half is clear and whose right half has the alpha.
-command shaped pName, pAlpha
+-- A green stack 100 by 100 (at (600, 400) unless placed) whose left half is clear and whose right half has
+-- the alpha.
+command shaped pName, pAlpha, pRect
    create stack pName
-   set the rect of stack pName to "600,400,700,500"
+   if pRect is empty then put "600,400,700,500" into pRect
+   set the rect of stack pName to pRect
    set the backColor of card 1 of stack pName to "0,255,0"
    set the defaultStack to pName
    create image "Shape"
@@ -249,6 +279,39 @@ TEST_F(GtkWindowSystemTest, AShapedWindowShowsOnlyItsShape)
     }
 }
 
+// At a device scale of 2 a window's mask blends the card at that scale: its half of alpha 128 is the
+// green halved, each of the mask's pixels two device pixels a side (the window at device 600,400).
+TEST_F(GtkWindowSystemTest, AtADeviceScaleOf2AMaskBlendsTheCard)
+{
+    m_environment = "GDK_SCALE=2";
+    OpenWith("m", "shape open");
+    EXPECT_TRUE(WaitForPixel(750, 500, 0x008000)) << std::hex << PixelAt(750, 500);
+    EXPECT_EQ(PixelAt(650, 500), 0x000000u);
+    EXPECT_EQ(PixelAt(700, 401), 0x008000u);
+    EXPECT_EQ(PixelAt(699, 401), 0x000000u);
+    EXPECT_EQ(PixelAt(799, 599), 0x008000u);
+}
+
+// A window that ignores mouse events lets a click through to the window beneath it (here the first
+// stack's), until it takes them again. It is kept above, so the click that raises the first stack's
+// window leaves it in front.
+TEST_F(GtkWindowSystemTest, AWindowIgnoringMouseEventsLetsClicksThroughToTheOneBeneath)
+{
+    OpenWith("i", "through open");
+    ASSERT_TRUE(WaitForPixel(250, 250, 0x00FF00)) << "the window above";
+    s_session->Run("xdotool mousemove 250 250 click 1");
+    EXPECT_TRUE(WaitForOutput("main up at 150,130")) << Output();
+    EXPECT_EQ(Output().find("through up"), std::string::npos) << Output();
+
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+j");
+    ASSERT_TRUE(WaitForOutput("through takes clicks")) << Output();
+    ASSERT_EQ(PixelAt(260, 260), 0x00FF00u) << "the window above is still in front";
+    s_session->Run("xdotool mousemove 260 260 click 1");
+    EXPECT_TRUE(WaitForOutput("through up")) << Output();
+    EXPECT_EQ(Output().find("main up at 160,140"), std::string::npos) << Output();
+}
+
 // A window drawn through the tile cache shows what the same card drawn directly shows, also after a
 // control moves (when only the tiles it crossed are drawn again).
 TEST_F(GtkWindowSystemTest, AWindowDrawnThroughTheTileCacheIsPixelIdenticalToOneDrawnDirectly)
@@ -323,6 +386,20 @@ TEST_F(GtkWindowSystemTest, TheBackdropLiesBehindTheStacksAndHearsClicks)
     s_session->Run("xdotool key ctrl+n");
     ASSERT_TRUE(WaitForOutput("backdrop none")) << Output();
     EXPECT_TRUE(WaitForPixel(5, 5, 0x000000)) << std::hex << PixelAt(5, 5);
+}
+
+// A pattern backdrop tiles the image from the screen's top-left.
+TEST_F(GtkWindowSystemTest, APatternBackdropTilesItsImage)
+{
+    OpenWith("p", "backdrop pattern true, result []");
+    EXPECT_TRUE(WaitForPixel(20, 20, 0xFF0000)) << std::hex << PixelAt(20, 20);
+    struct Case
+    {
+        uint32_t x, y, colour;
+    };
+    for (const Case &t_case : {Case{21, 20, 0x0000FF}, Case{20, 21, 0x00FF00}, Case{21, 21, 0xFFFFFF},
+                               Case{1001, 701, 0xFFFFFF}, Case{1000, 700, 0xFF0000}})
+        EXPECT_EQ(PixelAt(t_case.x, t_case.y), t_case.colour) << t_case.x << "," << t_case.y;
 }
 
 // The display goes away under the engine (its X server ends): the engine says so once and goes on with its

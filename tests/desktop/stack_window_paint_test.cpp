@@ -51,9 +51,9 @@ class StackWindowPaintTest : public StackTest
     }
 
     // The area's pixels as the window gets them, and whether the cache gave them.
-    std::vector<uint32_t> Paint(const ZVRectangle &p_area, bool &r_cached)
+    std::vector<uint32_t> Paint(const ZVRectangle &p_area, bool &r_cached, uint32_t p_scale = 1)
     {
-        ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(m_main, p_area, 1, r_cached);
+        ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(m_main, p_area, p_scale, r_cached);
         EXPECT_NE(t_bitmap, nullptr);
         std::vector<uint32_t> t_pixels;
         for (uint32_t y = 0; t_bitmap != nullptr && y < t_bitmap->height; y++)
@@ -99,6 +99,58 @@ TEST_F(StackWindowPaintTest, ThroughTheCacheTheWindowGetsTheCardsPixelsAndOnlyCh
     EXPECT_EQ(TilesRendered(), 15u + 6u);
     ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
     EXPECT_EQ(Paint({0, 0, kWidth, kHeight}, t_cached), t_through);
+}
+
+// At a device scale of 2 the tiles hold the device pixels: the window gets what the card drawn directly at
+// that scale gives, and a change draws again only the device tiles it crosses.
+TEST_F(StackWindowPaintTest, AtADeviceScaleOf2TheCacheHoldsDevicePixels)
+{
+    bool t_cached = true;
+    std::vector<uint32_t> t_direct = Paint({0, 0, kWidth, kHeight}, t_cached, 2);
+    EXPECT_FALSE(t_cached);
+    ASSERT_EQ(t_direct.size(), size_t(kWidth) * 2 * kHeight * 2);
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "Software"), 0u);
+    std::vector<uint32_t> t_through = Paint({0, 0, kWidth, kHeight}, t_cached, 2);
+    ASSERT_TRUE(t_cached) << "the cache gave way to drawing directly";
+    EXPECT_EQ(t_through, t_direct);
+    // 300 by 180 device pixels: 10 by 6 tiles of 32.
+    EXPECT_EQ(TilesRendered(), 60u);
+    // An area away from the origin lands where the card has it.
+    std::vector<uint32_t> t_part = Paint({37, 21, 20, 10}, t_cached, 2);
+    ASSERT_EQ(t_part.size(), 40u * 20u);
+    EXPECT_EQ(t_part[0], t_direct[size_t(42) * kWidth * 2 + 74]);
+    EXPECT_EQ(t_part[40 * 20 - 1], t_direct[size_t(61) * kWidth * 2 + 113]);
+    // {70, 30, 50, 30} to {80, 30, 50, 30}: device columns 140-279 (tiles 4-8) of rows 60-119 (1-3).
+    m_graphic->SetRectAndRedraw(ZVRectangle{80, 30, 50, 30}, false);
+    t_through = Paint({0, 0, kWidth, kHeight}, t_cached, 2);
+    EXPECT_EQ(TilesRendered(), 60u + 15u);
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
+    EXPECT_EQ(Paint({0, 0, kWidth, kHeight}, t_cached, 2), t_through);
+    // Back at a scale of 1 the tiles of the scale before are dropped.
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "Software"), 0u);
+    Paint({0, 0, kWidth, kHeight}, t_cached, 2);
+    std::vector<uint32_t> t_single = Paint({0, 0, kWidth, kHeight}, t_cached, 1);
+    EXPECT_TRUE(t_cached);
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
+    EXPECT_EQ(t_single, Paint({0, 0, kWidth, kHeight}, t_cached, 1));
+}
+
+// A sprite at a device scale of 2 lies and moves where the card drawn directly has it.
+TEST_F(StackWindowPaintTest, AtADeviceScaleOf2ASpriteMovesInDevicePixels)
+{
+    m_graphic->SetRequestedLayerMode(kZVLayerModeDynamic);
+    m_graphic->MarkLayerChanged();
+    bool t_cached = true;
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "Software"), 0u);
+    std::vector<uint32_t> t_through = Paint({0, 0, kWidth, kHeight}, t_cached, 2);
+    ASSERT_TRUE(t_cached);
+    EXPECT_TRUE(m_graphic->IsSprite());
+    uint32_t t_first = TilesRendered();
+    m_graphic->SetRectAndRedraw(ZVRectangle{71, 31, 50, 30}, false);
+    t_through = Paint({0, 0, kWidth, kHeight}, t_cached, 2);
+    EXPECT_EQ(TilesRendered(), t_first) << "moving the sprite rendered tiles";
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
+    EXPECT_EQ(t_through, Paint({0, 0, kWidth, kHeight}, t_cached, 2));
 }
 
 // A control with a layer of its own is a sprite of the cache: the window still gets the card's pixels,
