@@ -3,11 +3,15 @@
 
 #include <new>
 
+#include "engine/drawing/context.h"
+#include "engine/media/image_bitmap.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/native_layer.h"
 #include "engine/objects/object.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/stack.h"
+#include "graphics/image.h"
+#include "graphics/raster.h"
 
 namespace
 {
@@ -22,9 +26,27 @@ class ZVWindowedNativeLayer : public ZVNativeLayer
   protected:
     void DoAttach() override { Place(); }
     void DoDetach() override { Unplace(); }
-    // The view is a window of its own, shown over the card by the window system; nothing of it is drawn
-    // into a context here.
-    bool DoPaint(ZVContext *) override { return false; }
+    // The screen's picture of the view, drawn where the view is: what a picture of the card (a snapshot)
+    // shows of it. A hidden view is drawn by nobody (the toolkit draws only what shows), so the control's own
+    // content stays, as for a view that cannot be drawn.
+    bool DoPaint(ZVContext *p_context) override
+    {
+        if (!m_placed || !ShouldShow() || g_engine.screen == nullptr || m_area.width == 0 || m_area.height == 0)
+            return false;
+        ZVImageBitmap *t_bitmap = nullptr;
+        if (!g_engine.screen->SnapshotNativeView(m_view, m_area.width, m_area.height, t_bitmap))
+            return false;
+        ZVGRaster t_raster = {kZVGRasterFormatPremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                              t_bitmap->pixels};
+        ZVImageDescriptor t_image;
+        bool t_made = ZVGImageCreateWithRaster(t_raster, t_image.image);
+        ZVImageBitmapDestroy(t_bitmap);
+        if (!t_made)
+            return false;
+        p_context->DrawImage(t_image, 0, 0, m_area.width, m_area.height, m_area.x, m_area.y);
+        ZVGImageRelease(t_image.image);
+        return true;
+    }
     void DoSetVisible(bool) override { Place(); }
     // Called before the base stores the rectangle, so the layer keeps the one it was given.
     void DoSetGeometry(const ZVRectangle &p_rect) override

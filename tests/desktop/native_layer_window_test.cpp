@@ -1,7 +1,7 @@
 // A widget's native layer as a person sees it: a test widget gives its layer a view of the toolkit (a box
 // painted blue, over the widget's own yellow drawing), and the view shows in the stack's window at the
-// widget's rectangle, follows it when it moves, hides and shows with it, steps aside in the pointer tool and
-// goes when the widget goes.
+// widget's rectangle, follows it when it moves, is in a snapshot of the widget, hides and shows with it,
+// steps aside in the pointer tool and goes when the widget goes.
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -60,8 +60,8 @@ class NativeLayerWindowTest : public DesktopProgramTest
     static void TearDownTestSuite() { EndSuite(); }
 
     // Runs script text on the card (written whole, then renamed, so the card never reads half of it) and
-    // waits for its "done" line; false when it did not come.
-    bool Command(const std::string &p_script)
+    // waits for its "done" line with the result; false when it did not come.
+    bool Command(const std::string &p_script, const std::string &p_result = "")
     {
         size_t t_before = DoneLines().size();
         std::ofstream(m_folder + "/command.new") << p_script;
@@ -71,7 +71,7 @@ class NativeLayerWindowTest : public DesktopProgramTest
         {
             std::vector<std::string> t_done = DoneLines();
             if (t_done.size() > t_before)
-                return t_done[t_before] == "done ";
+                return t_done[t_before] == "done " + p_result;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -108,6 +108,15 @@ TEST_F(NativeLayerWindowTest, TheViewShowsAtTheWidgetAndMovesHidesAndGoesWithIt)
     EXPECT_TRUE(WaitForPixel(350, 300, kBlue)) << std::hex << PixelAt(350, 300);
     EXPECT_TRUE(WaitForPixel(200, 220, kRed)) << std::hex << PixelAt(200, 220);
     EXPECT_EQ(PixelAt(298, 300), kRed);
+
+    // A picture of the card has the view in it: the screen's picture of the view, drawn where it is.
+    EXPECT_TRUE(Command("export snapshot from widget \"V\" to tShot as PNG\n"
+                        "create image \"Shot\"\nset the text of image \"Shot\" to tShot\n"
+                        "put the imageData of image \"Shot\" into tPixels\ndelete image \"Shot\"\n"
+                        "return byteToNum(byte 2 of tPixels) & \",\" & byteToNum(byte 3 of tPixels) & \",\" & "
+                        "byteToNum(byte 4 of tPixels) && the width of widget \"V\"",
+                        "0,0,255 100"))
+        << Output();
 
     // Hidden, then shown again.
     ASSERT_TRUE(Command("hide widget \"V\"")) << Output();
