@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "desktop/gtk_library.h"
+#include "engine/media/image_bitmap.h"
 
 namespace
 {
@@ -139,4 +140,75 @@ void *ZVGtkNativeDisplay()
     if (t_type == nullptr || std::strcmp(t_type, "GdkX11Display") != 0 || t_xdisplay_of == nullptr)
         return nullptr;
     return t_xdisplay_of(t_display);
+}
+
+namespace
+{
+
+// What a picture of a view takes: the toolkit draws the widget into an image surface of cairo's.
+#define ZVD_SNAPSHOT_FUNCTIONS(X)                                                                              \
+    X(gtk_widget_draw) X(cairo_image_surface_create) X(cairo_create) X(cairo_destroy) X(cairo_surface_flush)  \
+    X(cairo_surface_destroy) X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride)               \
+    X(cairo_surface_status)
+
+struct SnapshotFunctions
+{
+    ZVD_SNAPSHOT_FUNCTIONS(ZVD_FUNCTION_SLOT)
+};
+
+SnapshotFunctions sf;
+bool s_snapshot_found = false;
+
+bool FindSnapshot()
+{
+    if (s_snapshot_found)
+        return true;
+    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
+        return false;
+    bool t_found = true;
+#define ZVD_FIND_SNAPSHOT(name)                                                                                \
+    sf.name = reinterpret_cast<decltype(sf.name)>(ZVDesktopFindGtkSymbol(#name));                             \
+    t_found = t_found && sf.name != nullptr;
+    ZVD_SNAPSHOT_FUNCTIONS(ZVD_FIND_SNAPSHOT)
+#undef ZVD_FIND_SNAPSHOT
+    s_snapshot_found = t_found;
+    return s_snapshot_found;
+}
+
+} // namespace
+
+bool ZVGtkNativeViewSnapshot(GtkWidget *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap)
+{
+    if (p_view == nullptr || p_width == 0 || p_height == 0 || !ZVImageBitmapSizeIsValid(p_width, p_height) ||
+        !FindSnapshot())
+        return false;
+    cairo_surface_t *t_surface = sf.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(p_width), int(p_height));
+    if (sf.cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
+    {
+        sf.cairo_surface_destroy(t_surface);
+        return false;
+    }
+    cairo_t *t_cairo = sf.cairo_create(t_surface);
+    sf.gtk_widget_draw(p_view, t_cairo);
+    sf.cairo_destroy(t_cairo);
+    sf.cairo_surface_flush(t_surface);
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!ZVImageBitmapCreate(p_width, p_height, t_bitmap))
+    {
+        sf.cairo_surface_destroy(t_surface);
+        return false;
+    }
+    const unsigned char *t_data = sf.cairo_image_surface_get_data(t_surface);
+    int t_stride = sf.cairo_image_surface_get_stride(t_surface);
+    // A window's picture is opaque: what the view left clear is black, as the window system would show it.
+    for (uint32_t y = 0; y < p_height; y++)
+    {
+        const uint32_t *t_in = reinterpret_cast<const uint32_t *>(t_data + size_t(y) * size_t(t_stride));
+        uint32_t *t_out = t_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_width; x++)
+            t_out[x] = t_in[x] | 0xFF000000u;
+    }
+    sf.cairo_surface_destroy(t_surface);
+    r_bitmap = t_bitmap;
+    return true;
 }

@@ -8,6 +8,8 @@
 
 #include "engine/objects/geometry.h"
 
+class ZVImageBitmap;
+
 bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, bool p_visible);
 void ZVGtkNativeViewRemove(GtkWidget *p_view);
 // Every view of the window goes back to its own parent (before the window is destroyed).
@@ -16,3 +18,6 @@ void ZVGtkNativeViewReleaseAll(GtkWidget *p_window);
 void ZVGtkNativeViewDraw(GtkWidget *p_window, cairo_t *p_cairo);
 // The X display of the default GDK display, or null.
 void *ZVGtkNativeDisplay();
+// The view drawn by the toolkit into a picture of the size, every pixel made opaque; false when it cannot
+// be drawn.
+bool ZVGtkNativeViewSnapshot(GtkWidget *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);

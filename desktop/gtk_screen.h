@@ -45,6 +45,7 @@ class ZVGtkScreen : public ZVScreen
                              uint32_t p_height, uint32_t p_stride) override;
     bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible) override;
     void RemoveNativeView(void *p_view) override;
+    bool SnapshotNativeView(void *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap) override;
     bool GetNativeDisplay(void *&r_display) override;
 
     bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;

@@ -3,14 +3,19 @@
 #include "engine/exec/engine_module.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
+#include "engine/exec/exec_interface.h"
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/widget_event_manager.h"
 #include "engine/exec/widget_object.h"
 #include "engine/controls/control.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
+#include "engine/objects/extension_services.h"
+#include "engine/objects/modifier_keys.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_handle.h"
@@ -21,17 +26,23 @@
 #include "engine/objects/redraw.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/script/handler_list.h"
+#include "engine/script/script_handler.h"
+#include "engine/stacks/stack.h"
 #include "foundation/string_edit.h"
 #include "engine/runtime/main_loop.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/parameter.h"
 #include "engine/script/token.h"
 #include "engine/script/variable.h"
+#include "foundation/array.h"
 #include "foundation/custom_value.h"
 #include "foundation/error.h"
 #include "foundation/hash.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
@@ -857,4 +868,224 @@ void ZVEngineEvalTheLineDelimiter(ZVStringRef &r_delimiter)
 void ZVEngineEvalTheItemDelimiter(ZVStringRef &r_delimiter)
 {
     GiveDelimiter(&ZVExecContext::GetItemDelimiter, ",", r_delimiter);
+}
+
+// ---- Script descriptions.
+
+namespace
+{
+
+constexpr const char *kHandlerTypes[] = {"command", "function", "getprop", "setprop", "before", "after"};
+
+// A proper list of the names of a comma-separated name list (names hold no commas).
+bool ListOfNames(ZVStringRef p_names, ZVProperListRef &r_list)
+{
+    ZVAutoRelease<ZVProperListRef> t_list;
+    if (!ZVProperListCreateMutable(t_list.Out()))
+        return false;
+    uint32_t t_length = ZVStringGetLength(p_names);
+    uint32_t t_start = 0;
+    for (uint32_t i = 0; t_length > 0 && i <= t_length; i++)
+    {
+        if (i < t_length && ZVStringGetCharAtIndex(p_names, i) != ',')
+            continue;
+        ZVAutoRelease<ZVStringRef> t_name;
+        if (!ZVStringCopySubstring(p_names, ZVRangeMake(t_start, i - t_start), t_name.Out()) ||
+            !ZVProperListPushElementOntoBack(t_list, t_name.Get()))
+            return false;
+        t_start = i + 1;
+    }
+    r_list = t_list.Take();
+    return true;
+}
+
+// Stores a handler's comma-separated name list (from the getter) under the key as a proper list.
+bool StoreNames(ZVArrayRef p_array, const char *p_key, ZVScriptHandler *p_handler,
+                bool (ZVScriptHandler::*p_get)(ZVStringRef &))
+{
+    ZVAutoRelease<ZVStringRef> t_names;
+    ZVAutoRelease<ZVProperListRef> t_list;
+    return (p_handler->*p_get)(t_names.Out()) && ListOfNames(t_names, t_list.Out()) &&
+           ZVArrayStoreValue(p_array, false, ZVNAME(p_key), t_list.Get());
+}
+
+bool StoreNumber(ZVArrayRef p_array, const char *p_key, uint32_t p_value)
+{
+    ZVAutoRelease<ZVNumberRef> t_number;
+    return ZVNumberCreateWithUnsignedInteger(p_value, t_number.Out()) &&
+           ZVArrayStoreValue(p_array, false, ZVNAME(p_key), t_number.Get());
+}
+
+bool DescribeHandler(ZVScriptHandler *p_handler, bool p_include_private, ZVArrayRef &r_entry)
+{
+    ZVAutoRelease<ZVArrayRef> t_entry;
+    if (!ZVArrayCreateMutable(t_entry.Out()))
+        return false;
+    bool t_ok = ZVArrayStoreValue(t_entry, false, ZVNAME("type"), ZVSTR(kHandlerTypes[p_handler->GetKind() - 1])) &&
+                ZVArrayStoreValue(t_entry, false, ZVNAME("is_private"), p_handler->IsPrivate() ? kZVTrue : kZVFalse);
+    t_ok = t_ok && StoreNames(t_entry, "parameters", p_handler, &ZVScriptHandler::GetParameterNames) &&
+           StoreNumber(t_entry, "start_line", p_handler->GetFirstLine()) &&
+           StoreNumber(t_entry, "end_line", p_handler->GetLastLine());
+    if (t_ok && p_include_private)
+    {
+        ZVAutoRelease<ZVArrayRef> t_constants;
+        t_ok = StoreNames(t_entry, "globals", p_handler, &ZVScriptHandler::GetGlobalNames) &&
+               StoreNames(t_entry, "locals", p_handler, &ZVScriptHandler::GetLocalNames) &&
+               ZVArrayCreateMutable(t_constants.Out());
+        for (uint32_t i = 0; t_ok && i < p_handler->GetConstantCount(); i++)
+            t_ok = ZVArrayStoreValue(t_constants, false, p_handler->GetConstantName(i), p_handler->GetConstantValue(i));
+        t_ok = t_ok && ZVArrayStoreValue(t_entry, false, ZVNAME("constants"), t_constants.Get());
+    }
+    if (!t_ok)
+        return false;
+    r_entry = t_entry.Take();
+    return true;
+}
+
+struct Describer
+{
+    bool include_private;
+    ZVArrayRef handlers;
+};
+
+bool DescribeEach(void *p_context, ZVScriptHandlerKind, ZVScriptHandler *p_handler)
+{
+    Describer &t_describer = *static_cast<Describer *>(p_context);
+    if (p_handler->IsPrivate() && !t_describer.include_private)
+        return true;
+    ZVAutoRelease<ZVArrayRef> t_entry;
+    return DescribeHandler(p_handler, t_describer.include_private, t_entry.Out()) &&
+           ZVArrayStoreValue(t_describer.handlers, false, p_handler->GetName(), t_entry.Get());
+}
+
+bool StoreConstant(void *p_context, ZVNameRef p_name, ZVValueRef p_value)
+{
+    return ZVArrayStoreValue(static_cast<ZVArrayRef>(p_context), false, p_name, p_value);
+}
+
+bool AppendVariableName(void *p_context, ZVVariable *p_variable)
+{
+    return ZVProperListPushElementOntoBack(static_cast<ZVProperListRef>(p_context),
+                                           ZVNameGetString(p_variable->GetName()));
+}
+
+bool StoreVariables(ZVArrayRef p_array, const char *p_key, ZVScriptHandlerList *p_list,
+                    bool (ZVScriptHandlerList::*p_enumerate)(ZVScriptHandlerList::VariableCallback, void *))
+{
+    ZVAutoRelease<ZVProperListRef> t_names;
+    return ZVProperListCreateMutable(t_names.Out()) &&
+           (p_list == nullptr || (p_list->*p_enumerate)(AppendVariableName, t_names.Get())) &&
+           ZVArrayStoreValue(p_array, false, ZVNAME(p_key), t_names.Get());
+}
+
+} // namespace
+
+bool ZVEngineDescribeObjectScript(ZVObject *p_object, bool p_include_private, ZVArrayRef &r_description)
+{
+    ZVAutoRelease<ZVArrayRef> t_description;
+    if (!ZVArrayCreateMutable(t_description.Out()))
+        return false;
+    // A script that does not parse is described by its validity alone; its errors are not reported here.
+    bool t_valid = p_object->ParseScript(false, false);
+    if (!ZVArrayStoreValue(t_description, false, ZVNAME("valid"), t_valid ? kZVTrue : kZVFalse))
+        return false;
+    if (t_valid)
+    {
+        ZVScriptHandlerList *t_list = p_object->GetHandlerList();
+        ZVAutoRelease<ZVArrayRef> t_constants, t_handlers;
+        bool t_ok = true;
+        if (p_include_private)
+            t_ok = ZVArrayCreateMutable(t_constants.Out()) &&
+                   (t_list == nullptr || t_list->EnumerateConstants(StoreConstant, t_constants.Get())) &&
+                   ZVArrayStoreValue(t_description, false, ZVNAME("constants"), t_constants.Get()) &&
+                   StoreVariables(t_description, "locals", t_list, &ZVScriptHandlerList::EnumerateScriptLocals) &&
+                   StoreVariables(t_description, "globals", t_list, &ZVScriptHandlerList::EnumerateGlobals);
+        t_ok = t_ok && ZVArrayCreateMutable(t_handlers.Out());
+        Describer t_describer = {p_include_private, t_handlers.Get()};
+        t_ok = t_ok && (t_list == nullptr || t_list->EnumerateHandlers(DescribeEach, &t_describer)) &&
+               ZVArrayStoreValue(t_description, false, ZVNAME("handlers"), t_handlers.Get());
+        if (!t_ok)
+            return false;
+    }
+    r_description = t_description.Take();
+    return true;
+}
+
+void ZVEngineExecDescribeScriptOfScriptObject(ZVValueRef p_object, bool p_include_private, ZVArrayRef &r_description)
+{
+    ZVObject *t_object = Existing(p_object);
+    ZVArrayRef t_description = nullptr;
+    if (t_object == nullptr || !ZVEngineDescribeObjectScript(t_object, p_include_private, t_description))
+        return;
+    ZVValueRelease(r_description);
+    r_description = t_description;
+}
+
+// ---- Modifier keys, the extension's folder and file paths.
+
+void ZVEngineEvalKeyIsDown(uint32_t p_key, bool p_from_event, bool &r_down)
+{
+    static constexpr uint32_t kBits[] = {kZVModifierShift, kZVModifierControl, kZVModifierCommand,
+                                         kZVModifierOption, kZVModifierCapsLock};
+    r_down = p_key < std::size(kBits) && (ZVInterfaceQueryModifiers(p_from_event) & kBits[p_key]) != 0;
+}
+
+void ZVEngineEvalMyResourcesFolder(ZVValueRef &r_folder)
+{
+    ZVStringRef t_folder = nullptr;
+    if (!g_zv_extension_services->get_current_resource_path(t_folder))
+        return;
+    if (ZVStringIsEmpty(t_folder))
+    {
+        ZVValueRelease(t_folder);
+        return;
+    }
+    ZVValueRelease(r_folder);
+    r_folder = t_folder;
+}
+
+namespace
+{
+
+// An absolute path as it is; else against the folder of the stack's file, then the current folder, else as
+// it is.
+void Resolve(ZVStringRef p_path, ZVObject *p_object, ZVStringRef &r_path)
+{
+    ZVStringRef t_resolved = nullptr;
+    if (!ZVU_path_is_absolute(p_path))
+    {
+        ZVObjectHandle t_handle = p_object->GetStack();
+        ZVStack *t_stack = t_handle.IsValid() ? ZVStackFromObject(t_handle.Get()) : nullptr;
+        if (t_stack == nullptr || !t_stack->ResolveFilePath(p_path, t_resolved))
+        {
+            t_resolved = nullptr;
+            if (!ZVSystemResolvePath(p_path, t_resolved))
+                t_resolved = nullptr;
+        }
+        ZVErrorReset();
+    }
+    if (t_resolved == nullptr)
+        t_resolved = static_cast<ZVStringRef>(ZVValueRetain(p_path));
+    ZVValueRelease(r_path);
+    r_path = t_resolved;
+}
+
+} // namespace
+
+void ZVEngineExecResolveFilePath(ZVStringRef p_path, ZVStringRef &r_path)
+{
+    if (!Guard())
+        return;
+    if (ZVObject *t_target = ZVEngineGetDefaultTarget())
+        Resolve(p_path, t_target, r_path);
+}
+
+void ZVEngineExecResolveFilePathRelativeToObject(ZVStringRef p_path, ZVValueRef p_object, ZVStringRef &r_path)
+{
+    if (!Guard())
+        return;
+    bool t_given = p_object != nullptr && p_object != kZVNull;
+    ZVObject *t_object = t_given ? Existing(p_object) : ZVEngineGetDefaultTarget();
+    if (t_object != nullptr)
+        Resolve(p_path, t_object, r_path);
 }

@@ -85,3 +85,17 @@ void ZVEngineEvalTheColumnDelimiter(ZVStringRef &r_delimiter);
 void ZVEngineEvalTheRowDelimiter(ZVStringRef &r_delimiter);
 void ZVEngineEvalTheLineDelimiter(ZVStringRef &r_delimiter);
 void ZVEngineEvalTheItemDelimiter(ZVStringRef &r_delimiter);
+
+// ---- Script descriptions, modifier keys, the extension's folder and file paths.
+// An array describing the object's script: "valid", then (with private names) "constants", "locals" and
+// "globals", then "handlers" by name.
+void ZVEngineExecDescribeScriptOfScriptObject(ZVValueRef p_object, bool p_include_private, ZVArrayRef &r_description);
+// The same for an engine object (the script description property's); false when memory runs out.
+bool ZVEngineDescribeObjectScript(ZVObject *p_object, bool p_include_private, ZVArrayRef &r_description);
+// Key kinds 0 shift, 1 and 2 control (command), 3 option, 4 caps lock; another kind is never down.
+void ZVEngineEvalKeyIsDown(uint32_t p_key, bool p_from_event, bool &r_down);
+// Nothing (r_folder untouched) when no module runs or its extension has no folder.
+void ZVEngineEvalMyResourcesFolder(ZVValueRef &r_folder);
+void ZVEngineExecResolveFilePath(ZVStringRef p_path, ZVStringRef &r_path);
+// p_object null or nothing: the default target's stack.
+void ZVEngineExecResolveFilePathRelativeToObject(ZVStringRef p_path, ZVValueRef p_object, ZVStringRef &r_path);

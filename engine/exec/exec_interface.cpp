@@ -565,6 +565,11 @@ static uint32_t EventModifiers()
     return ZVEngineGetMouseState().modifiers;
 }
 
+uint32_t ZVInterfaceQueryModifiers(bool p_from_event)
+{
+    return p_from_event ? EventModifiers() : ScreenQueryModifiers();
+}
+
 void ZVInterfaceEvalEventShiftKey(ZVExecContext &, ZVNameRef &r_state)
 {
     r_state = KeyState((EventModifiers() & kZVModifierShift) != 0);

@@ -61,3 +61,6 @@ void ZVInterfaceInstallTextFunctions();
 // text selection (a list field hilites the lines it touches) and the keyboard focus; a button's chunk
 // chooses the menu line it starts on. Any other object raises 65.
 void ZVInterfaceExecSelectTextOfChunk(ZVExecContext &x_context, ZVChunk *p_chunk, uint32_t p_mode);
+// The modifier word (bit 0 shift, 1 command and control, 2 option, 7 caps lock): the one recorded with the
+// current event, or the keyboard's now.
+uint32_t ZVInterfaceQueryModifiers(bool p_from_event);

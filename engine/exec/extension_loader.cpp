@@ -4,10 +4,12 @@
 #include "engine/exec/extension_loader.h"
 
 #include "engine/exec/control_structures.h"
+#include "engine/exec/engine_module.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/extension_services.h"
 #include "engine/exec/library_mapping.h"
+#include "engine/exec/windowed_native_layer.h"
 #include "engine/objects/library_mapping_services.h"
 #include "engine/runtime/main_loop.h"
 #include "engine/runtime/screen.h"
@@ -901,10 +903,30 @@ bool GetCurrentResourcePath(ZVStringRef &r_path)
     return false;
 }
 
-// The widget parts of the seam (descriptions, native layers) keep their defaults until widgets run.
+// The script description property: the whole description (private handlers and names too), as script
+// values.
+bool DescribeObjectScript(ZVObject *p_object, ZVValueRef &r_description)
+{
+    ZVArrayRef t_array = nullptr;
+    if (!ZVEngineDescribeObjectScript(p_object, true, t_array))
+        return false;
+    ZVValueRef t_value = t_array;
+    ZVExecContext t_context(p_object, nullptr, nullptr);
+    if (!ZVExtensionConvertToScriptValue(t_context, t_value))
+    {
+        ZVValueRelease(t_value);
+        return false;
+    }
+    r_description = t_value;
+    return true;
+}
+
+// A native layer places its view through the screen, which holds views only when it has windows.
 ZVExtensionServices MakeServices()
 {
     ZVExtensionServices t_services = g_zv_extension_services.GetDefaults();
+    t_services.native_layer_create = ZVWindowedNativeLayerCreate;
+    t_services.describe_object_script = DescribeObjectScript;
     t_services.initialize = ZVExtensionInitialize;
     t_services.get_current_resource_path = GetCurrentResourcePath;
     t_services.handle_message = ZVExtensionHandleMessage;

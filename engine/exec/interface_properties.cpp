@@ -482,6 +482,9 @@ void ZVInterfaceChooseTool(ZVExecContext &x_context, uint32_t p_tool)
     // Only the pointer tool works on selected objects; any other tool leaves none selected.
     if (p_tool != kZVToolPointer)
         ZVSelectedListClear(true);
+    // The controls of every open stack hear of it: a native layer shows its view only while browsing.
+    for (uint32_t i = 0; i < ZVStackListCountOpen(); i++)
+        ZVStackListGetOpen(i)->ToolChanged(p_tool);
     (void)x_context;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/native_layer.h"
 #include "engine/stacks/stack.h"
+#include "engine/text/font_cache.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/stack_object_services.h"
 #include "engine/runtime/event_queue.h"
@@ -517,4 +518,92 @@ void ZVWidgetGetMyStackNativeDisplay(void *&r_display)
 {
     if (ZVValueRef t_widget = Current())
         ZVWidgetGetStackNativeDisplayOfWidget(t_widget, r_display);
+}
+
+// ---- Trigger all of a given widget, the host's font and pixel scale, the mouse button state, touches.
+
+void ZVWidgetExecTriggerAllInWidget(ZVValueRef p_widget)
+{
+    ZVWidgetTriggerAll(p_widget);
+}
+
+// The font the host control draws its text in; a child widget has no host and so no font.
+void ZVWidgetGetMyFont(ZVValueRef &r_font)
+{
+    ZVValueRef t_widget = Current();
+    if (t_widget == nullptr)
+        return;
+    ZVControl *t_host = ZVWidgetIsRoot(t_widget) ? ZVWidgetGetHost(t_widget) : nullptr;
+    ZVFont *t_font = t_host != nullptr ? t_host->GetFont() : nullptr;
+    if (t_font == nullptr)
+        return;
+    ZVNameRef t_name = ZVFontGetName(t_font);
+    uint32_t t_style = ZVFontGetStyleFlags(t_font);
+    ZVCanvasFontMakeWithSize(t_name != nullptr ? ZVNameGetString(t_name) : kZVEmptyString,
+                             (t_style & kZVFontCreationBold) != 0, (t_style & kZVFontCreationItalic) != 0,
+                             float(ZVFontGetSize(t_font)), r_font);
+}
+
+void ZVWidgetGetMyPixelScale(double &r_scale)
+{
+    ZVValueRef t_widget = Current();
+    ZVControl *t_host = t_widget != nullptr ? ZVWidgetGetHost(t_widget) : nullptr;
+    if (t_host == nullptr)
+        return;
+    ZVObjectHandle t_handle = t_host->GetStack();
+    ZVStack *t_stack = t_handle.IsValid() ? ZVStackFromObject(t_handle.Get()) : nullptr;
+    r_scale = t_stack != nullptr ? double(t_stack->GetView().scale_factor) : 1.0;
+}
+
+void ZVWidgetGetMouseButtonState()
+{
+    Current();
+}
+
+namespace
+{
+
+// The screens of this host hand the engine no touch events, so the event manager keeps no touches: the
+// touch queries fail by name rather than answer for touches that could never arrive.
+bool NoTouches(const char *p_what)
+{
+    ZVStringRef t_what = nullptr;
+    if (!ZVStringCreateWithCString(p_what, t_what))
+        return false;
+    bool t_thrown = ZVErrorThrowGenericWithMessage(ZVSTR("'%{query}' is not available: this host delivers no touch events"),
+                                                   "query", t_what, nullptr);
+    ZVValueRelease(t_what);
+    return t_thrown;
+}
+
+} // namespace
+
+void ZVWidgetGetTouchId(ZVValueRef &)
+{
+    if (Current() != nullptr)
+        NoTouches("the touch id");
+}
+
+void ZVWidgetGetTouchPosition(ZVValueRef &)
+{
+    if (Current() != nullptr)
+        NoTouches("the touch position");
+}
+
+void ZVWidgetGetNumberOfTouches(int32_t &)
+{
+    if (Current() != nullptr)
+        NoTouches("the number of touches");
+}
+
+void ZVWidgetGetPositionOfTouch(int32_t, ZVValueRef &)
+{
+    if (Current() != nullptr)
+        NoTouches("the position of touch");
+}
+
+void ZVWidgetGetTouchIDs(ZVValueRef &)
+{
+    if (Current() != nullptr)
+        NoTouches("the touch ids");
 }

@@ -65,3 +65,15 @@ void ZVWidgetGetMyNativeLayerCanRenderToContext(bool &r_can);
 void ZVWidgetSetMyNativeLayerCanRenderToContext(bool p_can);
 void ZVWidgetGetMyStackNativeView(void *&r_view);
 void ZVWidgetGetMyStackNativeDisplay(void *&r_display);
+
+void ZVWidgetExecTriggerAllInWidget(ZVValueRef p_widget);
+// Nothing for a child widget, which has no font of its own.
+void ZVWidgetGetMyFont(ZVValueRef &r_font);
+void ZVWidgetGetMyPixelScale(double &r_scale);
+void ZVWidgetGetMouseButtonState();
+// This host delivers no touch events: each fails naming the query.
+void ZVWidgetGetTouchId(ZVValueRef &r_id);
+void ZVWidgetGetTouchPosition(ZVValueRef &r_point);
+void ZVWidgetGetNumberOfTouches(int32_t &r_count);
+void ZVWidgetGetPositionOfTouch(int32_t p_id, ZVValueRef &r_point);
+void ZVWidgetGetTouchIDs(ZVValueRef &r_ids);

@@ -753,6 +753,11 @@ bool ZVScreen::PlaceNativeView(void *, void *, const ZVRectangle &, bool)
 
 void ZVScreen::RemoveNativeView(void *) {}
 
+bool ZVScreen::SnapshotNativeView(void *, uint32_t, uint32_t, ZVImageBitmap *&)
+{
+    return false;
+}
+
 bool ZVScreen::GetNativeDisplay(void *&)
 {
     return false;

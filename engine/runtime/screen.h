@@ -147,6 +147,9 @@ class ZVScreen
     // had before. The plain screen has no windows to hold one: false.
     virtual bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible);
     virtual void RemoveNativeView(void *p_view);
+    // A picture of a view placed in a window, drawn at the size with every pixel opaque, for drawing the view
+    // into a context; false when it cannot be had (the plain screen has no views).
+    virtual bool SnapshotNativeView(void *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
     // The display connection of the windowing system (an X display), for externals that draw on their
     // own; false without one.
     virtual bool GetNativeDisplay(void *&r_display);

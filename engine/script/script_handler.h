@@ -134,6 +134,10 @@ class ZVScriptHandler
     uint16_t GetDeclaredParameterCount() const { return m_parameter_count; }
     uint16_t GetDeclaredLocalCount() const { return m_local_count; }
     bool IsParameterByReference(uint32_t p_index) const;
+    // The handler's own constants, in declaration order.
+    uint32_t GetConstantCount() const { return m_constant_count; }
+    ZVNameRef GetConstantName(uint32_t p_index) const { return m_constants[p_index].name; }
+    ZVValueRef GetConstantValue(uint32_t p_index) const { return m_constants[p_index].value; }
     // Declared names by number; null beyond the declared ones.
     ZVNameRef GetParameterName(uint32_t p_index) const;
     ZVNameRef GetLocalName(uint32_t p_index) const;

@@ -180,6 +180,9 @@ void ZVCanvasImageMakeWithPixelsWithSizeAsList(ZVProperListRef p_size, ZVDataRef
 void ZVCanvasImageGetWidth(ZVValueRef p_image, uint32_t &r_width);
 void ZVCanvasImageGetHeight(ZVValueRef p_image, uint32_t &r_height);
 void ZVCanvasImageGetDensity(ZVValueRef p_image, double &r_density);
+void ZVCanvasImageGetMetadata(ZVValueRef p_image, ZVArrayRef &r_metadata);
+void ZVCanvasImageMakeWithPixelsInFormat(int32_t p_width, int32_t p_height, ZVDataRef p_pixels, int32_t p_format,
+                                         ZVValueRef &r_image);
 void ZVCanvasImageGetPixels(ZVValueRef p_image, ZVDataRef &r_pixels);
 bool ZVCanvasImageCreateWithZVGImage(ZVGImageRef p_image, ZVValueRef &r_image);
 // The image makers' errors, for the makers above this layer (files, resources and encoded data).
@@ -196,6 +199,11 @@ void ZVCanvasPatternMakeWithTransformedImage(ZVValueRef p_image, ZVValueRef p_tr
 void ZVCanvasPatternMakeWithScaledImage(ZVValueRef p_image, float p_sx, float p_sy, ZVValueRef &r_pattern);
 void ZVCanvasPatternMakeWithRotatedImage(ZVValueRef p_image, float p_degrees, ZVValueRef &r_pattern);
 void ZVCanvasPatternMakeWithTranslatedImage(ZVValueRef p_image, float p_dx, float p_dy, ZVValueRef &r_pattern);
+void ZVCanvasPatternMakeWithImageScaledWithList(ZVValueRef p_image, ZVProperListRef p_scale, ZVValueRef &r_pattern);
+void ZVCanvasPatternMakeWithImageTranslatedWithList(ZVValueRef p_image, ZVProperListRef p_delta,
+                                                    ZVValueRef &r_pattern);
+void ZVCanvasPatternScaleWithList(ZVValueRef &x_pattern, ZVProperListRef p_scale);
+void ZVCanvasPatternTranslateWithList(ZVValueRef &x_pattern, ZVProperListRef p_delta);
 void ZVCanvasPatternGetImage(ZVValueRef p_pattern, ZVValueRef &r_image);
 void ZVCanvasPatternSetImage(ZVValueRef p_image, ZVValueRef &x_pattern);
 void ZVCanvasPatternGetTransform(ZVValueRef p_pattern, ZVValueRef &r_transform);
@@ -274,6 +282,8 @@ void ZVCanvasFontSetSize(float p_size, ZVValueRef &x_font);
 void ZVCanvasFontMeasureTextTypographicBounds(ZVStringRef p_text, ZVValueRef p_font, ZVValueRef &r_rect);
 void ZVCanvasFontMeasureTextTypographicBoundsOnCanvas(ZVStringRef p_text, ZVValueRef p_canvas, ZVValueRef &r_rect);
 void ZVCanvasFontMeasureTextImageBounds(ZVStringRef p_text, ZVValueRef p_font, ZVValueRef &r_rect);
+void ZVCanvasFontMeasureTextImageBoundsOnCanvas(ZVStringRef p_text, ZVValueRef p_canvas, ZVValueRef &r_rect);
+void ZVCanvasFontGetHandle(ZVValueRef p_font, void *&r_handle);
 void ZVCanvasAlignmentEvaluate(int32_t p_h, int32_t p_v, int32_t &r_alignment);
 
 // ---- The canvas.

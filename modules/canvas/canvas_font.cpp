@@ -211,6 +211,24 @@ void ZVCanvasFontMeasureTextImageBounds(ZVStringRef p_text, ZVValueRef p_font, Z
         ZVCanvasGive(t_rect, r_rect);
 }
 
+// The ink box is measured in the canvas's font at its own size: the bounds are user space, which the
+// device transform's scale does not change beyond hinting.
+void ZVCanvasFontMeasureTextImageBoundsOnCanvas(ZVStringRef p_text, ZVValueRef p_canvas, ZVValueRef &r_rect)
+{
+    ZVValueRef t_font = nullptr;
+    ZVCanvasGetFont(p_canvas, t_font);
+    if (t_font == nullptr)
+        return;
+    ZVCanvasFontMeasureTextImageBounds(p_text, t_font, r_rect);
+    ZVValueRelease(t_font);
+}
+
+// The graphics library's font of the font value: this host's typeface handle (borrowed: the value keeps it).
+void ZVCanvasFontGetHandle(ZVValueRef p_font, void *&r_handle)
+{
+    r_handle = Of(p_font).font;
+}
+
 void ZVCanvasAlignmentEvaluate(int32_t p_h, int32_t p_v, int32_t &r_alignment)
 {
     r_alignment = (p_h + 1) + 4 * (p_v + 1);

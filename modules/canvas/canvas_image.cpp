@@ -2,6 +2,7 @@
 // rows of alpha, red, green, blue bytes.
 #include <cstring>
 
+#include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/hash.h"
 #include "foundation/memory.h"
@@ -66,23 +67,33 @@ ZVGImageRef ZVCanvasImageGetZVGImage(ZVValueRef p_image)
     return ZVCanvasPayload<ZVCanvasImagePayload>(p_image).image;
 }
 
-// The pixels are rows of 4-byte pixels, alpha, red, green, blue, not premultiplied; exactly width × height
-// of them, checked before anything is read.
-void ZVCanvasImageMakeWithPixels(int32_t p_width, int32_t p_height, ZVDataRef p_pixels, ZVValueRef &r_image)
+// The pixels are rows of 4-byte pixels, not premultiplied, exactly width × height of them (checked before
+// anything is read), their bytes in the format's memory order: 0 blue, green, red, alpha; 1 red, green,
+// blue, alpha; 2 alpha, blue, green, red; 3 alpha, red, green, blue. Another format reads every channel as 0,
+// as the engine's raw pixels do.
+void ZVCanvasImageMakeWithPixelsInFormat(int32_t p_width, int32_t p_height, ZVDataRef p_pixels, int32_t p_format,
+                                         ZVValueRef &r_image)
 {
     if (p_width <= 0 || p_height <= 0 || uint64_t(p_width) * uint64_t(p_height) * 4 != ZVDataGetLength(p_pixels))
     {
         ZVCanvasThrow(kZVCanvasErrorImageRepPixels);
         return;
     }
+    // For each format, the byte offsets of alpha, red, green and blue within a pixel.
+    static constexpr uint8_t kOffsets[4][4] = {{3, 2, 1, 0}, {3, 0, 1, 2}, {0, 3, 2, 1}, {0, 1, 2, 3}};
+    bool t_known = p_format >= 0 && p_format < 4;
     uint32_t t_count = uint32_t(p_width) * uint32_t(p_height);
     uint32_t *t_words = nullptr;
     if (!ZVMemoryNewArray(t_count, t_words))
         return;
     const byte_t *t_bytes = ZVDataGetBytePtr(p_pixels);
-    for (uint32_t i = 0; i < t_count; i++)
-        t_words[i] = uint32_t(t_bytes[4 * i]) << 24 | uint32_t(t_bytes[4 * i + 1]) << 16 |
-                     uint32_t(t_bytes[4 * i + 2]) << 8 | uint32_t(t_bytes[4 * i + 3]);
+    for (uint32_t i = 0; t_known && i < t_count; i++)
+    {
+        const uint8_t *t_at = kOffsets[p_format];
+        const byte_t *t_pixel = t_bytes + 4 * size_t(i);
+        t_words[i] = uint32_t(t_pixel[t_at[0]]) << 24 | uint32_t(t_pixel[t_at[1]]) << 16 |
+                     uint32_t(t_pixel[t_at[2]]) << 8 | uint32_t(t_pixel[t_at[3]]);
+    }
     ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, uint32_t(p_width), uint32_t(p_height),
                           uint32_t(p_width) * 4, t_words};
     ZVGImageRef t_image = nullptr;
@@ -97,6 +108,11 @@ void ZVCanvasImageMakeWithPixels(int32_t p_width, int32_t p_height, ZVDataRef p_
     if (ZVCanvasImageCreateWithZVGImage(t_image, t_value))
         ZVCanvasGive(t_value, r_image);
     ZVGImageRelease(t_image);
+}
+
+void ZVCanvasImageMakeWithPixels(int32_t p_width, int32_t p_height, ZVDataRef p_pixels, ZVValueRef &r_image)
+{
+    ZVCanvasImageMakeWithPixelsInFormat(p_width, p_height, p_pixels, 3, r_image);
 }
 
 void ZVCanvasImageMakeWithPixelsWithSizeAsList(ZVProperListRef p_size, ZVDataRef p_pixels, ZVValueRef &r_image)
@@ -126,6 +142,16 @@ void ZVCanvasImageGetHeight(ZVValueRef p_image, uint32_t &r_height)
 void ZVCanvasImageGetDensity(ZVValueRef, double &r_density)
 {
     r_density = 72.0;
+}
+
+// An image holds its decoded frame and no density of its own, so its metadata has no "density" key.
+void ZVCanvasImageGetMetadata(ZVValueRef, ZVArrayRef &r_metadata)
+{
+    ZVArrayRef t_metadata = nullptr;
+    if (!ZVArrayCreateMutable(t_metadata))
+        return;
+    ZVValueRelease(r_metadata);
+    r_metadata = t_metadata;
 }
 
 void ZVCanvasImageGetPixels(ZVValueRef p_image, ZVDataRef &r_pixels)

@@ -317,6 +317,21 @@ void ZVCanvasPatternMakeWithScaledImage(ZVValueRef p_image, float p_sx, float p_
     GivePatternWith(p_image, ZVGAffineTransformMakeScale(p_sx, p_sy), r_pattern);
 }
 
+void ZVCanvasPatternMakeWithImageScaledWithList(ZVValueRef p_image, ZVProperListRef p_scale, ZVValueRef &r_pattern)
+{
+    double t_scale[2];
+    if (ZVCanvasReadScaleList(p_scale, kZVCanvasErrorScaleListFormat, t_scale))
+        ZVCanvasPatternMakeWithScaledImage(p_image, float(t_scale[0]), float(t_scale[1]), r_pattern);
+}
+
+void ZVCanvasPatternMakeWithImageTranslatedWithList(ZVValueRef p_image, ZVProperListRef p_delta,
+                                                    ZVValueRef &r_pattern)
+{
+    double t_delta[2];
+    if (ZVCanvasReadNumberList(p_delta, 2, kZVCanvasErrorTranslationListFormat, t_delta))
+        ZVCanvasPatternMakeWithTranslatedImage(p_image, float(t_delta[0]), float(t_delta[1]), r_pattern);
+}
+
 void ZVCanvasPatternMakeWithRotatedImage(ZVValueRef p_image, float p_degrees, ZVValueRef &r_pattern)
 {
     GivePatternWith(p_image, ZVGAffineTransformMakeRotation(p_degrees), r_pattern);
@@ -369,6 +384,20 @@ void ZVCanvasPatternRotate(ZVValueRef &x_pattern, float p_degrees)
 void ZVCanvasPatternTranslate(ZVValueRef &x_pattern, float p_dx, float p_dy)
 {
     PatternConcat(x_pattern, ZVGAffineTransformMakeTranslation(p_dx, p_dy));
+}
+
+void ZVCanvasPatternScaleWithList(ZVValueRef &x_pattern, ZVProperListRef p_scale)
+{
+    double t_scale[2];
+    if (ZVCanvasReadScaleList(p_scale, kZVCanvasErrorScaleListFormat, t_scale))
+        ZVCanvasPatternScale(x_pattern, float(t_scale[0]), float(t_scale[1]));
+}
+
+void ZVCanvasPatternTranslateWithList(ZVValueRef &x_pattern, ZVProperListRef p_delta)
+{
+    double t_delta[2];
+    if (ZVCanvasReadNumberList(p_delta, 2, kZVCanvasErrorTranslationListFormat, t_delta))
+        ZVCanvasPatternTranslate(x_pattern, float(t_delta[0]), float(t_delta[1]));
 }
 
 // ---- Stops.
