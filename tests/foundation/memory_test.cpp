@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include "foundation/error.h"
@@ -80,6 +81,20 @@ TEST_F(MemoryTest, ZeroByteRequestsGetUsableFourByteBlocks)
     EXPECT_FALSE(ZVErrorIsPending());
 }
 
+// The range of the mapping holding the address, as its first line in the system's list of mappings.
+std::string MappingOf(const void *p_address)
+{
+    std::ifstream t_maps("/proc/self/maps");
+    uintptr_t t_address = reinterpret_cast<uintptr_t>(p_address);
+    for (std::string t_line; std::getline(t_maps, t_line);)
+    {
+        unsigned long long t_start, t_end;
+        if (std::sscanf(t_line.c_str(), "%llx-%llx ", &t_start, &t_end) == 2 && t_address >= t_start && t_address < t_end)
+            return t_line.substr(0, t_line.find(' '));
+    }
+    return "";
+}
+
 // The flags the system keeps for the mapping holding the address ("hg" once large pages are asked for).
 std::string MappingFlags(const void *p_address)
 {
@@ -137,6 +152,30 @@ TEST_F(MemoryTest, LargeBlocksStartOnACacheLineAndAskForLargePages)
     }
     ZVMemoryDeallocate(t_allocated);
     ZVMemoryDeallocate(t_grown);
+}
+
+// The advice must not cut a block's mapping in pieces: a mapping in pieces cannot grow in place, and a text
+// built by appends would then be copied whole at every growth. The C library is told to map every large
+// block on its own (after the large blocks freed before, it would take them from its heap, which grows in
+// place anyway). A build that checks memory moves every block it grows, whatever its mapping.
+TEST_F(MemoryTest, ALargeBlockKeepsOneMappingAsItGrows)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the checking allocator moves every block it grows";
+#else
+    constexpr size_t kMiB = size_t(1) << 20;
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, int(kMiB)), 1);
+    char *t_block;
+    ASSERT_TRUE(ZVMemoryAllocate(8 * kMiB, t_block));
+    EXPECT_EQ(MappingOf(t_block), MappingOf(t_block + 8 * kMiB - 1));
+    // Grown a page at a time, it is still one mapping, and still holds its bytes.
+    t_block[0] = 'f';
+    for (size_t t_size = 8 * kMiB; t_size < 9 * kMiB; t_size += 4096)
+        ASSERT_TRUE(ZVMemoryReallocate(t_block, t_size, t_block));
+    EXPECT_EQ(t_block[0], 'f');
+    EXPECT_EQ(MappingOf(t_block), MappingOf(t_block + 9 * kMiB - 4097));
+    ZVMemoryDeallocate(t_block);
+#endif
 }
 
 TEST_F(MemoryTest, AllocateCopyHoldsTheBytes)
