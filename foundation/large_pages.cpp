@@ -18,3 +18,9 @@ void ZVLargePagesAdvise(void *p_block, size_t p_bytes)
     if (t_end > t_first)
         madvise(reinterpret_cast<void *>(t_first), t_end - t_first, MADV_HUGEPAGE);
 }
+
+void ZVLargePagesAdviseWhole(void *p_pages, size_t p_bytes)
+{
+    if (p_pages != nullptr && p_bytes >= kZVLargePageBlockBytes)
+        madvise(p_pages, p_bytes, MADV_HUGEPAGE);
+}

@@ -340,16 +340,14 @@ ZVSystemFileHandle *ZVPosixSystem::OpenFileWithOptions(ZVStringRef p_path, uint3
     if (p_mode == kZVSystemOpenRead && p_may_map && t_is_file && t_stat.st_size > 0 &&
         uint64_t(t_stat.st_size) <= SIZE_MAX)
     {
-        // The whole file becomes a read-only view; the descriptor is not needed once it is mapped.
+        // The whole file becomes a read-only view; the handle keeps the descriptor for long reads.
         void *t_mapping = mmap(nullptr, size_t(t_stat.st_size), PROT_READ, MAP_PRIVATE, t_fd, 0);
         if (t_mapping != MAP_FAILED)
         {
-            ZVSystemFileHandle *t_handle = new (std::nothrow) ZVPosixMappedFileHandle(t_mapping, size_t(t_stat.st_size));
+            ZVSystemFileHandle *t_handle =
+                new (std::nothrow) ZVPosixMappedFileHandle(t_mapping, size_t(t_stat.st_size), t_fd);
             if (t_handle != nullptr)
-            {
-                close(t_fd);
                 return t_handle;
-            }
             munmap(t_mapping, size_t(t_stat.st_size));
         }
     }

@@ -153,8 +153,8 @@ bool ZVMemoryFileHandle::TakeBuffer(void *&r_bytes, size_t &r_length)
 
 // ---- Mapped file.
 
-ZVPosixMappedFileHandle::ZVPosixMappedFileHandle(void *p_mapping, size_t p_length)
-    : ZVMemoryFileHandle(p_mapping, p_length), m_mapping(p_mapping), m_mapping_length(p_length)
+ZVPosixMappedFileHandle::ZVPosixMappedFileHandle(void *p_mapping, size_t p_length, int p_fd)
+    : ZVMemoryFileHandle(p_mapping, p_length), m_mapping(p_mapping), m_mapping_length(p_length), m_fd(p_fd)
 {
 }
 
@@ -162,7 +162,38 @@ void ZVPosixMappedFileHandle::Close()
 {
     if (m_mapping != nullptr)
         munmap(m_mapping, m_mapping_length);
+    if (m_fd >= 0)
+        close(m_fd);
     delete this;
+}
+
+// From this many bytes a read is the system's: it copies from its cache directly, where a copy from the
+// view first has every page of the view mapped in (and out again at the close), a quarter more time.
+static constexpr size_t kZVMappedDirectReadBytes = 262144;
+
+bool ZVPosixMappedFileHandle::Read(void *p_buffer, size_t p_length, size_t &r_count)
+{
+    size_t t_left = m_length - m_position;
+    size_t t_count = p_length < t_left ? p_length : t_left;
+    if (t_count < kZVMappedDirectReadBytes || m_fd < 0)
+        return ZVMemoryFileHandle::Read(p_buffer, p_length, r_count);
+    byte_t *t_buffer = static_cast<byte_t *>(p_buffer);
+    size_t t_done = 0;
+    while (t_done < t_count)
+    {
+        ssize_t t_read = pread(m_fd, t_buffer + t_done, t_count - t_done, off_t(m_position + t_done));
+        if (t_read < 0 && errno == EINTR)
+            continue;
+        if (t_read <= 0)
+            break;
+        t_done += size_t(t_read);
+    }
+    // Fewer bytes than the view holds only when the file was cut short since it was opened: the view's
+    // pages past the new end could not be read either.
+    m_exhausted = t_left < p_length || t_done < t_count;
+    m_position += t_done;
+    r_count = t_done;
+    return true;
 }
 
 // ---- Custom handle.

@@ -77,16 +77,19 @@ class ZVMemoryFileHandle : public ZVSystemFileHandle
     bool m_exhausted = false;
 };
 
-// A read-only view over a whole file mapped into memory.
+// A read-only view over a whole file mapped into memory. The file's descriptor stays open beside it for
+// long reads (see Read).
 class ZVPosixMappedFileHandle : public ZVMemoryFileHandle
 {
   public:
-    ZVPosixMappedFileHandle(void *p_mapping, size_t p_length);
+    ZVPosixMappedFileHandle(void *p_mapping, size_t p_length, int p_fd);
     void Close() override;
+    bool Read(void *p_buffer, size_t p_length, size_t &r_count) override;
 
   private:
     void *m_mapping;
     size_t m_mapping_length;
+    int m_fd;
 };
 
 // The callbacks of a stream whose reading is done by its owner.

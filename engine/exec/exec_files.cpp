@@ -706,10 +706,16 @@ void ReadUntilWith(FileReader &x_reader, ZVStringRef p_terminator, uint32_t p_co
 void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
 {
     constexpr size_t kBlock = 64 * 1024;
+    // Text is read in pieces that stay in the processor's cache, and each piece is searched for a return
+    // as soon as it is in: a search of the whole text after the read would fetch it all from memory again.
+    constexpr size_t kTextPiece = 1024 * 1024;
     // The longest text, with its terminating zero.
     constexpr size_t kMostBytes = size_t(1) << 31;
+    const bool t_text = x_reader.GetEncoding() != kZVFileTextEncodingBinary;
     size_t t_capacity = x_reader.GetRemainingHint() + kBlock;
     size_t t_size = 0;
+    // Where the first return is, once one is read.
+    size_t t_first_return = SIZE_MAX;
     byte_t *t_bytes = nullptr;
     bool t_room = ZVMemoryAllocate(t_capacity, t_bytes);
     while (t_room && !x_reader.AtEnd())
@@ -725,7 +731,14 @@ void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
             t_bytes = t_larger;
             t_capacity = t_grown;
         }
-        t_size += x_reader.Read(t_bytes + t_size, t_capacity - 1 - t_size);
+        size_t t_want = t_capacity - 1 - t_size;
+        if (t_text && t_want > kTextPiece)
+            t_want = kTextPiece;
+        size_t t_read = x_reader.Read(t_bytes + t_size, t_want);
+        if (t_text && t_first_return == SIZE_MAX)
+            if (const void *t_return = memchr(t_bytes + t_size, '\r', t_read); t_return != nullptr)
+                t_first_return = size_t(static_cast<const byte_t *>(t_return) - t_bytes);
+        t_size += t_read;
     }
     x_reader.Finish();
     if (!t_room)
@@ -764,10 +777,9 @@ void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
         return;
     }
     // CR LF and a lone CR each become one line feed.
-    byte_t *t_return = static_cast<byte_t *>(memchr(t_bytes, '\r', t_size));
-    if (t_return != nullptr)
+    if (t_first_return != SIZE_MAX)
     {
-        size_t t_out = size_t(t_return - t_bytes);
+        size_t t_out = t_first_return;
         for (size_t i = t_out; i < t_size; i++)
         {
             byte_t t_byte = t_bytes[i];

@@ -616,6 +616,18 @@ ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
     uint32_t t_ascii_count = 0;
     if (s_native_ascii_bytes(p_string, t_ascii, t_ascii_count))
     {
+        // Without a key, a short text's length and bytes go out in one write: names and short texts are
+        // most of a stack's records, and each write is a call through the stream.
+        constexpr uint32_t kJoinedBytes = 256;
+        static_assert(kJoinedBytes < 0x4000, "the one-word length form");
+        if (t_ascii_count != 0 && t_ascii_count <= kJoinedBytes && !ZVRecordCipherHasKey())
+        {
+            uint8_t t_joined[2 + kJoinedBytes];
+            t_joined[0] = uint8_t(t_ascii_count >> 8);
+            t_joined[1] = uint8_t(t_ascii_count);
+            memcpy(t_joined + 2, t_ascii, t_ascii_count);
+            return s_status(ZVStreamWrite(p_stream, t_joined, size_t(t_ascii_count) + 2));
+        }
         ZVIOStatus t_status = ZVIOWriteVarLength(p_stream, t_ascii_count);
         if (t_status == kZVIOStatusNormal && t_ascii_count != 0)
             t_status = ZVRecordCipherWrite(t_ascii, t_ascii_count, p_stream);

@@ -6,6 +6,11 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 
+bool ZVRecordCipherHasKey()
+{
+    return g_zv_cipher_services->has_key();
+}
+
 ZVIOStatus ZVRecordCipherWrite(const void *p_bytes, uint32_t p_count, ZVStreamRef p_stream)
 {
     return g_zv_cipher_services->write(p_bytes, p_count, p_stream);

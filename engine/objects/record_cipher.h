@@ -8,6 +8,8 @@
 #include "engine/objects/engine_utilities.h"
 #include "foundation/value.h"
 
+// True while a stack key is set: bytes written then are enciphered.
+bool ZVRecordCipherHasKey();
 // Writes the bytes, enciphered into a temporary copy while a key is set.
 ZVIOStatus ZVRecordCipherWrite(const void *p_bytes, uint32_t p_count, ZVStreamRef p_stream);
 // Reads exactly p_count bytes; while a key is set and the encrypted flag is on, deciphers them in place

@@ -238,36 +238,37 @@ bool Meets(const ZVRectangle &a, const ZVRectangle &b)
 void UnpremultiplyAndMark(ZVImageBitmap *p_bitmap)
 {
     bool t_mask = false, t_alpha = false;
+    auto t_pixel = [&t_mask, &t_alpha](uint32_t &x_pixel) {
+        uint32_t p = x_pixel, a = p >> 24;
+        if (a == 255)
+            return;
+        t_mask = true;
+        if (a == 0)
+            return;
+        t_alpha = true;
+        auto t_un = [a](uint32_t c) {
+            uint32_t v = (c * 255 + a / 2) / a;
+            return v > 255 ? 255u : v;
+        };
+        x_pixel = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
+    };
     for (uint32_t y = 0; y < p_bitmap->height; y++)
     {
         uint32_t *t_row = p_bitmap->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        uint32_t x = 0;
+        // Eight pixels at a time: passed over whole when all are opaque, which the eight loads and ands
+        // without a branch between them tell at once.
+        for (; x + 8 <= p_bitmap->width; x += 8)
         {
-            // Eight opaque pixels at a time are passed over whole.
-            if (x + 8 <= p_bitmap->width)
-            {
-                uint32_t t_all = t_row[x];
-                for (uint32_t i = 1; i < 8; i++)
-                    t_all &= t_row[x + i];
-                if ((t_all >> 24) == 255)
-                {
-                    x += 7;
-                    continue;
-                }
-            }
-            uint32_t p = t_row[x], a = p >> 24;
-            if (a == 255)
+            const uint32_t *q = t_row + x;
+            uint32_t t_all = (q[0] & q[1]) & (q[2] & q[3]) & (q[4] & q[5]) & (q[6] & q[7]);
+            if ((t_all >> 24) == 255)
                 continue;
-            t_mask = true;
-            if (a == 0)
-                continue;
-            t_alpha = true;
-            auto t_un = [a](uint32_t c) {
-                uint32_t v = (c * 255 + a / 2) / a;
-                return v > 255 ? 255u : v;
-            };
-            t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
+            for (uint32_t i = 0; i < 8; i++)
+                t_pixel(t_row[x + i]);
         }
+        for (; x < p_bitmap->width; x++)
+            t_pixel(t_row[x]);
     }
     p_bitmap->has_mask = t_mask;
     p_bitmap->has_alpha = t_alpha;

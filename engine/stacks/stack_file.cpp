@@ -461,28 +461,116 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandle(ZVStringRef p_path, ZVStringRef 
     return t_status;
 }
 
-// The body is written to memory and handed to the handle in one piece.
+// The body goes to the handle through a buffer. Collecting the whole file in memory first cost its growth
+// (each larger block copied, and a page fault for every new 4 KB of it) and gained nothing: a save that
+// fails part way abandons its temporary file, whatever reached it. As in memory, a body longer than 32 bits
+// can count fails.
+namespace
+{
+constexpr uint32_t kZVStackFileWriteBufferBytes = 65536;
+
+struct ZVHandleOutputState
+{
+    ZVSystemFileHandle *handle;
+    byte_t *buffer;
+    uint32_t length;
+    uint64_t total;
+    // Set once the handle refused bytes; every later write fails.
+    bool failed;
+};
+
+ZVHandleOutputState &HandleOutputState(ZVStreamRef p_stream)
+{
+    return *static_cast<ZVHandleOutputState *>(ZVStreamGetExtraBytesPtr(p_stream));
+}
+
+bool HandleOutputFlush(ZVHandleOutputState &x_state)
+{
+    if (!x_state.failed && x_state.length != 0 &&
+        ZVSystemWrite(x_state.buffer, 1, x_state.length, x_state.handle) != kZVIOStatusNormal)
+        x_state.failed = true;
+    x_state.length = 0;
+    return !x_state.failed;
+}
+
+void HandleOutputDestroy(ZVStreamRef p_stream)
+{
+    ZVMemoryDeallocate(HandleOutputState(p_stream).buffer);
+}
+
+bool HandleOutputIsFinished(ZVStreamRef, bool &r_finished)
+{
+    r_finished = false;
+    return true;
+}
+
+bool HandleOutputGetAvailableForWrite(ZVStreamRef, size_t &r_count)
+{
+    r_count = UINT32_MAX;
+    return true;
+}
+
+bool HandleOutputWrite(ZVStreamRef p_stream, const void *p_bytes, size_t p_count)
+{
+    ZVHandleOutputState &t_state = HandleOutputState(p_stream);
+    if (t_state.failed || p_count > UINT32_MAX - t_state.total)
+        return false;
+    t_state.total += p_count;
+    if (p_count > kZVStackFileWriteBufferBytes - t_state.length)
+    {
+        if (!HandleOutputFlush(t_state))
+            return false;
+        if (p_count >= kZVStackFileWriteBufferBytes)
+        {
+            t_state.failed = ZVSystemWrite(p_bytes, 1, p_count, t_state.handle) != kZVIOStatusNormal;
+            return !t_state.failed;
+        }
+    }
+    // Records are written a byte or a word at a time: such pieces are copied without a call.
+    byte_t *t_target = t_state.buffer + t_state.length;
+    if (p_count <= 4)
+        for (size_t i = 0; i < p_count; i++)
+            t_target[i] = static_cast<const byte_t *>(p_bytes)[i];
+    else
+        memcpy(t_target, p_bytes, p_count);
+    t_state.length += uint32_t(p_count);
+    return true;
+}
+
+const ZVStreamCallbacks kZVHandleOutputStreamCallbacks = {
+    HandleOutputDestroy, HandleOutputIsFinished, nullptr, nullptr, HandleOutputGetAvailableForWrite, HandleOutputWrite,
+    nullptr,             nullptr,                nullptr, nullptr, nullptr,
+};
+} // namespace
+
 ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVStack *p_stack, uint32_t p_version,
                                                ZVStringRef &r_message)
 {
     r_message = nullptr;
     ZVStreamRef t_stream;
-    if (p_handle == nullptr || !ZVMemoryOutputStreamCreate(t_stream))
+    if (p_handle == nullptr ||
+        !ZVStreamCreate(&kZVHandleOutputStreamCallbacks, sizeof(ZVHandleOutputState), t_stream))
         return kZVIOStatusError;
-    ZVIOStatus t_status = ZVStackFileWriteBinaryStack(t_stream, p_stack, p_version, r_message);
-    void *t_bytes = nullptr;
-    size_t t_length = 0;
-    if (!ZVMemoryOutputStreamFinish(t_stream, t_bytes, t_length) && t_status == kZVIOStatusNormal)
-        t_status = kZVIOStatusError;
-    ZVValueRelease(t_stream);
-    if (t_status == kZVIOStatusNormal && t_length != 0 &&
-        ZVSystemWrite(t_bytes, 1, t_length, p_handle) != kZVIOStatusNormal)
+    ZVHandleOutputState &t_state = HandleOutputState(t_stream);
+    t_state = ZVHandleOutputState{p_handle, nullptr, 0, 0, false};
+    if (!ZVMemoryAllocate(kZVStackFileWriteBufferBytes, t_state.buffer))
     {
+        ZVValueRelease(t_stream);
+        return kZVIOStatusError;
+    }
+    ZVIOStatus t_status = ZVStackFileWriteBinaryStack(t_stream, p_stack, p_version, r_message);
+    if (t_status == kZVIOStatusNormal)
+        HandleOutputFlush(t_state);
+    if (t_state.failed)
+    {
+        // What the writer made of the refused bytes, if anything, gives way to what went wrong.
         t_status = kZVIOStatusError;
+        if (r_message != nullptr)
+            ZVValueRelease(r_message);
+        r_message = nullptr;
         ZVStringCreateWithCString(kZVStackFileErrorWrite, r_message);
     }
-    if (t_bytes != nullptr)
-        ZVMemoryDeallocate(t_bytes);
+    ZVValueRelease(t_stream);
     return t_status;
 }
 

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
+#include <sys/mman.h>
 
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -73,6 +79,103 @@ TEST_F(MemoryTest, ZeroByteRequestsGetUsableFourByteBlocks)
     ZVMemoryDelete(nullptr);
     ZVMemoryDeleteArray(nullptr);
     EXPECT_FALSE(ZVErrorIsPending());
+}
+
+// The range of the mapping holding the address, as its first line in the system's list of mappings.
+std::string MappingOf(const void *p_address)
+{
+    std::ifstream t_maps("/proc/self/maps");
+    uintptr_t t_address = reinterpret_cast<uintptr_t>(p_address);
+    for (std::string t_line; std::getline(t_maps, t_line);)
+    {
+        unsigned long long t_start, t_end;
+        if (std::sscanf(t_line.c_str(), "%llx-%llx ", &t_start, &t_end) == 2 && t_address >= t_start && t_address < t_end)
+            return t_line.substr(0, t_line.find(' '));
+    }
+    return "";
+}
+
+// The flags the system keeps for the mapping holding the address ("hg" once large pages are asked for).
+std::string MappingFlags(const void *p_address)
+{
+    std::ifstream t_maps("/proc/self/smaps");
+    uintptr_t t_address = reinterpret_cast<uintptr_t>(p_address);
+    bool t_inside = false;
+    for (std::string t_line; std::getline(t_maps, t_line);)
+    {
+        unsigned long long t_start, t_end;
+        if (std::sscanf(t_line.c_str(), "%llx-%llx ", &t_start, &t_end) == 2)
+            t_inside = t_address >= t_start && t_address < t_end;
+        else if (t_inside && t_line.rfind("VmFlags:", 0) == 0)
+            return t_line;
+    }
+    return "";
+}
+
+// Blocks of several megabytes are filled in bulk (a file read whole): each starts on a cache line and has
+// large pages asked for, whether it was allocated at that size or grew to it, and a block that grows keeps
+// its bytes.
+TEST_F(MemoryTest, LargeBlocksStartOnACacheLineAndAskForLargePages)
+{
+    // A system without large pages refuses the advice; there is nothing to check there.
+    void *t_probe = mmap(nullptr, size_t(4) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(t_probe, MAP_FAILED);
+    bool t_has_large_pages = madvise(t_probe, size_t(4) << 20, MADV_HUGEPAGE) == 0;
+    munmap(t_probe, size_t(4) << 20);
+
+    constexpr size_t kMiB = size_t(1) << 20;
+    char *t_allocated;
+    ASSERT_TRUE(ZVMemoryAllocate(8 * kMiB, t_allocated));
+    char *t_grown;
+    ASSERT_TRUE(ZVMemoryAllocate(1024, t_grown));
+    memset(t_grown, 'g', 1024);
+    ASSERT_TRUE(ZVMemoryReallocate(t_grown, 8 * kMiB, t_grown));
+    for (char *t_block : {t_allocated, t_grown})
+    {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(t_block) % 64, 0u);
+        // Well inside the block: the advice covers its whole large pages only.
+        if (t_has_large_pages)
+        {
+            EXPECT_NE(MappingFlags(t_block + 3 * kMiB).find(" hg"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(std::string(t_grown, 1024), std::string(1024, 'g'));
+
+    // Growing again keeps the bytes, and the new part is advised too.
+    memset(t_grown + 8 * kMiB - 1, 'e', 1);
+    ASSERT_TRUE(ZVMemoryReallocate(t_grown, 24 * kMiB, t_grown));
+    EXPECT_EQ(t_grown[0], 'g');
+    EXPECT_EQ(t_grown[8 * kMiB - 1], 'e');
+    if (t_has_large_pages)
+    {
+        EXPECT_NE(MappingFlags(t_grown + 20 * kMiB).find(" hg"), std::string::npos);
+    }
+    ZVMemoryDeallocate(t_allocated);
+    ZVMemoryDeallocate(t_grown);
+}
+
+// The advice must not cut a block's mapping in pieces: a mapping in pieces cannot grow in place, and a text
+// built by appends would then be copied whole at every growth. The C library is told to map every large
+// block on its own (after the large blocks freed before, it would take them from its heap, which grows in
+// place anyway). A build that checks memory moves every block it grows, whatever its mapping.
+TEST_F(MemoryTest, ALargeBlockKeepsOneMappingAsItGrows)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the checking allocator moves every block it grows";
+#else
+    constexpr size_t kMiB = size_t(1) << 20;
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, int(kMiB)), 1);
+    char *t_block;
+    ASSERT_TRUE(ZVMemoryAllocate(8 * kMiB, t_block));
+    EXPECT_EQ(MappingOf(t_block), MappingOf(t_block + 8 * kMiB - 1));
+    // Grown a page at a time, it is still one mapping, and still holds its bytes.
+    t_block[0] = 'f';
+    for (size_t t_size = 8 * kMiB; t_size < 9 * kMiB; t_size += 4096)
+        ASSERT_TRUE(ZVMemoryReallocate(t_block, t_size, t_block));
+    EXPECT_EQ(t_block[0], 'f');
+    EXPECT_EQ(MappingOf(t_block), MappingOf(t_block + 9 * kMiB - 4097));
+    ZVMemoryDeallocate(t_block);
+#endif
 }
 
 TEST_F(MemoryTest, AllocateCopyHoldsTheBytes)

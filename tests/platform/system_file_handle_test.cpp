@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -300,3 +301,45 @@ TEST(SystemFileHandleTest, PipeReadsNeverWaitAndReportTheHangUp)
 }
 
 } // namespace
+
+// A mapped file is read from the view in short reads and by the system in long ones: reads of every length,
+// after a put-back and a seek, give the file's own bytes in turn, and a read past the end says so.
+TEST(SystemFileHandleTest, MappedFileReadsGiveTheFileWhateverTheirLength)
+{
+    char t_path[32];
+    strcpy(t_path, "/tmp/zvmapXXXXXX");
+    int t_fd = mkstemp(t_path);
+    ASSERT_GE(t_fd, 0);
+    std::string t_bytes(size_t(1) << 20, '\0');
+    for (size_t i = 0; i < t_bytes.size(); i++)
+        t_bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    ASSERT_EQ(write(t_fd, t_bytes.data(), t_bytes.size()), ssize_t(t_bytes.size()));
+    void *t_mapping = mmap(nullptr, t_bytes.size(), PROT_READ, MAP_PRIVATE, t_fd, 0);
+    ASSERT_NE(t_mapping, MAP_FAILED);
+    ZVSystemFileHandle *t_handle = new ZVPosixMappedFileHandle(t_mapping, t_bytes.size(), t_fd);
+
+    std::string t_read(t_bytes.size() + 10, '\0');
+    size_t t_at = 0, t_count = 0;
+    for (size_t t_length : {size_t(10), size_t(300000), size_t(1)})
+    {
+        ASSERT_TRUE(t_handle->Read(&t_read[t_at], t_length, t_count));
+        EXPECT_EQ(t_count, t_length);
+        t_at += t_count;
+    }
+    ASSERT_TRUE(t_handle->PutBack(t_read[t_at - 1]));
+    t_at--;
+    ASSERT_TRUE(t_handle->Read(&t_read[t_at], t_bytes.size(), t_count));
+    EXPECT_EQ(t_count, t_bytes.size() - t_at);
+    EXPECT_TRUE(t_handle->IsExhausted());
+    t_at += t_count;
+    EXPECT_EQ(t_read.substr(0, t_at), t_bytes);
+
+    ASSERT_TRUE(t_handle->Seek(-400000, kZVSeekFromEnd));
+    ASSERT_TRUE(t_handle->Read(&t_read[0], 400000, t_count));
+    EXPECT_EQ(t_count, 400000u);
+    EXPECT_FALSE(t_handle->IsExhausted());
+    EXPECT_EQ(t_read.substr(0, 400000), t_bytes.substr(t_bytes.size() - 400000));
+    EXPECT_EQ(t_handle->Tell(), t_bytes.size());
+    t_handle->Close();
+    unlink(t_path);
+}

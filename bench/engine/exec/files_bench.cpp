@@ -1,0 +1,262 @@
+// Writing and reading a 100 MiB file, from script ("open file", "write to file", "read from file until EOF")
+// and from C++ (the engine's file handles), beside dd and cat moving the same number of bytes in the same
+// run. The peers run as child processes, whose start-up (about a millisecond) is in their time. Every side
+// writes over the same path, so each pays the same truncation of the file before.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/message_path.h"
+#include "engine/script/recursion.h"
+#include "foundation/data.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "platform/system_interface.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr size_t kLineBytes = 64;
+constexpr size_t kFileBytes = size_t(100) << 20;
+
+const std::string &FilePath()
+{
+    static const std::string s_path = [] {
+        fs::path t_path = fs::temp_directory_path() / ("quorvane_files_bench_" + std::to_string(getpid()));
+        std::atexit([] { fs::remove(fs::temp_directory_path() / ("quorvane_files_bench_" + std::to_string(getpid()))); });
+        return t_path.string();
+    }();
+    return s_path;
+}
+
+// The file's bytes: 64-byte lines of letters and digits, as a text file would hold.
+const std::string &FileBytes()
+{
+    static const std::string s_bytes = [] {
+        std::string t_line = "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopq\n";
+        std::string t_bytes;
+        t_bytes.reserve(kFileBytes);
+        while (t_bytes.size() < kFileBytes)
+            t_bytes += t_line;
+        return t_bytes;
+    }();
+    return s_bytes;
+}
+
+bool WriteFileDirectly()
+{
+    FILE *t_file = std::fopen(FilePath().c_str(), "wb");
+    if (t_file == nullptr)
+        return false;
+    bool t_ok = std::fwrite(FileBytes().data(), 1, FileBytes().size(), t_file) == FileBytes().size();
+    return std::fclose(t_file) == 0 && t_ok;
+}
+
+bool StartSystem()
+{
+    static bool s_started = ZVSystemInitialize();
+    return s_started;
+}
+
+class BenchStack : public ZVObject
+{
+  public:
+    explicit BenchStack(ZVObject *p_owner) : m_owner_is_root(p_owner == nullptr) { SetOwner(p_owner); }
+    ZVChunkType GetType() const override { return m_owner_is_root ? kZVChunkTypeNone : kZVChunkTypeStack; }
+    ZVObjectHandle GetStack() override { return m_owner_is_root ? ZVObject::GetStack() : GetHandle(); }
+    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
+    {
+        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
+    }
+    bool SetScript(const std::string &p_script)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!ZVStringCreateWithCString(p_script.c_str(), t_text.Out()))
+            return false;
+        SetScriptText(t_text.Get());
+        return ParseScript(false, true);
+    }
+
+  private:
+    bool m_owner_is_root;
+};
+
+// The text is built once, in a global, by doubling a line to 1 MiB and appending that a hundred times; the
+// read checks the length it got back, so that a short read fails the run instead of flattering it.
+std::string Script()
+{
+    const std::string t_path = "\"" + FilePath() + "\"";
+    return "global gText\n"
+           "on setup\n"
+           "  put \"0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopq\" & return into tLine\n"
+           "  repeat 14 times\n"
+           "    put tLine after tLine\n"
+           "  end repeat\n"
+           "  put empty into gText\n"
+           "  repeat 100 times\n"
+           "    put tLine after gText\n"
+           "  end repeat\n"
+           "end setup\n"
+           "on writeIt\n"
+           "  open file " + t_path + " for write\n"
+           "  write gText to file " + t_path + "\n"
+           "  close file " + t_path + "\n"
+           "end writeIt\n"
+           "on readIt\n"
+           "  open file " + t_path + " for read\n"
+           "  read from file " + t_path + " until EOF\n"
+           "  close file " + t_path + "\n"
+           "  if the length of it is not " + std::to_string(kFileBytes) + " then throw \"short read\"\n"
+           "end readIt\n";
+}
+
+// Sends the message to the script once per iteration, after one "setup".
+void RunScript(benchmark::State &p_state, const char *p_message)
+{
+    if (!StartSystem() || !WriteFileDirectly())
+    {
+        p_state.SkipWithError("the file could not be written");
+        return;
+    }
+    ZVEngineSetGlobalDefaults();
+    if (!ZVDeletedObjectsInitialize())
+    {
+        p_state.SkipWithError("pools did not start");
+        return;
+    }
+    g_engine.screen = new ZVScreen();
+    ZVRecursionRecordStackBase();
+    {
+        BenchStack t_root(nullptr);
+        BenchStack t_stack(&t_root);
+        ZVNameRef t_message = nullptr;
+        if (!t_stack.SetScript(Script()) || !ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(p_message),
+                                                                          uint32_t(std::strlen(p_message)), t_message))
+            p_state.SkipWithError("the script does not parse");
+        else if (ZVObjectMessage(&t_stack, ZVNAME("setup"), nullptr, true, false, false) != kZVExecStatusNormal)
+            p_state.SkipWithError("the text was not built");
+        else
+            for (auto _ : p_state)
+                if (ZVObjectMessage(&t_stack, t_message, nullptr, true, false, false) != kZVExecStatusNormal)
+                {
+                    p_state.SkipWithError("the script failed");
+                    break;
+                }
+        if (t_message != nullptr)
+            ZVValueRelease(t_message);
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+    g_exec_errors.Clear();
+    ZVMessagePathResetState();
+    ZVEngineSetDefaultStack(nullptr);
+    delete g_engine.screen;
+    g_engine.screen = nullptr;
+    ZVDeletedObjectsFinalize();
+    ZVExecFinalizeGlobals();
+}
+
+void ScriptWrite_Ours(benchmark::State &p_state)
+{
+    RunScript(p_state, "writeIt");
+}
+
+void ScriptRead_Ours(benchmark::State &p_state)
+{
+    RunScript(p_state, "readIt");
+}
+
+// The engine's handles, as the engine's own C++ writes and reads a whole file.
+void CppWrite_Ours(benchmark::State &p_state)
+{
+    ZVAutoRelease<ZVStringRef> t_path;
+    if (!StartSystem() || !ZVStringCreateWithCString(FilePath().c_str(), t_path.Out()))
+    {
+        p_state.SkipWithError("the system did not start");
+        return;
+    }
+    const std::string &t_bytes = FileBytes();
+    for (auto _ : p_state)
+    {
+        ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenWrite, false, false, 0);
+        bool t_ok = t_handle != nullptr && ZVSystemWrite(t_bytes.data(), 1, t_bytes.size(), t_handle) == kZVIOStatusNormal;
+        ZVSystemClose(t_handle);
+        if (!t_ok)
+        {
+            p_state.SkipWithError("the write failed");
+            break;
+        }
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+}
+
+void CppRead_Ours(benchmark::State &p_state)
+{
+    ZVAutoRelease<ZVStringRef> t_path;
+    if (!StartSystem() || !WriteFileDirectly() || !ZVStringCreateWithCString(FilePath().c_str(), t_path.Out()))
+    {
+        p_state.SkipWithError("the file could not be written");
+        return;
+    }
+    for (auto _ : p_state)
+    {
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (!ZVSystemReadFileData(t_path.Get(), t_data.Out()) || ZVDataGetLength(t_data.Get()) != kFileBytes)
+        {
+            p_state.SkipWithError("the read failed");
+            break;
+        }
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+}
+
+void RunCommand(benchmark::State &p_state, const std::string &p_command, bool p_needs_file)
+{
+    if (p_needs_file && !WriteFileDirectly())
+    {
+        p_state.SkipWithError("the file could not be written");
+        return;
+    }
+    for (auto _ : p_state)
+        if (std::system(p_command.c_str()) != 0)
+        {
+            p_state.SkipWithError("the command failed");
+            break;
+        }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+}
+
+void Write_Baseline(benchmark::State &p_state)
+{
+    RunCommand(p_state, "dd if=/dev/zero of='" + FilePath() + "' bs=1M count=100 status=none", false);
+}
+
+void Read_Baseline(benchmark::State &p_state)
+{
+    RunCommand(p_state, "cat '" + FilePath() + "' > /dev/null", true);
+}
+
+} // namespace
+
+BENCHMARK(ScriptWrite_Ours)->Name("file write 100 MiB from script vs dd/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Write_Baseline)->Name("file write 100 MiB from script vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CppWrite_Ours)->Name("file write 100 MiB from C++ vs dd/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Write_Baseline)->Name("file write 100 MiB from C++ vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScriptRead_Ours)->Name("file read 100 MiB from script vs cat/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Read_Baseline)->Name("file read 100 MiB from script vs cat/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CppRead_Ours)->Name("file read 100 MiB from C++ vs cat/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Read_Baseline)->Name("file read 100 MiB from C++ vs cat/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
