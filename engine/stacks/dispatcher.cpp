@@ -1019,8 +1019,10 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
         return kZVIOStatusError;
     }
 
+    // The bytes reach the disk before the new file takes the target's name: otherwise a crash soon after
+    // the save could leave the name on a file the kernel never wrote.
     if (WriteBinaryStackBody(t_handle, p_stack, uint32_t(p_version)) != kZVIOStatusNormal ||
-        ZVSystemSync(t_handle) != kZVIOStatusNormal)
+        ZVSystemSync(t_handle) != kZVIOStatusNormal || !t_handle->Flush())
     {
         if (ResultIsEmpty())
             SetResultText(kZVDispatcherErrorWrite);

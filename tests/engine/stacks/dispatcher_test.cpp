@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 #include <csignal>
 #include <cstdlib>
@@ -208,6 +213,36 @@ void DispatcherTest::LoadBigBinaryStack(ZVStack *&r_stack)
     ASSERT_TRUE(ZVStringCreateWithCString(("on big\n-- " + std::string(100 * 1024, 'x') + "\nend big\n").c_str(),
                                           t_script.Out()));
     r_stack->SetScriptText(t_script.Get());
+}
+
+// Every fsync in this program is seen here before it goes to the kernel: the test reads which file each
+// descriptor names at that moment.
+namespace
+{
+std::vector<std::string> s_synced_paths;
+}
+
+extern "C" int fsync(int p_fd)
+{
+    char t_link[64];
+    char t_path[PATH_MAX];
+    snprintf(t_link, sizeof(t_link), "/proc/self/fd/%d", p_fd);
+    ssize_t t_length = readlink(t_link, t_path, sizeof(t_path) - 1);
+    if (t_length > 0)
+        s_synced_paths.emplace_back(t_path, size_t(t_length));
+    return int(syscall(SYS_fsync, p_fd));
+}
+
+TEST_F(DispatcherTest, ABinarySaveReachesTheDiskBeforeItTakesTheFilesName)
+{
+    ZVStack *t_stack = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadBigBinaryStack(t_stack));
+    s_synced_paths.clear();
+    ASSERT_EQ(g_dispatcher->SaveStack(t_stack, kZVEmptyString, -1), kZVIOStatusNormal) << Result();
+    // Synchronised while it still had its temporary name, so before the rename.
+    std::string t_temporary = std::filesystem::canonical(m_folder).string() + "/bin.sov~tmp";
+    EXPECT_NE(std::find(s_synced_paths.begin(), s_synced_paths.end(), t_temporary), s_synced_paths.end())
+        << "synchronised: " << ::testing::PrintToString(s_synced_paths);
 }
 
 TEST_F(DispatcherTest, AFailedBinarySaveRestoresTheOldFileAndLeavesNoBackup)
