@@ -68,6 +68,19 @@ bool ZVPlayerPopupStack::Register(ZVPlayerPopupStack *p_stack, const char *p_nam
     return true;
 }
 
+bool ZVPlayerPopupStack::CanRegister()
+{
+    return g_dispatcher != nullptr;
+}
+
+ZVRectangle ZVPlayerPopupStack::GetControllerArea(ZVPlayer *p_player)
+{
+    ZVRectangle r = p_player->GetRect();
+    if (p_player->GetFlag(kZVObjectFlagShowBorder))
+        r = ZVU_reduce_rect(r, int32_t(p_player->GetBorderWidth()));
+    return r;
+}
+
 bool ZVPlayerPopupStack::IsWindowed()
 {
     return !ZVEngineHasNoUserInterface();

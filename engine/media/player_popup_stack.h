@@ -5,6 +5,8 @@
 // stack, which saw that press. Its one control covers the card and draws what the popup shows.
 #pragma once
 
+#include <new>
+
 #include "engine/objects/object_handle.h"
 #include "engine/stacks/stack.h"
 
@@ -42,6 +44,10 @@ class ZVPlayerPopupStack : public ZVStack
     virtual void Released() {}
     // Made once: the name, the dispatcher as owner, one of its transient stacks.
     static bool Register(ZVPlayerPopupStack *p_stack, const char *p_name);
+    // Whether there is a dispatcher to keep a popup.
+    static bool CanRegister();
+    // The player's rectangle inside its border, where the controller bar lies.
+    static ZVRectangle GetControllerArea(ZVPlayer *p_player);
 
     ZVRectangle m_rect = {0, 0, 0, 0};
     uint32_t m_pressed_part = 0;
@@ -52,4 +58,38 @@ class ZVPlayerPopupStack : public ZVStack
     uint8_t m_shown_bit;
     // Whether a press came since the popup opened (the release of the opening press does not count).
     bool m_pressed_since_open = false;
+};
+
+// One popup of a kind for the whole engine: T names itself with kName and is made on first use.
+template <class T> class ZVPlayerPopupOf : public ZVPlayerPopupStack
+{
+  public:
+    // The popup, made on first use (null when it cannot be made).
+    static T *Get()
+    {
+        if (s_instance == nullptr && CanRegister())
+        {
+            T *t_stack = new (std::nothrow) T();
+            if (Register(t_stack, T::kName))
+                s_instance = t_stack;
+        }
+        return Find();
+    }
+    // The popup when it was made, else null.
+    static T *Find() { return static_cast<T *>(s_instance); }
+
+  protected:
+    ZVPlayerPopupOf(int32_t p_width, int32_t p_height, uint8_t p_shown_bit)
+        : ZVPlayerPopupStack(p_width, p_height, p_shown_bit)
+    {
+    }
+    ~ZVPlayerPopupOf() override
+    {
+        if (s_instance == this)
+            s_instance = nullptr;
+    }
+
+  private:
+    // Held as the base: the popup's own part is gone by the time this destructor clears it.
+    static inline ZVPlayerPopupStack *s_instance = nullptr;
 };

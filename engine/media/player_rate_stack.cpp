@@ -9,42 +9,18 @@
 namespace
 {
 
-ZVPlayerRateStack *s_instance = nullptr;
-
 constexpr int32_t kPopupWidth = 52, kPopupHeight = 26;
 
 } // namespace
 
-ZVPlayerRateStack::ZVPlayerRateStack() : ZVPlayerPopupStack(kPopupWidth, kPopupHeight, kZVPlayerControllerRateShown)
+ZVPlayerRateStack::ZVPlayerRateStack() : ZVPlayerPopupOf(kPopupWidth, kPopupHeight, kZVPlayerControllerRateShown)
 {
-    s_instance = this;
-}
-
-ZVPlayerRateStack::~ZVPlayerRateStack()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-ZVPlayerRateStack *ZVPlayerRateStack::Get()
-{
-    if (s_instance != nullptr || g_dispatcher == nullptr)
-        return s_instance;
-    ZVPlayerRateStack *t_stack = new (std::nothrow) ZVPlayerRateStack();
-    return Register(t_stack, "Player Rate") ? t_stack : nullptr;
-}
-
-ZVPlayerRateStack *ZVPlayerRateStack::Find()
-{
-    return s_instance;
 }
 
 void ZVPlayerRateStack::OpenFor(ZVPlayer *p_player)
 {
     // Over the two step buttons at the right end of the bar of the border-inset rectangle.
-    ZVRectangle r = p_player->GetRect();
-    if (p_player->GetFlag(kZVObjectFlagShowBorder))
-        r = ZVU_reduce_rect(r, int32_t(p_player->GetBorderWidth()));
+    ZVRectangle r = GetControllerArea(p_player);
     OpenAt(p_player, {int16_t(r.x + r.width - kPopupWidth), int16_t(r.y + r.height - kPopupHeight),
                       uint16_t(kPopupWidth), uint16_t(kPopupHeight)});
 }

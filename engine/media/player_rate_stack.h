@@ -7,16 +7,12 @@
 
 #include "engine/media/player_popup_stack.h"
 
-class ZVPlayerRateStack : public ZVPlayerPopupStack
+class ZVPlayerRateStack : public ZVPlayerPopupOf<ZVPlayerRateStack>
 {
   public:
-    ZVPlayerRateStack();
-    ~ZVPlayerRateStack() override;
+    static constexpr const char *kName = "Player Rate";
 
-    // The popup of the engine, made on first use (null when it cannot be made).
-    static ZVPlayerRateStack *Get();
-    // The popup when it was made, else null.
-    static ZVPlayerRateStack *Find();
+    ZVPlayerRateStack();
 
     void OpenFor(ZVPlayer *p_player);
 

@@ -12,42 +12,18 @@
 namespace
 {
 
-ZVPlayerVolumeStack *s_instance = nullptr;
-
 constexpr int32_t kPopupWidth = 26, kPopupHeight = 80;
 
 } // namespace
 
-ZVPlayerVolumeStack::ZVPlayerVolumeStack() : ZVPlayerPopupStack(kPopupWidth, kPopupHeight, kZVPlayerControllerVolumeShown)
+ZVPlayerVolumeStack::ZVPlayerVolumeStack() : ZVPlayerPopupOf(kPopupWidth, kPopupHeight, kZVPlayerControllerVolumeShown)
 {
-    s_instance = this;
-}
-
-ZVPlayerVolumeStack::~ZVPlayerVolumeStack()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-ZVPlayerVolumeStack *ZVPlayerVolumeStack::Get()
-{
-    if (s_instance != nullptr || g_dispatcher == nullptr)
-        return s_instance;
-    ZVPlayerVolumeStack *t_stack = new (std::nothrow) ZVPlayerVolumeStack();
-    return Register(t_stack, "Player Volume") ? t_stack : nullptr;
-}
-
-ZVPlayerVolumeStack *ZVPlayerVolumeStack::Find()
-{
-    return s_instance;
 }
 
 void ZVPlayerVolumeStack::OpenFor(ZVPlayer *p_player)
 {
     // Just above the controller: its bottom one pixel above the bar of the border-inset rectangle.
-    ZVRectangle r = p_player->GetRect();
-    if (p_player->GetFlag(kZVObjectFlagShowBorder))
-        r = ZVU_reduce_rect(r, int32_t(p_player->GetBorderWidth()));
+    ZVRectangle r = GetControllerArea(p_player);
     OpenAt(p_player, {r.x, int16_t(r.y + r.height - 107), uint16_t(kPopupWidth), uint16_t(kPopupHeight)});
 }
 

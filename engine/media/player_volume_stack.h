@@ -6,16 +6,12 @@
 
 #include "engine/media/player_popup_stack.h"
 
-class ZVPlayerVolumeStack : public ZVPlayerPopupStack
+class ZVPlayerVolumeStack : public ZVPlayerPopupOf<ZVPlayerVolumeStack>
 {
   public:
-    ZVPlayerVolumeStack();
-    ~ZVPlayerVolumeStack() override;
+    static constexpr const char *kName = "Player Volume";
 
-    // The popup of the engine, made on first use (null when it cannot be made).
-    static ZVPlayerVolumeStack *Get();
-    // The popup when it was made, else null.
-    static ZVPlayerVolumeStack *Find();
+    ZVPlayerVolumeStack();
 
     void OpenFor(ZVPlayer *p_player);
 
