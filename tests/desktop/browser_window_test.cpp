@@ -16,8 +16,8 @@
 namespace
 {
 
-// The card polls for a command file the test writes, runs it and says "done" with the result (or the
-// number of the error it ended with); every message of the browser is one line.
+// The card runs the commands the test writes (kCommandPollHandler); every message of the browser is one
+// line.
 const char kBrowserScript[] = R"SOV(on startUp
    set the rect of this stack to "100,120,500,420"
    set the backColor of this card to "255,0,0"
@@ -27,19 +27,6 @@ const char kBrowserScript[] = R"SOV(on startUp
    put "kind " & the kind of widget "B"
    send "poll" to this card in 50 milliseconds
 end startUp
-on poll
-   send "poll" to this card in 50 milliseconds
-   if there is a file "command.txt" then
-      put URL ("file:" & "command.txt") into tCommand
-      delete file "command.txt"
-      try
-         do tCommand
-         put "done " & the result
-      catch tError
-         put "done with error " & item 1 of line 1 of tError
-      end try
-   end if
-end poll
 function page pName
    return "file://" & the defaultFolder & "/" & pName
 end page
@@ -89,7 +76,8 @@ class BrowserWindowTest : public DesktopProgramTest
   protected:
     static void SetUpTestSuite()
     {
-        StartSuite(std::string("script \"Browser Test\"\n") + kBrowserScript, "put \"loaded\"\n", "");
+        StartSuite(std::string("script \"Browser Test\"\n") + kBrowserScript + kCommandPollHandler,
+                   "put \"loaded\"\n", "");
     }
 
     static void TearDownTestSuite() { EndSuite(); }
@@ -101,36 +89,6 @@ class BrowserWindowTest : public DesktopProgramTest
         // WebKit's own processes keep what the toolkit keeps.
         std::ofstream(m_folder + "/leaks.supp", std::ios::app)
             << "leak:libwebkit2gtk-4.1.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libsoup-3.0.so\n";
-    }
-
-    // Runs script text on the card (written whole, then renamed, so the card never reads half of it) and
-    // waits for its "done" line; false when it did not come.
-    bool Command(const std::string &p_script, const std::string &p_done, double p_seconds = 30)
-    {
-        size_t t_before = DoneLines().size();
-        std::ofstream(m_folder + "/command.new") << p_script;
-        std::rename((m_folder + "/command.new").c_str(), (m_folder + "/command.txt").c_str());
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
-        while (std::chrono::steady_clock::now() < t_end)
-        {
-            std::vector<std::string> t_done = DoneLines();
-            if (t_done.size() > t_before)
-                return t_done[t_before] == "done " + p_done;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // The "done" lines so far, one a command.
-    std::vector<std::string> DoneLines()
-    {
-        std::vector<std::string> t_lines;
-        std::istringstream t_output(Output());
-        std::string t_line;
-        while (std::getline(t_output, t_line))
-            if (t_line.rfind("done ", 0) == 0)
-                t_lines.push_back(t_line);
-        return t_lines;
     }
 
     // The lines of the output after the first line that is the marker.

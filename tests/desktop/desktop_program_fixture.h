@@ -37,6 +37,23 @@ inline std::string ReadFile(const std::string &p_path)
     return t_text.str();
 }
 
+// A card's handler that runs the commands a test writes into the program's folder: every 50 ms it takes
+// "command.txt", runs it and says "done" with the result, or "done with error" and the error's number.
+inline constexpr char kCommandPollHandler[] = R"SOV(on poll
+   send "poll" to this card in 50 milliseconds
+   if there is a file "command.txt" then
+      put URL ("file:" & "command.txt") into tCommand
+      delete file "command.txt"
+      try
+         do tCommand
+         put "done " & the result
+      catch tError
+         put "done with error " & item 1 of line 1 of tError
+      end try
+   end if
+end poll
+)SOV";
+
 class DesktopProgramTest : public ::testing::Test
 {
   protected:
@@ -116,6 +133,36 @@ class DesktopProgramTest : public ::testing::Test
     }
 
     std::string Output() const { return ReadFile(m_folder + "/output.txt"); }
+
+    // Runs script text on a card that has kCommandPollHandler (written whole, then renamed, so the card
+    // never reads half of it) and waits for its "done" line; false when it was not "done " and the text.
+    bool Command(const std::string &p_script, const std::string &p_done = "", double p_seconds = 30)
+    {
+        size_t t_before = DoneLines().size();
+        std::ofstream(m_folder + "/command.new") << p_script;
+        std::rename((m_folder + "/command.new").c_str(), (m_folder + "/command.txt").c_str());
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            std::vector<std::string> t_done = DoneLines();
+            if (t_done.size() > t_before)
+                return t_done[t_before] == "done " + p_done;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // The "done" lines so far, one a command.
+    std::vector<std::string> DoneLines() const
+    {
+        std::vector<std::string> t_lines;
+        std::istringstream t_output(Output());
+        std::string t_line;
+        while (std::getline(t_output, t_line))
+            if (t_line.rfind("done ", 0) == 0)
+                t_lines.push_back(t_line);
+        return t_lines;
+    }
 
     // The engine's exit status once it ends by itself (within the seconds), else -1 after stopping it.
     int WaitForExit(double p_seconds = 20)

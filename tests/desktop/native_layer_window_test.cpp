@@ -14,8 +14,7 @@
 namespace
 {
 
-// The card polls for a command file the test writes, runs it and says "done" with the result (or the
-// number of the error it ended with).
+// The card runs the commands the test writes (kCommandPollHandler).
 std::string NativeViewScript()
 {
     return std::string(R"SOV(on startUp
@@ -30,20 +29,7 @@ std::string NativeViewScript()
    put "kind " & the kind of widget "V"
    send "poll" to this card in 50 milliseconds
 end startUp
-on poll
-   send "poll" to this card in 50 milliseconds
-   if there is a file "command.txt" then
-      put URL ("file:" & "command.txt") into tCommand
-      delete file "command.txt"
-      try
-         do tCommand
-         put "done " & the result
-      catch tError
-         put "done with error " & item 1 of line 1 of tError
-      end try
-   end if
-end poll
-)SOV";
+)SOV" + kCommandPollHandler;
 }
 
 constexpr uint32_t kBlue = 0x0000FF;
@@ -58,35 +44,6 @@ class NativeLayerWindowTest : public DesktopProgramTest
     }
 
     static void TearDownTestSuite() { EndSuite(); }
-
-    // Runs script text on the card (written whole, then renamed, so the card never reads half of it) and
-    // waits for its "done" line with the result; false when it did not come.
-    bool Command(const std::string &p_script, const std::string &p_result = "")
-    {
-        size_t t_before = DoneLines().size();
-        std::ofstream(m_folder + "/command.new") << p_script;
-        std::rename((m_folder + "/command.new").c_str(), (m_folder + "/command.txt").c_str());
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < t_end)
-        {
-            std::vector<std::string> t_done = DoneLines();
-            if (t_done.size() > t_before)
-                return t_done[t_before] == "done " + p_result;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    std::vector<std::string> DoneLines()
-    {
-        std::vector<std::string> t_lines;
-        std::istringstream t_output(Output());
-        std::string t_line;
-        while (std::getline(t_output, t_line))
-            if (t_line.rfind("done ", 0) == 0)
-                t_lines.push_back(t_line);
-        return t_lines;
-    }
 };
 
 TEST_F(NativeLayerWindowTest, TheViewShowsAtTheWidgetAndMovesHidesAndGoesWithIt)
