@@ -4,6 +4,13 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/theme_services.h"
 
+namespace
+{
+
+const ZVColor *s_label_color = nullptr;
+
+} // namespace
+
 bool ZVControlDrawThemed(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRectangle &p_rect)
 {
     return g_engine.look_and_feel == kZVLookAndFeelNative && p_rect.width > 0 && p_rect.height > 0 &&
@@ -18,4 +25,22 @@ uint32_t ZVControlThemeState(const ZVControl *p_control)
     if (p_control->GetState(kZVControlStateFocused))
         t_state |= kZVThemeStateFocused;
     return t_state;
+}
+
+ZVThemedLabelColor::ZVThemedLabelColor(const ZVThemeWidget &p_widget) : m_previous(s_label_color)
+{
+    m_set = g_engine.look_and_feel == kZVLookAndFeelNative &&
+            g_zv_theme_services->get_widget_text_color(p_widget, m_color);
+    if (m_set)
+        s_label_color = &m_color;
+}
+
+ZVThemedLabelColor::~ZVThemedLabelColor()
+{
+    s_label_color = m_previous;
+}
+
+const ZVColor *ZVControlThemedLabelColor()
+{
+    return s_label_color;
 }

@@ -1,6 +1,6 @@
 // Controls under the native look ("Appearance Manager"): the host's theme draws their widgets (push
-// buttons, check boxes, radio buttons, fields, tabs, scroll bars), the control its labels and text over
-// them. Without a theme, or for a widget it does not draw, the control draws itself in the engine's look.
+// buttons, check boxes, radio buttons, fields, tabs, scroll bars and spinners, menus and their items),
+// the control its labels and text over them. Without a theme, or for a widget it does not draw, the control draws itself in the engine's look.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,21 @@ constexpr uint32_t kZVLookAndFeelNative = 1;
 bool ZVControlDrawThemed(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRectangle &p_rect);
 // The state bits every control gives its widgets: disabled and focused.
 uint32_t ZVControlThemeState(const ZVControl *p_control);
+
+// While one lives, the labels a control draws take the colour the theme gives the text over the widget
+// (a menu item's label on the theme's highlight); when the theme gives none they keep their own.
+class ZVThemedLabelColor
+{
+  public:
+    explicit ZVThemedLabelColor(const ZVThemeWidget &p_widget);
+    ~ZVThemedLabelColor();
+    ZVThemedLabelColor(const ZVThemedLabelColor &) = delete;
+    ZVThemedLabelColor &operator=(const ZVThemedLabelColor &) = delete;
+
+  private:
+    ZVColor m_color{};
+    const ZVColor *m_previous = nullptr;
+    bool m_set = false;
+};
+// The colour of the innermost live ZVThemedLabelColor that has one, or null.
+const ZVColor *ZVControlThemedLabelColor();
