@@ -724,10 +724,11 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
     t_hilite_fill = t_plain ? t_list_focus : t_hilite_fill || t_list_focus;
     uint32_t t_fill = t_hilite_fill ? kZVObjectColorHilite : kZVObjectColorBack;
     // Under the native look the theme draws a generated menu's items (a separator is its line, an item its
-    // face, highlighted while armed) and a menu's title outside a menu as an item of the menu bar; the
-    // labels over them take the theme's colour.
-    bool t_title = GetMenuItemKind() == 0 && t_style == kZVButtonStyleMenu && !IsTabbed() &&
-                   GetMenuMode() == kZVButtonMenuModePulldown;
+    // face, highlighted while armed) and a menu's title in the menubar group as an item of the menu bar;
+    // the labels over them take the theme's colour.
+    bool t_title = g_engine.look_and_feel == kZVLookAndFeelNative && GetMenuItemKind() == 0 &&
+                   t_style == kZVButtonStyleMenu && !IsTabbed() && GetMenuMode() == kZVButtonMenuModePulldown &&
+                   ZVControlIsMenubarGroup(GetOwner());
     ZVThemeWidget t_menu_part;
     t_menu_part.type = GetMenuItemKind() == kMenuItemKindSeparator ? kZVThemeWidgetMenuSeparator
                        : t_title                                    ? kZVThemeWidgetMenuBarItem
@@ -921,11 +922,11 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                 t_text.width = uint16_t(std::max(0, int32_t(t_text.width) - int32_t(t_rect.height)));
             ZVControlDrawLabel(this, p_context, t_text, t_label, t_align, t_disabled,
                                LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
-            ZVThemeWidget t_arrow = t_menu_part;
-            t_arrow.type = kZVThemeWidgetMenuArrow;
             if (t_menu_themed)
             {
                 // The theme's submenu arrow in the square at the item's right end.
+                ZVThemeWidget t_arrow = t_menu_part;
+                t_arrow.type = kZVThemeWidgetMenuArrow;
                 if (t_cascade)
                     ZVControlDrawThemed(p_context, t_arrow,
                                         {int16_t(Right(t_rect) - t_rect.height), t_rect.y, t_rect.height, t_rect.height});

@@ -3,6 +3,9 @@
 #include "engine/controls/control.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/theme_services.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
+#include "foundation/name.h"
 
 namespace
 {
@@ -25,6 +28,18 @@ uint32_t ZVControlThemeState(const ZVControl *p_control)
     if (p_control->GetState(kZVControlStateFocused))
         t_state |= kZVThemeStateFocused;
     return t_state;
+}
+
+bool ZVControlIsMenubarGroup(ZVObject *p_object)
+{
+    if (p_object == nullptr || p_object->GetType() != kZVChunkTypeGroup)
+        return false;
+    ZVStack *t_stack = ZVStackFromObject(p_object->GetStack().Get());
+    ZVNameRef t_bar = t_stack != nullptr ? t_stack->GetMenubar() : nullptr;
+    if (t_bar == nullptr || ZVNameIsEmpty(t_bar) || p_object->GetName() == nullptr ||
+        !ZVNameIsEqualToCaseless(p_object->GetName(), t_bar))
+        return false;
+    return ZVStackFindObjectByName(t_stack, kZVChunkTypeGroup, t_bar) == p_object;
 }
 
 ZVThemedLabelColor::ZVThemedLabelColor(const ZVThemeWidget &p_widget) : m_previous(s_label_color)

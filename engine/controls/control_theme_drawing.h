@@ -9,6 +9,7 @@
 #include "engine/objects/theme_widget.h"
 
 class ZVControl;
+class ZVObject;
 
 constexpr uint32_t kZVLookAndFeelNative = 1;
 
@@ -16,6 +17,8 @@ constexpr uint32_t kZVLookAndFeelNative = 1;
 bool ZVControlDrawThemed(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRectangle &p_rect);
 // The state bits every control gives its widgets: disabled and focused.
 uint32_t ZVControlThemeState(const ZVControl *p_control);
+// Whether the object is the group its stack names as its menubar (the theme's menu bar).
+bool ZVControlIsMenubarGroup(ZVObject *p_object);
 
 // While one lives, the labels a control draws take the colour the theme gives the text over the widget
 // (a menu item's label on the theme's highlight); when the theme gives none they keep their own.

@@ -7,8 +7,6 @@
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
-#include "engine/stacks/stack.h"
-#include "engine/stacks/stack_lookup.h"
 #include "engine/text/font_cache.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -25,15 +23,6 @@ ZVRectangle Intersection(const ZVRectangle &a, const ZVRectangle &b)
     return {int16_t(l), int16_t(t), uint16_t(r - l), uint16_t(bo - t)};
 }
 
-bool IsMenubarOfItsStack(ZVGroup *p_group)
-{
-    ZVStack *t_stack = ZVStackFromObject(p_group->GetStack().Get());
-    if (t_stack == nullptr || t_stack->GetMenubar() == nullptr || ZVNameIsEmpty(t_stack->GetMenubar()) ||
-        p_group->GetName() == nullptr || !ZVNameIsEqualToCaseless(p_group->GetName(), t_stack->GetMenubar()))
-        return false;
-    return ZVStackFindObjectByName(t_stack, kZVChunkTypeGroup, t_stack->GetMenubar()) == p_group;
-}
-
 } // namespace
 
 void ZVGroup::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite)
@@ -44,7 +33,7 @@ void ZVGroup::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
     // The menubar group of its stack is the theme's menu bar under the native look.
     ZVThemeWidget t_bar;
     t_bar.type = kZVThemeWidgetMenuBar;
-    if (g_engine.look_and_feel == kZVLookAndFeelNative && IsMenubarOfItsStack(this) &&
+    if (g_engine.look_and_feel == kZVLookAndFeelNative && ZVControlIsMenubarGroup(this) &&
         ZVControlDrawThemed(p_context, t_bar, t_rect))
     {
     }
