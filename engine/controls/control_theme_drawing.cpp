@@ -42,6 +42,31 @@ bool ZVControlIsMenubarGroup(ZVObject *p_object)
     return ZVStackFindObjectByName(t_stack, kZVChunkTypeGroup, t_bar) == p_object;
 }
 
+bool ZVControlIsInThemedMenu(ZVObject *p_control)
+{
+    if (g_engine.look_and_feel != kZVLookAndFeelNative || p_control == nullptr)
+        return false;
+    ZVStack *t_stack = ZVStackFromObject(p_control->GetStack().Get());
+    ZVColor t_color;
+    return t_stack != nullptr && t_stack->IsMenu() && ZVControlThemedMenuItemTextColor(t_color);
+}
+
+bool ZVControlDrawThemedMenuItem(ZVContext *p_context, const ZVRectangle &p_rect, bool p_highlighted)
+{
+    ZVThemeWidget t_item;
+    t_item.type = kZVThemeWidgetMenuItem;
+    t_item.state = p_highlighted ? kZVThemeStateMouseOver : 0;
+    return ZVControlDrawThemed(p_context, t_item, p_rect);
+}
+
+bool ZVControlThemedMenuItemTextColor(ZVColor &r_color)
+{
+    ZVThemeWidget t_item;
+    t_item.type = kZVThemeWidgetMenuItem;
+    t_item.state = kZVThemeStateMouseOver;
+    return g_engine.look_and_feel == kZVLookAndFeelNative && g_zv_theme_services->get_widget_text_color(t_item, r_color);
+}
+
 ZVThemedLabelColor::ZVThemedLabelColor(const ZVThemeWidget &p_widget) : m_previous(s_label_color)
 {
     m_set = g_engine.look_and_feel == kZVLookAndFeelNative &&

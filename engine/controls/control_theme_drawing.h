@@ -19,6 +19,13 @@ bool ZVControlDrawThemed(ZVContext *p_context, const ZVThemeWidget &p_widget, co
 uint32_t ZVControlThemeState(const ZVControl *p_control);
 // Whether the object is the group its stack names as its menubar (the theme's menu bar).
 bool ZVControlIsMenubarGroup(ZVObject *p_object);
+// Whether the control lies in a menu's window whose menu the theme draws (a combo box's list): its rows
+// are then the theme's items, with their highlight and text colour.
+bool ZVControlIsInThemedMenu(ZVObject *p_control);
+// The theme's face of a menu's item (highlighted when asked) over the rectangle; false when it has none.
+bool ZVControlDrawThemedMenuItem(ZVContext *p_context, const ZVRectangle &p_rect, bool p_highlighted);
+// The theme's colour of the text on a highlighted menu item; false when it has none.
+bool ZVControlThemedMenuItemTextColor(ZVColor &r_color);
 
 // While one lives, the labels a control draws take the colour the theme gives the text over the widget
 // (a menu item's label on the theme's highlight); when the theme gives none they keep their own.

@@ -234,7 +234,7 @@ namespace
 {
 
 // A blue card under a menu bar of its own (the group "Menus": "File" and "Edit", 24 high) in the native
-// look. File's menu: "New", a separator, "More" (a submenu), "Quit", items 20 high.
+// look. File's menu: "New", a separator, "More" (a submenu), "Quit", items 20 high. A combo box below.
 const char kMenusScript[] = R"(on startUp
    set the rect of this stack to "100,120,500,420"
    set the backColor of this card to "0,0,255"
@@ -253,6 +253,11 @@ const char kMenusScript[] = R"(on startUp
    group button "File" and button "Edit"
    set the name of last group to "Menus"
    set the menubar of this stack to "Menus"
+   create button "Combo"
+   set the style of button "Combo" to "menu"
+   set the menuMode of button "Combo" to "comboBox"
+   set the text of button "Combo" to "Alpha" & return & "Beta" & return & "Gamma"
+   set the rect of button "Combo" to "200,100,320,126"
    show this stack
    set the lookAndFeel to "Appearance Manager"
    put "look: " & the lookAndFeel
@@ -314,5 +319,24 @@ TEST_F(GtkNativeMenuTest, AnOpenMenuAndTheMenuBarAreTheThemes)
     // The bar's File, whose menu is open, is underlined in the highlight blue and named in the link blue.
     EXPECT_EQ(PixelAt(130, 142), 0x3584E4u);
     EXPECT_GT(CountIn(104, 124, 140, 140, [](uint32_t p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 0x60; }), 10u);
+    s_session->Run("xdotool key Escape");
+}
+
+// The combo box at card (200, 100) is on the screen at (300, 220); its list opens below it, (300, 246)
+// to (419, 303), its current row ("Alpha") at the top.
+TEST_F(GtkNativeMenuTest, AComboBoxsListIsTheThemesMenuWithItsRowHighlighted)
+{
+    m_environment = "GTK_THEME=Adwaita";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("look: Appearance Manager")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0x0000FF));
+    s_session->Run("xdotool mousemove 410 233 click 1");
+    ASSERT_TRUE(WaitForPixel(300, 270, 0xCDC7C2)) << "no list framed in the theme's border colour";
+    // The list lies bare on the menu's white; its current row is the theme's highlight, its text white.
+    EXPECT_EQ(PixelAt(419, 270), 0xCDC7C2u);
+    EXPECT_EQ(PixelAt(390, 280), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(390, 250), 0x3584E4u);
+    EXPECT_GT(CountIn(301, 247, 360, 259, [](uint32_t p) { return p == 0xFFFFFF; }), 5u);
+    EXPECT_GT(CountIn(301, 260, 360, 300, [](uint32_t p) { return (p & 0xFF) < 0x60 && (p >> 16) < 0x60; }), 10u);
     s_session->Run("xdotool key Escape");
 }
