@@ -14,7 +14,7 @@ namespace
 {
 
 #define ZVD_INPUT_FUNCTIONS(X)                                                                                 \
-    X(gtk_im_context_simple_new) X(gtk_im_context_set_client_window) X(gtk_im_context_filter_keypress)       \
+    X(gtk_im_multicontext_new) X(gtk_im_context_set_client_window) X(gtk_im_context_filter_keypress)       \
     X(gtk_im_context_focus_in) X(gtk_im_context_focus_out) X(gtk_im_context_get_preedit_string)              \
     X(gtk_im_context_set_cursor_location) X(gtk_im_context_reset) X(gtk_widget_get_window) X(g_free)         \
     X(g_object_unref) X(g_signal_connect_data) X(pango_attr_list_unref) X(g_utf8_to_utf16) X(g_unichar_to_utf8) X(gdk_keyval_to_unicode)
@@ -130,7 +130,9 @@ Context *ContextOf(GtkWidget *p_window, ZVStack *p_stack)
     if (p_stack == nullptr)
         return nullptr;
     Context &t_new = s_contexts[p_window];
-    t_new.context = f.gtk_im_context_simple_new();
+    // The desktop's input method (GTK_IM_MODULE, the toolkit's setting, the locale's default), which is
+    // GTK's simple one (dead keys and compose sequences) where nothing else is chosen.
+    t_new.context = f.gtk_im_multicontext_new();
     t_new.stack = ZVObjectHandle(p_stack);
     f.g_signal_connect_data(t_new.context, "commit", G_CALLBACK(OnCommit), nullptr, nullptr, GConnectFlags(0));
     f.g_signal_connect_data(t_new.context, "preedit-changed", G_CALLBACK(OnPreedit), nullptr, nullptr,
@@ -140,17 +142,19 @@ Context *ContextOf(GtkWidget *p_window, ZVStack *p_stack)
 
 void (*s_mode_configure)(ZVObject *, bool, int32_t, int32_t) = nullptr;
 
-// The candidate window's place: just below the composition, in the window's coordinates.
+// The candidate window's place: just below the composition. It comes on the screen (at the stack's
+// rectangle); the input method takes it in the window's coordinates, which are the card's.
 void ConfigureIme(ZVObject *p_stack, bool p_set, int32_t p_x, int32_t p_y)
 {
     if (s_mode_configure != nullptr)
         s_mode_configure(p_stack, p_set, p_x, p_y);
-    if (!p_set || !s_table.found)
+    ZVStack *t_stack = ZVStackFromObject(p_stack);
+    if (!p_set || !s_table.found || t_stack == nullptr)
         return;
     for (auto &t_entry : s_contexts)
         if (t_entry.second.stack.Get() == p_stack && t_entry.second.context != nullptr)
         {
-            GdkRectangle t_place = {p_x, p_y, 1, 1};
+            GdkRectangle t_place = {p_x - t_stack->GetRect().x, p_y - t_stack->GetRect().y, 1, 1};
             f.gtk_im_context_set_cursor_location(t_entry.second.context, &t_place);
         }
 }

@@ -1,7 +1,7 @@
 // Input methods for the stack windows: each window's keys go through a GTK input method context first (the
-// simple one, which composes dead keys and compose sequences without any daemon). Its preedit becomes the
-// focused field's composition and its commits the composed text; the candidate window follows the
-// composition. Private to desktop/.
+// one the desktop chooses; GTK's simple one, which composes dead keys and compose sequences without any
+// daemon, where none is chosen). Its preedit becomes the focused field's composition and its commits the
+// composed text; the candidate window follows the composition. Private to desktop/.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -23,6 +23,8 @@ namespace
     X(gtk_render_option) X(gtk_render_arrow) X(g_object_unref) X(gtk_button_get_type)                         \
     X(gtk_check_button_get_type) X(gtk_radio_button_get_type) X(gtk_entry_get_type) X(gtk_notebook_get_type) \
     X(gtk_scrollbar_get_type) X(gtk_progress_bar_get_type) X(gtk_scale_get_type) X(gtk_combo_box_get_type) X(gtk_frame_get_type) X(gtk_window_get_type) X(gtk_label_get_type) \
+    X(gtk_spin_button_get_type) X(gtk_menu_get_type) X(gtk_menu_item_get_type) X(gtk_menu_bar_get_type)       \
+    X(gtk_separator_menu_item_get_type)                                                                       \
     X(gtk_style_context_get_color) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                   \
     X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_destroy) X(cairo_create)         \
     X(cairo_destroy)
@@ -136,6 +138,38 @@ const char *Orientation(const ZVThemeWidget &p_widget)
     return (p_widget.attributes & kZVThemeAttributeVertical) != 0 ? "vertical" : "horizontal";
 }
 
+// The path of a menu's part: a popup window's menu, and under it the item or separator (and an item's
+// arrow); the menu bar lies in a plain window. The window gives the text its colour.
+Contexts MenuContexts(const ZVThemeWidget &p_widget, GtkStateFlags p_state)
+{
+    const Node t_popup = {f.gtk_window_get_type, "window", {"background", "popup"}};
+    const Node t_window = {f.gtk_window_get_type, "window", {"background", nullptr}};
+    const Node t_menu = {f.gtk_menu_get_type, "menu", {}};
+    const Node t_item = {f.gtk_menu_item_get_type, "menuitem", {}};
+    const Node t_bar = {f.gtk_menu_bar_get_type, "menubar", {}};
+    switch (p_widget.type)
+    {
+    case kZVThemeWidgetMenu:
+        return Contexts({t_popup, t_menu}, p_state);
+    case kZVThemeWidgetMenuItem:
+        return Contexts({t_popup, t_menu, t_item}, p_state);
+    case kZVThemeWidgetMenuSeparator:
+        return Contexts({t_popup, t_menu, {f.gtk_separator_menu_item_get_type, "separator", {"horizontal", nullptr}}},
+                        p_state);
+    case kZVThemeWidgetMenuArrow:
+        return Contexts({t_popup, t_menu, t_item, {NoType, "arrow", {}}}, p_state);
+    case kZVThemeWidgetMenuBar:
+        return Contexts({t_window, t_bar}, p_state);
+    default:
+        return Contexts({t_window, t_bar, t_item}, p_state);
+    }
+}
+
+bool IsMenuPart(uint32_t p_type)
+{
+    return p_type >= kZVThemeWidgetMenu && p_type <= kZVThemeWidgetMenuBarItem;
+}
+
 // Renders the widget into the surface's cairo context over (0, 0, width, height); false for a widget the
 // theme has no drawing for.
 bool Render(const ZVThemeWidget &p_widget, cairo_t *p_cairo, double p_width, double p_height)
@@ -236,6 +270,51 @@ bool Render(const ZVThemeWidget &p_widget, cairo_t *p_cairo, double p_width, dou
     {
         Contexts t_slider({t_scrollbar, t_contents, {NoType, "trough", {}}, {NoType, "slider", {}}}, t_state);
         DrawBox(t_slider.Last(), p_cairo, t_all, t_state);
+        return true;
+    }
+    case kZVThemeWidgetSpinUp:
+    case kZVThemeWidgetSpinDown:
+    case kZVThemeWidgetSpinRight:
+    case kZVThemeWidgetSpinLeft:
+    {
+        // The spin button's own buttons, arrows on them pointing the way each half moves.
+        static const char *const kClasses[] = {"up", "down", "up", "down"};
+        static const double kAngles[] = {0, G_PI, 0.5 * G_PI, 1.5 * G_PI};
+        uint32_t t_which = p_widget.type - kZVThemeWidgetSpinUp;
+        Contexts t_button({{f.gtk_spin_button_get_type, "spinbutton", {Orientation(p_widget), nullptr}},
+                           {NoType, "button", {kClasses[t_which], nullptr}}},
+                          t_state);
+        Box t_box = DrawBox(t_button.Last(), p_cairo, t_all, t_state);
+        double t_size = std::floor(std::min(t_box.width, t_box.height) / 2);
+        f.gtk_render_arrow(t_button.Last(), p_cairo, kAngles[t_which], t_box.x + std::floor((t_box.width - t_size) / 2),
+                           t_box.y + std::floor((t_box.height - t_size) / 2), t_size);
+        return true;
+    }
+    case kZVThemeWidgetMenuBar:
+    {
+        // The bar has no background of its own in most themes: the window's shows through it.
+        Contexts t_window({{f.gtk_window_get_type, "window", {"background", nullptr}}}, GTK_STATE_FLAG_NORMAL);
+        f.gtk_render_background(t_window.Last(), p_cairo, 0, 0, p_width, p_height);
+        Contexts t_bar = MenuContexts(p_widget, t_state);
+        DrawBox(t_bar.Last(), p_cairo, t_all, t_state, false);
+        return true;
+    }
+    case kZVThemeWidgetMenu:
+    case kZVThemeWidgetMenuItem:
+    case kZVThemeWidgetMenuSeparator:
+    case kZVThemeWidgetMenuBarItem:
+    {
+        // The engine lays the menu out: the theme's margins (room for a shadow) are not kept.
+        Contexts t_part = MenuContexts(p_widget, t_state);
+        DrawBox(t_part.Last(), p_cairo, t_all, t_state, false);
+        return true;
+    }
+    case kZVThemeWidgetMenuArrow:
+    {
+        Contexts t_arrow = MenuContexts(p_widget, t_state);
+        double t_size = std::max(0.0, std::floor(std::min({16.0, p_width, p_height})));
+        f.gtk_render_arrow(t_arrow.Last(), p_cairo, 0.5 * G_PI, std::floor((p_width - t_size) / 2),
+                           std::floor((p_height - t_size) / 2), t_size);
         return true;
     }
     case kZVThemeWidgetArrowUp:
@@ -353,6 +432,19 @@ bool PrepareTooltipText(ZVContext *p_context)
     return true;
 }
 
+bool GetWidgetTextColor(const ZVThemeWidget &p_widget, ZVColor &r_color)
+{
+    if (!s_open || ZVDesktopDisplayLost() || !IsMenuPart(p_widget.type))
+        return false;
+    GtkStateFlags t_state = StateFlags(p_widget.state);
+    Contexts t_part = MenuContexts(p_widget, t_state);
+    GdkRGBA t_rgba = {};
+    f.gtk_style_context_get_color(t_part.Last(), t_state, &t_rgba);
+    auto t_channel = [](double p_value) { return uint16_t(std::lround(std::clamp(p_value, 0.0, 1.0) * 65535)); };
+    r_color = ZVColor{t_channel(t_rgba.red), t_channel(t_rgba.green), t_channel(t_rgba.blue)};
+    return true;
+}
+
 } // namespace
 
 void ZVGtkNativeThemeInstallSeam()
@@ -362,5 +454,6 @@ void ZVGtkNativeThemeInstallSeam()
     s_services.open_native = OpenNative;
     s_services.draw_widget = DrawWidget;
     s_services.prepare_tooltip_text = PrepareTooltipText;
+    s_services.get_widget_text_color = GetWidgetTextColor;
     g_zv_theme_services.Install(s_services);
 }

@@ -3,6 +3,7 @@
 // tabbed button, and the label.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/controls/button.h"
 #include "engine/controls/button_radio_images.h"
@@ -70,6 +71,8 @@ uint32_t LabelColorOver(ZVButton *p_button, uint32_t p_fill)
 }
 
 constexpr uint16_t kRoundCorner = 16;
+// The kind of a generated menu's separator (items are 1, other buttons 0).
+constexpr uint8_t kMenuItemKindSeparator = 2;
 // The derived colour index of text on a menu's highlight.
 constexpr uint32_t kHilitedTextColor = 14;
 
@@ -721,6 +724,27 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                     t_style != kZVButtonStyleMenu);
     t_hilite_fill = t_plain ? t_list_focus : t_hilite_fill || t_list_focus;
     uint32_t t_fill = t_hilite_fill ? kZVObjectColorHilite : kZVObjectColorBack;
+    // Under the native look the theme draws a generated menu's items (a separator is its line, an item its
+    // face, highlighted while armed) and a menu's title in the menubar group as an item of the menu bar;
+    // the labels over them take the theme's colour.
+    bool t_title = g_engine.look_and_feel == kZVLookAndFeelNative && GetMenuItemKind() == 0 &&
+                   t_style == kZVButtonStyleMenu && !IsTabbed() && GetMenuMode() == kZVButtonMenuModePulldown &&
+                   ZVControlIsMenubarGroup(GetOwner());
+    ZVThemeWidget t_menu_part;
+    t_menu_part.type = GetMenuItemKind() == kMenuItemKindSeparator ? kZVThemeWidgetMenuSeparator
+                       : t_title                                    ? kZVThemeWidgetMenuBarItem
+                                                                    : kZVThemeWidgetMenuItem;
+    t_menu_part.state = (t_disabled ? kZVThemeStateDisabled : 0) |
+                        (t_armed || GetState(kZVButtonStateMenuOpen) ? kZVThemeStateMouseOver : 0);
+    bool t_menu_themed = (GetMenuItemKind() != 0 || t_title) && ZVControlDrawThemed(p_context, t_menu_part, t_rect);
+    if (t_menu_themed && t_menu_part.type == kZVThemeWidgetMenuSeparator)
+    {
+        ZVControlDrawEnd(this, p_context, p_isolated);
+        return;
+    }
+    std::optional<ZVThemedLabelColor> t_menu_label;
+    if (t_menu_themed)
+        t_menu_label.emplace(t_menu_part);
     // Motif draws the focus border first, under the button, unless the button shows neither a border
     // nor anything but its arming, or is a row of tabs.
     if (Look() == kZVLookAndFeelMotif && !IsTabbed() &&
@@ -732,7 +756,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
     case kZVButtonStyleCheckbox:
     case kZVButtonStyleRadio:
     {
-        if (t_opaque)
+        if (t_opaque && !t_menu_themed)
         {
             ZVObjectSetForeground(this, p_context, t_fill, false);
             p_context->FillRect(t_rect, false);
@@ -803,7 +827,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             int32_t y = t_text.y + (int32_t(t_text.height) - int32_t(t_measure.height)) / 2;
             t_focus = {int16_t(x - 1), int16_t(y), uint16_t(t_measure.width + 2), t_measure.height};
         }
-        if (t_border)
+        if (t_border && !t_menu_themed)
             ZVControlDrawFrame(this, p_context, t_rect, false);
         break;
     }
@@ -888,7 +912,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         if (GetMenuMode() == kZVButtonMenuModePulldown || GetMenuMode() == kZVButtonMenuModeCascade)
         {
             bool t_cascade = GetMenuMode() == kZVButtonMenuModeCascade;
-            if (t_opaque || t_hilite_fill)
+            if ((t_opaque || t_hilite_fill) && !t_menu_themed)
             {
                 ZVObjectSetForeground(this, p_context, t_fill, false);
                 p_context->FillRect(t_rect, false);
@@ -899,7 +923,16 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                 t_text.width = uint16_t(std::max(0, int32_t(t_text.width) - int32_t(t_rect.height)));
             ZVControlDrawLabel(this, p_context, t_text, t_label, t_align, t_disabled,
                                LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
-            if (t_cascade)
+            if (t_menu_themed)
+            {
+                // The theme's submenu arrow in the square at the item's right end.
+                ZVThemeWidget t_arrow = t_menu_part;
+                t_arrow.type = kZVThemeWidgetMenuArrow;
+                if (t_cascade)
+                    ZVControlDrawThemed(p_context, t_arrow,
+                                        {int16_t(Right(t_rect) - t_rect.height), t_rect.y, t_rect.height, t_rect.height});
+            }
+            else if (t_cascade)
             {
                 DrawCascadeArrow(this, p_context, t_rect, t_armed || GetState(kZVControlStateFocused));
                 if (t_border)
@@ -958,8 +991,9 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         t_face.state = ZVControlThemeState(this) | (t_hilited ? kZVThemeStatePressed | kZVThemeStateHilited : 0) |
                        (t_armed ? kZVThemeStateMouseOver : 0) |
                        (GetState(kZVButtonStateShowsDefault) ? kZVThemeStateDefault : 0);
-        bool t_themed = t_style == kZVButtonStyleStandard && t_border && GetFlag(kZVObjectFlagThreeD) && !t_shadow &&
-                        ZVControlDrawThemed(p_context, t_face, t_body);
+        bool t_themed = t_menu_themed || (t_style == kZVButtonStyleStandard && t_border &&
+                                          GetFlag(kZVObjectFlagThreeD) && !t_shadow &&
+                                          ZVControlDrawThemed(p_context, t_face, t_body));
         // The Macintosh look draws a bordered standard button of the plain colours as a rounded face.
         uint32_t t_slot;
         bool t_mac_face = Look() == kLookMacintosh && t_style == kZVButtonStyleStandard && t_border &&
@@ -1062,7 +1096,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         p_context->SetLineAttributes(t_width, kZVLineStyleSolid, t_cap, t_join);
     }
     // The looks this engine does not draw itself keep the ring over the button.
-    if (Look() != kZVLookAndFeelMotif && Look() != kZVLookAndFeelWindows95 && Look() != kLookMacintosh)
+    if (Look() != kZVLookAndFeelMotif && Look() != kZVLookAndFeelWindows95 && Look() != kLookMacintosh &&
+        !t_menu_themed)
         ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/controls/control_layer_effects.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/stacks/card_drawing.h"
@@ -207,9 +208,15 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
     bool t_embossed = p_disabled && g_engine.look_and_feel == kZVLookAndFeelWindows95;
     // Under Motif it keeps its colours and is drawn half transparent, in a layer of its own.
     bool t_faded = p_disabled && g_engine.look_and_feel == kZVLookAndFeelMotif;
+    // Over a widget the theme drew, the theme's text colour (its disabled one too).
+    const ZVColor *t_themed = ZVControlThemedLabelColor();
+    if (t_themed != nullptr)
+        t_embossed = t_faded = false;
     if (t_faded)
         ZVControlBeginFaded(p_context);
-    if (t_faded)
+    if (t_themed != nullptr)
+        p_context->SetForeground(*t_themed);
+    else if (t_faded)
         ZVObjectSetForeground(p_control, p_context, p_color, false);
     else if (p_disabled && !t_embossed)
         p_context->SetForeground({0x8080, 0x8080, 0x8080});

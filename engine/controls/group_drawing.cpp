@@ -5,6 +5,7 @@
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/control_theme_drawing.h"
 #include "engine/controls/group.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/text/font_cache.h"
 #include "foundation/name.h"
@@ -29,7 +30,14 @@ void ZVGroup::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
     ZVRectangle t_rect = GetRect();
     ZVRectangle t_area = p_sprite ? p_dirty : Intersection(p_dirty, GetContentRect());
     ZVControlDrawBegin(this, p_context, p_isolated);
-    if (GetFlag(kZVObjectFlagOpaque))
+    // The menubar group of its stack is the theme's menu bar under the native look.
+    ZVThemeWidget t_bar;
+    t_bar.type = kZVThemeWidgetMenuBar;
+    if (g_engine.look_and_feel == kZVLookAndFeelNative && ZVControlIsMenubarGroup(this) &&
+        ZVControlDrawThemed(p_context, t_bar, t_rect))
+    {
+    }
+    else if (GetFlag(kZVObjectFlagOpaque))
     {
         ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
         p_context->FillRect(t_rect, false);

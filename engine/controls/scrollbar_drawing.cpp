@@ -434,6 +434,38 @@ double ZVScrollbarProgressFraction(double p_start, double p_end, double p_positi
 namespace
 {
 
+// A bar no longer than twice its thickness has no track: it is a spinner, whose two buttons share its
+// length, the decreasing one first (top or left), as the presses find them.
+bool DrawThemedSpinner(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, uint32_t p_state)
+{
+    bool t_horizontal = p_bar->IsHorizontal();
+    ZVScrollbarPart t_tracked =
+        p_bar->GetState(kZVControlStatePressed) ? ZVScrollbarGetTrackedPart() : kZVScrollbarPartNone;
+    ZVThemeWidget t_first, t_second;
+    t_first.type = t_horizontal ? kZVThemeWidgetSpinLeft : kZVThemeWidgetSpinUp;
+    t_second.type = t_horizontal ? kZVThemeWidgetSpinRight : kZVThemeWidgetSpinDown;
+    t_first.attributes = t_second.attributes = t_horizontal ? 0 : kZVThemeAttributeVertical;
+    t_first.state = p_state | (t_tracked == kZVScrollbarPartLineDecrease ? kZVThemeStatePressed : 0);
+    t_second.state = p_state | (t_tracked == kZVScrollbarPartLineIncrease ? kZVThemeStatePressed : 0);
+    ZVRectangle t_start = p_track, t_end = p_track;
+    if (t_horizontal)
+    {
+        t_start.width = uint16_t(p_track.width / 2);
+        t_end.x = int16_t(p_track.x + t_start.width);
+        t_end.width = uint16_t(p_track.width - t_start.width);
+    }
+    else
+    {
+        t_start.height = uint16_t(p_track.height / 2);
+        t_end.y = int16_t(p_track.y + t_start.height);
+        t_end.height = uint16_t(p_track.height - t_start.height);
+    }
+    if (!ZVControlDrawThemed(p_context, t_first, t_start))
+        return false;
+    ZVControlDrawThemed(p_context, t_second, t_end);
+    return true;
+}
+
 // A scroll bar as the native look's theme draws it: its trough over the track, the arrows in the boxes at
 // its ends and the thumb where the engine's layout puts it (so that presses find what they see). False,
 // with nothing drawn, when the theme does not draw the trough.
@@ -442,6 +474,10 @@ bool DrawThemedScrollbar(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
 {
     bool t_horizontal = p_bar->IsHorizontal();
     uint32_t t_state = ZVControlThemeState(p_bar) | (p_inactive ? kZVThemeStateDisabled : 0);
+    int32_t t_length = t_horizontal ? p_track.width : p_track.height;
+    int32_t t_thickness = t_horizontal ? p_track.height : p_track.width;
+    if (t_length <= 2 * t_thickness)
+        return DrawThemedSpinner(p_bar, p_context, p_track, t_state);
     ZVThemeWidget t_trough;
     t_trough.type = kZVThemeWidgetScrollbar;
     t_trough.state = t_state;

@@ -238,6 +238,19 @@ bool ZVImageDecode(const uint8_t *p_bytes, size_t p_length, int32_t &r_hot_x, in
     uint32_t t_compression;
     if (ZVImageFormatToCompression(t_format, t_compression))
     {
+        // Kept as they came, but only when their header reads: a picture that claims a size no bitmap
+        // may have (or whose header is broken) does not decode, and is refused now rather than shown as
+        // nothing later.
+        if (t_format != kZVImageFormatVector)
+        {
+            ZVImageLoader *t_loader = nullptr;
+            uint32_t t_width = 0, t_height = 0;
+            bool t_reads = ZVImageCreateLoaderForFormat(p_bytes, p_length, t_format, t_loader) &&
+                           t_loader->GetGeometry(t_width, t_height);
+            delete t_loader;
+            if (!t_reads)
+                return false;
+        }
         ZVImageCompressedData *t_record;
         if (!ZVImageCompressedDataCreate(t_compression, t_record))
             return false;

@@ -82,10 +82,15 @@ bool DefaultPrepareTooltipText(ZVContext *)
     return false;
 }
 
+bool DefaultGetWidgetTextColor(const ZVThemeWidget &, ZVColor &)
+{
+    return false;
+}
+
 constexpr ZVThemeServices kDefaults = {DefaultGetScreenColor, DefaultGetIndexColor,     DefaultGetObjectBackground,
                                        DefaultGetObjectFont,  DefaultLoadNative,        DefaultGetControlColor,
                                        DefaultGetControlFont, DefaultOpenNative,        DefaultDrawWidget,
-                                       DefaultPrepareTooltipText};
+                                       DefaultPrepareTooltipText, DefaultGetWidgetTextColor};
 
 } // namespace
 

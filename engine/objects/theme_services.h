@@ -52,6 +52,9 @@ struct ZVThemeServices
     // Sets the context's colour for the text of a tooltip whose background the theme drew; false when it
     // has none.
     bool (*prepare_tooltip_text)(ZVContext *p_context);
+    // The colour the theme gives the text over a widget it drew (a menu item's label on its highlight);
+    // false when it has none.
+    bool (*get_widget_text_color)(const ZVThemeWidget &p_widget, ZVColor &r_color);
 };
 
 extern ZVSeam<ZVThemeServices> g_zv_theme_services;

@@ -16,6 +16,11 @@ enum ZVThemeWidgetType : uint32_t
     kZVThemeWidgetTextField = 11,
     kZVThemeWidgetTabPane = 14,
     kZVThemeWidgetTabButton = 15,
+    // The two halves of a spinner (a scroll bar too short for a track).
+    kZVThemeWidgetSpinUp = 20,
+    kZVThemeWidgetSpinDown = 21,
+    kZVThemeWidgetSpinRight = 22,
+    kZVThemeWidgetSpinLeft = 23,
     kZVThemeWidgetScrollbar = 24,
     kZVThemeWidgetArrowUp = 27,
     kZVThemeWidgetArrowDown = 28,
@@ -33,6 +38,14 @@ enum ZVThemeWidgetType : uint32_t
     kZVThemeWidgetSliderThumbVertical = 53,
     kZVThemeWidgetTooltip = 54,
     kZVThemeWidgetGroupBox = 56,
+    // Menus: a menu window's background and frame, an item (its highlight when armed), a separator, the
+    // arrow of an item that opens a submenu, the menu bar and a menu's title in it.
+    kZVThemeWidgetMenu = 70,
+    kZVThemeWidgetMenuItem = 71,
+    kZVThemeWidgetMenuSeparator = 72,
+    kZVThemeWidgetMenuArrow = 73,
+    kZVThemeWidgetMenuBar = 74,
+    kZVThemeWidgetMenuBarItem = 75,
 };
 
 // State bits.

@@ -6,6 +6,7 @@
 #include "engine/media/camera_previews.h"
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/control_layer_effects.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/drawing/graphics_context.h"
 
 #include "engine/media/image_bitmap.h"
@@ -16,6 +17,7 @@
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_properties.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
 #include "engine/text/font_cache.h"
 #include "foundation/name.h"
 #include "graphics/graphics.h"
@@ -190,6 +192,17 @@ void CardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle 
         p_context->SetForeground(t_color);
     }
     p_context->FillRect(p_dirty, false);
+    // A menu's window under the native look is the theme's menu, its frame round the whole card.
+    ZVStack *t_stack = ZVStackFromObject(p_card->GetStackObject());
+    if (t_stack != nullptr && t_stack->IsMenu() && g_engine.look_and_feel == kZVLookAndFeelNative)
+    {
+        ZVThemeWidget t_menu;
+        t_menu.type = kZVThemeWidgetMenu;
+        p_context->Save();
+        p_context->ClipToRect(p_dirty);
+        ZVControlDrawThemed(p_context, t_menu, p_card->GetRect());
+        p_context->Restore();
+    }
 }
 
 // The camera previews over the controls, then the selection decorations of every open control that is

@@ -333,8 +333,10 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
     ZVThemeWidget t_widget;
     t_widget.type = kZVThemeWidgetTextField;
     t_widget.state = ZVControlThemeState(this);
-    bool t_themed = GetFlag(kZVObjectFlagShowBorder) && GetFlag(kZVObjectFlagOpaque) &&
-                    ZVControlDrawThemed(p_context, t_widget, t_rect);
+    // A menu's list lies bare on the theme's menu.
+    bool t_themed = (IsListField() && ZVControlIsInThemedMenu(this)) ||
+                    (GetFlag(kZVObjectFlagShowBorder) && GetFlag(kZVObjectFlagOpaque) &&
+                     ZVControlDrawThemed(p_context, t_widget, t_rect));
     if (GetFlag(kZVObjectFlagOpaque) && !t_themed)
     {
         // With no back colour or pattern up its owners the field is filled with the effective backColor it

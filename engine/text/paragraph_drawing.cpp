@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/controls/control.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/drawing/context.h"
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
@@ -153,6 +154,12 @@ void SetSelectedTextColor(ZVField *p_field, ZVContext *p_context, ZVBlock *p_run
     if (p_run->GetTextColor(t_color) && t_color != nullptr)
     {
         p_context->SetForeground(*t_color);
+        return;
+    }
+    ZVColor t_themed;
+    if (p_field->IsListField() && ZVControlIsInThemedMenu(p_field) && ZVControlThemedMenuItemTextColor(t_themed))
+    {
+        p_context->SetForeground(t_themed);
         return;
     }
     if (g_engine.look_and_feel == kLookMacintosh && !p_field->GetFlag(kZVFieldFlagAutoArm))
@@ -371,6 +378,18 @@ void DrawSelection(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragr
     int32_t t_top = p_box.top - (p_box.first ? t_padding : 0);
     int32_t t_bottom = p_box.top + p_box.height + (p_box.last ? t_padding : 0);
     int32_t t_hilite_left = p_drawing.hilite_x, t_hilite_right = p_drawing.hilite_x + p_drawing.hilite_width;
+    // A menu's list row (a whole paragraph) is the theme's highlighted item.
+    if (p_field->IsListField() && ZVControlIsInThemedMenu(p_field))
+    {
+        if (p_box.first &&
+            ZVControlDrawThemedMenuItem(p_context,
+                                        ZVU_set_rect32(t_hilite_left, p_drawing.top, t_hilite_right - t_hilite_left,
+                                                       p_drawing.height),
+                                        true))
+            return;
+        if (!p_box.first)
+            return;
+    }
     ZVObjectSetForeground(p_field, p_context, kZVObjectColorHilite, false);
     if (t_from_start)
     {

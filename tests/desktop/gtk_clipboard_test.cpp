@@ -218,3 +218,76 @@ TEST_F(GtkClipboardTest, RawFormsGoBothWaysByTheirMIMETypes)
                  "put the rawClipboardData[\"application/x-other-kind\"]\nunlock clipboard"),
               "application/x-other-kind\nother bytes\n");
 }
+
+namespace
+{
+
+uint32_t Crc32(const std::string &p_bytes)
+{
+    uint32_t t_crc = 0xFFFFFFFF;
+    for (unsigned char t_byte : p_bytes)
+    {
+        t_crc ^= t_byte;
+        for (int i = 0; i < 8; i++)
+            t_crc = (t_crc >> 1) ^ (0xEDB88320 & (0 - (t_crc & 1)));
+    }
+    return ~t_crc;
+}
+
+std::string BigEndian(uint32_t p_value)
+{
+    return std::string{char(p_value >> 24), char(p_value >> 16), char(p_value >> 8), char(p_value)};
+}
+
+// A PNG whose header, checksums right, claims the sides given; its pixel data is a few stray bytes.
+std::string PNGClaiming(uint32_t p_width, uint32_t p_height)
+{
+    auto t_chunk = [](const std::string &p_type, const std::string &p_data) {
+        return BigEndian(uint32_t(p_data.size())) + p_type + p_data + BigEndian(Crc32(p_type + p_data));
+    };
+    std::string t_header = BigEndian(p_width) + BigEndian(p_height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + t_chunk("IHDR", t_header) + t_chunk("IDAT", "\x78\x9c\x01\x02") +
+           t_chunk("IEND", "");
+}
+
+} // namespace
+
+TEST_F(GtkClipboardTest, BrokenFormsFromOtherProgramsAreReadForgivinglyOrRefused)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("ready")) << Output();
+    Do("create field \"Notes\"\nput \"kept text\" into field \"Notes\"\ncreate button \"Own\"\n"
+       "create image \"Pic\"\nset the rect of image \"Pic\" to \"0,0,8,8\"\n"
+       "export snapshot from button \"Own\" to tPicture as PNG\nset the text of image \"Pic\" to tPicture");
+
+    // HTML whose tags never close and RTF cut off inside its groups give the text they hold.
+    OtherCopies("text/html", "<p>an <b>unclosed <i>tag <table><tr><td>cell &bogus; <a href=\"file:///tmp/x\">link");
+    EXPECT_EQ(Do("put the clipboardData[\"text\"]"), "an unclosed tag cell &bogus; link\n");
+    OtherCopies("text/rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 plain {\\b bold \\u2710?{\\i and cut");
+    EXPECT_EQ(Do("put the clipboardData[\"text\"]"), "plain bold \xe0\xaa\x96" "and cut\n");
+
+    // A picture whose header claims 30000 by 30000 is kept as data only; set into an image, it is
+    // refused and the image keeps its own picture.
+    OtherCopies("image/png", PNGClaiming(30000, 30000));
+    EXPECT_EQ(Do("put the clipboardData[\"image\"] into tClaim\nput \"claim: \" & (byteToNum(byte 1 of tClaim) = 137)\n"
+                 "put the formattedWidth of image \"Pic\" into tBefore\n"
+                 "try\nset the text of image \"Pic\" to tClaim\ncatch tError\nend try\n"
+                 "put \"picture: \" & (the formattedWidth of image \"Pic\" = tBefore) && (tBefore > 0)"),
+              "claim: true\npicture: true true\n");
+
+    // The engine's own private forms cut short: pasting them fails with nothing made, the card as it was.
+    Do("copy button \"Own\"");
+    std::string t_objects = OtherPastes("application/x-quorvane-objects");
+    ASSERT_GT(t_objects.size(), 16u);
+    Do("set the clipboardData[\"styledText\"] to the styledText of field \"Notes\"");
+    std::string t_styled = OtherPastes("application/x-quorvane-styled-text");
+    ASSERT_GT(t_styled.size(), 16u);
+    OtherCopies("application/x-quorvane-objects", t_objects.substr(0, t_objects.size() / 2));
+    EXPECT_EQ(Do("put the number of controls into tBefore\ntry\npaste\ncatch tError\nend try\n"
+                 "put \"controls: \" & (the number of controls - tBefore)"),
+              "controls: 0\n");
+    OtherCopies("application/x-quorvane-styled-text", t_styled.substr(0, t_styled.size() / 2));
+    EXPECT_EQ(Do("select after text of field \"Notes\"\ntry\npaste\ncatch tError\nend try\n"
+                 "put \"notes: \" & field \"Notes\""),
+              "notes: kept text\n");
+}

@@ -1,7 +1,10 @@
 // Input methods in the stack windows: keys typed through the X server into a focused field pass the
-// desktop's input method, so dead keys and compose sequences give the characters they compose, and the
-// text being composed shows underlined at the caret.
+// desktop's input method, so dead keys and compose sequences give the characters they compose, the text
+// being composed shows underlined at the caret, and the input method hears where its candidate window
+// goes. GTK_IM_MODULE fixes the input method so that what else the machine has does not matter.
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +70,7 @@ class GtkInputMethodTest : public DesktopProgramTest
 
 TEST_F(GtkInputMethodTest, DeadKeysAndComposeSequencesComposeIntoTheFocusedField)
 {
+    m_environment = "GTK_IM_MODULE=gtk-im-context-simple";
     StartEngine();
     ASSERT_TRUE(WaitForOutput("ready")) << Output();
     // The window must be up and have the keyboard before the keys go to it.
@@ -80,6 +84,7 @@ TEST_F(GtkInputMethodTest, DeadKeysAndComposeSequencesComposeIntoTheFocusedField
 
 TEST_F(GtkInputMethodTest, TheTextBeingComposedShowsUnderlinedAtTheCaret)
 {
+    m_environment = "GTK_IM_MODULE=gtk-im-context-simple";
     StartEngine();
     ASSERT_TRUE(WaitForOutput("ready")) << Output();
     ASSERT_TRUE(WaitForPixel(350, 180, 0xFFFFFF));
@@ -120,4 +125,54 @@ TEST_F(GtkInputMethodTest, TheTextBeingComposedShowsUnderlinedAtTheCaret)
     // Finishing the sequence commits the composed character.
     Keys("a exclam");
     EXPECT_TRUE(WaitForOutput("text: x\xc3\xa1")) << Output();
+}
+
+// The input method is the tests' probe (GTK's simple one that writes down each place it is given): while a
+// dead key composes, the place is the composition's, in the window's coordinates, inside the field and
+// below the line's top; composing further along the line moves it right.
+TEST_F(GtkInputMethodTest, TheInputMethodHearsWhereTheCandidateWindowGoes)
+{
+    std::ofstream(m_folder + "/immodules.cache") << "\"" << QV_IM_PROBE << "\"\n\"qv-probe\" \"Test probe\" \"gtk30\" \"\" \"\"\n";
+    m_environment = "GTK_IM_MODULE_FILE='" + m_folder + "/immodules.cache' GTK_IM_MODULE=qv-probe QV_IM_PROBE_FILE='" +
+                    m_folder + "/places.txt'";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("ready")) << Output();
+    ASSERT_TRUE(WaitForPixel(350, 180, 0xFFFFFF));
+    s_session->Run("xdotool mousemove 250 130 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The last place written once there are more than the count, or false when none comes.
+    auto t_next_place = [&](size_t p_count, int &r_x, int &r_y) {
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            std::ifstream t_in(m_folder + "/places.txt");
+            std::vector<std::string> t_lines;
+            for (std::string t_line; std::getline(t_in, t_line);)
+                t_lines.push_back(t_line);
+            int t_width = 0, t_height = 0;
+            if (t_lines.size() > p_count &&
+                std::sscanf(t_lines.back().c_str(), "%d,%d,%d,%d", &r_x, &r_y, &t_width, &t_height) == 4)
+                return t_lines.size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return size_t(0);
+    };
+    Keys("x dead_acute");
+    int t_x = 0, t_y = 0;
+    size_t t_count = t_next_place(0, t_x, t_y);
+    ASSERT_GT(t_count, 0u) << "the input method was given no place";
+    // The field lies at (10, 10) to (290, 50) of the window; its 24-point line is below its top.
+    EXPECT_GT(t_x, 10);
+    EXPECT_LT(t_x, 100);
+    EXPECT_GT(t_y, 30);
+    EXPECT_LE(t_y, 60);
+    Keys("e x x x x x dead_acute");
+    int t_later_x = 0, t_later_y = 0;
+    ASSERT_GT(t_next_place(t_count, t_later_x, t_later_y), t_count);
+    EXPECT_GT(t_later_x, t_x + 30);
+    EXPECT_EQ(t_later_y, t_y);
+    // The probe composes as the simple input method does.
+    Keys("a exclam");
+    EXPECT_TRUE(WaitForOutput("text: x\xc3\xa9xxxxx\xc3\xa1")) << Output();
 }

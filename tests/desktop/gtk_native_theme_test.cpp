@@ -1,7 +1,7 @@
 // The native look under a display: with lookAndFeel "Appearance Manager" the gallery card's push button,
-// check boxes, radio button, field, scroll bar, tabs, option menu, group box, progress bar and slider are
-// drawn by the desktop theme (Adwaita, fixed by GTK_THEME so that the desktop's own choice does not
-// matter), the labels and text by the engine over them.
+// check boxes, radio button, field, scroll bar, tabs, option menu, group box, progress bar, slider and
+// spinner are drawn by the desktop theme (Adwaita, fixed by GTK_THEME so that the desktop's own choice
+// does not matter), the labels and text by the engine over them; so are an open menu and a menu bar.
 // The card's snapshot must match tests/desktop/native_theme/gallery.png (no channel of any pixel more than
 // 48 apart, at most 1% of the channels more than 8 apart: the theme's antialiasing may move by a shade
 // between library builds), and pixels the theme fixes are checked by value. QV_WRITE_REFERENCES=1 writes
@@ -74,6 +74,11 @@ const char kGalleryScript[] = R"(on startUp
    set the rect of scrollbar "Slider" to "240,250,350,280"
    set the endValue of scrollbar "Slider" to 100
    set the thumbPosition of scrollbar "Slider" to 30
+   create scrollbar "Spin"
+   set the rect of scrollbar "Spin" to "364,220,380,250"
+   set the endValue of scrollbar "Spin" to 10
+   set the thumbSize of scrollbar "Spin" to 1
+   set the thumbPosition of scrollbar "Spin" to 5
    show this stack
    send "snap" to me in 300 milliseconds
 end startUp
@@ -177,9 +182,19 @@ TEST_F(GtkNativeThemeTest, TheGalleryCardIsDrawnByTheDesktopTheme)
     EXPECT_EQ(t_native.RGB(260, 226), 0x3584E4u);
     EXPECT_EQ(t_native.RGB(330, 226), 0xE1DEDBu);
     EXPECT_EQ(t_native.RGB(340, 265), 0xE1DEDBu);
+    // The spinner (a bar too short for a track) is the theme's spin button: its border at the left, an
+    // arrow pointing up in the top half (its tip above its wider base) and one pointing down below it.
+    EXPECT_EQ(t_native.RGB(364, 232), 0xCDC7C2u);
+    EXPECT_EQ(t_native.RGB(373, 226), 0x2E3436u);
+    EXPECT_GT(t_native.RGB(371, 226) & 0xFF, 0xE0u);
+    EXPECT_LT(t_native.RGB(371, 228) & 0xFF, 0x60u);
+    EXPECT_EQ(t_native.RGB(373, 243), 0x2E3436u);
+    EXPECT_GT(t_native.RGB(371, 243) & 0xFF, 0xE0u);
+    EXPECT_LT(t_native.RGB(371, 241) & 0xFF, 0x60u);
     // The engine's own look drew the same card before: none of that is there.
     EXPECT_NE(t_engine.RGB(13, 56), t_checked);
     EXPECT_NE(t_engine.RGB(25, 181), 0x3584E4u);
+    EXPECT_NE(t_engine.RGB(364, 232), 0xCDC7C2u);
     // And the window on the screen shows the theme's drawing (card (25, 181) is screen (125, 281)).
     EXPECT_TRUE(WaitForPixel(125, 281, 0x3584E4, 10)) << std::hex << PixelAt(125, 281);
 }
@@ -213,4 +228,115 @@ TEST_F(GtkNativeThemeTest, ATipIsDrawnByTheThemeWithItsTextColour)
             t_light = ((t_pixel >> 16) & 0xFF) > 0xC0 && ((t_pixel >> 8) & 0xFF) > 0xC0 && (t_pixel & 0xFF) > 0xC0;
         }
     EXPECT_TRUE(t_light);
+}
+
+namespace
+{
+
+// A blue card under a menu bar of its own (the group "Menus": "File" and "Edit", 24 high) in the native
+// look. File's menu: "New", a separator, "More" (a submenu), "Quit", items 20 high. A combo box below.
+const char kMenusScript[] = R"(on startUp
+   set the rect of this stack to "100,120,500,420"
+   set the backColor of this card to "0,0,255"
+   create button "File"
+   set the style of button "File" to "menu"
+   set the menuMode of button "File" to "pulldown"
+   set the textHeight of button "File" to 16
+   set the rect of button "File" to "0,0,60,24"
+   set the text of button "File" to "New" & return & "-" & return & "More" & return & tab & "One" & return & "Quit"
+   create button "Edit"
+   set the style of button "Edit" to "menu"
+   set the menuMode of button "Edit" to "pulldown"
+   set the textHeight of button "Edit" to 16
+   set the rect of button "Edit" to "60,0,120,24"
+   set the text of button "Edit" to "Cut" & return & "Copy"
+   group button "File" and button "Edit"
+   set the name of last group to "Menus"
+   set the menubar of this stack to "Menus"
+   create button "Combo"
+   set the style of button "Combo" to "menu"
+   set the menuMode of button "Combo" to "comboBox"
+   set the text of button "Combo" to "Alpha" & return & "Beta" & return & "Gamma"
+   set the rect of button "Combo" to "200,100,320,126"
+   show this stack
+   set the lookAndFeel to "Appearance Manager"
+   put "look: " & the lookAndFeel
+end startUp
+)";
+
+class GtkNativeMenuTest : public DesktopProgramTest
+{
+  protected:
+    static void SetUpTestSuite() { StartSuite(std::string("script \"Menus\"\n") + kMenusScript, "", ""); }
+    static void TearDownTestSuite() { EndSuite(); }
+
+    // How many pixels of the screen's rectangle pass the test, from one picture.
+    uint32_t CountIn(uint32_t p_left, uint32_t p_top, uint32_t p_right, uint32_t p_bottom, bool (*p_test)(uint32_t))
+    {
+        uint32_t t_width = 0, t_height = 0, t_count = 0;
+        std::vector<uint32_t> t_pixels;
+        if (!s_session->Capture(t_width, t_height, t_pixels) || p_right > t_width || p_bottom > t_height)
+            return 0;
+        for (uint32_t y = p_top; y < p_bottom; y++)
+            for (uint32_t x = p_left; x < p_right; x++)
+                t_count += p_test(t_pixels[size_t(y) * t_width + x] & 0xFFFFFF) ? 1 : 0;
+        return t_count;
+    }
+};
+
+} // namespace
+
+// On the screen: the window's content at (100, 120), the bar's group 28 high over it (its buttons 24).
+// The menu opens below File at (100, 144), 71 wide: its items 20 high from 2 inside it ("New" rows
+// 146-165, the separator 168-169, "More" 172-191, "Quit" 192-211).
+TEST_F(GtkNativeMenuTest, AnOpenMenuAndTheMenuBarAreTheThemes)
+{
+    m_environment = "GTK_THEME=Adwaita";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("look: Appearance Manager")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0x0000FF));
+    // The bar is the theme's: the window's background with the bar's shaded bottom row.
+    EXPECT_TRUE(WaitForPixel(200, 140, 0xF6F5F4)) << std::hex << PixelAt(200, 140);
+    EXPECT_EQ(PixelAt(200, 147), 0xDEDDDCu);
+    EXPECT_EQ(PixelAt(130, 142), 0xF6F5F4u);
+
+    s_session->Run("xdotool mousemove 130 132 click 1");
+    ASSERT_TRUE(WaitForPixel(100, 180, 0xCDC7C2)) << "no menu framed in the theme's border colour";
+    s_session->Run("xdotool mousemove 140 156");
+    // The item under the pointer is the theme's highlight with its label in white.
+    ASSERT_TRUE(WaitForPixel(150, 150, 0x3584E4)) << std::hex << PixelAt(150, 150);
+    auto t_white = [](uint32_t p) { return p == 0xFFFFFF; };
+    auto t_dark = [](uint32_t p) { return (p >> 16) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
+    EXPECT_GT(CountIn(102, 146, 140, 166, t_white), 10u);
+    // The menu's own white round the items, its top border, the separator's line, the other items' dark
+    // labels and the submenu's arrow at the right end of "More".
+    EXPECT_EQ(PixelAt(168, 200), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(130, 144), 0xCDC7C2u);
+    EXPECT_EQ(PixelAt(130, 168), 0xE6E6E6u);
+    EXPECT_GT(CountIn(102, 192, 140, 212, t_dark), 10u);
+    EXPECT_EQ(PixelAt(161, 182), 0x2E3436u);
+    EXPECT_EQ(CountIn(102, 192, 168, 212, [](uint32_t p) { return p == 0x3584E4; }), 0u);
+    // The bar's File, whose menu is open, is underlined in the highlight blue and named in the link blue.
+    EXPECT_EQ(PixelAt(130, 142), 0x3584E4u);
+    EXPECT_GT(CountIn(104, 124, 140, 140, [](uint32_t p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 0x60; }), 10u);
+    s_session->Run("xdotool key Escape");
+}
+
+// The combo box at card (200, 100) is on the screen at (300, 220); its list opens below it, (300, 246)
+// to (419, 303), its current row ("Alpha") at the top.
+TEST_F(GtkNativeMenuTest, AComboBoxsListIsTheThemesMenuWithItsRowHighlighted)
+{
+    m_environment = "GTK_THEME=Adwaita";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("look: Appearance Manager")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0x0000FF));
+    s_session->Run("xdotool mousemove 410 233 click 1");
+    ASSERT_TRUE(WaitForPixel(300, 270, 0xCDC7C2)) << "no list framed in the theme's border colour";
+    // The list lies bare on the menu's white; its current row is the theme's highlight, its text white.
+    EXPECT_EQ(PixelAt(419, 270), 0xCDC7C2u);
+    EXPECT_EQ(PixelAt(390, 280), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(390, 250), 0x3584E4u);
+    EXPECT_GT(CountIn(301, 247, 360, 259, [](uint32_t p) { return p == 0xFFFFFF; }), 5u);
+    EXPECT_GT(CountIn(301, 260, 360, 300, [](uint32_t p) { return (p & 0xFF) < 0x60 && (p >> 16) < 0x60; }), 10u);
+    s_session->Run("xdotool key Escape");
 }
