@@ -30,3 +30,9 @@ enum ZVGRasterMode
     kZVGRasterModeAdopt = 1,
     kZVGRasterModeCopy = 2,
 };
+
+// An alpha-only raster of the size (stride = width) over one zeroed malloc block, which
+// ZVGImageCreateWithRasterAndRelease may take over. False when the size is 0 or too large, or memory runs out.
+bool ZVGRasterCreateAlpha(uint32_t p_width, uint32_t p_height, ZVGRaster &r_raster);
+// Frees the pixels of a raster made here and clears the pointer; none allowed.
+void ZVGRasterFreePixels(ZVGRaster &x_raster);

@@ -1,13 +1,16 @@
 // Bitmap storage, transparency scans, premultiplication, 1-bit masks, flipped copies, compositing, opaque
-// bounds and the conversion to palette indices.
+// bounds, rasters and graphics images over the pixels, and the indexed form with the conversions to it.
 #include "engine/media/image_bitmap.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "engine/media/image_palette.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/runtime/screen.h"
 #include "graphics/pixel_combiner.h"
 
 bool ZVImageBitmapSizeIsValid(uint64_t p_width, uint64_t p_height)
@@ -117,13 +120,6 @@ void ZVImageBitmapSetAlpha(ZVImageBitmap *p_bitmap, uint8_t p_alpha)
     p_bitmap->has_alpha = p_bitmap->has_mask && p_alpha != 0;
 }
 
-// Channel × alpha ÷ 255, rounded.
-static inline uint32_t s_scale(uint32_t p_channel, uint32_t p_alpha)
-{
-    uint32_t t = p_channel * p_alpha + 0x80;
-    return (t + (t >> 8)) >> 8;
-}
-
 void ZVImageBitmapPremultiply(ZVImageBitmap *p_bitmap)
 {
     for (uint32_t y = 0; y < p_bitmap->height; y++)
@@ -131,11 +127,7 @@ void ZVImageBitmapPremultiply(ZVImageBitmap *p_bitmap)
         uint32_t *t_row = p_bitmap->Row(y);
         for (uint32_t x = 0; x < p_bitmap->width; x++)
         {
-            uint32_t p = t_row[x], a = p >> 24;
-            if (a == 255)
-                continue;
-            t_row[x] = a << 24 | s_scale((p >> 16) & 0xff, a) << 16 | s_scale((p >> 8) & 0xff, a) << 8 |
-                       s_scale(p & 0xff, a);
+            t_row[x] = ZVImagePremultiplyPixel(t_row[x]);
         }
     }
 }
@@ -355,40 +347,177 @@ ZVRectangle ZVImageBitmapGetOpaqueBounds(const ZVImageBitmap *p_bitmap, uint8_t 
     return ZVU_set_rect32(t_left, t_top, t_right - t_left + 1, t_bottom - t_top + 1);
 }
 
-void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_bitmap)
+bool ZVImageBitmapGetRaster(const ZVImageBitmap *p_bitmap, bool p_premultiplied, ZVGRaster &r_raster)
 {
     if (p_bitmap == nullptr)
-        return;
-    delete[] p_bitmap->indices;
-    delete p_bitmap;
+        return false;
+    r_raster.format = !p_bitmap->has_mask ? kZVGRasterFormatXRGB
+                      : p_premultiplied   ? kZVGRasterFormatPremultipliedARGB
+                                          : kZVGRasterFormatUnpremultipliedARGB;
+    r_raster.width = p_bitmap->width;
+    r_raster.height = p_bitmap->height;
+    r_raster.stride = p_bitmap->stride;
+    r_raster.pixels = p_bitmap->pixels;
+    return true;
 }
 
-bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, ZVImageIndexedBitmap *&r_indexed)
+bool ZVImageBitmapInitWithRaster(const ZVGRaster &p_raster, ZVImageBitmap &r_bitmap)
 {
+    if (p_raster.format != kZVGRasterFormatXRGB && p_raster.format != kZVGRasterFormatPremultipliedARGB &&
+        p_raster.format != kZVGRasterFormatUnpremultipliedARGB)
+        return false;
+    if (!ZVImageBitmapSizeIsValid(p_raster.width, p_raster.height) || uint64_t(p_raster.stride) < uint64_t(p_raster.width) * 4 ||
+        p_raster.stride % 4 != 0)
+        return false;
+    r_bitmap.width = p_raster.width;
+    r_bitmap.height = p_raster.height;
+    r_bitmap.stride = p_raster.stride;
+    r_bitmap.pixels = static_cast<uint32_t *>(p_raster.pixels);
+    // Foreign pixels are not scanned: a raster with alpha is taken to use it.
+    r_bitmap.has_mask = r_bitmap.has_alpha = p_raster.format != kZVGRasterFormatXRGB;
+    return true;
+}
+
+bool ZVImageBitmapCopyAsGImage(const ZVImageBitmap *p_bitmap, bool p_premultiplied, ZVGImageRef &r_image)
+{
+    ZVGRaster t_raster;
+    return ZVImageBitmapGetRaster(p_bitmap, p_premultiplied, t_raster) && ZVGImageCreateWithRaster(t_raster, r_image);
+}
+
+bool ZVImageBitmapCopyAsGImageAndRelease(ZVImageBitmap *&x_bitmap, bool p_premultiplied, ZVGImageRef &r_image)
+{
+    if (!ZVImageBitmapCopyAsGImage(x_bitmap, p_premultiplied, r_image))
+        return false;
+    ZVImageBitmapDestroy(x_bitmap);
+    x_bitmap = nullptr;
+    return true;
+}
+
+bool ZVImageIndexedBitmapCreate(uint32_t p_width, uint32_t p_height, ZVImageIndexedBitmap *&r_indexed)
+{
+    if (!ZVImageBitmapSizeIsValid(p_width, p_height))
+        return false;
     ZVImageIndexedBitmap *t_indexed = new (std::nothrow) ZVImageIndexedBitmap();
     if (t_indexed == nullptr)
         return false;
-    t_indexed->width = p_bitmap->width;
-    t_indexed->height = p_bitmap->height;
-    t_indexed->stride = p_bitmap->width;
-    size_t t_count = size_t(p_bitmap->width) * p_bitmap->height;
-    if (t_count != 0)
+    t_indexed->width = p_width;
+    t_indexed->height = p_height;
+    t_indexed->stride = p_width;
+    // One byte more than needed so that an empty bitmap has a block too.
+    t_indexed->indices = new (std::nothrow) uint8_t[size_t(p_width) * p_height + 1]();
+    if (t_indexed->indices == nullptr)
     {
-        t_indexed->indices = new (std::nothrow) uint8_t[t_count];
-        if (t_indexed->indices == nullptr)
+        delete t_indexed;
+        return false;
+    }
+    r_indexed = t_indexed;
+    return true;
+}
+
+void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_indexed)
+{
+    if (p_indexed == nullptr)
+        return;
+    delete[] p_indexed->indices;
+    delete p_indexed;
+}
+
+bool ZVImageIndexedBitmapHasTransparentIndex(const ZVImageIndexedBitmap *p_indexed)
+{
+    return p_indexed->transparent_index < p_indexed->palette_count;
+}
+
+bool ZVImageIndexedBitmapAddTransparentIndex(ZVImageIndexedBitmap *x_indexed)
+{
+    if (ZVImageIndexedBitmapHasTransparentIndex(x_indexed))
+        return true;
+    if (x_indexed->palette_count == 256)
+        return false;
+    x_indexed->transparent_index = x_indexed->palette_count;
+    x_indexed->palette[x_indexed->palette_count++] = ZVColor{0xFFFF, 0xFFFF, 0xFFFF};
+    return true;
+}
+
+bool ZVImageIndexedBitmapConvertToBitmap(const ZVImageIndexedBitmap *p_indexed, ZVImageBitmap *&r_bitmap)
+{
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!ZVImageBitmapCreate(p_indexed->width, p_indexed->height, t_bitmap))
+        return false;
+    bool t_transparent = false;
+    for (uint32_t y = 0; y < p_indexed->height; y++)
+    {
+        const uint8_t *t_in = p_indexed->indices + size_t(y) * p_indexed->stride;
+        uint32_t *t_out = t_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_indexed->width; x++)
         {
-            delete t_indexed;
-            return false;
+            uint32_t i = t_in[x];
+            if (i == p_indexed->transparent_index)
+            {
+                t_out[x] = 0;
+                t_transparent = true;
+            }
+            else
+                t_out[x] = i < p_indexed->palette_count ? ZVImageColorToPixel(p_indexed->palette[i]) : 0xFF000000u;
         }
     }
-    // Every transparent pixel is keyed as 0: alpha 0 makes the colour bytes irrelevant. Numbers go by first
-    // appearance. At most 256 keys are ever held, so an open-addressed table of twice that never fills; the
-    // last pixel's number is kept besides, since drawn pixels come in runs of one colour.
-    constexpr uint32_t kSlots = 512;
-    uint32_t t_keys[kSlots];
-    int16_t t_numbers[kSlots];
-    std::fill_n(t_numbers, kSlots, int16_t(-1));
-    uint32_t t_last_key = 0;
+    t_bitmap->has_mask = t_transparent;
+    t_bitmap->has_alpha = false;
+    r_bitmap = t_bitmap;
+    return true;
+}
+
+namespace
+{
+// The exact conversion's colour table: chains hung from a prime number of buckets, keyed by the whole pixel
+// word. Never more than 256 colours are entered, so the nodes come from a fixed pool.
+constexpr uint32_t kColorBuckets = 719;
+
+struct ColorEntry
+{
+    ColorEntry *next;
+    uint32_t color;
+    uint16_t index;
+};
+
+struct ColorTable
+{
+    ColorEntry *buckets[kColorBuckets]{};
+    ColorEntry pool[256];
+    uint32_t used = 0;
+
+    const ColorEntry *Find(uint32_t p_color) const
+    {
+        for (const ColorEntry *e = buckets[p_color % kColorBuckets]; e != nullptr; e = e->next)
+            if (e->color == p_color)
+                return e;
+        return nullptr;
+    }
+
+    void Add(uint32_t p_color, uint16_t p_index)
+    {
+        ColorEntry *e = &pool[used++];
+        e->color = p_color;
+        e->index = p_index;
+        e->next = buckets[p_color % kColorBuckets];
+        buckets[p_color % kColorBuckets] = e;
+    }
+};
+} // namespace
+
+bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero,
+                                   ZVImageIndexedBitmap *&r_indexed)
+{
+    ZVImageIndexedBitmap *t_indexed = nullptr;
+    if (!ZVImageIndexedBitmapCreate(p_bitmap->width, p_bitmap->height, t_indexed))
+        return false;
+    std::unique_ptr<ColorTable> t_table(new (std::nothrow) ColorTable());
+    if (t_table == nullptr)
+    {
+        ZVImageIndexedBitmapDestroy(t_indexed);
+        return false;
+    }
+    // Drawn pixels come in runs of one colour: the last pixel's index is kept to skip the table.
+    uint32_t t_last_pixel = 0;
     int t_last_index = -1;
     for (uint32_t y = 0; y < p_bitmap->height; y++)
     {
@@ -397,41 +526,57 @@ bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, ZVImageIndexed
         for (uint32_t x = 0; x < p_bitmap->width; x++)
         {
             uint32_t t_pixel = t_row[x], t_alpha = t_pixel >> 24;
-            if (t_alpha != 0 && t_alpha != 255)
+            if (t_alpha == 0)
+            {
+                if (p_transparent_as_zero)
+                    t_out[x] = 0;
+                else
+                {
+                    if (!ZVImageIndexedBitmapAddTransparentIndex(t_indexed))
+                    {
+                        ZVImageIndexedBitmapDestroy(t_indexed);
+                        return false;
+                    }
+                    t_out[x] = uint8_t(t_indexed->transparent_index);
+                }
+                continue;
+            }
+            if (t_alpha != 255)
             {
                 ZVImageIndexedBitmapDestroy(t_indexed);
                 return false;
             }
-            uint32_t t_key = t_alpha == 0 ? 0 : t_pixel;
-            if (t_last_index < 0 || t_key != t_last_key)
+            if (t_last_index < 0 || t_pixel != t_last_pixel)
             {
-                uint32_t t_slot = (t_key * 2654435761u) >> 23;
-                while (t_numbers[t_slot] >= 0 && t_keys[t_slot] != t_key)
-                    t_slot = (t_slot + 1) % kSlots;
-                if (t_numbers[t_slot] < 0)
+                const ColorEntry *t_entry = t_table->Find(t_pixel);
+                if (t_entry != nullptr)
+                    t_last_index = t_entry->index;
+                else
                 {
                     if (t_indexed->palette_count == 256)
                     {
                         ZVImageIndexedBitmapDestroy(t_indexed);
                         return false;
                     }
-                    uint32_t t_index = t_indexed->palette_count++;
-                    t_keys[t_slot] = t_key;
-                    t_numbers[t_slot] = int16_t(t_index);
-                    if (t_alpha == 0)
-                    {
-                        t_indexed->palette[t_index] = ZVColor{0xFFFF, 0xFFFF, 0xFFFF};
-                        t_indexed->transparent_index = t_index;
-                    }
-                    else
-                        t_indexed->palette[t_index] = ZVImagePixelToColor(t_pixel);
+                    t_last_index = int(t_indexed->palette_count++);
+                    t_indexed->palette[t_last_index] = ZVImagePixelToColor(t_pixel);
+                    t_table->Add(t_pixel, uint16_t(t_last_index));
                 }
-                t_last_key = t_key;
-                t_last_index = t_numbers[t_slot];
+                t_last_pixel = t_pixel;
             }
             t_out[x] = uint8_t(t_last_index);
         }
     }
     r_indexed = t_indexed;
     return true;
+}
+
+bool ZVImageBitmapQuantize(const ZVImageBitmap *p_bitmap, bool p_allow_transparency, ZVImageIndexedBitmap *&r_indexed)
+{
+    if (ZVImageBitmapConvertToIndexed(p_bitmap, false, r_indexed))
+        return true;
+    ZVColor t_palette[255];
+    for (uint32_t i = 0; i < 255; i++)
+        ZVScreen::GetPaletteColor(i, t_palette[i]);
+    return ZVImageMapToPalette(p_bitmap, t_palette, 255, true, p_allow_transparency, r_indexed);
 }

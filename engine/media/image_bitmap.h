@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "engine/objects/geometry.h"
+#include "graphics/image.h"
+#include "graphics/raster.h"
 
 constexpr uint32_t kZVImageBitmapMaxSide = 65535;
 constexpr uint64_t kZVImageBitmapMaxPixels = uint64_t(1) << 27;
@@ -57,6 +59,20 @@ void ZVImageBitmapFixPremultiplied(ZVImageBitmap *p_bitmap);
 bool ZVImageBitmapHasMask(const ZVImageBitmap *p_bitmap);
 // The has-mask flag, and the has-alpha flag through the out-parameter; false for none.
 bool ZVImageBitmapHasTransparency(const ZVImageBitmap *p_bitmap, bool &r_has_alpha);
+// A raster over the bitmap's own pixels (nothing copied): xRGB when the bitmap has no mask, else
+// premultiplied or unpremultiplied ARGB as the caller says the pixels are. False for none.
+bool ZVImageBitmapGetRaster(const ZVImageBitmap *p_bitmap, bool p_premultiplied, ZVGRaster &r_raster);
+// A bitmap header over a 32-bit raster's pixels (the raster keeps owning them; never destroy this header
+// with ZVImageBitmapDestroy): both flags set unless the raster is xRGB. False for an alpha-only raster, a
+// stride that cannot hold a row or a size no bitmap may have.
+bool ZVImageBitmapInitWithRaster(const ZVGRaster &p_raster, ZVImageBitmap &r_bitmap);
+// A new graphics image holding a copy of the pixels, its format chosen as for ZVImageBitmapGetRaster.
+bool ZVImageBitmapCopyAsGImage(const ZVImageBitmap *p_bitmap, bool p_premultiplied, ZVGImageRef &r_image);
+// A new graphics image in place of the bitmap: on success the bitmap is freed and the pointer set to none;
+// on failure the bitmap stays as it was. The image gets its own block: the graphics library frees an
+// adopted block itself when it fails late, which would leave the bitmap pointing at freed pixels.
+bool ZVImageBitmapCopyAsGImageAndRelease(ZVImageBitmap *&x_bitmap, bool p_premultiplied, ZVGImageRef &r_image);
+
 // 1-bit masks are rows of p_row_bytes bytes, most significant bit first. Applying one makes a set bit's
 // pixel opaque and a clear bit's fully transparent (its colour kept); creating one sets the bit of every
 // pixel whose alpha is above the threshold, the unused bits of a row's last byte 0. False when a row of the
@@ -87,15 +103,44 @@ class ZVImageIndexedBitmap
     ZVColor palette[256]{};
     uint32_t palette_count = 0;
     uint32_t transparent_index = 256;
-
-    bool HasTransparency() const { return transparent_index < palette_count; }
 };
 
-void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_bitmap);
-// Colours numbered in order of first appearance (rows from the top, left to right); fully transparent
-// pixels take a white transparent entry (0xFFFF in each channel) numbered at its first appearance. Fails on
-// a pixel of partial alpha or a 257th entry.
-bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, ZVImageIndexedBitmap *&r_indexed);
+// Index bytes all 0, no palette entry, no transparent index. False (nothing left allocated) for a size no
+// bitmap may have or when memory runs out.
+bool ZVImageIndexedBitmapCreate(uint32_t p_width, uint32_t p_height, ZVImageIndexedBitmap *&r_indexed);
+// Null allowed.
+void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_indexed);
+bool ZVImageIndexedBitmapHasTransparentIndex(const ZVImageIndexedBitmap *p_indexed);
+// The next entry becomes the transparent one (white: 0xFFFF in each channel) unless there is one already;
+// false when that is needed and the palette is full.
+bool ZVImageIndexedBitmapAddTransparentIndex(ZVImageIndexedBitmap *x_indexed);
+// Every index replaced by its opaque palette colour, the transparent index by 0 (and an index beyond the
+// palette by opaque black); has-mask set when the transparent index occurs.
+bool ZVImageIndexedBitmapConvertToBitmap(const ZVImageIndexedBitmap *p_indexed, ZVImageBitmap *&r_bitmap);
+// Colours numbered in order of first appearance (rows from the top, left to right). A fully transparent
+// pixel becomes index 0 when p_transparent_as_zero is set, else the transparent entry (added at its first
+// appearance). Fails on a pixel of partial alpha or a 257th entry.
+bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero,
+                                   ZVImageIndexedBitmap *&r_indexed);
+// The exact conversion (transparent pixels kept as the transparent entry) when the bitmap has at most 256
+// colours, else the bitmap mapped with error diffusion onto the first 255 colours of the screen's fixed
+// palette; p_allow_transparency is passed to the mapper (a fully transparent pixel then takes a transparent
+// entry instead of the nearest colour).
+bool ZVImageBitmapQuantize(const ZVImageBitmap *p_bitmap, bool p_allow_transparency, ZVImageIndexedBitmap *&r_indexed);
+
+// Each channel c of a pixel of alpha a becomes round(c × a ÷ 255), worked as t = c × a + 128,
+// (t + (t >> 8)) >> 8, two channels at a time in the 0x00FF00FF lanes; alpha 255 is left alone.
+inline uint32_t ZVImagePremultiplyPixel(uint32_t p_pixel)
+{
+    uint32_t a = p_pixel >> 24;
+    if (a == 255)
+        return p_pixel;
+    uint32_t t_rb = (p_pixel & 0x00FF00FFu) * a + 0x00800080u;
+    t_rb = ((t_rb + ((t_rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t t_g = ((p_pixel >> 8) & 0xFFu) * a + 0x80u;
+    t_g = ((t_g + (t_g >> 8)) >> 8) & 0xFFu;
+    return a << 24 | t_rb | t_g << 8;
+}
 
 // The 8-bit channels of a palette colour as an opaque pixel (the high bytes of its 16-bit channels).
 inline uint32_t ZVImageColorToPixel(const ZVColor &p_color)

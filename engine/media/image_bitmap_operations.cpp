@@ -56,6 +56,43 @@ bool ZVImageBitmapCopyRectToBuffer(const ZVImageBitmap *p_bitmap, int32_t p_x, i
     return true;
 }
 
+bool ZVImageBitmapCopyRectFromBuffer(ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, int32_t p_width,
+                                     int32_t p_height, const void *p_buffer, uint32_t p_stride)
+{
+    if (p_bitmap == nullptr || p_buffer == nullptr || p_x < 0 || p_y < 0 || p_width < 0 || p_height < 0 ||
+        int64_t(p_x) + p_width > int64_t(p_bitmap->width) || int64_t(p_y) + p_height > int64_t(p_bitmap->height) ||
+        uint64_t(p_stride) < uint64_t(p_width) * 4)
+        return false;
+    const uint8_t *t_in = static_cast<const uint8_t *>(p_buffer);
+    for (int32_t y = 0; y < p_height; y++)
+        std::memcpy(p_bitmap->Row(uint32_t(p_y + y)) + p_x, t_in + size_t(y) * p_stride, size_t(p_width) * 4);
+    ZVImageBitmapCheckTransparency(p_bitmap);
+    return true;
+}
+
+bool ZVImageBitmapCopyRectPremultiplied(const ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, int32_t p_width,
+                                        int32_t p_height, void *r_buffer, uint32_t p_stride)
+{
+    if (p_bitmap == nullptr || r_buffer == nullptr || p_width < 0 || p_height < 0 ||
+        uint64_t(p_stride) < uint64_t(p_width) * 4)
+        return false;
+    int32_t t_x = p_x, t_y = p_y, t_width = p_width, t_height = p_height;
+    ZVImageBitmapClipRect(p_bitmap, t_x, t_y, t_width, t_height);
+    uint8_t *t_out = static_cast<uint8_t *>(r_buffer) + size_t(int64_t(t_y) - p_y) * p_stride +
+                     size_t(int64_t(t_x) - p_x) * 4;
+    for (int32_t y = 0; y < t_height; y++)
+    {
+        const uint32_t *t_row = p_bitmap->Row(uint32_t(t_y + y)) + t_x;
+        uint8_t *t_to = t_out + size_t(y) * p_stride;
+        for (int32_t x = 0; x < t_width; x++)
+        {
+            uint32_t t_pixel = ZVImagePremultiplyPixel(t_row[x]);
+            std::memcpy(t_to + size_t(x) * 4, &t_pixel, 4);
+        }
+    }
+    return true;
+}
+
 void ZVImageBitmapCopyArea(const ZVImageBitmap *p_source, int32_t p_sx, int32_t p_sy, int32_t p_width,
                            int32_t p_height, ZVImageBitmap *p_destination, int32_t p_dx, int32_t p_dy)
 {

@@ -22,6 +22,16 @@ bool ZVImageBitmapSetPixel(ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, ui
 // copied) when the rectangle does not lie wholly inside the bitmap or the stride cannot hold a row.
 bool ZVImageBitmapCopyRectToBuffer(const ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, int32_t p_width,
                                    int32_t p_height, void *p_buffer, uint32_t p_stride);
+// Copies caller memory of the stride into the rectangle, then rescans the bitmap's flags; false (nothing
+// copied) on the same terms as the copy out.
+bool ZVImageBitmapCopyRectFromBuffer(ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, int32_t p_width,
+                                     int32_t p_height, const void *p_buffer, uint32_t p_stride);
+// Copies the part of the rectangle inside the bitmap into caller memory of the stride, premultiplied; the
+// buffer stands for the whole rectangle, so what clipping cuts from the left or top moves the first pixel
+// written right or down. False when the stride cannot hold the rectangle's row; true (nothing written)
+// when no part of the rectangle lies inside.
+bool ZVImageBitmapCopyRectPremultiplied(const ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, int32_t p_width,
+                                        int32_t p_height, void *r_buffer, uint32_t p_stride);
 // Copies width × height pixels from (sx, sy) of the source to (dx, dy) of the destination, both sides
 // clipped to their bitmaps; the destination's flags are rescanned when either has a mask.
 void ZVImageBitmapCopyArea(const ZVImageBitmap *p_source, int32_t p_sx, int32_t p_sy, int32_t p_width,

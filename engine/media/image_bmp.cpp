@@ -341,7 +341,7 @@ bool ZVImageExportBMP(const ZVImageBitmap *p_bitmap, std::vector<uint8_t> &r_out
 {
     ZVImageIndexedBitmap *t_indexed = nullptr;
     uint32_t t_bits = 24, t_count = 0;
-    if (ZVImageBitmapConvertToIndexed(p_bitmap, t_indexed))
+    if (ZVImageBitmapConvertToIndexed(p_bitmap, false, t_indexed))
     {
         t_count = t_indexed->palette_count;
         t_bits = BitsForCount(t_count);

@@ -211,7 +211,7 @@ bool CompressDirect(const ZVImageBitmap *p_bitmap, ZVImageCompressedData *p_reco
 
 bool CompressPalette(const ZVImageIndexedBitmap *p_indexed, ZVImageCompressedData *p_record)
 {
-    bool t_transparent = p_indexed->HasTransparency();
+    bool t_transparent = ZVImageIndexedBitmapHasTransparentIndex(p_indexed);
     uint32_t N = p_indexed->palette_count;
     uint32_t K = t_transparent ? N - 1 : N;
     uint32_t t_ti = p_indexed->transparent_index;
@@ -312,7 +312,7 @@ bool ZVImageCompressRLE(const ZVImageBitmap *p_bitmap, ZVImageCompressedData *&r
     t_record->height = p_bitmap->height;
     ZVImageIndexedBitmap *t_indexed = nullptr;
     bool t_ok;
-    if (ZVImageBitmapConvertToIndexed(p_bitmap, t_indexed))
+    if (ZVImageBitmapConvertToIndexed(p_bitmap, false, t_indexed))
         t_ok = CompressPalette(t_indexed, t_record);
     else
         t_ok = CompressDirect(p_bitmap, t_record);

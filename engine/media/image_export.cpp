@@ -83,7 +83,7 @@ bool WriteReduced(const ZVImageBitmap *p_bitmap, uint32_t p_format, const ZVImag
     else
     {
         ZVImageBitmap *t_expanded = nullptr;
-        t_ok = ZVImageIndexedBitmapToBitmap(t_indexed, t_expanded) &&
+        t_ok = ZVImageIndexedBitmapConvertToBitmap(t_indexed, t_expanded) &&
                WriteBitmap(t_expanded, p_format, false, p_metadata, p_quality, r_output);
         ZVImageBitmapDestroy(t_expanded);
     }

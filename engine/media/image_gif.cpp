@@ -401,7 +401,7 @@ bool ZVImageWriteGIF(const ZVImageIndexedBitmap *p_indexed, std::vector<uint8_t>
     bool t_ok = t_gif != nullptr;
     // The screen descriptor goes first, before any extension exists, so the stamp is "GIF87a".
     t_ok = t_ok && EGifPutScreenDesc(t_gif, int(p_indexed->width), int(p_indexed->height), n, 0, t_map) == GIF_OK;
-    if (t_ok && p_indexed->HasTransparency())
+    if (t_ok && ZVImageIndexedBitmapHasTransparentIndex(p_indexed))
     {
         GifByteType t_extension[4] = {0x01, 0, 0, GifByteType(p_indexed->transparent_index)};
         t_ok = EGifPutExtension(t_gif, GRAPHICS_EXT_FUNC_CODE, 4, t_extension) == GIF_OK;
@@ -419,21 +419,11 @@ bool ZVImageWriteGIF(const ZVImageIndexedBitmap *p_indexed, std::vector<uint8_t>
 bool ZVImageExportGIF(const ZVImageBitmap *p_bitmap, bool, std::vector<uint8_t> &r_output)
 {
     ZVImageIndexedBitmap *t_indexed = nullptr;
-    if (!ZVImageBitmapConvertToIndexed(p_bitmap, t_indexed))
+    if (!ZVImageBitmapConvertToIndexed(p_bitmap, false, t_indexed))
     {
         // More than 256 entries: the nearest colours of a 6 × 6 × 6 cube, index 216 for transparency.
-        t_indexed = new (std::nothrow) ZVImageIndexedBitmap();
-        if (t_indexed == nullptr)
+        if (!ZVImageIndexedBitmapCreate(p_bitmap->width, p_bitmap->height, t_indexed))
             return false;
-        t_indexed->width = p_bitmap->width;
-        t_indexed->height = p_bitmap->height;
-        t_indexed->stride = p_bitmap->width;
-        t_indexed->indices = new (std::nothrow) uint8_t[size_t(p_bitmap->width) * p_bitmap->height];
-        if (t_indexed->indices == nullptr)
-        {
-            ZVImageIndexedBitmapDestroy(t_indexed);
-            return false;
-        }
         for (uint32_t i = 0; i < 216; i++)
         {
             t_indexed->palette[i] = ZVColor{uint16_t((i / 36) * 0x3333), uint16_t(((i / 6) % 6) * 0x3333),

@@ -68,16 +68,12 @@ bool ZVImageMapToPalette(const ZVImageBitmap *p_bitmap, const ZVColor *p_palette
     if (p_count > 256)
         return false;
     const uint32_t w = p_bitmap->width, h = p_bitmap->height;
-    ZVImageIndexedBitmap *t_indexed = new (std::nothrow) ZVImageIndexedBitmap();
-    if (t_indexed == nullptr)
+    ZVImageIndexedBitmap *t_indexed = nullptr;
+    if (!ZVImageIndexedBitmapCreate(w, h, t_indexed))
         return false;
-    t_indexed->width = w;
-    t_indexed->height = h;
-    t_indexed->stride = w;
-    t_indexed->indices = new (std::nothrow) uint8_t[size_t(w) * h + 1];
     std::vector<int32_t> t_errors;
-    bool t_ok = t_indexed->indices != nullptr;
-    if (t_ok && p_dither)
+    bool t_ok = true;
+    if (p_dither)
     {
         try
         {
@@ -95,17 +91,6 @@ bool ZVImageMapToPalette(const ZVImageBitmap *p_bitmap, const ZVColor *p_palette
     }
     std::copy(p_palette, p_palette + p_count, t_indexed->palette);
     t_indexed->palette_count = p_count;
-    auto t_transparent = [&](uint32_t &r_index) {
-        if (t_indexed->transparent_index == 256)
-        {
-            if (t_indexed->palette_count == 256)
-                return false;
-            t_indexed->transparent_index = t_indexed->palette_count;
-            t_indexed->palette[t_indexed->palette_count++] = ZVColor{0xFFFF, 0xFFFF, 0xFFFF};
-        }
-        r_index = t_indexed->transparent_index;
-        return true;
-    };
     for (uint32_t y = 0; y < h; y++)
     {
         const uint32_t *t_row = p_bitmap->Row(y);
@@ -121,11 +106,12 @@ bool ZVImageMapToPalette(const ZVImageBitmap *p_bitmap, const ZVColor *p_palette
             uint32_t t_pixel = t_row[x], t_index;
             if ((t_pixel >> 24) == 0 && p_allow_transparency)
             {
-                if (!t_transparent(t_index))
+                if (!ZVImageIndexedBitmapAddTransparentIndex(t_indexed))
                 {
                     ZVImageIndexedBitmapDestroy(t_indexed);
                     return false;
                 }
+                t_index = t_indexed->transparent_index;
             }
             else if (!p_dither)
                 t_index = ZVImageNearestColor(t_pixel, p_palette, p_count);
@@ -516,22 +502,4 @@ void ZVImageDitherAlpha(ZVImageBitmap *p_bitmap)
     }
     p_bitmap->has_mask = t_mask;
     p_bitmap->has_alpha = false;
-}
-
-bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *p_indexed, ZVImageBitmap *&r_bitmap)
-{
-    ZVImageBitmap *t_bitmap = nullptr;
-    if (!ZVImageBitmapCreate(p_indexed->width, p_indexed->height, t_bitmap))
-        return false;
-    for (uint32_t y = 0; y < p_indexed->height; y++)
-        for (uint32_t x = 0; x < p_indexed->width; x++)
-        {
-            uint32_t i = p_indexed->indices[size_t(y) * p_indexed->stride + x];
-            t_bitmap->Row(y)[x] = i == p_indexed->transparent_index ? 0
-                                  : i < p_indexed->palette_count  ? ZVImageColorToPixel(p_indexed->palette[i])
-                                                                  : 0xFF000000u;
-        }
-    ZVImageBitmapCheckTransparency(t_bitmap);
-    r_bitmap = t_bitmap;
-    return true;
 }

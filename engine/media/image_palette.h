@@ -29,5 +29,3 @@ bool ZVImageBitmapBuildPalette(const ZVImageBitmap *p_bitmap, uint32_t p_count, 
 bool ZVImageParsePalette(ZVStringRef p_text, ZVColor (&r_palette)[256], uint32_t &r_count);
 // Every alpha becomes 0 or 255 by error diffusion; the has-alpha flag is cleared.
 void ZVImageDitherAlpha(ZVImageBitmap *p_bitmap);
-// The indexed bitmap expanded back to pixels (the transparent entry fully transparent).
-bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *p_indexed, ZVImageBitmap *&r_bitmap);

@@ -256,7 +256,7 @@ bool WritePNG(const PNGWriteJob &p_job, std::vector<uint8_t> &r_output)
         if (t_indexed->palette_count == 0)
             t_palette[0] = png_color{0, 0, 0};
         png_set_PLTE(t_png, t_info, t_palette, t_count);
-        if (t_indexed->HasTransparency())
+        if (ZVImageIndexedBitmapHasTransparentIndex(t_indexed))
             png_set_tRNS(t_png, t_info, t_alphas, int(t_indexed->palette_count), nullptr);
     }
     png_set_gAMA(t_png, t_info, 1.0 / 2.2);
@@ -306,7 +306,7 @@ bool ZVImageExportPNG(const ZVImageBitmap *p_bitmap, const ZVImageMetadata *p_me
     if (p_bitmap->width == 0 || p_bitmap->height == 0)
         return false;
     ZVImageIndexedBitmap *t_indexed = nullptr;
-    if (ZVImageBitmapConvertToIndexed(p_bitmap, t_indexed))
+    if (ZVImageBitmapConvertToIndexed(p_bitmap, false, t_indexed))
     {
         bool t_ok = ZVImageWritePalettePNG(t_indexed, p_metadata, r_output);
         ZVImageIndexedBitmapDestroy(t_indexed);

@@ -40,7 +40,7 @@ bool ZVImageExportRaw(const ZVImageBitmap *p_bitmap, uint32_t p_order, std::vect
 bool ZVImageExportIndices(const ZVImageBitmap *p_bitmap, std::vector<uint8_t> &r_output)
 {
     ZVImageIndexedBitmap *t_indexed = nullptr;
-    if (!ZVImageBitmapConvertToIndexed(p_bitmap, t_indexed))
+    if (!ZVImageBitmapConvertToIndexed(p_bitmap, false, t_indexed))
         return false;
     uint32_t t_bits = 8;
     for (uint32_t t_try : {1u, 2u, 4u})

@@ -974,6 +974,31 @@ void ZVScreen::RunListenerCallbacks()
 
 // ---- Colours.
 
+void ZVScreen::GetPaletteColor(uint32_t p_index, ZVColor &r_color)
+{
+    // Ten system colours at each end, the 6 × 6 × 6 cube between them, then twenty greys.
+    static const uint32_t kLow[10] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
+                                      0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0};
+    static const uint32_t kHigh[10] = {0xFFF6F0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00,
+                                       0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    uint32_t t_rgb = 0;
+    if (p_index < 10)
+        t_rgb = kLow[p_index];
+    else if (p_index < 226)
+    {
+        uint32_t i = p_index - 10;
+        t_rgb = (51 * (i / 36)) << 16 | (51 * (i / 6 % 6)) << 8 | 51 * (i % 6);
+    }
+    else if (p_index < 246)
+    {
+        uint32_t t_grey = 16 + 12 * (p_index - 226);
+        t_rgb = t_grey << 16 | t_grey << 8 | t_grey;
+    }
+    else if (p_index < 256)
+        t_rgb = kHigh[p_index - 246];
+    r_color = ZVColor{uint16_t((t_rgb >> 16) * 257), uint16_t((t_rgb >> 8 & 0xFF) * 257), uint16_t((t_rgb & 0xFF) * 257)};
+}
+
 // Entry n (1 to 256) of the palette a single number picks.
 static ZVColor ParsePaletteEntry(int32_t p_entry)
 {

@@ -308,6 +308,8 @@ class ZVScreen
     static bool LookupColorName(ZVStringRef p_text, ZVColor &r_color);
     // Every colour name, one per line, in table order.
     static bool GetColorNames(ZVStringRef &r_names);
+    // Entry 0-255 of the fixed 256-colour palette that indexed pictures fall back on; black beyond it.
+    static void GetPaletteColor(uint32_t p_index, ZVColor &r_color);
 
     // ---- Standard colours.
 

@@ -175,7 +175,7 @@ void CardPNGPalette_Baseline(benchmark::State &p_state)
 {
     ZVImageBitmap *t_bitmap = SceneBitmap();
     ZVImageIndexedBitmap *t_indexed = nullptr;
-    if (t_bitmap == nullptr || !ZVImageBitmapConvertToIndexed(t_bitmap, t_indexed))
+    if (t_bitmap == nullptr || !ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed))
     {
         p_state.SkipWithError("no palette form of the card");
         return;

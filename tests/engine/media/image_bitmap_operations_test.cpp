@@ -78,6 +78,50 @@ TEST(ImageBitmapOperationsTest, CopyRectToBufferRefusesARectangleOutsideTheBitma
     ZVImageBitmapDestroy(t_bitmap);
 }
 
+// Caller memory copied in lands in the rectangle and the flags follow it; a rectangle outside or a short
+// stride is refused with nothing written.
+TEST(ImageBitmapOperationsTest, CopyRectFromBufferStoresTheRowsAndRescans)
+{
+    ZVImageBitmap *t_bitmap = Filled(4, 4, 0xFF0000FF);
+    // Rows of three words of which two are copied.
+    const uint32_t kRows[6] = {0x80FF0000, 0x00000000, 0xDEADBEEF, 0xFF00FF00, 0xFF00FF00, 0xDEADBEEF};
+    ASSERT_TRUE(ZVImageBitmapCopyRectFromBuffer(t_bitmap, 1, 2, 2, 2, kRows, 12));
+    EXPECT_EQ(t_bitmap->Row(2)[1], 0x80FF0000u);
+    EXPECT_EQ(t_bitmap->Row(3)[2], 0xFF00FF00u);
+    EXPECT_EQ(t_bitmap->Row(2)[3], 0xFF0000FFu);
+    EXPECT_EQ(CountPixels(t_bitmap, 0xDEADBEEF), 0u);
+    EXPECT_TRUE(t_bitmap->has_mask && t_bitmap->has_alpha) << "rescanned";
+    const uint32_t kOpaque[4] = {0xFF000001, 0xFF000001, 0xFF000001, 0xFF000001};
+    ASSERT_TRUE(ZVImageBitmapCopyRectFromBuffer(t_bitmap, 1, 2, 2, 2, kOpaque, 8));
+    EXPECT_FALSE(t_bitmap->has_mask) << "the transparent pixels were overwritten";
+    EXPECT_FALSE(ZVImageBitmapCopyRectFromBuffer(t_bitmap, 3, 3, 2, 1, kRows, 12));
+    EXPECT_FALSE(ZVImageBitmapCopyRectFromBuffer(t_bitmap, -1, 0, 1, 1, kRows, 12));
+    EXPECT_FALSE(ZVImageBitmapCopyRectFromBuffer(t_bitmap, 0, 0, 4, 1, kRows, 12));
+    EXPECT_EQ(CountPixels(t_bitmap, 0xFF0000FF), 12u);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+// Only the visible part is copied, premultiplied, and the buffer stands for the whole rectangle: what the
+// clipping cut from the left and top stays unwritten in it.
+TEST(ImageBitmapOperationsTest, CopyRectPremultipliedClipsAndKeepsTheBufferOffset)
+{
+    ZVImageBitmap *t_bitmap = Filled(2, 2, 0xFF102030);
+    t_bitmap->Row(0)[0] = 0x80C86432;
+    t_bitmap->Row(1)[1] = 0x00FFFFFF;
+    std::vector<uint32_t> t_buffer(9, 7);
+    // (-1, -1, 3, 3): the bitmap's four pixels fill the lower right 2 x 2 of the buffer.
+    ASSERT_TRUE(ZVImageBitmapCopyRectPremultiplied(t_bitmap, -1, -1, 3, 3, t_buffer.data(), 12));
+    const uint32_t kExpected[9] = {7, 7, 7, 7, 0x80643219, 0xFF102030, 7, 0xFF102030, 0};
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(t_buffer[i], kExpected[i]) << "word " << i;
+    EXPECT_EQ(t_bitmap->Row(0)[0], 0x80C86432u) << "the bitmap keeps its straight pixels";
+    std::vector<uint32_t> t_untouched(4, 7);
+    EXPECT_TRUE(ZVImageBitmapCopyRectPremultiplied(t_bitmap, 5, 5, 2, 2, t_untouched.data(), 8)) << "nothing to copy";
+    EXPECT_FALSE(ZVImageBitmapCopyRectPremultiplied(t_bitmap, 0, 0, 2, 2, t_untouched.data(), 4)) << "short stride";
+    EXPECT_EQ(std::count(t_untouched.begin(), t_untouched.end(), 7u), 4);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
 TEST(ImageBitmapOperationsTest, CopyAreaClipsBothSides)
 {
     ZVImageBitmap *t_source = Filled(4, 4, 0xFFFFFFFF);

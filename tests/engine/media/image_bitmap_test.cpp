@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/media/image_bitmap.h"
+#include "engine/runtime/screen.h"
+#include "graphics/image.h"
 
 namespace
 {
@@ -50,7 +52,7 @@ TEST(ImageBitmapIndexedTest, ColoursAreNumberedByFirstAppearanceWithOneTranspare
     ZVImageBitmap *t_bitmap = BitmapOf(4, 2, {A, B, A, C, 0x00123456, C, 0x00FFFFFF, B});
     ASSERT_NE(t_bitmap, nullptr);
     ZVImageIndexedBitmap *t_indexed = nullptr;
-    ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, t_indexed));
+    ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed));
     EXPECT_EQ(t_indexed->palette_count, 4u);
     EXPECT_EQ(t_indexed->transparent_index, 3u);
     const uint8_t kIndices[] = {0, 1, 0, 2, 3, 2, 3, 1};
@@ -80,9 +82,9 @@ TEST(ImageBitmapIndexedTest, TwoHundredAndFiftySixColoursFitAndNoMore)
     ZVImageBitmap *t_bitmap = BitmapOf(64, 64, t_pixels);
     ASSERT_NE(t_bitmap, nullptr);
     ZVImageIndexedBitmap *t_indexed = nullptr;
-    ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, t_indexed));
+    ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed));
     EXPECT_EQ(t_indexed->palette_count, 256u);
-    EXPECT_FALSE(t_indexed->HasTransparency());
+    EXPECT_FALSE(ZVImageIndexedBitmapHasTransparentIndex(t_indexed));
     for (size_t i = 0; i < t_pixels.size(); i++)
         ASSERT_EQ(t_indexed->indices[(i / 64) * t_indexed->stride + i % 64], t_expected[i]) << "pixel " << i;
     for (size_t i = 0; i < 256; i++)
@@ -99,7 +101,7 @@ TEST(ImageBitmapIndexedTest, TwoHundredAndFiftySixColoursFitAndNoMore)
     {
         t_bitmap->Row(63)[63] = t_case.pixel;
         t_indexed = nullptr;
-        EXPECT_FALSE(ZVImageBitmapConvertToIndexed(t_bitmap, t_indexed)) << t_case.what;
+        EXPECT_FALSE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed)) << t_case.what;
         EXPECT_EQ(t_indexed, nullptr) << t_case.what;
     }
     ZVImageBitmapDestroy(t_bitmap);
@@ -253,6 +255,190 @@ TEST(ImageBitmapGeometryTest, FlippedCopiesAndCompositingOverAPoint)
     ZVImageBitmapDestroy(t_source);
     ZVImageBitmapDestroy(t_destination);
     ZVImageBitmapDestroy(t_bitmap);
+}
+
+// A raster lends the bitmap's own pixels in the format its mask and the caller's word give; a header over a
+// raster takes its pixels and stride; graphics images get the same pixels, premultiplied where they were not.
+TEST(ImageBitmapRasterTest, RastersAndImagesCarryThePixelsInTheFormatTheFlagsGive)
+{
+    ZVImageBitmap *t_bitmap = BitmapOf(2, 1, {0x80FF0000, 0xFF00FF00});
+    ASSERT_NE(t_bitmap, nullptr);
+    struct Case
+    {
+        bool has_mask, premultiplied;
+        ZVGRasterFormat format;
+    };
+    const Case kCases[] = {{false, false, kZVGRasterFormatXRGB},
+                           {false, true, kZVGRasterFormatXRGB},
+                           {true, true, kZVGRasterFormatPremultipliedARGB},
+                           {true, false, kZVGRasterFormatUnpremultipliedARGB}};
+    for (const Case &t_case : kCases)
+    {
+        t_bitmap->has_mask = t_case.has_mask;
+        ZVGRaster t_raster{};
+        ASSERT_TRUE(ZVImageBitmapGetRaster(t_bitmap, t_case.premultiplied, t_raster));
+        EXPECT_EQ(t_raster.format, t_case.format) << t_case.has_mask << t_case.premultiplied;
+        EXPECT_EQ(t_raster.pixels, t_bitmap->pixels);
+        EXPECT_EQ(t_raster.stride, 8u);
+    }
+    ZVGRaster t_none{};
+    EXPECT_FALSE(ZVImageBitmapGetRaster(nullptr, false, t_none));
+
+    // Three pixels a row in rows of four: the header keeps the foreign stride.
+    uint32_t t_foreign[8] = {1, 2, 3, 0xDEAD, 4, 5, 6, 0xDEAD};
+    struct HeaderCase
+    {
+        ZVGRasterFormat format;
+        uint32_t stride;
+        bool ok, flags;
+    };
+    const HeaderCase kHeaders[] = {{kZVGRasterFormatXRGB, 16, true, false},
+                                   {kZVGRasterFormatPremultipliedARGB, 16, true, true},
+                                   {kZVGRasterFormatUnpremultipliedARGB, 16, true, true},
+                                   {kZVGRasterFormatAlpha, 16, false, false},
+                                   {kZVGRasterFormatXRGB, 8, false, false}};
+    for (const HeaderCase &t_case : kHeaders)
+    {
+        ZVImageBitmap t_header;
+        bool t_ok = ZVImageBitmapInitWithRaster(ZVGRaster{t_case.format, 3, 2, t_case.stride, t_foreign}, t_header);
+        ASSERT_EQ(t_ok, t_case.ok) << t_case.format << " " << t_case.stride;
+        if (!t_ok)
+            continue;
+        EXPECT_EQ(t_header.Row(1)[2], 6u);
+        EXPECT_EQ(t_header.has_mask, t_case.flags);
+        EXPECT_EQ(t_header.has_alpha, t_case.flags);
+    }
+
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    ZVGImageRef t_copy = nullptr;
+    ASSERT_TRUE(ZVImageBitmapCopyAsGImage(t_bitmap, false, t_copy));
+    uint32_t t_value = 0;
+    ASSERT_TRUE(ZVGImageGetPixel(t_copy, 0, 0, t_value));
+    EXPECT_EQ(t_value, 0x80800000u) << "straight pixels premultiplied on the way in";
+    t_bitmap->Row(0)[0] = 0xFF0000FF;
+    ASSERT_TRUE(ZVGImageGetPixel(t_copy, 0, 0, t_value));
+    EXPECT_EQ(t_value, 0x80800000u) << "the image holds a copy";
+    ZVGImageRelease(t_copy);
+
+    ZVImageBitmap *t_taken = t_bitmap;
+    ZVGImageRef t_image = nullptr;
+    ASSERT_TRUE(ZVImageBitmapCopyAsGImageAndRelease(t_taken, false, t_image));
+    EXPECT_EQ(t_taken, nullptr) << "the bitmap is gone";
+    ASSERT_TRUE(ZVGImageGetPixel(t_image, 1, 0, t_value));
+    EXPECT_EQ(t_value, 0xFF00FF00u);
+    ASSERT_TRUE(ZVGImageGetPixel(t_image, 0, 0, t_value));
+    EXPECT_EQ(t_value, 0xFF0000FFu);
+    ZVGImageRelease(t_image);
+}
+
+// An indexed bitmap starts empty with every index 0; a transparent entry is added once, and never into a
+// full palette; expanding gives each entry's opaque colour, the transparent one clear, with the mask flag
+// only when it occurs.
+TEST(ImageBitmapIndexedTest, IndexedBitmapsGrowATransparentEntryAndExpandBack)
+{
+    ZVImageIndexedBitmap *t_indexed = nullptr;
+    ASSERT_TRUE(ZVImageIndexedBitmapCreate(3, 2, t_indexed));
+    EXPECT_EQ(t_indexed->stride, 3u);
+    EXPECT_EQ(t_indexed->palette_count, 0u);
+    EXPECT_EQ(t_indexed->transparent_index, 256u);
+    for (uint32_t i = 0; i < 6; i++)
+        EXPECT_EQ(t_indexed->indices[i], 0u) << i;
+    EXPECT_FALSE(ZVImageIndexedBitmapHasTransparentIndex(t_indexed));
+
+    t_indexed->palette[0] = ZVImagePixelToColor(0xFF123456);
+    t_indexed->palette_count = 1;
+    ZVImageBitmap *t_bitmap = nullptr;
+    ASSERT_TRUE(ZVImageIndexedBitmapConvertToBitmap(t_indexed, t_bitmap));
+    EXPECT_EQ(t_bitmap->Row(1)[2], 0xFF123456u);
+    EXPECT_FALSE(t_bitmap->has_mask) << "no transparent index occurs";
+    ZVImageBitmapDestroy(t_bitmap);
+
+    ASSERT_TRUE(ZVImageIndexedBitmapAddTransparentIndex(t_indexed));
+    ASSERT_TRUE(ZVImageIndexedBitmapAddTransparentIndex(t_indexed)) << "a second call keeps the entry";
+    EXPECT_EQ(t_indexed->palette_count, 2u);
+    EXPECT_EQ(t_indexed->transparent_index, 1u);
+    EXPECT_EQ(t_indexed->palette[1].red, 0xFFFF);
+    EXPECT_TRUE(ZVImageIndexedBitmapHasTransparentIndex(t_indexed));
+    t_indexed->indices[4] = 1;
+    ASSERT_TRUE(ZVImageIndexedBitmapConvertToBitmap(t_indexed, t_bitmap));
+    EXPECT_EQ(t_bitmap->Row(1)[1], 0u);
+    EXPECT_EQ(t_bitmap->Row(1)[0], 0xFF123456u);
+    EXPECT_TRUE(t_bitmap->has_mask);
+    EXPECT_FALSE(t_bitmap->has_alpha);
+    ZVImageBitmapDestroy(t_bitmap);
+    ZVImageIndexedBitmapDestroy(t_indexed);
+
+    ASSERT_TRUE(ZVImageIndexedBitmapCreate(1, 1, t_indexed));
+    t_indexed->palette_count = 256;
+    EXPECT_FALSE(ZVImageIndexedBitmapAddTransparentIndex(t_indexed)) << "a full palette";
+    EXPECT_EQ(t_indexed->transparent_index, 256u);
+    ZVImageIndexedBitmapDestroy(t_indexed);
+    EXPECT_FALSE(ZVImageIndexedBitmapCreate(70000, 1, t_indexed)) << "a side no bitmap may have";
+}
+
+// With the flag a transparent pixel is index 0 and takes no entry, so 256 opaque colours and transparent
+// pixels still fit; without it they need a 257th entry.
+TEST(ImageBitmapIndexedTest, TransparentPixelsMayShareIndexZeroInsteadOfAnEntry)
+{
+    std::vector<uint32_t> t_pixels;
+    for (uint32_t i = 0; i < 256; i++)
+        t_pixels.push_back(0xFF000000 | i << 16);
+    t_pixels.push_back(0x00ABCDEF);
+    t_pixels.push_back(0x00000000);
+    ZVImageBitmap *t_bitmap = BitmapOf(2, 129, t_pixels);
+    ASSERT_NE(t_bitmap, nullptr);
+    ZVImageIndexedBitmap *t_indexed = nullptr;
+    EXPECT_FALSE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed));
+    ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, true, t_indexed));
+    EXPECT_EQ(t_indexed->palette_count, 256u);
+    EXPECT_FALSE(ZVImageIndexedBitmapHasTransparentIndex(t_indexed));
+    EXPECT_EQ(t_indexed->indices[128 * 2], 0u);
+    EXPECT_EQ(t_indexed->indices[128 * 2 + 1], 0u);
+    EXPECT_EQ(t_indexed->indices[127 * 2 + 1], 255u);
+    EXPECT_EQ(t_indexed->palette[255].red, 0xFFFF);
+    ZVImageIndexedBitmapDestroy(t_indexed);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+// Quantising is the exact conversion while the colours fit; past 256 colours every pixel is mapped onto the
+// first 255 colours of the screen's fixed palette, so a pixel of one of those colours keeps it exactly.
+TEST(ImageBitmapQuantizeTest, TooManyColoursFallBackOnTheScreenPalette)
+{
+    ZVImageBitmap *t_few = BitmapOf(2, 1, {0xFF010203, 0x00000000});
+    ASSERT_NE(t_few, nullptr);
+    ZVImageIndexedBitmap *t_indexed = nullptr;
+    ASSERT_TRUE(ZVImageBitmapQuantize(t_few, false, t_indexed));
+    EXPECT_EQ(t_indexed->palette_count, 2u);
+    EXPECT_EQ(t_indexed->palette[0].green, 0x0202);
+    EXPECT_EQ(t_indexed->transparent_index, 1u);
+    ZVImageIndexedBitmapDestroy(t_indexed);
+    ZVImageBitmapDestroy(t_few);
+
+    // 300 greys in a ramp, then a row of palette colours, each the cube's entry 10 + 36r + 6g + b (the
+    // nearest colour is the lowest entry on a tie, so red is 190 rather than the system red at 249):
+    // red, 0x336699 and white.
+    std::vector<uint32_t> t_pixels;
+    for (uint32_t i = 0; i < 300; i++)
+        t_pixels.push_back(0xFF000000 | (i % 256) * 0x010101u + (i >= 256 ? 1 : 0));
+    for (uint32_t i = 0; i < 100; i++)
+        t_pixels.push_back(i % 3 == 0 ? 0xFFFF0000 : i % 3 == 1 ? 0xFF336699 : 0xFFFFFFFF);
+    ZVImageBitmap *t_many = BitmapOf(100, 4, t_pixels);
+    ASSERT_NE(t_many, nullptr);
+    ASSERT_TRUE(ZVImageBitmapQuantize(t_many, false, t_indexed));
+    ASSERT_EQ(t_indexed->palette_count, 255u);
+    for (uint32_t i = 0; i < 255; i += 17)
+    {
+        ZVColor t_color;
+        ZVScreen::GetPaletteColor(i, t_color);
+        EXPECT_EQ(t_indexed->palette[i].red, t_color.red) << i;
+        EXPECT_EQ(t_indexed->palette[i].blue, t_color.blue) << i;
+    }
+    const uint8_t *t_row = t_indexed->indices + 3 * t_indexed->stride;
+    EXPECT_EQ(t_row[0], 190u);
+    EXPECT_EQ(t_row[1], 61u);
+    EXPECT_EQ(t_row[2], 225u);
+    ZVImageIndexedBitmapDestroy(t_indexed);
+    ZVImageBitmapDestroy(t_many);
 }
 
 } // namespace

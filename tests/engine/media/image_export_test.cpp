@@ -259,7 +259,7 @@ TEST(ImagePaletteTest, DitheringAlternatesAndTransparencyTakesAnAppendedEntry)
     EXPECT_EQ(t_allowed->transparent_index, 2u);
     ASSERT_TRUE(ZVImageMapToPalette(t_clear, t_bw, 2, false, false, t_refused));
     EXPECT_EQ(t_refused->indices[0], 0u); // its own colour bytes, black
-    EXPECT_FALSE(t_refused->HasTransparency());
+    EXPECT_FALSE(ZVImageIndexedBitmapHasTransparentIndex(t_refused));
     ZVImageIndexedBitmapDestroy(t_allowed);
     ZVImageIndexedBitmapDestroy(t_refused);
     ZVImageBitmapDestroy(t_clear);

@@ -89,6 +89,29 @@ TEST(ScreenColorTest, ANameComesBackAsWrittenAndNumbersGiveNone)
     EXPECT_EQ(t_color.red, 1);
 }
 
+// The fixed palette: the system colours at both ends, the cube between them in red-major order, the grey
+// ramp; every channel widened by 257, and black past the end.
+TEST(ScreenColorTest, TheFixedPaletteHoldsItsSystemColoursCubeAndGreys)
+{
+    struct Case
+    {
+        uint32_t index;
+        uint32_t rgb;
+    };
+    const Case kCases[] = {{0, 0x000000},   {1, 0x800000},   {9, 0xA6CAF0},   {10, 0x000000}, {11, 0x000033},
+                           {16, 0x003300},  {46, 0x330000},  {225, 0xFFFFFF}, {226, 0x101010}, {227, 0x1C1C1C},
+                           {245, 0xF4F4F4}, {246, 0xFFF6F0}, {249, 0xFF0000}, {255, 0xFFFFFF}, {256, 0x000000},
+                           {100000, 0x000000}};
+    for (const Case &t_case : kCases)
+    {
+        ZVColor t_color{1, 1, 1};
+        ZVScreen::GetPaletteColor(t_case.index, t_color);
+        EXPECT_EQ(t_color.red, (t_case.rgb >> 16) * 257) << t_case.index;
+        EXPECT_EQ(t_color.green, (t_case.rgb >> 8 & 0xFF) * 257) << t_case.index;
+        EXPECT_EQ(t_color.blue, (t_case.rgb & 0xFF) * 257) << t_case.index;
+    }
+}
+
 static std::string Lower(std::string p_text)
 {
     for (char &c : p_text)
