@@ -439,7 +439,7 @@ bool ZVButton::FindMenu(bool p_force)
             delete t_list;
             return false;
         }
-        t_list->SetupAsMenuList(this, m_menu_text, GetState(kZVButtonStateListScrolls));
+        t_list->SetupAsMenuList(this, m_menu_text, uint16_t(t_text_height), GetState(kZVButtonStateListScrolls));
         t_list->SetState(kZVObjectStateNoMessages, true);
         int32_t t_inset = g_engine.look_and_feel == kZVLookAndFeelMotif ? 2 : 1;
         t_list->SetRect(ZVRectangle{int16_t(t_inset), int16_t(t_inset),

@@ -699,15 +699,17 @@ void ZVField::SetupAsComboEntry(ZVObject *p_button, ZVStringRef p_text)
     SetPlainText(0, p_text != nullptr ? p_text : kZVEmptyString, false);
 }
 
-void ZVField::SetupAsMenuList(ZVObject *p_button, ZVStringRef p_text, bool p_scrollbar)
+void ZVField::SetupAsMenuList(ZVObject *p_button, ZVStringRef p_text, uint16_t p_text_height, bool p_scrollbar)
 {
     SetOwner(p_button);
     SetName(p_button->GetName());
     m_flags = kZVFieldFlagSharedText | kZVFieldFlagFixedLineHeight | kZVFieldFlagDontWrap | kZVFieldFlagLockText |
               kZVFieldFlagListBehavior | kZVObjectFlagVisible | kZVObjectFlagOpaque;
     m_border_width = 0;
-    m_top_margin = 0;
-    m_bottom_margin = 0;
+    // The text's origin lies 6 above the top margin, so these margins put the first row at the list's top.
+    m_top_margin = 6;
+    m_bottom_margin = 6;
+    ZVObject::m_text_height = p_text_height;
     SetState(kZVFieldStateMenuList, true);
     SetPlainText(0, p_text != nullptr ? p_text : kZVEmptyString, false);
     if (p_scrollbar)

@@ -247,8 +247,9 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     // width, the look's margins, one shared line of text that does not wrap, the text as plain lines.
     void SetupAsComboEntry(ZVObject *p_button, ZVStringRef p_text);
     // Makes the field the list of a list menu (a combo box's, an option menu's): owned by the button, a
-    // locked list of one shared text that does not wrap, the text's lines, a vertical scrollbar when asked.
-    void SetupAsMenuList(ZVObject *p_button, ZVStringRef p_text, bool p_scrollbar);
+    // locked list of one shared text that does not wrap, the text's lines in rows of the given height (the
+    // height the menu was sized by), a vertical scrollbar when asked.
+    void SetupAsMenuList(ZVObject *p_button, ZVStringRef p_text, uint16_t p_text_height, bool p_scrollbar);
     // Replaces [start, end) of a card's text by the text (line feeds start new paragraphs). A start of
     // kZVFieldEndOfText appends.
     bool ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_end, ZVStringRef p_text,

@@ -85,4 +85,33 @@ TEST_F(ButtonMenuStacksTest, TheMenuStackIsDrawnWithItsItems)
     ZVImageBitmapDestroy(t_bitmap);
 }
 
+// A combo box's list shows every row whole, in rows of the button's text height: three rows of the same
+// text ink alike, each in its 16-pixel band from y 2, and nothing of the first one is lost above it.
+TEST_F(ButtonMenuStacksTest, AComboBoxListShowsItsFirstRowWhole)
+{
+    ZVButton *t_button = PlaceMenu("Hgj\nHgj\nHgj", "comboBox");
+    ASSERT_TRUE(t_button->FindMenu(false));
+    ZVStack *t_menu = t_button->GetMenuStack();
+    ASSERT_NE(t_menu, nullptr);
+    EXPECT_EQ(t_menu->GetRect().height, 3u * 16 + 4);
+    // As the menu's window opens it: the list's text is laid out once its card is open.
+    t_menu->GetCurrentCard()->Open();
+    ZVRectangle t_rect = {0, 0, t_menu->GetRect().width, t_menu->GetRect().height};
+    ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_menu->GetCurrentCard(), t_rect, t_rect.width, t_rect.height, true);
+    ASSERT_NE(t_bitmap, nullptr);
+    auto t_dark_pixels = [&](uint32_t p_top, uint32_t p_bottom) {
+        uint32_t t_count = 0;
+        for (uint32_t y = p_top; y < p_bottom; y++)
+            for (uint32_t x = 2; x + 2 < t_bitmap->width; x++)
+                t_count += (t_bitmap->Row(y)[x] & 0xFF) < 100 ? 1 : 0;
+        return t_count;
+    };
+    EXPECT_EQ(t_dark_pixels(0, 2), 0u);
+    uint32_t t_first = t_dark_pixels(2, 18);
+    EXPECT_GT(t_first, 10u);
+    EXPECT_EQ(t_dark_pixels(18, 34), t_first);
+    EXPECT_EQ(t_dark_pixels(34, 50), t_first);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
 } // namespace
