@@ -19,6 +19,10 @@
 #include "foundation/data.h"
 #include "foundation/string_compare.h"
 
+// Frame delays of this many milliseconds or fewer animate at the default delay instead.
+constexpr uint32_t kZVImageShortestFrameDelay = 10;
+constexpr uint32_t kZVImageDefaultFrameDelay = 100;
+
 ZVImage::ZVImage()
 {
     SetFlag(kZVObjectFlagShowBorder | kZVObjectFlagTraversalOn, false);
@@ -511,6 +515,10 @@ void ZVImage::PostAnimationStep()
     uint32_t t_duration = 0;
     if (m_rep == nullptr || !m_rep->GetFrameDuration(m_current_frame, t_duration))
         t_duration = 0;
+    // Files written with a delay of 0 or one hundredth mean "as fast as the viewer allows"; stepping them on
+    // every pass of the event loop would spin, so they show for the common viewers' 100 ms.
+    if (t_duration <= kZVImageShortestFrameDelay)
+        t_duration = kZVImageDefaultFrameDelay;
     if (g_engine.screen != nullptr && g_engine.screen->DelayMessage(this, kZVNameInternal, t_duration))
         m_animation_scheduled = true;
 }
