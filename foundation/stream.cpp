@@ -13,6 +13,7 @@
 #include "foundation/number.h"
 #include "foundation/set.h"
 #include "foundation/stream_private.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
 
@@ -84,6 +85,8 @@ bool ZVStreamCreate(const ZVStreamCallbacks *p_callbacks, size_t p_extra_size, Z
     if (!ZVValueCreateCustom(kZVStreamTypeInfo, sizeof(ZVStreamPayload) + p_extra_size, t_value))
         return false;
     StreamPayload(t_value)->callbacks = p_callbacks;
+    StreamPayload(t_value)->window = nullptr;
+    StreamPayload(t_value)->window_end = nullptr;
     r_stream = t_value;
     return true;
 }
@@ -153,8 +156,28 @@ bool ZVStreamGetAvailableForWrite(ZVStreamRef p_stream, size_t &r_count)
     return t_ops.get_available_for_write != nullptr && t_ops.get_available_for_write(p_stream, r_count);
 }
 
+void ZVStreamSetWriteWindow(ZVStreamRef p_stream, uint8_t *p_start, uint8_t *p_end)
+{
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    t_payload->window = p_start;
+    t_payload->window_end = p_start != nullptr ? p_end : nullptr;
+}
+
+uint8_t *ZVStreamGetWriteWindow(ZVStreamRef p_stream)
+{
+    return StreamPayload(p_stream)->window;
+}
+
 bool ZVStreamWrite(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
 {
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (t_payload->window != nullptr && p_count <= size_t(t_payload->window_end - t_payload->window))
+    {
+        if (p_count != 0)
+            memcpy(t_payload->window, p_buffer, p_count);
+        t_payload->window += p_count;
+        return true;
+    }
     const ZVStreamCallbacks &t_ops = StreamOps(p_stream);
     return t_ops.write != nullptr && t_ops.write(p_stream, p_buffer, p_count);
 }
@@ -431,6 +454,15 @@ static bool ReadBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t &r_valu
 
 static bool WriteBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t p_value)
 {
+    // Records are mostly such small values: where the owner's buffer has room they go straight into it.
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (p_width <= size_t(t_payload->window_end - t_payload->window))
+    {
+        for (size_t i = 0; i < p_width; i++)
+            t_payload->window[i] = uint8_t(p_value >> (8 * (p_width - 1 - i)));
+        t_payload->window += p_width;
+        return true;
+    }
     uint8_t t_bytes[8];
     for (size_t i = 0; i < p_width; i++)
         t_bytes[i] = uint8_t(p_value >> (8 * (p_width - 1 - i)));
