@@ -144,8 +144,13 @@ bool ZVStreamGetAvailableForRead(ZVStreamRef p_stream, size_t &r_count)
     return t_ops.get_available_for_read != nullptr && t_ops.get_available_for_read(p_stream, r_count);
 }
 
+static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, size_t p_count, bool &r_read);
+
 bool ZVStreamRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
 {
+    bool t_read;
+    if (MemoryInputReadInPlace(StreamPayload(p_stream), r_buffer, p_count, t_read))
+        return t_read;
     const ZVStreamCallbacks &t_ops = StreamOps(p_stream);
     return t_ops.read != nullptr && t_ops.read(p_stream, r_buffer, p_count);
 }
@@ -341,6 +346,22 @@ static const ZVStreamCallbacks kZVMemoryInputStreamCallbacks = {
     InputReset, InputTell,     InputSeek,
 };
 
+// A memory input stream's read done here rather than through its table, since records are read from one
+// in many small pieces; answers whether the stream was one.
+static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, size_t p_count, bool &r_read)
+{
+    if (p_payload->callbacks != &kZVMemoryInputStreamCallbacks)
+        return false;
+    ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(p_payload + 1);
+    r_read = p_count <= t_state.length - t_state.position;
+    if (r_read && p_count != 0)
+    {
+        memcpy(r_buffer, t_state.bytes + t_state.position, p_count);
+        t_state.position += uint32_t(p_count);
+    }
+    return true;
+}
+
 bool ZVMemoryInputStreamCreate(const void *p_bytes, size_t p_length, ZVStreamRef &r_stream)
 {
     // Positions are 32-bit.
@@ -442,6 +463,22 @@ bool ZVMemoryOutputStreamFinish(ZVStreamRef p_stream, void *&r_buffer, size_t &r
 
 static bool ReadBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t &r_value)
 {
+    // Records are read mostly as such small values, most often from a file's bytes in memory: those are
+    // taken from the block in place, with no call through the stream's table.
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (t_payload->callbacks == &kZVMemoryInputStreamCallbacks)
+    {
+        ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(t_payload + 1);
+        if (p_width > t_state.length - t_state.position)
+            return false;
+        const uint8_t *t_source = t_state.bytes + t_state.position;
+        uint64_t t_value = 0;
+        for (size_t i = 0; i < p_width; i++)
+            t_value = (t_value << 8) | t_source[i];
+        t_state.position += uint32_t(p_width);
+        r_value = t_value;
+        return true;
+    }
     uint8_t t_bytes[8];
     if (!ZVStreamRead(p_stream, t_bytes, p_width))
         return false;
