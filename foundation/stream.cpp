@@ -13,6 +13,7 @@
 #include "foundation/number.h"
 #include "foundation/set.h"
 #include "foundation/stream_private.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
 
@@ -84,6 +85,8 @@ bool ZVStreamCreate(const ZVStreamCallbacks *p_callbacks, size_t p_extra_size, Z
     if (!ZVValueCreateCustom(kZVStreamTypeInfo, sizeof(ZVStreamPayload) + p_extra_size, t_value))
         return false;
     StreamPayload(t_value)->callbacks = p_callbacks;
+    StreamPayload(t_value)->window = nullptr;
+    StreamPayload(t_value)->window_end = nullptr;
     r_stream = t_value;
     return true;
 }
@@ -141,8 +144,13 @@ bool ZVStreamGetAvailableForRead(ZVStreamRef p_stream, size_t &r_count)
     return t_ops.get_available_for_read != nullptr && t_ops.get_available_for_read(p_stream, r_count);
 }
 
+static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, size_t p_count, bool &r_read);
+
 bool ZVStreamRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
 {
+    bool t_read;
+    if (MemoryInputReadInPlace(StreamPayload(p_stream), r_buffer, p_count, t_read))
+        return t_read;
     const ZVStreamCallbacks &t_ops = StreamOps(p_stream);
     return t_ops.read != nullptr && t_ops.read(p_stream, r_buffer, p_count);
 }
@@ -153,8 +161,28 @@ bool ZVStreamGetAvailableForWrite(ZVStreamRef p_stream, size_t &r_count)
     return t_ops.get_available_for_write != nullptr && t_ops.get_available_for_write(p_stream, r_count);
 }
 
+void ZVStreamSetWriteWindow(ZVStreamRef p_stream, uint8_t *p_start, uint8_t *p_end)
+{
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    t_payload->window = p_start;
+    t_payload->window_end = p_start != nullptr ? p_end : nullptr;
+}
+
+uint8_t *ZVStreamGetWriteWindow(ZVStreamRef p_stream)
+{
+    return StreamPayload(p_stream)->window;
+}
+
 bool ZVStreamWrite(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
 {
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (t_payload->window != nullptr && p_count <= size_t(t_payload->window_end - t_payload->window))
+    {
+        if (p_count != 0)
+            memcpy(t_payload->window, p_buffer, p_count);
+        t_payload->window += p_count;
+        return true;
+    }
     const ZVStreamCallbacks &t_ops = StreamOps(p_stream);
     return t_ops.write != nullptr && t_ops.write(p_stream, p_buffer, p_count);
 }
@@ -318,6 +346,22 @@ static const ZVStreamCallbacks kZVMemoryInputStreamCallbacks = {
     InputReset, InputTell,     InputSeek,
 };
 
+// A memory input stream's read done here rather than through its table, since records are read from one
+// in many small pieces; answers whether the stream was one.
+static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, size_t p_count, bool &r_read)
+{
+    if (p_payload->callbacks != &kZVMemoryInputStreamCallbacks)
+        return false;
+    ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(p_payload + 1);
+    r_read = p_count <= t_state.length - t_state.position;
+    if (r_read && p_count != 0)
+    {
+        memcpy(r_buffer, t_state.bytes + t_state.position, p_count);
+        t_state.position += uint32_t(p_count);
+    }
+    return true;
+}
+
 bool ZVMemoryInputStreamCreate(const void *p_bytes, size_t p_length, ZVStreamRef &r_stream)
 {
     // Positions are 32-bit.
@@ -419,6 +463,22 @@ bool ZVMemoryOutputStreamFinish(ZVStreamRef p_stream, void *&r_buffer, size_t &r
 
 static bool ReadBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t &r_value)
 {
+    // Records are read mostly as such small values, most often from a file's bytes in memory: those are
+    // taken from the block in place, with no call through the stream's table.
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (t_payload->callbacks == &kZVMemoryInputStreamCallbacks)
+    {
+        ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(t_payload + 1);
+        if (p_width > t_state.length - t_state.position)
+            return false;
+        const uint8_t *t_source = t_state.bytes + t_state.position;
+        uint64_t t_value = 0;
+        for (size_t i = 0; i < p_width; i++)
+            t_value = (t_value << 8) | t_source[i];
+        t_state.position += uint32_t(p_width);
+        r_value = t_value;
+        return true;
+    }
     uint8_t t_bytes[8];
     if (!ZVStreamRead(p_stream, t_bytes, p_width))
         return false;
@@ -431,6 +491,15 @@ static bool ReadBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t &r_valu
 
 static bool WriteBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t p_value)
 {
+    // Records are mostly such small values: where the owner's buffer has room they go straight into it.
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (p_width <= size_t(t_payload->window_end - t_payload->window))
+    {
+        for (size_t i = 0; i < p_width; i++)
+            t_payload->window[i] = uint8_t(p_value >> (8 * (p_width - 1 - i)));
+        t_payload->window += p_width;
+        return true;
+    }
     uint8_t t_bytes[8];
     for (size_t i = 0; i < p_width; i++)
         t_bytes[i] = uint8_t(p_value >> (8 * (p_width - 1 - i)));

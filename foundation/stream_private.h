@@ -8,6 +8,10 @@
 struct ZVStreamPayload
 {
     const ZVStreamCallbacks *callbacks;
+    // The free part of the owner's buffer, if it lends one (ZVStreamSetWriteWindow): writes that fit are
+    // copied here without calling the owner.
+    uint8_t *window;
+    uint8_t *window_end;
     // The extra bytes follow.
 };
 

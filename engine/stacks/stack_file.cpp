@@ -1,6 +1,7 @@
 // Binary stack files as a whole: headers, the reader and the writer of a file body.
 #include "engine/stacks/stack_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/objects/object_record.h"
@@ -16,6 +17,7 @@
 #include "engine/text/text_run.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "platform/system_file_handle.h"
@@ -493,6 +495,26 @@ bool HandleOutputFlush(ZVHandleOutputState &x_state)
     return !x_state.failed;
 }
 
+bool HandleOutputWriteBuffered(ZVHandleOutputState &x_state, const void *p_bytes, size_t p_count)
+{
+    if (x_state.failed || p_count > UINT32_MAX - x_state.total)
+        return false;
+    x_state.total += p_count;
+    if (p_count > kZVStackFileWriteBufferBytes - x_state.length)
+    {
+        if (!HandleOutputFlush(x_state))
+            return false;
+        if (p_count >= kZVStackFileWriteBufferBytes)
+        {
+            x_state.failed = ZVSystemWrite(p_bytes, 1, p_count, x_state.handle) != kZVIOStatusNormal;
+            return !x_state.failed;
+        }
+    }
+    memcpy(x_state.buffer + x_state.length, p_bytes, p_count);
+    x_state.length += uint32_t(p_count);
+    return true;
+}
+
 void HandleOutputDestroy(ZVStreamRef p_stream)
 {
     ZVMemoryDeallocate(HandleOutputState(p_stream).buffer);
@@ -510,31 +532,36 @@ bool HandleOutputGetAvailableForWrite(ZVStreamRef, size_t &r_count)
     return true;
 }
 
+// Counts what the stream copied into the lent part of the buffer since it was lent.
+void HandleOutputTakeWindow(ZVStreamRef p_stream, ZVHandleOutputState &x_state)
+{
+    byte_t *t_cursor = ZVStreamGetWriteWindow(p_stream);
+    if (t_cursor == nullptr)
+        return;
+    uint32_t t_added = uint32_t(t_cursor - (x_state.buffer + x_state.length));
+    x_state.length += t_added;
+    x_state.total += t_added;
+    ZVStreamSetWriteWindow(p_stream, nullptr, nullptr);
+}
+
+// Lends the stream the free part of the buffer, no further than the 32-bit total allows, so that the
+// record writers' many small values are copied with no call here.
+void HandleOutputLendWindow(ZVStreamRef p_stream, ZVHandleOutputState &x_state)
+{
+    if (x_state.failed)
+        return;
+    uint64_t t_room = std::min<uint64_t>(kZVStackFileWriteBufferBytes - x_state.length, UINT32_MAX - x_state.total);
+    byte_t *t_start = x_state.buffer + x_state.length;
+    ZVStreamSetWriteWindow(p_stream, t_start, t_start + t_room);
+}
+
 bool HandleOutputWrite(ZVStreamRef p_stream, const void *p_bytes, size_t p_count)
 {
     ZVHandleOutputState &t_state = HandleOutputState(p_stream);
-    if (t_state.failed || p_count > UINT32_MAX - t_state.total)
-        return false;
-    t_state.total += p_count;
-    if (p_count > kZVStackFileWriteBufferBytes - t_state.length)
-    {
-        if (!HandleOutputFlush(t_state))
-            return false;
-        if (p_count >= kZVStackFileWriteBufferBytes)
-        {
-            t_state.failed = ZVSystemWrite(p_bytes, 1, p_count, t_state.handle) != kZVIOStatusNormal;
-            return !t_state.failed;
-        }
-    }
-    // Records are written a byte or a word at a time: such pieces are copied without a call.
-    byte_t *t_target = t_state.buffer + t_state.length;
-    if (p_count <= 4)
-        for (size_t i = 0; i < p_count; i++)
-            t_target[i] = static_cast<const byte_t *>(p_bytes)[i];
-    else
-        memcpy(t_target, p_bytes, p_count);
-    t_state.length += uint32_t(p_count);
-    return true;
+    HandleOutputTakeWindow(p_stream, t_state);
+    bool t_written = HandleOutputWriteBuffered(t_state, p_bytes, p_count);
+    HandleOutputLendWindow(p_stream, t_state);
+    return t_written;
 }
 
 const ZVStreamCallbacks kZVHandleOutputStreamCallbacks = {
@@ -558,7 +585,9 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
         ZVValueRelease(t_stream);
         return kZVIOStatusError;
     }
+    HandleOutputLendWindow(t_stream, t_state);
     ZVIOStatus t_status = ZVStackFileWriteBinaryStack(t_stream, p_stack, p_version, r_message);
+    HandleOutputTakeWindow(t_stream, t_state);
     if (t_status == kZVIOStatusNormal)
         HandleOutputFlush(t_state);
     if (t_state.failed)

@@ -16,6 +16,7 @@
 #include "foundation/set.h"
 #include "foundation/stream.h"
 #include "foundation/stream_private.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
 #include "tests/foundation/set_members.h"
@@ -238,6 +239,65 @@ TEST(MemoryStreamTest, SmallWritesGrowTheBufferGeometrically)
     ASSERT_EQ(t_bytes.size(), size_t(8u << 20));
     EXPECT_EQ(t_bytes[(8u << 20) - 1], 63);
     EXPECT_EQ(t_bytes[64 * 1000 + 5], 5);
+}
+
+// An owner lending an 8-byte buffer: its write callback is reached only by what does not fit.
+struct WindowOwner
+{
+    uint8_t buffer[8];
+    Bytes written;
+    uint32_t calls = 0;
+};
+
+WindowOwner &OwnerOf(ZVStreamRef p_stream)
+{
+    return **static_cast<WindowOwner **>(ZVStreamGetExtraBytesPtr(p_stream));
+}
+
+void TakeWindow(ZVStreamRef p_stream)
+{
+    WindowOwner &t_owner = OwnerOf(p_stream);
+    if (uint8_t *t_cursor = ZVStreamGetWriteWindow(p_stream); t_cursor != nullptr)
+        t_owner.written.insert(t_owner.written.end(), t_owner.buffer, t_cursor);
+    ZVStreamSetWriteWindow(p_stream, t_owner.buffer, t_owner.buffer + sizeof t_owner.buffer);
+}
+
+bool WindowOwnerWrite(ZVStreamRef p_stream, const void *p_bytes, size_t p_count)
+{
+    WindowOwner &t_owner = OwnerOf(p_stream);
+    t_owner.calls += 1;
+    TakeWindow(p_stream);
+    const uint8_t *t_bytes = static_cast<const uint8_t *>(p_bytes);
+    t_owner.written.insert(t_owner.written.end(), t_bytes, t_bytes + p_count);
+    return true;
+}
+
+TEST(StreamTest, WritesThatFitTheLentWindowAreCopiedWithoutCallingTheOwner)
+{
+    static const ZVStreamCallbacks s_callbacks = {nullptr, nullptr, nullptr, nullptr, nullptr, WindowOwnerWrite,
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr};
+    WindowOwner t_owner;
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVStreamCreate(&s_callbacks, sizeof(WindowOwner *), t_stream.Out()));
+    *static_cast<WindowOwner **>(ZVStreamGetExtraBytesPtr(t_stream)) = &t_owner;
+    ZVStreamSetWriteWindow(t_stream, t_owner.buffer, t_owner.buffer + sizeof t_owner.buffer);
+
+    const uint8_t t_run[3] = {8, 9, 10};
+    ASSERT_TRUE(ZVStreamWriteUInt32(t_stream, 0x01020304));
+    ASSERT_TRUE(ZVStreamWriteUInt16(t_stream, 0x0506));
+    EXPECT_EQ(t_owner.calls, 0u);
+    // Six of eight bytes are taken: these go to the owner, which lends the whole buffer again after each.
+    ASSERT_TRUE(ZVStreamWrite(t_stream, t_run, sizeof t_run));
+    ASSERT_TRUE(ZVStreamWriteUInt8(t_stream, 11));
+    ASSERT_TRUE(ZVStreamWriteUInt64(t_stream, 0x0c0d0e0f10111213));
+    EXPECT_EQ(t_owner.calls, 2u);
+    TakeWindow(t_stream);
+    EXPECT_EQ(t_owner.written, (Bytes{1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+
+    // Without a window every write is the owner's again.
+    ZVStreamSetWriteWindow(t_stream, nullptr, nullptr);
+    ASSERT_TRUE(ZVStreamWriteUInt8(t_stream, 20));
+    EXPECT_EQ(t_owner.calls, 3u);
 }
 
 // ---- Fixed-width integers and doubles

@@ -1,6 +1,8 @@
 // Loading and saving a binary stack file of 10,000 cards carrying 50,000 custom properties (five per card),
 // beside a plain copy of the same file, in the same run: `cp` in a child process (whose start-up is most of
 // its time at this size) and the same bytes read and written in this process, which is the copy to beat.
+// The save side is the serialiser writing to an open file: the save command's sync of the temporary file
+// before the rename is not part of it, since the copies do not sync either.
 // The benchmark library prints the MB/s of each side, by wall-clock time.
 #include <benchmark/benchmark.h>
 
