@@ -254,7 +254,11 @@ TEST_F(BrowserWindowTest, DoInBrowserRunsInTheCardsBrowserAndFailsOnACardWithout
 {
     StartEngine();
     ASSERT_TRUE(WaitForOutput("kind com.quorvane.widget.browser")) << Output();
-    ASSERT_TRUE(Command("set the htmlText of widget \"B\" to \"<title>Made</title>\"\nwait 1 second with messages\nreturn empty", ""))
+    // The page loads in its own time: the script asks until the title is there.
+    ASSERT_TRUE(Command("set the htmlText of widget \"B\" to \"<title>Made</title>\"\n"
+                        "repeat 200 times\ndo \"document.title\" in browser\nif the result is \"Made\" then exit repeat\n"
+                        "wait 100 milliseconds with messages\nend repeat\nreturn empty",
+                        ""))
         << Output();
     EXPECT_TRUE(Command("do \"document.title + ' ' + (6 * 7)\" in browser", "Made 42")) << Output();
     // The page's own error stops the script, as in the widget form.
