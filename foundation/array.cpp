@@ -16,21 +16,43 @@
 
 ZVArrayRef kZVEmptyArray = nullptr;
 
-// Capacity and load limit by capacity index; the same steps as the uniquing table's.
+// Capacity and load limit by capacity index; the same steps as the uniquing table's. A capacity is chosen
+// while the entries fill at most the capacity before it (about 0.62 of it). From 1,468,927 slots (a table
+// of 23 MB, a third of the memory of an array that large, whose probes past the home slot read the same or
+// the next cache line) up to four fifths of it: an array of a million keys then takes that table instead
+// of one of 2,376,191 slots (38 MB). Arrays of fewer keys than a denser limit would first change (907,847)
+// keep the tables they had, and with them the order of their keys. A table shrinks once its entries fall
+// below the sparse limit two steps down, at every size, so that a few removals do not rebuild it.
 static constexpr uint32_t s_capacities[] = {
     0,        3,        7,        13,       23,        41,        71,        127,       191,       251,
     383,      631,      1087,     1723,     2803,      4523,      7351,      11959,     19447,     31231,
     50683,    81919,    132607,   214519,   346607,    561109,    907759,    1468927,   2376191,   3845119,
     6221311,  10066421, 16287743, 26354171, 42641881,  68996069,  111638519, 180634607, 292272623, 472907251,
 };
-static const uint32_t s_load_limits[] = {
+static constexpr uint32_t s_sparse_limits[] = {
     0,        3,        6,        11,       19,        32,        52,        85,        118,       155,
     237,      390,      672,      1065,     1732,      2795,      4543,      7391,      12019,     19302,
     31324,    50629,    81956,    132580,   214215,    346784,    561026,    907847,    1468567,   2376414,
     3844982,  6221390,  10066379, 16287773, 26354132,  42641916,  68996399,  111638327, 180634415, 292272755,
 };
 constexpr uint32_t kZVArrayCapacityIndexCount = sizeof(s_capacities) / sizeof(s_capacities[0]);
-static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
+static_assert(sizeof(s_sparse_limits) == sizeof(s_capacities));
+// The first capacity index filled to four fifths.
+constexpr uint32_t kZVArrayDenseCapacityIndex = 27;
+struct ZVArrayLoadLimits
+{
+    uint32_t values[kZVArrayCapacityIndexCount];
+};
+static constexpr ZVArrayLoadLimits s_make_load_limits()
+{
+    ZVArrayLoadLimits t_limits = {};
+    for (uint32_t i = 0; i < kZVArrayCapacityIndexCount; i++)
+        t_limits.values[i] = i < kZVArrayDenseCapacityIndex ? s_sparse_limits[i]
+                                                            : uint32_t(uint64_t(s_capacities[i]) * 4 / 5);
+    return t_limits;
+}
+static constexpr ZVArrayLoadLimits s_load_limit_table = s_make_load_limits();
+static constexpr const uint32_t *s_load_limits = s_load_limit_table.values;
 
 // A slot is the hash modulo the capacity. Every search and every move in a rebuild takes one, and a
 // division is tens of cycles: the remainder is had instead from one multiplication by a precomputed
@@ -352,7 +374,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
 static void s_shrink_after_removal(__ZVArray *p_contents)
 {
     uint32_t t_index = s_index(p_contents);
-    if (t_index > 2 && p_contents->count < s_load_limits[t_index - 2] && !s_resize(p_contents, -1))
+    if (t_index > 2 && p_contents->count < s_sparse_limits[t_index - 2] && !s_resize(p_contents, -1))
         ZVErrorReset();
 }
 
@@ -1303,8 +1325,8 @@ static void s_array_destroy(ZVValueRef p_value)
     // they were freed) a miss per block as well: that merging was most of the cost of emptying an array
     // of a million keys. The table is going away, so it holds what the ordering needs: the key and value of
     // each live entry are gathered at its front (a pair takes the room of an entry, so none is overwritten
-    // before it is read), and at most five of every eight slots are live, so the order of the pairs' places
-    // fits behind them. A fresh list would be megabytes of new pages for each large release.
+    // before it is read), and at most four of every five slots are live, so the order of the pairs' places
+    // (a quarter of a pair each) fits behind them. A fresh list would be megabytes of new pages for each large release.
     char *t_bytes = reinterpret_cast<char *>(t_table);
     uint32_t t_live = 0;
     for (uint32_t i = 0; i < t_capacity; i++)
