@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "foundation/array_private.h"
 #include "foundation/error.h"
 #include "foundation/large_pages.h"
 #include "foundation/memory.h"
+#include "foundation/memory_private.h"
 #include "foundation/name_private.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
@@ -101,22 +104,57 @@ constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 // How far apart the first writes into a fresh table are: the system's smallest page.
 constexpr size_t kZVArrayPageBytes = 4096;
 
-// A zero-filled table of the capacity, freed by ZVMemoryDeleteArray. A large table is probed at random
+// From this size a table is a mapping of its own, taken from the system and given back to it whole. Through
+// the C library a freed table of a few megabytes raises the size from which the library maps its blocks,
+// so the next tables come from the heap, and the tables an array grows through are left in it unused: 7 MB
+// of a million-key array's peak. A build that checks memory takes every table from the allocator, so that
+// a table used after its release is still reported.
+constexpr size_t kZVArrayMappedTableBytes = size_t(1) << 20;
+
+static inline size_t s_table_bytes(uint32_t p_capacity)
+{
+    return size_t(p_capacity) * sizeof(__ZVArrayEntry);
+}
+
+static inline bool s_table_is_mapped(uint32_t p_capacity)
+{
+    return kZVValueBlocks && s_table_bytes(p_capacity) >= kZVArrayMappedTableBytes;
+}
+
+// A zero-filled table of the capacity, freed by s_delete_table. A large table is probed at random
 // and is fresh from the system, so large pages are asked for before it is first touched. Each page is then
 // written once, in order: a rebuild's first access to a slot is a read, and a read of an untouched page
 // maps the shared zero page, which the write that follows must replace by a page of its own (two faults
 // for one page, and a large page lost to small ones).
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
-    if (!ZVMemoryNewArray(p_capacity, r_table))
+    size_t t_bytes = s_table_bytes(p_capacity);
+    if (s_table_is_mapped(p_capacity))
+    {
+        if (ZVMemoryShouldFail(t_bytes))
+            return ZVErrorThrowOutOfMemory();
+        void *t_pages = mmap(nullptr, t_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (t_pages == MAP_FAILED)
+            return ZVErrorThrowOutOfMemory();
+        r_table = static_cast<__ZVArrayEntry *>(t_pages);
+    }
+    else if (!ZVMemoryNewArray(p_capacity, r_table))
         return false;
-    size_t t_bytes = size_t(p_capacity) * sizeof(__ZVArrayEntry);
     ZVLargePagesAdvise(r_table, t_bytes);
     // The bytes are zero already: the stores only make the pages present, and must not be dropped as such.
     volatile char *t_first_bytes = reinterpret_cast<volatile char *>(r_table);
     for (size_t t_offset = 0; t_offset < t_bytes; t_offset += kZVArrayPageBytes)
         t_first_bytes[t_offset] = 0;
     return true;
+}
+
+// Frees a table made by s_new_table for the capacity (nothing for a null one).
+static void s_delete_table(__ZVArrayEntry *p_table, uint32_t p_capacity)
+{
+    if (p_table != nullptr && s_table_is_mapped(p_capacity))
+        munmap(p_table, s_table_bytes(p_capacity));
+    else
+        ZVMemoryDeleteArray(p_table);
 }
 
 // The bits of an entry's word that hold its address; the hash's half lies above them.
@@ -363,7 +401,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     for (uint32_t i = 0; i < t_pending_count; i++)
         t_move(t_pending[(t_pending_first + i) % kZVArrayResizePendingCount]);
 
-    ZVMemoryDeleteArray(t_old_table);
+    s_delete_table(t_old_table, t_old_capacity);
     p_contents->table = t_table;
     s_set_index(p_contents, t_index);
     return true;
@@ -1315,7 +1353,7 @@ static void s_array_destroy(ZVValueRef p_value)
                 ZVValueRelease(s_entry_key(t_table[i]));
                 ZVValueRelease(s_entry_value(t_table[i]));
             }
-        ZVMemoryDeleteArray(t_table);
+        s_delete_table(t_table, t_capacity);
         return;
     }
 
@@ -1373,7 +1411,7 @@ static void s_array_destroy(ZVValueRef p_value)
         ZVValueRelease(t_pair(i).value);
     }
     ZVNameTableResumeShrinking();
-    ZVMemoryDeleteArray(t_table);
+    s_delete_table(t_table, t_capacity);
 }
 
 static bool s_array_immutable_copy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy)

@@ -156,8 +156,8 @@ TEST_F(ArrayTest, TableGrowsWhenFullAndShrinksTwoStepsBelowItsLoad)
 }
 
 // A table grows once its entries reach the capacity before its own (about 0.62 of it), and from 1,468,927
-// slots fills to four fifths: a million keys take 1,468,927 slots. Such a table, full to its limit, gives
-// back each key and value once when it is released (the order of the release only just fits behind the
+// slots fills to four fifths: a million keys take 1,468,927 slots. Such a table, full to its limit, stays
+// whole when the next cannot be had, and gives back each key and value once when it is released (the order of the release only just fits behind the
 // pairs gathered in it).
 TEST_F(ArrayTest, LargestTablesFillToFourFifthsBeforeTheyGrow)
 {
@@ -186,6 +186,20 @@ TEST_F(ArrayTest, LargestTablesFillToFourFifthsBeforeTheyGrow)
         {907759, 561026}, {1468927, 1175141},
     };
     EXPECT_EQ(t_fullest, t_expected);
+
+    // With no memory for the next table (38 MB), the key past the limit is refused with the error pending,
+    // and the table keeps every entry.
+    ZVMemorySetFailureHook([](size_t p_size) { return p_size >= size_t(2376191) * sizeof(__ZVArrayEntry); });
+    EXPECT_FALSE(ZVArrayStoreValueAtIndex(t_array, kCount + 1, t_shared));
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 1468927u);
+    EXPECT_EQ(ZVArrayGetCount(t_array), uint32_t(kCount));
+    ZVValueRef t_value = nullptr;
+    EXPECT_TRUE(ZVArrayFetchValueAtIndex(t_array, kCount, t_value));
+    EXPECT_FALSE(ZVArrayFetchValueAtIndex(t_array, kCount + 1, t_value));
+
     ZVValueRelease(t_array);
     EXPECT_FALSE(ZVErrorIsPending());
     EXPECT_EQ(ZVValueGetRetainCount(t_shared), 1u);
