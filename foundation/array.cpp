@@ -23,9 +23,10 @@ ZVArrayRef kZVEmptyArray = nullptr;
 // while the entries fill at most the capacity before it (about 0.62 of it). From 1,468,927 slots (a table
 // of 23 MB, a third of the memory of an array that large, whose probes past the home slot read the same or
 // the next cache line) up to four fifths of it: an array of a million keys then takes that table instead
-// of one of 2,376,191 slots (38 MB). Arrays of fewer keys than a denser limit would first change (907,847)
-// keep the tables they had, and with them the order of their keys. A table shrinks once its entries fall
-// below the sparse limit two steps down, at every size, so that a few removals do not rebuild it.
+// of one of 2,376,191 slots (38 MB). An array that never holds more than 907,847 keys (the sparse limit of
+// that capacity) goes through the same tables as before, and its keys keep their order. A table shrinks
+// once its entries fall below the sparse limit two steps down, at every size, so that a few removals do not
+// rebuild it.
 static constexpr uint32_t s_capacities[] = {
     0,        3,        7,        13,       23,        41,        71,        127,       191,       251,
     383,      631,      1087,     1723,     2803,      4523,      7351,      11959,     19447,     31231,
