@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "foundation/array_private.h"
 #include "foundation/error.h"
 #include "foundation/large_pages.h"
 #include "foundation/memory.h"
+#include "foundation/memory_private.h"
 #include "foundation/name_private.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
@@ -16,21 +19,44 @@
 
 ZVArrayRef kZVEmptyArray = nullptr;
 
-// Capacity and load limit by capacity index; the same steps as the uniquing table's.
+// Capacity and load limit by capacity index; the same steps as the uniquing table's. A capacity is chosen
+// while the entries fill at most the capacity before it (about 0.62 of it). From 1,468,927 slots (a table
+// of 23 MB, a third of the memory of an array that large, whose probes past the home slot read the same or
+// the next cache line) up to four fifths of it: an array of a million keys then takes that table instead
+// of one of 2,376,191 slots (38 MB). An array that never holds more than 907,847 keys (the sparse limit of
+// that capacity) goes through the same tables as before, and its keys keep their order. A table shrinks
+// once its entries fall below the sparse limit two steps down, at every size, so that a few removals do not
+// rebuild it.
 static constexpr uint32_t s_capacities[] = {
     0,        3,        7,        13,       23,        41,        71,        127,       191,       251,
     383,      631,      1087,     1723,     2803,      4523,      7351,      11959,     19447,     31231,
     50683,    81919,    132607,   214519,   346607,    561109,    907759,    1468927,   2376191,   3845119,
     6221311,  10066421, 16287743, 26354171, 42641881,  68996069,  111638519, 180634607, 292272623, 472907251,
 };
-static const uint32_t s_load_limits[] = {
+static constexpr uint32_t s_sparse_limits[] = {
     0,        3,        6,        11,       19,        32,        52,        85,        118,       155,
     237,      390,      672,      1065,     1732,      2795,      4543,      7391,      12019,     19302,
     31324,    50629,    81956,    132580,   214215,    346784,    561026,    907847,    1468567,   2376414,
     3844982,  6221390,  10066379, 16287773, 26354132,  42641916,  68996399,  111638327, 180634415, 292272755,
 };
 constexpr uint32_t kZVArrayCapacityIndexCount = sizeof(s_capacities) / sizeof(s_capacities[0]);
-static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
+static_assert(sizeof(s_sparse_limits) == sizeof(s_capacities));
+// The first capacity index filled to four fifths.
+constexpr uint32_t kZVArrayDenseCapacityIndex = 27;
+struct ZVArrayLoadLimits
+{
+    uint32_t values[kZVArrayCapacityIndexCount];
+};
+static constexpr ZVArrayLoadLimits s_make_load_limits()
+{
+    ZVArrayLoadLimits t_limits = {};
+    for (uint32_t i = 0; i < kZVArrayCapacityIndexCount; i++)
+        t_limits.values[i] = i < kZVArrayDenseCapacityIndex ? s_sparse_limits[i]
+                                                            : uint32_t(uint64_t(s_capacities[i]) * 4 / 5);
+    return t_limits;
+}
+static constexpr ZVArrayLoadLimits s_load_limit_table = s_make_load_limits();
+static constexpr const uint32_t *s_load_limits = s_load_limit_table.values;
 
 // A slot is the hash modulo the capacity. Every search and every move in a rebuild takes one, and a
 // division is tens of cycles: the remainder is had instead from one multiplication by a precomputed
@@ -79,22 +105,57 @@ constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 // How far apart the first writes into a fresh table are: the system's smallest page.
 constexpr size_t kZVArrayPageBytes = 4096;
 
-// A zero-filled table of the capacity, freed by ZVMemoryDeleteArray. A large table is probed at random
+// From this size a table is a mapping of its own, taken from the system and given back to it whole. Through
+// the C library a freed table of a few megabytes raises the size from which the library maps its blocks,
+// so the next tables come from the heap, and the tables an array grows through are left in it unused: 7 MB
+// of a million-key array's peak. A build that checks memory takes every table from the allocator, so that
+// a table used after its release is still reported.
+constexpr size_t kZVArrayMappedTableBytes = size_t(1) << 20;
+
+static inline size_t s_table_bytes(uint32_t p_capacity)
+{
+    return size_t(p_capacity) * sizeof(__ZVArrayEntry);
+}
+
+static inline bool s_table_is_mapped(uint32_t p_capacity)
+{
+    return kZVValueBlocks && s_table_bytes(p_capacity) >= kZVArrayMappedTableBytes;
+}
+
+// A zero-filled table of the capacity, freed by s_delete_table. A large table is probed at random
 // and is fresh from the system, so large pages are asked for before it is first touched. Each page is then
 // written once, in order: a rebuild's first access to a slot is a read, and a read of an untouched page
 // maps the shared zero page, which the write that follows must replace by a page of its own (two faults
 // for one page, and a large page lost to small ones).
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
-    if (!ZVMemoryNewArray(p_capacity, r_table))
+    size_t t_bytes = s_table_bytes(p_capacity);
+    if (s_table_is_mapped(p_capacity))
+    {
+        if (ZVMemoryShouldFail(t_bytes))
+            return ZVErrorThrowOutOfMemory();
+        void *t_pages = mmap(nullptr, t_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (t_pages == MAP_FAILED)
+            return ZVErrorThrowOutOfMemory();
+        r_table = static_cast<__ZVArrayEntry *>(t_pages);
+    }
+    else if (!ZVMemoryNewArray(p_capacity, r_table))
         return false;
-    size_t t_bytes = size_t(p_capacity) * sizeof(__ZVArrayEntry);
     ZVLargePagesAdvise(r_table, t_bytes);
     // The bytes are zero already: the stores only make the pages present, and must not be dropped as such.
     volatile char *t_first_bytes = reinterpret_cast<volatile char *>(r_table);
     for (size_t t_offset = 0; t_offset < t_bytes; t_offset += kZVArrayPageBytes)
         t_first_bytes[t_offset] = 0;
     return true;
+}
+
+// Frees a table made by s_new_table for the capacity (nothing for a null one).
+static void s_delete_table(__ZVArrayEntry *p_table, uint32_t p_capacity)
+{
+    if (p_table != nullptr && s_table_is_mapped(p_capacity))
+        munmap(p_table, s_table_bytes(p_capacity));
+    else
+        ZVMemoryDeleteArray(p_table);
 }
 
 // The bits of an entry's word that hold its address; the hash's half lies above them.
@@ -341,7 +402,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     for (uint32_t i = 0; i < t_pending_count; i++)
         t_move(t_pending[(t_pending_first + i) % kZVArrayResizePendingCount]);
 
-    ZVMemoryDeleteArray(t_old_table);
+    s_delete_table(t_old_table, t_old_capacity);
     p_contents->table = t_table;
     s_set_index(p_contents, t_index);
     return true;
@@ -352,7 +413,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
 static void s_shrink_after_removal(__ZVArray *p_contents)
 {
     uint32_t t_index = s_index(p_contents);
-    if (t_index > 2 && p_contents->count < s_load_limits[t_index - 2] && !s_resize(p_contents, -1))
+    if (t_index > 2 && p_contents->count < s_sparse_limits[t_index - 2] && !s_resize(p_contents, -1))
         ZVErrorReset();
 }
 
@@ -1293,7 +1354,7 @@ static void s_array_destroy(ZVValueRef p_value)
                 ZVValueRelease(s_entry_key(t_table[i]));
                 ZVValueRelease(s_entry_value(t_table[i]));
             }
-        ZVMemoryDeleteArray(t_table);
+        s_delete_table(t_table, t_capacity);
         return;
     }
 
@@ -1303,8 +1364,8 @@ static void s_array_destroy(ZVValueRef p_value)
     // they were freed) a miss per block as well: that merging was most of the cost of emptying an array
     // of a million keys. The table is going away, so it holds what the ordering needs: the key and value of
     // each live entry are gathered at its front (a pair takes the room of an entry, so none is overwritten
-    // before it is read), and at most five of every eight slots are live, so the order of the pairs' places
-    // fits behind them. A fresh list would be megabytes of new pages for each large release.
+    // before it is read), and at most four of every five slots are live, so the order of the pairs' places
+    // (a quarter of a pair each) fits behind them. A fresh list would be megabytes of new pages for each large release.
     char *t_bytes = reinterpret_cast<char *>(t_table);
     uint32_t t_live = 0;
     for (uint32_t i = 0; i < t_capacity; i++)
@@ -1351,7 +1412,7 @@ static void s_array_destroy(ZVValueRef p_value)
         ZVValueRelease(t_pair(i).value);
     }
     ZVNameTableResumeShrinking();
-    ZVMemoryDeleteArray(t_table);
+    s_delete_table(t_table, t_capacity);
 }
 
 static bool s_array_immutable_copy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy)

@@ -181,9 +181,13 @@ def main():
                 # Peak memory, the median of the runs, in MiB.
                 peak = {key: statistics.median(peaks[(key, size)]) / 1024.0 if peaks[(key, size)] else None
                         for key in programs}
-                print("%s memory: ours %s, tcl %s, lua %s, ratio %s, %s" % (
+                earlier_peak = "" if "before" not in peak else "; before %s, ratio %s, %s; ours/before %s" % (
+                    mib(peak["before"]), peak_ratio(peak["before"], peak["tcl"]),
+                    peak_ratio(peak["before"], peak["lua"]), peak_ratio(peak["ours"], peak["before"]))
+                print("%s memory: ours %s, tcl %s, lua %s, ratio %s, %s%s" % (
                     label, mib(peak["ours"]), mib(peak["tcl"]), mib(peak["lua"]),
-                    peak_ratio(peak["ours"], peak["tcl"]), peak_ratio(peak["ours"], peak["lua"])), flush=True)
+                    peak_ratio(peak["ours"], peak["tcl"]), peak_ratio(peak["ours"], peak["lua"]), earlier_peak),
+                      flush=True)
                 if not same or result["ours"] is None:
                     failed = True
                     for key in programs:

@@ -155,6 +155,58 @@ TEST_F(ArrayTest, TableGrowsWhenFullAndShrinksTwoStepsBelowItsLoad)
     }
 }
 
+// A table grows once its entries reach the capacity before its own (about 0.62 of it), and from 1,468,927
+// slots fills to four fifths: a million keys take 1,468,927 slots. Such a table, full to its limit, stays
+// whole when the next cannot be had, and gives back each key and value once when it is released (the order of the release only just fits behind the
+// pairs gathered in it).
+TEST_F(ArrayTest, LargestTablesFillToFourFifthsBeforeTheyGrow)
+{
+    constexpr int32_t kCount = 1175141;
+    ZVNumberRef t_shared = Number(7);
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+    std::vector<std::pair<uint32_t, uint32_t>> t_fullest; // capacity, most entries held at it
+    for (int32_t i = 1; i <= kCount; i++)
+    {
+        ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, i, t_shared));
+        uint32_t t_capacity = ZVArrayGetCapacity(t_array);
+        if (t_fullest.empty() || t_fullest.back().first != t_capacity)
+            t_fullest.emplace_back(t_capacity, 0);
+        t_fullest.back().second = ZVArrayGetCount(t_array);
+        if (i == 1000000)
+            EXPECT_EQ(t_capacity, 1468927u);
+    }
+    // Every capacity was held until the count reached its limit.
+    const std::vector<std::pair<uint32_t, uint32_t>> t_expected = {
+        {3, 3},           {7, 6},           {13, 11},         {23, 19},         {41, 32},
+        {71, 52},         {127, 85},        {191, 118},       {251, 155},       {383, 237},
+        {631, 390},       {1087, 672},      {1723, 1065},     {2803, 1732},     {4523, 2795},
+        {7351, 4543},     {11959, 7391},    {19447, 12019},   {31231, 19302},   {50683, 31324},
+        {81919, 50629},   {132607, 81956},  {214519, 132580}, {346607, 214215}, {561109, 346784},
+        {907759, 561026}, {1468927, 1175141},
+    };
+    EXPECT_EQ(t_fullest, t_expected);
+
+    // With no memory for the next table (38 MB), the key past the limit is refused with the error pending,
+    // and the table keeps every entry.
+    ZVMemorySetFailureHook([](size_t p_size) { return p_size >= size_t(2376191) * sizeof(__ZVArrayEntry); });
+    EXPECT_FALSE(ZVArrayStoreValueAtIndex(t_array, kCount + 1, t_shared));
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 1468927u);
+    EXPECT_EQ(ZVArrayGetCount(t_array), uint32_t(kCount));
+    ZVValueRef t_value = nullptr;
+    EXPECT_TRUE(ZVArrayFetchValueAtIndex(t_array, kCount, t_value));
+    EXPECT_FALSE(ZVArrayFetchValueAtIndex(t_array, kCount + 1, t_value));
+
+    ZVValueRelease(t_array);
+    EXPECT_FALSE(ZVErrorIsPending());
+    EXPECT_EQ(ZVValueGetRetainCount(t_shared), 1u);
+    EXPECT_EQ(ZVNameLookupIndex(1), nullptr);
+    EXPECT_EQ(ZVNameLookupIndex(kCount - 1), nullptr);
+}
+
 // In a full table of three, removing one key leaves a tombstone: the others must still be found past
 // it, and a new key takes it without the table growing.
 TEST_F(ArrayTest, RemovedSlotIsPassedOverAndReused)
