@@ -166,6 +166,33 @@ TEST_F(NativeLayerWindowTest, TheViewShowsOnlyOnTheCardAndInsideItsGroups)
     ASSERT_TRUE(Command("set the rect of group \"O\" to \"20,20,170,170\"")) << Output();
     EXPECT_TRUE(WaitForPixel(265, 285, kBlue)) << std::hex << PixelAt(265, 285);
     EXPECT_EQ(PixelAt(273, 240), kRed);
+    ASSERT_TRUE(Command("delete group \"O\"")) << Output();
+
+    // A border and a name narrow a group's content and what shows of the view with it, the group staying.
+    ASSERT_TRUE(Command("create group \"B\"\nset the lockLocation of group \"B\" to true\n"
+                        "set the rect of group \"B\" to \"20,20,150,150\"\n"
+                        "create widget \"X\" as \"com.quorvane.tests.native_view\" in group \"B\"\n"
+                        "set the rect of widget \"X\" to \"20,20,150,150\"\nreturn the rect of group \"B\"",
+                        "20,20,150,150"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(122, 175, kBlue)) << std::hex << PixelAt(122, 175) << "\n" << Output();
+    EXPECT_EQ(PixelAt(175, 148), kBlue);
+    ASSERT_TRUE(Command("set the borderWidth of group \"B\" to 6\nset the showBorder of group \"B\" to true\n"
+                        "return the rect of group \"B\"",
+                        "20,20,150,150"))
+        << Output();
+    auto t_inset = [&] { return PixelAt(122, 175) != kBlue && PixelAt(247, 175) != kBlue; };
+    for (int i = 0; i < 100 && !t_inset(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(t_inset()) << std::hex << PixelAt(122, 175) << " " << PixelAt(247, 175);
+    EXPECT_EQ(PixelAt(130, 175), kBlue);
+    EXPECT_EQ(PixelAt(175, 148), kBlue);
+    ASSERT_TRUE(Command("set the showName of group \"B\" to true\nreturn the rect of group \"B\"", "20,20,150,150"))
+        << Output();
+    for (int i = 0; i < 100 && PixelAt(175, 148) == kBlue; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(PixelAt(175, 148), kBlue);
+    EXPECT_EQ(PixelAt(175, 200), kBlue);
 }
 
 } // namespace
