@@ -1,10 +1,11 @@
-// Views inside a stack's window, in a fixed container of the window's.
+// Views inside a stack's window, each in a clipping box of a fixed container of the window's.
 #include "desktop/gtk_native_view.h"
 
 #include <cstring>
 
 #include "desktop/gtk_library.h"
 #include "engine/media/image_bitmap.h"
+#include "engine/objects/engine_utilities.h"
 
 namespace
 {
@@ -12,8 +13,9 @@ namespace
 #define ZVD_VIEW_FUNCTIONS(X)                                                                                  \
     X(gtk_fixed_new) X(gtk_fixed_put) X(gtk_fixed_move) X(gtk_container_add) X(gtk_container_remove)          \
     X(gtk_container_get_children) X(gtk_container_propagate_draw) X(gtk_bin_get_child) X(gtk_widget_get_parent) \
-    X(gtk_widget_set_size_request) X(gtk_widget_show) X(gtk_widget_hide) X(g_object_set_data)                 \
-    X(g_object_get_data) X(g_object_unref) X(g_list_free) X(gdk_display_get_default) X(g_type_name)
+    X(gtk_widget_set_size_request) X(gtk_widget_show) X(gtk_widget_hide) X(gtk_widget_destroy)               \
+    X(gtk_layout_new) X(gtk_layout_put) X(gtk_layout_move) X(g_object_set_data) X(g_object_get_data)           \
+    X(g_object_unref) X(g_list_free) X(gdk_display_get_default) X(g_type_name)
 
 struct Functions
 {
@@ -25,9 +27,10 @@ struct Functions
 Functions f;
 bool s_found = false;
 
-// The data keys: a window's container, and a view's parent from before it came here.
+// The data keys: a window's container, a view's parent from before it came here and a view's clipping box.
 constexpr const char *kContainerKey = "quorvane-native-views";
 constexpr const char *kHomeKey = "quorvane-view-home";
+constexpr const char *kBoxKey = "quorvane-view-box";
 
 bool Find()
 {
@@ -59,16 +62,27 @@ void Reparent(GtkWidget *p_view, GtkWidget *p_parent)
     f.g_object_unref(p_view);
 }
 
+GtkWidget *BoxOf(GtkWidget *p_view)
+{
+    return static_cast<GtkWidget *>(f.g_object_get_data(reinterpret_cast<GObject *>(p_view), kBoxKey));
+}
+
+// The view goes back to its old parent and its box goes.
 void SendHome(GtkWidget *p_view)
 {
     GtkWidget *t_home = static_cast<GtkWidget *>(f.g_object_get_data(reinterpret_cast<GObject *>(p_view), kHomeKey));
+    GtkWidget *t_box = BoxOf(p_view);
     f.g_object_set_data(reinterpret_cast<GObject *>(p_view), kHomeKey, nullptr);
+    f.g_object_set_data(reinterpret_cast<GObject *>(p_view), kBoxKey, nullptr);
     Reparent(p_view, t_home);
+    if (t_box != nullptr)
+        f.gtk_widget_destroy(t_box);
 }
 
 } // namespace
 
-bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, bool p_visible)
+bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
+                          bool p_visible)
 {
     if (!Find() || p_window == nullptr || p_view == nullptr)
         return false;
@@ -81,28 +95,45 @@ bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectan
         f.gtk_widget_show(t_container);
         f.g_object_set_data(reinterpret_cast<GObject *>(p_window), kContainerKey, t_container);
     }
-    if (f.gtk_widget_get_parent(p_view) != t_container)
+    GtkWidget *t_box = BoxOf(p_view);
+    if (t_box == nullptr || f.gtk_widget_get_parent(p_view) != t_box)
     {
+        if (t_box == nullptr)
+        {
+            // A layout asks for no more room than it is given (a fixed one would ask for the whole view and
+            // grow the window) and clips its children to its own window.
+            t_box = f.gtk_layout_new(nullptr, nullptr);
+            f.gtk_fixed_put(reinterpret_cast<GtkFixed *>(t_container), t_box, 0, 0);
+            f.g_object_set_data(reinterpret_cast<GObject *>(p_view), kBoxKey, t_box);
+        }
         f.g_object_set_data(reinterpret_cast<GObject *>(p_view), kHomeKey, f.gtk_widget_get_parent(p_view));
         f.object_ref(p_view);
         if (GtkWidget *t_old = f.gtk_widget_get_parent(p_view))
             f.gtk_container_remove(reinterpret_cast<GtkContainer *>(t_old), p_view);
-        f.gtk_fixed_put(reinterpret_cast<GtkFixed *>(t_container), p_view, p_rect.x, p_rect.y);
+        f.gtk_layout_put(reinterpret_cast<GtkLayout *>(t_box), p_view, 0, 0);
         f.g_object_unref(p_view);
     }
-    else
-        f.gtk_fixed_move(reinterpret_cast<GtkFixed *>(t_container), p_view, p_rect.x, p_rect.y);
+    // The box covers the visible part; the view keeps its whole size, placed so its part outside the box is
+    // cut off by the box's window.
+    ZVRectangle t_shown = ZVU_intersect_rect(p_rect, p_clip);
+    f.gtk_fixed_move(reinterpret_cast<GtkFixed *>(t_container), t_box, t_shown.x, t_shown.y);
+    f.gtk_widget_set_size_request(t_box, t_shown.width, t_shown.height);
+    f.gtk_layout_move(reinterpret_cast<GtkLayout *>(t_box), p_view, p_rect.x - t_shown.x, p_rect.y - t_shown.y);
     f.gtk_widget_set_size_request(p_view, p_rect.width, p_rect.height);
     if (p_visible)
         f.gtk_widget_show(p_view);
     else
         f.gtk_widget_hide(p_view);
+    if (p_visible && t_shown.width != 0 && t_shown.height != 0)
+        f.gtk_widget_show(t_box);
+    else
+        f.gtk_widget_hide(t_box);
     return true;
 }
 
 void ZVGtkNativeViewRemove(GtkWidget *p_view)
 {
-    if (!Find() || p_view == nullptr || f.g_object_get_data(reinterpret_cast<GObject *>(p_view), kHomeKey) == nullptr)
+    if (!Find() || p_view == nullptr || BoxOf(p_view) == nullptr)
         return;
     SendHome(p_view);
 }
@@ -115,8 +146,18 @@ void ZVGtkNativeViewReleaseAll(GtkWidget *p_window)
     if (t_container == nullptr)
         return;
     GList *t_children = f.gtk_container_get_children(reinterpret_cast<GtkContainer *>(t_container));
+    // The container holds the views' boxes; each box goes with its view, or alone when its view was destroyed
+    // meanwhile (the box is asked, not a pointer kept to a view that may be gone).
     for (GList *t_each = t_children; t_each != nullptr; t_each = t_each->next)
-        SendHome(static_cast<GtkWidget *>(t_each->data));
+    {
+        GtkWidget *t_box = static_cast<GtkWidget *>(t_each->data);
+        GList *t_held = f.gtk_container_get_children(reinterpret_cast<GtkContainer *>(t_box));
+        if (t_held != nullptr)
+            SendHome(static_cast<GtkWidget *>(t_held->data));
+        else
+            f.gtk_widget_destroy(t_box);
+        f.g_list_free(t_held);
+    }
     f.g_list_free(t_children);
 }
 

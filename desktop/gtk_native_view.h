@@ -10,7 +10,10 @@
 
 class ZVImageBitmap;
 
-bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, bool p_visible);
+// Only the view's part inside p_clip shows: the view sits in a box of its own covering just that part, whose
+// window the toolkit clips it to.
+bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
+                          bool p_visible);
 void ZVGtkNativeViewRemove(GtkWidget *p_view);
 // Every view of the window goes back to its own parent (before the window is destroyed).
 void ZVGtkNativeViewReleaseAll(GtkWidget *p_window);

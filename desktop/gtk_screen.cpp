@@ -544,11 +544,12 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     delete t_window;
 }
 
-bool ZVGtkScreen::PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible)
+bool ZVGtkScreen::PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
+                                  bool p_visible)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
     return t_window != nullptr && IsLive() &&
-           ZVGtkNativeViewPlace(t_window->widget, static_cast<GtkWidget *>(p_view), p_rect, p_visible);
+           ZVGtkNativeViewPlace(t_window->widget, static_cast<GtkWidget *>(p_view), p_rect, p_clip, p_visible);
 }
 
 void ZVGtkScreen::RemoveNativeView(void *p_view)

@@ -43,7 +43,8 @@ class ZVGtkScreen : public ZVScreen
     void SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip) override;
     void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha, uint32_t p_width,
                              uint32_t p_height, uint32_t p_stride) override;
-    bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible) override;
+    bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
+                         bool p_visible) override;
     void RemoveNativeView(void *p_view) override;
     bool SnapshotNativeView(void *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap) override;
     bool GetNativeDisplay(void *&r_display) override;

@@ -3,6 +3,7 @@
 #include "engine/controls/control.h"
 #include "engine/controls/control_kinds.h"
 
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/control_services.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
@@ -351,6 +353,26 @@ bool ZVControl::Delete()
             t_stack->RemoveControl(this);
     }
     return ZVObject::Delete();
+}
+
+ZVRectangle ZVControl::GetNativeLayerViewport() const
+{
+    // Each enclosing group shows its children only inside its content (within its border and scrollbars).
+    ZVRectangle t_clip = {INT16_MIN, INT16_MIN, UINT16_MAX, UINT16_MAX};
+    ZVObject *t_owner = GetOwner();
+    for (ZVGroup *t_group = ZVGroupCast(t_owner); t_group != nullptr; t_group = ZVGroupCast(t_owner))
+    {
+        t_clip = ZVU_intersect_rect(t_clip, t_group->GetContentRect());
+        t_owner = t_group->GetOwner();
+    }
+    ZVCard *t_card = ZVCardCast(t_owner);
+    if (t_card == nullptr)
+    {
+        ZVObjectHandle t_stack_handle = const_cast<ZVControl *>(this)->GetStack();
+        ZVStack *t_stack = ZVStackFromObject(t_stack_handle.Get());
+        t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+    }
+    return t_card != nullptr ? ZVU_intersect_rect(t_card->GetRect(), t_clip) : t_clip;
 }
 
 // ---- Undo.

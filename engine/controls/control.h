@@ -106,6 +106,8 @@ class ZVControl : public ZVObject
     bool DoubleUp(uint32_t p_button) override;
     // The focus border width under "Motif" with the focus and showFocusBorder; else 0.
     uint16_t GetFocusBorderWidth() const override;
+    // The card's rectangle within the content rectangle of every enclosing group.
+    ZVRectangle GetNativeLayerViewport() const override;
     // Unless IsDeletable refuses: the kind's delete message ("deleteScrollbar" ...), then the control leaves
     // its card and stack, or its group, and lets go of its references.
     bool Delete() override;

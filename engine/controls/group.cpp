@@ -204,7 +204,15 @@ void ZVGroup::GeometryRefresh()
 void ZVGroup::GeometryChanged()
 {
     ZVControl::GeometryChanged();
+    ViewportGeometryChanged(GetNativeLayerViewport());
     ZVStackMenuBarGroupChanged(this, false);
+}
+
+void ZVGroup::ViewportGeometryChanged(const ZVRectangle &p_viewport)
+{
+    ZVControl::ViewportGeometryChanged(p_viewport);
+    ZVRectangle t_inner = ZVU_intersect_rect(p_viewport, GetContentRect());
+    ForEachChild([&](ZVControl *p_child) { p_child->ViewportGeometryChanged(t_inner); });
 }
 
 void ZVGroup::OnAttach()

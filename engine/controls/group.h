@@ -67,8 +67,11 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
     void Recompute() override;
     void ToolChanged(uint32_t p_tool) override;
     void GeometryRefresh() override;
-    // A group that is its stack's menu bar takes the window's bar along when it moves or is sized.
+    // A group that is its stack's menu bar takes the window's bar along when it moves or is sized; the
+    // children's views learn the group's new content rectangle.
     void GeometryChanged() override;
+    // The children's views show only within the viewport and the group's content rectangle.
+    void ViewportGeometryChanged(const ZVRectangle &p_viewport) override;
     void OnAttach() override;
     void OnDetach() override;
     bool ResolveParentScript() override;

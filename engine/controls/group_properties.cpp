@@ -59,7 +59,9 @@ void SetShowName(ZVExecContext &, void *p_target, bool p_flag)
     if (!t_group->ChangeFlag(kZVGroupFlagShowName, p_flag))
         return;
     t_group->MarkLayerChanged();
-    t_group->ComputeRect(false);
+    // The label takes the top of the content, where the children's views no longer show.
+    if (!t_group->ComputeRect(false))
+        t_group->ViewportGeometryChanged(t_group->GetNativeLayerViewport());
 }
 
 template <uint32_t kMask, bool kHorizontal> void SetUnbounded(ZVExecContext &, void *p_target, bool p_flag)

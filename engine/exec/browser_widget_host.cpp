@@ -24,7 +24,8 @@ extern "C" bool ZVBrowserWidgetPlaceView(void *p_view)
         return false;
     // A closed control shows nothing, whatever its flag says.
     bool t_visible = t_host->IsOpen() && t_host->IsVisible(true);
-    return g_engine.screen->PlaceNativeView(t_stack->GetWindow(), p_view, t_host->GetRect(), t_visible);
+    return g_engine.screen->PlaceNativeView(t_stack->GetWindow(), p_view, t_host->GetRect(),
+                                            t_host->GetNativeLayerViewport(), t_visible);
 }
 
 extern "C" void ZVBrowserWidgetRemoveView(void *p_view)

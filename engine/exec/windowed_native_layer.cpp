@@ -54,7 +54,12 @@ class ZVWindowedNativeLayer : public ZVNativeLayer
         m_area = p_rect;
         Place();
     }
-    void DoSetViewportGeometry(const ZVRectangle &) override {}
+    // The visible part of the card: the view shows only inside it.
+    void DoSetViewportGeometry(const ZVRectangle &p_viewport) override
+    {
+        m_viewport = p_viewport;
+        Place();
+    }
     void DoRelayer() override {}
 
   private:
@@ -73,7 +78,7 @@ class ZVWindowedNativeLayer : public ZVNativeLayer
         void *t_window = StackWindow();
         if (!IsOpen() || t_window == nullptr || g_engine.screen == nullptr)
             return;
-        m_placed = g_engine.screen->PlaceNativeView(t_window, m_view, m_area, ShouldShow()) || m_placed;
+        m_placed = g_engine.screen->PlaceNativeView(t_window, m_view, m_area, m_viewport, ShouldShow()) || m_placed;
     }
 
     void Unplace()
@@ -86,6 +91,7 @@ class ZVWindowedNativeLayer : public ZVNativeLayer
 
     void *m_view;
     ZVRectangle m_area = {0, 0, 0, 0};
+    ZVRectangle m_viewport = {0, 0, 0, 0};
     bool m_placed = false;
 };
 

@@ -360,7 +360,7 @@ bool ZVObject::SetNativeLayer(void *p_view)
         return false;
     // The new layer learns where it is and what it may show.
     m_native_layer->OnGeometryChanged(GetNativeLayerRect(m_rect));
-    m_native_layer->OnViewportGeometryChanged(GetNativeLayerRect(m_rect));
+    m_native_layer->OnViewportGeometryChanged(GetNativeLayerViewport());
     m_native_layer->OnVisibilityChanged(GetFlag(kZVObjectFlagVisible));
     m_native_layer->OnToolChanged(GetCurrentTool(this));
     if (IsOpen())

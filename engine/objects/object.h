@@ -310,6 +310,8 @@ class ZVObject : public ZVListNode
     virtual void RemoveControl(ZVObject *p_control);
     virtual void AddControl(ZVObject *p_control);
     virtual ZVRectangle GetNativeLayerRect(const ZVRectangle &p_rect) const;
+    // The part of the card a native layer's view may show in (the object's own rectangle in the base).
+    virtual ZVRectangle GetNativeLayerViewport() const;
 
     // ---- Behaviors, deletion, images, file format.
 

@@ -975,8 +975,11 @@ void ZVObject::GeometryRefresh()
 
 void ZVObject::OnOpen()
 {
-    if (m_native_layer != nullptr)
-        m_native_layer->OnOpen();
+    if (m_native_layer == nullptr)
+        return;
+    // Opened in another group or on another card than before: the view shows only where it now can.
+    m_native_layer->OnViewportGeometryChanged(GetNativeLayerViewport());
+    m_native_layer->OnOpen();
 }
 
 void ZVObject::OnClose()
@@ -1020,6 +1023,11 @@ void ZVObject::AddControl(ZVObject *) {}
 ZVRectangle ZVObject::GetNativeLayerRect(const ZVRectangle &p_rect) const
 {
     return p_rect;
+}
+
+ZVRectangle ZVObject::GetNativeLayerViewport() const
+{
+    return GetNativeLayerRect(m_rect);
 }
 
 bool ZVObject::ResolveParentScript()

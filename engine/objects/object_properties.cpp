@@ -434,9 +434,18 @@ static void SetLockLocation(ZVExecContext &, void *p_target, bool p_flag)
     ChangeFlagAndRedraw(Self(p_target), kZVObjectFlagLockLocation, p_flag);
 }
 
+// A group's border narrows the part of the card its children's views may show in.
+static void BorderChanged(ZVObject *p_object)
+{
+    p_object->ViewportGeometryChanged(p_object->GetNativeLayerViewport());
+}
+
 void ZVObjectSetShowBorder(ZVObject *p_object, ZVExecContext &, bool p_flag)
 {
-    ChangeFlagAndRedraw(p_object, kZVObjectFlagShowBorder, p_flag);
+    if (!p_object->ChangeFlag(kZVObjectFlagShowBorder, p_flag))
+        return;
+    ZVObjectRedraw(p_object);
+    BorderChanged(p_object);
 }
 
 void ZVObjectSetOpaque(ZVObject *p_object, ZVExecContext &, bool p_flag)
@@ -471,6 +480,7 @@ void ZVObjectSetBorderWidth(ZVObject *p_object, ZVExecContext &, uint32_t p_widt
 {
     p_object->*ZVObjectFields::border_width = uint8_t(p_width);
     ZVObjectRedraw(p_object);
+    BorderChanged(p_object);
 }
 
 static void GetShadow(ZVExecContext &, void *p_target, void *r_native)

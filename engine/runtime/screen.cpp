@@ -746,7 +746,7 @@ void ZVScreen::SetBackdrop(bool, const ZVColor &, const ZVImageBitmap *) {}
 void ZVScreen::SetStatusIcon(const ZVImageBitmap *, ZVStringRef, ZVStringRef) {}
 void ZVScreen::SetStackWindowShape(void *, const ZVScreenRegion *, const uint8_t *, uint32_t, uint32_t, uint32_t) {}
 
-bool ZVScreen::PlaceNativeView(void *, void *, const ZVRectangle &, bool)
+bool ZVScreen::PlaceNativeView(void *, void *, const ZVRectangle &, const ZVRectangle &, bool)
 {
     return false;
 }

@@ -143,9 +143,11 @@ class ZVScreen
     virtual void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha,
                                      uint32_t p_width, uint32_t p_height, uint32_t p_stride);
     // A view of the host's toolkit (a browser's, say) shown inside the window at the rectangle (stack
-    // coordinates), or hidden there; placing it again moves it. Removing it gives it back to the parent it
-    // had before. The plain screen has no windows to hold one: false.
-    virtual bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, bool p_visible);
+    // coordinates), or hidden there; placing it again moves it. Only its part inside p_clip (the visible
+    // part of the card) shows. Removing it gives it back to the parent it had before. The plain screen has no
+    // windows to hold one: false.
+    virtual bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
+                                 bool p_visible);
     virtual void RemoveNativeView(void *p_view);
     // A picture of a view placed in a window, drawn at the size with every pixel opaque, for drawing the view
     // into a context; false when it cannot be had (the plain screen has no views).

@@ -1,7 +1,8 @@
 // A widget's native layer as a person sees it: a test widget gives its layer a view of the toolkit (a box
 // painted blue, over the widget's own yellow drawing), and the view shows in the stack's window at the
 // widget's rectangle, follows it when it moves, is in a snapshot of the widget, hides and shows with it,
-// steps aside in the pointer tool and goes when the widget goes.
+// steps aside in the pointer tool and goes when the widget goes; and it shows only on the card and inside the
+// content of every group that holds the widget, following the widget's moves, the groups' sizes and scrolls.
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -90,6 +91,108 @@ TEST_F(NativeLayerWindowTest, TheViewShowsAtTheWidgetAndMovesHidesAndGoesWithIt)
     // Deleted: the view is taken out of the window.
     ASSERT_TRUE(Command("delete widget \"V\"")) << Output();
     EXPECT_TRUE(WaitForPixel(350, 300, kRed)) << std::hex << PixelAt(350, 300);
+}
+
+// The card (400 by 300) is at 100,120 on the screen: a point of the card is seen 100 right and 120 down.
+TEST_F(NativeLayerWindowTest, TheViewShowsOnlyOnTheCardAndInsideItsGroups)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("kind com.quorvane.tests.native_view")) << Output();
+    ASSERT_TRUE(WaitForPixel(200, 220, kBlue)) << std::hex << PixelAt(200, 220) << "\n" << Output();
+
+    // Partly past the card's right edge: the view shows up to the edge and the window does not grow for it.
+    ASSERT_TRUE(Command("set the rect of widget \"V\" to \"350,100,450,250\"")) << Output();
+    EXPECT_TRUE(WaitForPixel(480, 300, kBlue)) << std::hex << PixelAt(480, 300);
+    EXPECT_EQ(PixelAt(498, 300), kBlue);
+    EXPECT_NE(PixelAt(503, 300), kBlue);
+    EXPECT_EQ(WindowGeometry("Native Layer Test *"), "100,120,400,300");
+    ASSERT_TRUE(Command("delete widget \"V\"")) << Output();
+
+    // In a group of fixed size 20,20,150,150: only the view's part inside the group shows (card 100-150 on
+    // both axes), the card is seen around it, also where the widget is but the group is not.
+    ASSERT_TRUE(Command("create group \"G\"\nset the lockLocation of group \"G\" to true\n"
+                        "set the rect of group \"G\" to \"20,20,150,150\"\n"
+                        "create widget \"W\" as \"com.quorvane.tests.native_view\" in group \"G\"\n"
+                        "set the rect of widget \"W\" to \"100,100,200,300\"\nreturn the rect of group \"G\"",
+                        "20,20,150,150"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(240, 260, kBlue)) << std::hex << PixelAt(240, 260) << "\n" << Output();
+    EXPECT_EQ(PixelAt(249, 269), kBlue);
+    EXPECT_EQ(PixelAt(252, 260), kRed);
+    EXPECT_EQ(PixelAt(240, 272), kRed);
+    EXPECT_EQ(PixelAt(290, 310), kRed);
+
+    // Moved inside the group, partly past its left edge: the shown part follows (card 20-100 by 60-150).
+    ASSERT_TRUE(Command("set the rect of widget \"W\" to \"0,60,100,260\"")) << Output();
+    EXPECT_TRUE(WaitForPixel(125, 185, kBlue)) << std::hex << PixelAt(125, 185);
+    EXPECT_EQ(PixelAt(198, 268), kBlue);
+    EXPECT_EQ(PixelAt(110, 200), kRed);
+    EXPECT_EQ(PixelAt(150, 275), kRed);
+    EXPECT_EQ(PixelAt(240, 260), kRed);
+    ASSERT_TRUE(Command("set the rect of widget \"W\" to \"100,100,200,300\"")) << Output();
+    EXPECT_TRUE(WaitForPixel(240, 260, kBlue)) << std::hex << PixelAt(240, 260);
+
+    // The group grows to 20,20,180,180: more of the view shows.
+    ASSERT_TRUE(Command("set the rect of group \"G\" to \"20,20,180,180\"")) << Output();
+    EXPECT_TRUE(WaitForPixel(278, 298, kBlue)) << std::hex << PixelAt(278, 298);
+    EXPECT_EQ(PixelAt(283, 260), kRed);
+    EXPECT_EQ(PixelAt(240, 303), kRed);
+
+    // Scrolled down by 40: the widget moves up to card 60-260 and the view is seen from card 60 down.
+    EXPECT_EQ(PixelAt(240, 185), kRed);
+    ASSERT_TRUE(Command("set the vScroll of group \"G\" to 40\nreturn the rect of widget \"W\"", "100,60,200,260"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(240, 185, kBlue)) << std::hex << PixelAt(240, 185);
+    EXPECT_EQ(PixelAt(240, 175), kRed);
+    EXPECT_EQ(PixelAt(240, 303), kRed);
+    ASSERT_TRUE(Command("delete group \"G\"")) << Output();
+    EXPECT_TRUE(WaitForPixel(240, 260, kRed)) << std::hex << PixelAt(240, 260);
+
+    // A group in a group: the inner one (card 130-300) reaches past the outer one (card 20-150), and the
+    // view shows only where both are (card 130-150 by 100-150); the outer one grows, and more shows.
+    ASSERT_TRUE(Command("create group \"O\"\nset the lockLocation of group \"O\" to true\n"
+                        "set the rect of group \"O\" to \"20,20,150,150\"\n"
+                        "create group \"I\" in group \"O\"\nset the lockLocation of group \"I\" to true\n"
+                        "set the rect of group \"I\" to \"130,20,300,300\"\n"
+                        "create widget \"N\" as \"com.quorvane.tests.native_view\" in group \"I\"\n"
+                        "set the rect of widget \"N\" to \"120,100,250,250\"\nreturn the rect of group \"O\"",
+                        "20,20,150,150"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(240, 240, kBlue)) << std::hex << PixelAt(240, 240) << "\n" << Output();
+    EXPECT_EQ(PixelAt(231, 269), kBlue);
+    EXPECT_EQ(PixelAt(226, 240), kRed);
+    EXPECT_EQ(PixelAt(260, 240), kRed);
+    EXPECT_EQ(PixelAt(240, 280), kRed);
+    ASSERT_TRUE(Command("set the rect of group \"O\" to \"20,20,170,170\"")) << Output();
+    EXPECT_TRUE(WaitForPixel(265, 285, kBlue)) << std::hex << PixelAt(265, 285);
+    EXPECT_EQ(PixelAt(273, 240), kRed);
+    ASSERT_TRUE(Command("delete group \"O\"")) << Output();
+
+    // A border and a name narrow a group's content and what shows of the view with it, the group staying.
+    ASSERT_TRUE(Command("create group \"B\"\nset the lockLocation of group \"B\" to true\n"
+                        "set the rect of group \"B\" to \"20,20,150,150\"\n"
+                        "create widget \"X\" as \"com.quorvane.tests.native_view\" in group \"B\"\n"
+                        "set the rect of widget \"X\" to \"20,20,150,150\"\nreturn the rect of group \"B\"",
+                        "20,20,150,150"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(122, 175, kBlue)) << std::hex << PixelAt(122, 175) << "\n" << Output();
+    EXPECT_EQ(PixelAt(175, 148), kBlue);
+    ASSERT_TRUE(Command("set the borderWidth of group \"B\" to 6\nset the showBorder of group \"B\" to true\n"
+                        "return the rect of group \"B\"",
+                        "20,20,150,150"))
+        << Output();
+    auto t_inset = [&] { return PixelAt(122, 175) != kBlue && PixelAt(247, 175) != kBlue; };
+    for (int i = 0; i < 100 && !t_inset(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(t_inset()) << std::hex << PixelAt(122, 175) << " " << PixelAt(247, 175);
+    EXPECT_EQ(PixelAt(130, 175), kBlue);
+    EXPECT_EQ(PixelAt(175, 148), kBlue);
+    ASSERT_TRUE(Command("set the showName of group \"B\" to true\nreturn the rect of group \"B\"", "20,20,150,150"))
+        << Output();
+    for (int i = 0; i < 100 && PixelAt(175, 148) == kBlue; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(PixelAt(175, 148), kBlue);
+    EXPECT_EQ(PixelAt(175, 200), kBlue);
 }
 
 } // namespace
