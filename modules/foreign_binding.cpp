@@ -985,6 +985,68 @@ bool Conforms(ZVScriptForeignCallPlan::Parameter &x_parameter, ZVValueRef p_valu
 
 } // namespace
 
+namespace
+{
+
+// A C function of the default convention whose few parameters and result are all 32-bit integers (or that
+// returns nothing) is called directly: under the x86-64 System V convention each goes in a general register
+// as its own low bits, just as the call interface would pass it, without its generic marshalling. r_result
+// gets the return register, whose bits above the result the caller drops. False (and nothing called) for
+// any other function.
+bool CallDirectly(ffi_cif *p_cif, void *p_function, const uint64_t *p_bits, uint32_t p_count, bool p_returns_nothing,
+                  uint64_t &r_result)
+{
+#if defined(__x86_64__) && !defined(_WIN64)
+    auto t_plain = [](const ffi_type *p_type) {
+        switch (p_type->type)
+        {
+        case FFI_TYPE_INT:
+        case FFI_TYPE_SINT32:
+        case FFI_TYPE_UINT32:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (p_cif->abi != FFI_DEFAULT_ABI || p_count > 4 || p_cif->nargs != p_count ||
+        (!p_returns_nothing && !t_plain(p_cif->rtype)) || (p_returns_nothing && p_cif->rtype->type != FFI_TYPE_VOID))
+        return false;
+    for (uint32_t i = 0; i < p_count; i++)
+        if (!t_plain(p_cif->arg_types[i]))
+            return false;
+    switch (p_count)
+    {
+    case 0:
+        r_result = reinterpret_cast<uint64_t (*)()>(p_function)();
+        return true;
+    case 1:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t)>(p_function)(p_bits[0]);
+        return true;
+    case 2:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1]);
+        return true;
+    case 3:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1],
+                                                                                           p_bits[2]);
+        return true;
+    default:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t)>(p_function)(
+            p_bits[0], p_bits[1], p_bits[2], p_bits[3]);
+        return true;
+    }
+#else
+    (void)p_cif;
+    (void)p_function;
+    (void)p_bits;
+    (void)p_count;
+    (void)p_returns_nothing;
+    (void)r_result;
+    return false;
+#endif
+}
+
+} // namespace
+
 bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZVScriptRegister *p_registers,
                               const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister *r_outs,
                               ZVScriptRegister &r_result, bool &r_done)
@@ -1080,7 +1142,10 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
                                                               : static_cast<void *>(&t_result_value);
     if (t_c)
     {
-        ffi_call(p_definition->cif, reinterpret_cast<void (*)()>(p_definition->function), t_result_place, t_pointers);
+        if (!CallDirectly(p_definition->cif, p_definition->function, t_bits, p_count, t_plan->returns_nothing,
+                          t_result_bits))
+            ffi_call(p_definition->cif, reinterpret_cast<void (*)()>(p_definition->function), t_result_place,
+                     t_pointers);
         // A narrow result is widened in the call's return register; only its own bytes are the value.
         if (!t_plan->returns_nothing && t_plan->return_descriptor->size < sizeof(uint64_t))
             t_result_bits &= (uint64_t(1) << (8 * t_plan->return_descriptor->size)) - 1;
