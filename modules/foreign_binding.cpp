@@ -395,8 +395,8 @@ struct ZVScriptForeignCallPlan
     bool variadic;
     // Every parameter and the result can be passed from registers.
     bool fast;
-    // Fast, with no scalar needing initialisation and no inout value: a call whose arguments already have
-    // their parameters' types needs no checks (ZVScriptCallQuickBuiltin).
+    // Fast, with no scalar needing initialisation: a call whose arguments already have their parameters'
+    // types needs no checks (ZVScriptCallQuickBuiltin).
     bool quick;
     uint8_t return_fast;
     ZVTypeInfoRef return_scalar;
@@ -486,8 +486,7 @@ ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, 
     for (uint32_t i = 0; i < t_fixed; i++)
     {
         ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
-        if (t_parameter.fast == kFastScalar ? t_parameter.descriptor->initialize != nullptr
-                                            : t_parameter.mode == kZVHandlerTypeFieldModeInOut)
+        if (t_parameter.fast == kFastScalar && t_parameter.descriptor->initialize != nullptr)
             t_plan->quick = false;
     }
     p_definition->plan = t_plan;
@@ -1078,13 +1077,14 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
                 t_bits[i] = 0;
             else if (t_register.scalar == t_parameter.scalar)
                 t_bits[i] = t_register.bits;
-            // A number register's box (a constant, most often) is exported as the register path exports it,
-            // once: numbers never change.
+            // A number or boolean register's box (a constant, most often) is exported as the register path
+            // exports it, once: numbers and booleans never change.
             else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) &&
                      t_register.value != nullptr && t_register.value == t_parameter.exported)
                 t_bits[i] = t_parameter.exported_bits;
             else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) && t_register.value != nullptr &&
-                     ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeNumber &&
+                     (ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeNumber ||
+                      ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeBoolean) &&
                      t_parameter.descriptor->export_value != nullptr)
             {
                 bool t_conforms = false;
@@ -1115,13 +1115,17 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
         }
         else
         {
-            // A value the shim takes as it is: lent when in, made by the shim when out.
+            // A value the shim takes as it is: lent when in, made by the shim when out, held for it (below)
+            // when inout.
             t_pointers[i] = &t_values[i];
             t_values[i] = nullptr;
-            if (t_parameter.mode == kZVHandlerTypeFieldModeIn)
+            if (t_parameter.mode != kZVHandlerTypeFieldModeOut)
             {
+                // An unboxed scalar's box, when it has one, is its value (an inout one must be the
+                // register's only content, to be handed over).
                 ZVValueRef t_value = t_register.value;
-                if (t_register.scalar != nullptr || t_value == nullptr)
+                if (t_value == nullptr ||
+                    (t_register.scalar != nullptr && t_parameter.mode == kZVHandlerTypeFieldModeInOut))
                     return true;
                 ZVTypeInfoRef t_type = ZVValueGetTypeInfo(t_value);
                 if (t_type != t_parameter.type &&
@@ -1134,6 +1138,28 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
         {
             t_indirect[i] = t_pointers[i];
             t_pointers[i] = &t_indirect[i];
+        }
+    }
+    // An inout value is the shim's to replace, so it is held for it; one that its register alone holds is
+    // handed over, not shared, so that the shim may change it in place, as the register path does it (a
+    // register passed twice keeps its hold: the shim would see its input change).
+    bool t_handed[kMaxArgumentSlots];
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        t_handed[i] = false;
+        ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        if (t_parameter.fast == kFastScalar || t_parameter.mode != kZVHandlerTypeFieldModeInOut)
+            continue;
+        ZVScriptRegister &t_register = p_registers[p_arguments[i]];
+        bool t_shared = ZVValueGetRetainCount(t_values[i]) != 1;
+        for (uint32_t j = 0; j < p_count && !t_shared; j++)
+            t_shared = j != i && p_arguments[j] == p_arguments[i];
+        if (t_shared)
+            ZVValueRetain(t_values[i]);
+        else
+        {
+            t_register.value = nullptr;
+            t_handed[i] = true;
         }
     }
     uint64_t t_result_bits = 0;
@@ -1165,7 +1191,14 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
             r_outs[i].value = nullptr;
         }
         else if (t_failed)
-            ZVValueRelease(t_values[i]);
+        {
+            // A failed call gives a handed-over register back what the shim left.
+            ZVScriptRegister &t_register = p_registers[p_arguments[i]];
+            if (t_handed[i] && t_register.value == nullptr && t_register.scalar == nullptr)
+                t_register.value = t_values[i];
+            else
+                ZVValueRelease(t_values[i]);
+        }
         else
         {
             r_outs[i].scalar = nullptr;
