@@ -395,8 +395,8 @@ struct ZVScriptForeignCallPlan
     bool variadic;
     // Every parameter and the result can be passed from registers.
     bool fast;
-    // Fast, with no scalar needing initialisation and no inout value: a call whose arguments already have
-    // their parameters' types needs no checks (ZVScriptCallQuickBuiltin).
+    // Fast, with no scalar needing initialisation: a call whose arguments already have their parameters'
+    // types needs no checks (ZVScriptCallQuickBuiltin).
     bool quick;
     uint8_t return_fast;
     ZVTypeInfoRef return_scalar;
@@ -486,8 +486,7 @@ ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, 
     for (uint32_t i = 0; i < t_fixed; i++)
     {
         ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
-        if (t_parameter.fast == kFastScalar ? t_parameter.descriptor->initialize != nullptr
-                                            : t_parameter.mode == kZVHandlerTypeFieldModeInOut)
+        if (t_parameter.fast == kFastScalar && t_parameter.descriptor->initialize != nullptr)
             t_plan->quick = false;
     }
     p_definition->plan = t_plan;
@@ -985,6 +984,68 @@ bool Conforms(ZVScriptForeignCallPlan::Parameter &x_parameter, ZVValueRef p_valu
 
 } // namespace
 
+namespace
+{
+
+// A C function of the default convention whose few parameters and result are all 32-bit integers (or that
+// returns nothing) is called directly: under the x86-64 System V convention each goes in a general register
+// as its own low bits, just as the call interface would pass it, without its generic marshalling. r_result
+// gets the return register, whose bits above the result the caller drops. False (and nothing called) for
+// any other function.
+bool CallDirectly(ffi_cif *p_cif, void *p_function, const uint64_t *p_bits, uint32_t p_count, bool p_returns_nothing,
+                  uint64_t &r_result)
+{
+#if defined(__x86_64__) && !defined(_WIN64)
+    auto t_plain = [](const ffi_type *p_type) {
+        switch (p_type->type)
+        {
+        case FFI_TYPE_INT:
+        case FFI_TYPE_SINT32:
+        case FFI_TYPE_UINT32:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (p_cif->abi != FFI_DEFAULT_ABI || p_count > 4 || p_cif->nargs != p_count ||
+        (!p_returns_nothing && !t_plain(p_cif->rtype)) || (p_returns_nothing && p_cif->rtype->type != FFI_TYPE_VOID))
+        return false;
+    for (uint32_t i = 0; i < p_count; i++)
+        if (!t_plain(p_cif->arg_types[i]))
+            return false;
+    switch (p_count)
+    {
+    case 0:
+        r_result = reinterpret_cast<uint64_t (*)()>(p_function)();
+        return true;
+    case 1:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t)>(p_function)(p_bits[0]);
+        return true;
+    case 2:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1]);
+        return true;
+    case 3:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1],
+                                                                                           p_bits[2]);
+        return true;
+    default:
+        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t)>(p_function)(
+            p_bits[0], p_bits[1], p_bits[2], p_bits[3]);
+        return true;
+    }
+#else
+    (void)p_cif;
+    (void)p_function;
+    (void)p_bits;
+    (void)p_count;
+    (void)p_returns_nothing;
+    (void)r_result;
+    return false;
+#endif
+}
+
+} // namespace
+
 bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZVScriptRegister *p_registers,
                               const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister *r_outs,
                               ZVScriptRegister &r_result, bool &r_done)
@@ -1016,13 +1077,14 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
                 t_bits[i] = 0;
             else if (t_register.scalar == t_parameter.scalar)
                 t_bits[i] = t_register.bits;
-            // A number register's box (a constant, most often) is exported as the register path exports it,
-            // once: numbers never change.
+            // A number or boolean register's box (a constant, most often) is exported as the register path
+            // exports it, once: numbers and booleans never change.
             else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) &&
                      t_register.value != nullptr && t_register.value == t_parameter.exported)
                 t_bits[i] = t_parameter.exported_bits;
             else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) && t_register.value != nullptr &&
-                     ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeNumber &&
+                     (ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeNumber ||
+                      ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeBoolean) &&
                      t_parameter.descriptor->export_value != nullptr)
             {
                 bool t_conforms = false;
@@ -1053,13 +1115,17 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
         }
         else
         {
-            // A value the shim takes as it is: lent when in, made by the shim when out.
+            // A value the shim takes as it is: lent when in, made by the shim when out, held for it (below)
+            // when inout.
             t_pointers[i] = &t_values[i];
             t_values[i] = nullptr;
-            if (t_parameter.mode == kZVHandlerTypeFieldModeIn)
+            if (t_parameter.mode != kZVHandlerTypeFieldModeOut)
             {
+                // An unboxed scalar's box, when it has one, is its value (an inout one must be the
+                // register's only content, to be handed over).
                 ZVValueRef t_value = t_register.value;
-                if (t_register.scalar != nullptr || t_value == nullptr)
+                if (t_value == nullptr ||
+                    (t_register.scalar != nullptr && t_parameter.mode == kZVHandlerTypeFieldModeInOut))
                     return true;
                 ZVTypeInfoRef t_type = ZVValueGetTypeInfo(t_value);
                 if (t_type != t_parameter.type &&
@@ -1074,13 +1140,38 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
             t_pointers[i] = &t_indirect[i];
         }
     }
+    // An inout value is the shim's to replace, so it is held for it; one that its register alone holds is
+    // handed over, not shared, so that the shim may change it in place, as the register path does it (a
+    // register passed twice keeps its hold: the shim would see its input change).
+    bool t_handed[kMaxArgumentSlots];
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        t_handed[i] = false;
+        ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        if (t_parameter.fast == kFastScalar || t_parameter.mode != kZVHandlerTypeFieldModeInOut)
+            continue;
+        ZVScriptRegister &t_register = p_registers[p_arguments[i]];
+        bool t_shared = ZVValueGetRetainCount(t_values[i]) != 1;
+        for (uint32_t j = 0; j < p_count && !t_shared; j++)
+            t_shared = j != i && p_arguments[j] == p_arguments[i];
+        if (t_shared)
+            ZVValueRetain(t_values[i]);
+        else
+        {
+            t_register.value = nullptr;
+            t_handed[i] = true;
+        }
+    }
     uint64_t t_result_bits = 0;
     ZVValueRef t_result_value = nullptr;
     void *t_result_place = t_plan->return_fast == kFastScalar ? static_cast<void *>(&t_result_bits)
                                                               : static_cast<void *>(&t_result_value);
     if (t_c)
     {
-        ffi_call(p_definition->cif, reinterpret_cast<void (*)()>(p_definition->function), t_result_place, t_pointers);
+        if (!CallDirectly(p_definition->cif, p_definition->function, t_bits, p_count, t_plan->returns_nothing,
+                          t_result_bits))
+            ffi_call(p_definition->cif, reinterpret_cast<void (*)()>(p_definition->function), t_result_place,
+                     t_pointers);
         // A narrow result is widened in the call's return register; only its own bytes are the value.
         if (!t_plan->returns_nothing && t_plan->return_descriptor->size < sizeof(uint64_t))
             t_result_bits &= (uint64_t(1) << (8 * t_plan->return_descriptor->size)) - 1;
@@ -1100,7 +1191,14 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
             r_outs[i].value = nullptr;
         }
         else if (t_failed)
-            ZVValueRelease(t_values[i]);
+        {
+            // A failed call gives a handed-over register back what the shim left.
+            ZVScriptRegister &t_register = p_registers[p_arguments[i]];
+            if (t_handed[i] && t_register.value == nullptr && t_register.scalar == nullptr)
+                t_register.value = t_values[i];
+            else
+                ZVValueRelease(t_values[i]);
+        }
         else
         {
             r_outs[i].scalar = nullptr;

@@ -27,6 +27,9 @@ struct ZVScriptDecodedOperation
     uint32_t next_address;
     const uint32_t *operands;
     uint32_t count;
+    // The first operands again (the rest zero), read by the quick loop from the operation itself: one load
+    // fewer between an operation and the registers it names.
+    uint32_t near_operands[5];
     uint8_t opcode;
     // For an invoke, its definition as linking resolved it, found on the first run of the operation.
     ZVScriptModuleRef target_module;
@@ -38,6 +41,9 @@ struct ZVScriptDecodedOperation
     uint8_t quick;
     // For a jump or branch, the operation it goes to; null when the target is no operation of the handler.
     ZVScriptDecodedOperation *jump;
+    // For an arithmetic operation the quick loop runs whose next operation is a jump it runs too, where that
+    // jump goes: the quick loop takes both in one step. Null otherwise.
+    ZVScriptDecodedOperation *onward;
     // For an inline integer kind, the boxed values last read as its two in arguments and the integers they
     // hold: a constant or a converted parameter is read once. Each is held, so no other value can come to
     // have its address, and released with the decoded handler.
@@ -50,6 +56,9 @@ struct ZVScriptDecodedOperation
     ZVValueRef converted_from[4];
     ZVTypeInfoRef converted_type[4];
     ZVValueRef converted[4];
+    // How a parameter register holds each converted value: its unboxed scalar, if any, and bits.
+    ZVTypeInfoRef converted_scalar[4];
+    uint64_t converted_bits[4];
 };
 
 struct ZVScriptDecodedHandler
@@ -235,12 +244,15 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         ZVScriptDecodeOperation(p_module->bytecode, t_finish, t_address, t_operation.opcode, t_operands,
                                 t_operation.count);
         t_operation.operands = t_operands;
+        for (uint32_t j = 0; j < 5; j++)
+            t_operation.near_operands[j] = j < t_operation.count ? t_operands[j] : 0;
         t_operation.next_address = t_address;
         t_operation.target_module = nullptr;
         t_operation.target = nullptr;
         t_operation.inline_kind = 0;
         t_operation.quick = 0;
         t_operation.jump = nullptr;
+        t_operation.onward = nullptr;
         t_operation.held[0] = t_operation.held[1] = nullptr;
         t_operation.held_integers[0] = t_operation.held_integers[1] = 0;
         t_operation.held_bits[0] = t_operation.held_bits[1] = 0;
@@ -248,6 +260,8 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         {
             t_operation.converted_from[j] = t_operation.converted[j] = nullptr;
             t_operation.converted_type[j] = nullptr;
+            t_operation.converted_scalar[j] = nullptr;
+            t_operation.converted_bits[j] = 0;
         }
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
@@ -560,6 +574,11 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             t_operation->converted[i] = ZVValueRetain(t_converted);
         }
         SetArgument(t_frame, i, t_converted);
+        if (t_number)
+        {
+            t_operation->converted_scalar[i] = t_frame->registers[i].scalar;
+            t_operation->converted_bits[i] = t_frame->registers[i].bits;
+        }
     }
     if (t_frame->decoded->has_out_parameters)
     {
@@ -576,21 +595,21 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
     return true;
 }
 
-bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
-                 uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
+// A call of a foreign handler straight from registers (ZVScriptCallQuickBuiltin, else
+// ZVScriptCallBuiltinFromRegisters) and the assignment of what it gives; r_done false (and true returned)
+// when the call takes neither path and nothing was done.
+bool CallForeignFromRegisters(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerType *p_type,
+                              ZVScriptForeignHandlerDefinition *p_definition, uint32_t p_result,
+                              const uint32_t *p_arguments, uint32_t p_count, bool &r_done)
 {
     Frame *t_frame = x_state.frame;
-    ZVScriptModuleRef t_module = p_instance->module;
-    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_definition->type]);
-    if (p_count <= 16 && p_count == t_type->parameter_count)
     {
         ZVScriptRegister t_outs[16];
         ZVScriptRegister t_returned = {};
-        bool t_done = false;
         if (!ZVScriptCallQuickBuiltin(p_definition, t_frame->registers, p_arguments, p_count, t_outs, t_returned,
-                                      t_done))
+                                      r_done))
             return Fail(x_state);
-        if (t_done)
+        if (r_done)
         {
             bool t_success = true;
             if (p_result != kNoRegister)
@@ -598,7 +617,7 @@ bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeign
             else
                 ZVValueRelease(t_returned.value);
             for (uint32_t i = 0; i < p_count; i++)
-                if (t_type->parameters[i].mode == 1 || t_type->parameters[i].mode == 2)
+                if (p_type->parameters[i].mode == 1 || p_type->parameters[i].mode == 2)
                 {
                     if (t_success)
                         t_success = TakeRegister(x_state, t_frame, p_arguments[i], t_outs[i]);
@@ -608,33 +627,43 @@ bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeign
             return t_success || Fail(x_state);
         }
     }
+    ZVScriptRegister *t_registers[16];
+    ZVScriptRegister t_outs[16];
+    ZVScriptRegister t_returned = {};
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        t_registers[i] = &t_frame->registers[p_arguments[i]];
+        t_outs[i].value = nullptr;
+        t_outs[i].scalar = nullptr;
+    }
+    bool t_success = ZVScriptCallBuiltinFromRegisters(p_instance, p_definition, t_registers, p_count, t_returned,
+                                                      t_outs, r_done);
+    if (t_success && r_done)
+    {
+        if (p_result != kNoRegister)
+            t_success = AssignFromRegister(x_state, t_frame, p_result, t_returned);
+        for (uint32_t i = 0; t_success && i < p_count; i++)
+            if (p_type->parameters[i].mode == 1 || p_type->parameters[i].mode == 2)
+                t_success = AssignFromRegister(x_state, t_frame, p_arguments[i], t_outs[i]);
+    }
+    ZVScriptRegisterClear(t_returned);
+    for (uint32_t i = 0; i < p_count; i++)
+        ZVScriptRegisterClear(t_outs[i]);
+    return t_success || Fail(x_state);
+}
+
+bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
+                 uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
+{
+    Frame *t_frame = x_state.frame;
+    ZVScriptModuleRef t_module = p_instance->module;
+    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_definition->type]);
     if (p_count <= 16 && p_count == t_type->parameter_count)
     {
-        ZVScriptRegister *t_registers[16];
-        ZVScriptRegister t_outs[16];
-        ZVScriptRegister t_returned = {};
-        for (uint32_t i = 0; i < p_count; i++)
-        {
-            t_registers[i] = &t_frame->registers[p_arguments[i]];
-            t_outs[i].value = nullptr;
-            t_outs[i].scalar = nullptr;
-        }
         bool t_done = false;
-        bool t_success = ZVScriptCallBuiltinFromRegisters(p_instance, p_definition, t_registers, p_count, t_returned,
-                                                          t_outs, t_done);
-        if (t_success && t_done)
-        {
-            if (p_result != kNoRegister)
-                t_success = AssignFromRegister(x_state, t_frame, p_result, t_returned);
-            for (uint32_t i = 0; t_success && i < p_count; i++)
-                if (t_type->parameters[i].mode == 1 || t_type->parameters[i].mode == 2)
-                    t_success = AssignFromRegister(x_state, t_frame, p_arguments[i], t_outs[i]);
-        }
-        ZVScriptRegisterClear(t_returned);
-        for (uint32_t i = 0; i < p_count; i++)
-            ZVScriptRegisterClear(t_outs[i]);
-        if (!t_success)
-            return Fail(x_state);
+        if (!CallForeignFromRegisters(x_state, p_instance, t_type, p_definition, p_result, p_arguments, p_count,
+                                      t_done))
+            return false;
         if (t_done)
             return true;
     }
@@ -1514,12 +1543,21 @@ enum QuickKind : uint8_t
     // A call of a handler of the same module whose parameters are all in ones, and a return of a value.
     kQuickCall,
     kQuickReturn,
+    // A Number constant assigned to a register that holds it already, followed by an inline kind reading
+    // that register: one step for both, going straight to the inline kind's code. One per inline quick kind
+    // from kQuickIntegerPlus to kQuickNumberCompareAndBranch, in that order.
+    kQuickConstantThenFirst,
+    kQuickConstantThenLast = kQuickConstantThenFirst + (kQuickNumberCompareAndBranch - kQuickIntegerPlus),
+    // A call of a foreign handler that may be made straight from registers (CallForeignFromRegisters).
+    kQuickForeign,
 };
 
 enum PlainStep
 {
     kPlainGeneral,
     kPlainFinished,
+    // An operation failed; the error is pending and the state says where, as Dispatch leaves it.
+    kPlainFailed,
 };
 
 // What a decoded operation runs as in the quick loop; an invoke is unknown until its inline kind is known.
@@ -1566,6 +1604,22 @@ uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decode
                 return kQuickNone;
             return kQuickCall;
         }
+        // A foreign handler of a module with an instance, as Invoke reaches it; its plan is made by the first
+        // call, on the general path.
+        if ((t_kind == kInlineNone || p_operation->count != 5) && p_operation->target != nullptr &&
+            p_operation->target->kind == kZVScriptDefinitionKindForeignHandler &&
+            (p_operation->target_module == p_module || p_operation->target_module->shared_instance != nullptr) &&
+            (t_ops[1] < p_decoded->register_count || t_ops[1] == kNoRegister))
+        {
+            ZVScriptForeignHandlerDefinition *t_foreign =
+                reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_operation->target);
+            ZVScriptHandlerType *t_type =
+                reinterpret_cast<ZVScriptHandlerType *>(p_operation->target_module->types[t_foreign->type]);
+            uint32_t t_count = p_operation->count - 2;
+            if (t_count <= 16 && t_count == t_type->parameter_count)
+                return kQuickForeign;
+            return kQuickNone;
+        }
         if (t_kind <= kInlineNone || p_operation->count != 5 || t_ops[1] >= p_decoded->register_count ||
             t_ops[4] >= p_decoded->register_count || p_decoded->register_types[t_ops[1]] != nullptr)
             return kQuickNone;
@@ -1586,6 +1640,40 @@ uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decode
     }
     default:
         return kQuickNone;
+    }
+}
+
+// Whether a constant assignment runs as one step with the inline kind after it (see kQuickConstantThenFirst):
+// the inline kind reads the register as one of its in arguments, and neither gives it a value, so once
+// the register holds the constant the assignment changes nothing.
+void FuseConstant(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *p_operation)
+{
+    if (p_operation->quick != kQuickAssignNumber || p_operation + 1 >= p_decoded->operations + p_decoded->operation_count)
+        return;
+    ZVScriptDecodedOperation *t_next = p_operation + 1;
+    if (t_next->quick < kQuickIntegerPlus || t_next->quick > kQuickNumberCompareAndBranch)
+        return;
+    uint32_t t_register = p_operation->operands[0];
+    const uint32_t *t_ops = t_next->operands;
+    if (t_ops[1] == t_register || t_ops[4] == t_register || (t_ops[2] != t_register && t_ops[3] != t_register))
+        return;
+    p_operation->quick = uint8_t(kQuickConstantThenFirst + (t_next->quick - kQuickIntegerPlus));
+}
+
+// Joins an operation whose quick kind is now known with its neighbours where the quick loop can take two
+// in one step: a constant assignment and the inline kind after it, an arithmetic kind and the jump after it.
+void LinkOperation(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *p_operation)
+{
+    ZVScriptDecodedOperation *t_end = p_decoded->operations + p_decoded->operation_count;
+    ZVScriptDecodedOperation *t_first = p_operation > p_decoded->operations ? p_operation - 1 : p_operation;
+    for (ZVScriptDecodedOperation *t_operation = t_first; t_operation <= p_operation; t_operation++)
+    {
+        FuseConstant(p_decoded, t_operation);
+        uint8_t t_kind = t_operation->quick;
+        bool t_arithmetic = (t_kind >= kQuickIntegerPlus && t_kind <= kQuickIntegerTimes) ||
+                            (t_kind >= kQuickNumberPlus && t_kind <= kQuickNumberTimes);
+        if (t_arithmetic && t_operation + 1 < t_end && t_operation[1].quick == kQuickJump)
+            t_operation->onward = t_operation[1].jump;
     }
 }
 
@@ -1728,12 +1816,16 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         &&assign_number,
         &&integer_plus,   &&integer_minus, &&integer_times, &&integer_less, &&integer_equal, &&number_plus,
         &&number_minus,   &&number_times,  &&number_compare, &&number_compare, &&number_compare,
-        &&integer_compare_and_branch, &&number_compare, &&call, &&return_value, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickReturn + 1);
+        &&integer_compare_and_branch, &&number_compare, &&call, &&return_value,
+        &&constant_integer_plus, &&constant_integer_minus, &&constant_integer_times, &&constant_integer_less,
+        &&constant_integer_equal, &&constant_number_plus, &&constant_number_minus, &&constant_number_times,
+        &&constant_number_compare, &&constant_number_compare, &&constant_number_compare,
+        &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickForeign + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
-        t_ops = t_operation->operands;                                                                         \
+        t_ops = t_operation->near_operands;                                                                    \
         goto *s_labels[t_operation->quick];                                                                    \
     } while (0)
 #define QV_NEXT()                                                                                              \
@@ -1744,8 +1836,69 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         t_operation++;                                                                                         \
         QV_DISPATCH();                                                                                         \
     } while (0)
+// QV_NEXT, or the jump after the operation as the jump's own step would take it.
+#define QV_ONWARD()                                                                                            \
+    do                                                                                                         \
+    {                                                                                                          \
+        ZVScriptDecodedOperation *t_onward = t_operation->onward;                                              \
+        if (t_onward != nullptr)                                                                               \
+        {                                                                                                      \
+            if (t_onward <= t_operation + 1)                                                                   \
+            {                                                                                                  \
+                if (t_countdown <= 1)                                                                          \
+                {                                                                                              \
+                    t_operation++;                                                                             \
+                    goto general;                                                                              \
+                }                                                                                              \
+                t_countdown--;                                                                                 \
+            }                                                                                                  \
+            t_operation = t_onward;                                                                            \
+            QV_DISPATCH();                                                                                     \
+        }                                                                                                      \
+        QV_NEXT();                                                                                             \
+    } while (0)
+
+// A Number constant held unboxed (its box made on demand, as for any unboxed number), then the inline kind
+// after it.
+#define QV_CONSTANT_THEN(p_label)                                                                              \
+    {                                                                                                          \
+        ZVScriptRegister &t_register = t_registers[t_ops[0]];                                                  \
+        ZVValueRef t_constant = t_values[t_ops[1]];                                                            \
+        /* The operation after reads it unboxed, so an empty register (a fresh frame's) takes no box: a     */ \
+        /* call does not hold and release the constant. Anything reading it boxed has one made.             */ \
+        if (__builtin_expect(t_register.value != t_constant && t_register.value != nullptr, 0))                \
+        {                                                                                                      \
+            ZVValueRelease(t_register.value);                                                                  \
+            t_register.value = nullptr;                                                                        \
+        }                                                                                                      \
+        t_register.scalar = t_number;                                                                          \
+        t_register.bits = t_operation->held_bits[0];                                                           \
+        t_operation++;                                                                                         \
+        t_ops = t_operation->near_operands;                                                                    \
+        goto p_label;                                                                                          \
+    }
 
     QV_DISPATCH();
+constant_integer_plus:
+    QV_CONSTANT_THEN(integer_plus);
+constant_integer_minus:
+    QV_CONSTANT_THEN(integer_minus);
+constant_integer_times:
+    QV_CONSTANT_THEN(integer_times);
+constant_integer_less:
+    QV_CONSTANT_THEN(integer_less);
+constant_integer_equal:
+    QV_CONSTANT_THEN(integer_equal);
+constant_integer_compare_and_branch:
+    QV_CONSTANT_THEN(integer_compare_and_branch);
+constant_number_plus:
+    QV_CONSTANT_THEN(number_plus);
+constant_number_minus:
+    QV_CONSTANT_THEN(number_minus);
+constant_number_times:
+    QV_CONSTANT_THEN(number_times);
+constant_number_compare:
+    QV_CONSTANT_THEN(number_compare);
 jump:
 {
     ZVScriptDecodedOperation *t_target = t_operation->jump;
@@ -1796,7 +1949,7 @@ integer_plus:
     QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
     t_countdown--;
-    QV_NEXT();
+    QV_ONWARD();
 integer_minus:
     QV_INTEGER_ARGUMENTS();
     if (__builtin_sub_overflow(t_ia, t_ib, &t_ivalue))
@@ -1804,7 +1957,7 @@ integer_minus:
     QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
     t_countdown--;
-    QV_NEXT();
+    QV_ONWARD();
 integer_times:
     QV_INTEGER_ARGUMENTS();
     if (__builtin_mul_overflow(t_ia, t_ib, &t_ivalue))
@@ -1812,7 +1965,7 @@ integer_times:
     QV_TAKE_NOTHING();
     SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
     t_countdown--;
-    QV_NEXT();
+    QV_ONWARD();
 integer_less:
     QV_INTEGER_ARGUMENTS();
     QV_TAKE_NOTHING();
@@ -1836,15 +1989,15 @@ integer_compare_and_branch:
 number_plus:
     QV_NUMBER_ARGUMENTS();
     QV_NUMBER_RESULT(t_ra + t_rb);
-    QV_NEXT();
+    QV_ONWARD();
 number_minus:
     QV_NUMBER_ARGUMENTS();
     QV_NUMBER_RESULT(t_ra - t_rb);
-    QV_NEXT();
+    QV_ONWARD();
 number_times:
     QV_NUMBER_ARGUMENTS();
     QV_NUMBER_RESULT(t_ra * t_rb);
-    QV_NEXT();
+    QV_ONWARD();
 number_compare:
 {
     QV_NUMBER_ARGUMENTS();
@@ -1872,7 +2025,7 @@ call:
         s_frame_bytes + t_frame_bytes > x_state.frame_limit)
         goto general;
     uint32_t t_count = t_operation->count - 2;
-    const uint32_t *t_arguments = t_ops + 2;
+    const uint32_t *t_arguments = t_operation->operands + 2;
     // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
     uint8_t t_passes[kZVScriptMaxOperands];
     for (uint32_t i = 0; i < t_count; i++)
@@ -1898,6 +2051,13 @@ call:
         {
             t_frame->registers[i].scalar = t_source.scalar;
             t_frame->registers[i].bits = t_source.bits;
+        }
+        else if (t_passes[i] == 2)
+        {
+            // A kept frame's registers are empty; the register holds the value as SetArgument made it.
+            t_frame->registers[i].value = ZVValueRetain(t_operation->converted[i]);
+            t_frame->registers[i].scalar = t_operation->converted_scalar[i];
+            t_frame->registers[i].bits = t_operation->converted_bits[i];
         }
         else
             SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
@@ -1967,17 +2127,51 @@ return_value:
     t_last = t_caller_decoded->operations + t_caller_decoded->operation_count - 1;
     QV_DISPATCH();
 }
+foreign:
+{
+    // As Invoke does it: the abort check, then the call, in place of the general path's. The call may run
+    // handlers of its own, which keep the countdown as they go.
+    if (t_countdown <= 1 || (t_operation->target_module != p_frame->module &&
+                             t_operation->target_module->shared_instance == nullptr))
+        goto general;
+    ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(t_operation->target);
+    ZVScriptModuleRef t_module = t_operation->target_module;
+    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[t_foreign->type]);
+    ZVScriptInstanceRef t_instance = t_module == p_frame->module ? p_frame->instance : t_module->shared_instance;
+    s_abort_countdown = t_countdown - 1;
+    bool t_done = false;
+    bool t_success = CallForeignFromRegisters(x_state, t_instance, t_type, t_foreign, t_ops[1],
+                                              t_operation->operands + 2, t_operation->count - 2, t_done);
+    t_countdown = s_abort_countdown;
+    if (!t_success)
+    {
+        x_state.address = t_operation->address;
+        x_state.next_address = t_operation->next_address;
+        t_step = kPlainFailed;
+        goto failed;
+    }
+    if (!t_done)
+    {
+        // Nothing was done: the general path makes the call, and its own abort check.
+        t_countdown++;
+        goto general;
+    }
+    QV_NEXT();
+}
 finished:
     x_state.next_address = t_operation->next_address;
     t_step = kPlainFinished;
 general:
+failed:
 #undef QV_DISPATCH
 #undef QV_NEXT
+#undef QV_ONWARD
 #undef QV_TAKE_NOTHING
 #undef QV_INTEGER_ARGUMENTS
 #undef QV_NUMBER_ARGUMENTS
 #undef QV_NUMBER_RESULT
 #undef QV_BRANCH
+#undef QV_CONSTANT_THEN
     s_abort_countdown = t_countdown;
     x_operation = t_operation;
     return t_step;
@@ -2135,7 +2329,8 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
         // While operations run plainly the frame stays, and the next operation is found from this one.
         ZVScriptDecodedOperation *t_operation =
             t_state.frame->decoded->at[t_state.next_address - t_state.frame->decoded->start];
-        if (RunQuickly(t_state, t_operation) == kPlainFinished)
+        PlainStep t_step = RunQuickly(t_state, t_operation);
+        if (t_step == kPlainFinished || t_step == kPlainFailed)
             continue;
         // The quick loop may have entered or left handlers: the operation is the running frame's.
         Frame *t_running = t_state.frame;
@@ -2149,7 +2344,10 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
         Dispatch(t_state);
         // An operation the quick loop can run is known once the general path ran it.
         if (t_operation->quick == kQuickUnknown)
+        {
             t_operation->quick = QuickKindOf(t_running->module, t_decoded, t_operation);
+            LinkOperation(t_decoded, t_operation);
+        }
     }
     if (t_widget)
         ZVScriptWidgetAfterRun(p_instance, t_token);

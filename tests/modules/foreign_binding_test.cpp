@@ -261,3 +261,76 @@ TEST_F(ModuleTest, ACFunctionCalledInALoopGivesWhatItsFirstCallGave)
     EXPECT_EQ(t_refused.rfind("error: Value is not of correct type for passing as argument", 0), 0u) << t_refused;
     EXPECT_EQ(Call(t_instance, "absolutes", {Text("x"), Integer(3)}), t_refused);
 }
+
+// A C function of 32-bit integers, called on every pass of a loop, gives what the call interface gives: a
+// negative result, an unsigned one past the largest signed integer, and none at all.
+TEST_F(ModuleTest, A32BitCFunctionInALoopGivesWhatTheCallInterfaceGives)
+{
+    ZVScriptInstanceRef t_instance =
+        Load("module test.ffi.plain\n"
+             "use com.quorvane.arithmetic\n"
+             "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+             "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
+             "type UInt32 is foreign \"ZVForeignUInt32TypeInfo\"\n"
+             "foreign handler Upper(in c as Integer) returns Integer binds to \"libc.so.6>toupper\"\n"
+             "foreign handler Swapped(in v as UInt32) returns UInt32 binds to \"libc.so.6>htonl\"\n"
+             "foreign handler Seed(in v as UInt32) returns nothing binds to \"libc.so.6>srand\"\n"
+             "public handler uppers(in v as any, in n as Integer) returns any\n"
+             "  local i as Integer\n"
+             "  assign i, 0\n"
+             "top:\n"
+             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+             "  jumpiffalse more, done\n"
+             "  invoke Upper, r, v\n"
+             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+             "  jump top\n"
+             "done:\n"
+             "  return r\n"
+             "end handler\n"
+             "public handler swaps(in v as any, in n as Integer) returns any\n"
+             "  local i as Integer\n"
+             "  assign i, 0\n"
+             "top:\n"
+             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+             "  jumpiffalse more, done\n"
+             "  invoke Swapped, r, v\n"
+             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+             "  jump top\n"
+             "done:\n"
+             "  return r\n"
+             "end handler\n"
+             "public handler seeds(in n as Integer) returns any\n"
+             "  local i as Integer\n"
+             "  assign i, 0\n"
+             "top:\n"
+             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+             "  jumpiffalse more, done\n"
+             "  invoke Seed, r, 1\n"
+             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+             "  jump top\n"
+             "done:\n"
+             "  return r\n"
+             "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    auto Integer = [](int32_t p_value) -> ZVValueRef {
+        ZVNumberRef t_number = nullptr;
+        ZVNumberCreateWithInteger(p_value, t_number);
+        return t_number;
+    };
+    const struct
+    {
+        const char *handler;
+        std::function<std::vector<ZVValueRef>()> arguments;
+        std::string expected;
+    } kCases[] = {
+        {"uppers", [&] { return std::vector<ZVValueRef>{Integer('a'), Integer(3)}; }, "65"},
+        {"uppers", [&] { return std::vector<ZVValueRef>{Integer(-1), Integer(3)}; }, "-1"},
+        {"swaps", [&] { return std::vector<ZVValueRef>{Integer(0x01020304), Integer(3)}; }, "67305985"},
+        {"swaps", [&] { return std::vector<ZVValueRef>{Integer(0xFF), Integer(3)}; }, "4278190080.000000"},
+        {"seeds", [&] { return std::vector<ZVValueRef>{Integer(3)}; }, "<null>"},
+    };
+    for (int t_pass = 0; t_pass < 3; t_pass++)
+        for (const auto &t_case : kCases)
+            EXPECT_EQ(Call(t_instance, t_case.handler, t_case.arguments()), t_case.expected)
+                << t_case.handler << " pass " << t_pass;
+}

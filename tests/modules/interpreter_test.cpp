@@ -566,3 +566,119 @@ TEST_F(ModuleTest, EachReturnedValueIsCheckedAgainstTheReturnType)
         EXPECT_EQ(Call(t_instance, "through", {String("three")}).rfind(t_refused, 0), 0u) << t_pass;
     }
 }
+
+namespace
+{
+
+// Loops whose arithmetic takes a literal, as the quick loop runs them: the literal's assignment and the
+// operation reading it as one step, and an operation and the jump after it as one step.
+const char *const kLiteralLoops = "module test.literals\n"
+                                  "use com.quorvane.arithmetic\n"
+                                  "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+                                  "import handler IntegerMinusInteger from com.quorvane.arithmetic\n"
+                                  "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
+                                  "import handler NumberPlusNumber from com.quorvane.arithmetic\n"
+                                  "import handler NumberIsLessThanNumber from com.quorvane.arithmetic\n"
+                                  "public handler thousands(in n as Integer, in start as any) returns any\n"
+                                  "  assign total, start\n"
+                                  "  assign i, 0\n"
+                                  "top:\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                                  "  jumpiffalse more, done\n"
+                                  "  invoke IntegerPlusInteger, x, total, 1000, total\n"
+                                  "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                                  "  jump top\n"
+                                  "done:\n"
+                                  "  return total\n"
+                                  "end handler\n"
+                                  "public handler halves(in n as Integer, in start as any) returns any\n"
+                                  "  assign total, start\n"
+                                  "  assign i, 0\n"
+                                  "top:\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                                  "  jumpiffalse more, done\n"
+                                  "  invoke NumberPlusNumber, x, total, 0.5, total\n"
+                                  "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                                  "  jump top\n"
+                                  "done:\n"
+                                  "  return total\n"
+                                  "end handler\n"
+                                  // The literal on the left: v becomes 7 - v on each pass.
+                                  "public handler flips(in n as Integer) returns any\n"
+                                  "  assign v, 0\n"
+                                  "  assign i, 0\n"
+                                  "top:\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                                  "  jumpiffalse more, done\n"
+                                  "  invoke IntegerMinusInteger, x, 7, v, v\n"
+                                  "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                                  "  jump top\n"
+                                  "done:\n"
+                                  "  return v\n"
+                                  "end handler\n"
+                                  // A comparison with a literal, branched on.
+                                  "public handler past(in start as any) returns any\n"
+                                  "  assign i, start\n"
+                                  "top:\n"
+                                  "  invoke NumberIsLessThanNumber, x, i, 2.5, more\n"
+                                  "  jumpiffalse more, done\n"
+                                  "  invoke NumberPlusNumber, x, i, 1, i\n"
+                                  "  jump top\n"
+                                  "done:\n"
+                                  "  return i\n"
+                                  "end handler\n";
+
+} // namespace
+
+TEST_F(ModuleTest, ALiteralInALoopGivesWhatItsShimGives)
+{
+    ZVScriptInstanceRef t_instance = Load(kLiteralLoops);
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    auto Real = [](double p_value) -> ZVValueRef {
+        ZVNumberRef t_number = nullptr;
+        ZVNumberCreateWithReal(p_value, t_number);
+        return t_number;
+    };
+    const std::string t_overflow = "error: integer overflow";
+    const std::string t_refused = "error: Value is not of correct type for passing as argument";
+    struct Case
+    {
+        const char *handler;
+        std::function<std::vector<ZVValueRef>()> arguments;
+        std::string expected;
+    };
+    const std::vector<Case> t_cases = {
+        {"thousands", [] { return std::vector<ZVValueRef>{Number(5), Number(0)}; }, "5000"},
+        // The third pass overflows.
+        {"thousands", [] { return std::vector<ZVValueRef>{Number(3), Number(INT32_MAX - 2500)}; }, t_overflow},
+        {"thousands", [] { return std::vector<ZVValueRef>{Number(2), Number(INT32_MAX - 2500)}; }, "2147483147"},
+        // A real that is a whole number is converted by the shim, and the total is an integer from then on.
+        {"thousands", [&] { return std::vector<ZVValueRef>{Number(4), Real(2.0)}; }, "4002"},
+        {"thousands", [] { return std::vector<ZVValueRef>{Number(2), String("two")}; }, t_refused},
+        {"halves", [] { return std::vector<ZVValueRef>{Number(4), Number(0)}; }, "2.000000"},
+        {"halves", [] { return std::vector<ZVValueRef>{Number(3), Number(INT32_MAX)}; }, "2147483648.500000"},
+        {"halves", [] { return std::vector<ZVValueRef>{Number(0), Number(9)}; }, "9"},
+        {"halves", [] { return std::vector<ZVValueRef>{Number(2), String("nine")}; }, t_refused},
+        {"flips", [] { return std::vector<ZVValueRef>{Number(3)}; }, "7"},
+        {"flips", [] { return std::vector<ZVValueRef>{Number(4)}; }, "0"},
+        {"past", [] { return std::vector<ZVValueRef>{Number(0)}; }, "3"},
+        {"past", [&] { return std::vector<ZVValueRef>{Real(-0.25)}; }, "2.750000"},
+        {"past", [] { return std::vector<ZVValueRef>{Number(7)}; }, "7"},
+        {"past", [] { return std::vector<ZVValueRef>{String("seven")}; }, t_refused},
+    };
+    for (int t_pass = 0; t_pass < 3; t_pass++)
+        for (const Case &t_case : t_cases)
+        {
+            std::string t_result = Call(t_instance, t_case.handler, t_case.arguments());
+            EXPECT_EQ(t_result.substr(0, t_case.expected.size()), t_case.expected)
+                << t_case.handler << " pass " << t_pass << ": " << t_result;
+            if (t_case.expected.rfind("error:", 0) != 0)
+                EXPECT_EQ(t_result, t_case.expected) << t_case.handler << " pass " << t_pass;
+        }
+    // An operation taken with the jump after it still counts towards the abort check.
+    s_abort_after = 1000;
+    ZVScriptSetAbortCallback(AbortAfterSomeChecks);
+    EXPECT_EQ(Call(t_instance, "thousands", {Number(1000000000), Number(0)}), "error: handler aborted");
+    ZVScriptSetAbortCallback(nullptr);
+    EXPECT_EQ(s_abort_after, -1);
+}

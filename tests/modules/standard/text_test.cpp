@@ -103,15 +103,17 @@ TEST_F(TextAppendTest, AppendsGiveTheSameTextWhereverTheTargetIsShared)
         {"constantKept", -1, "k1k"},
         {"ontoNothing", -1, "xy"},
     };
-    for (const Case &t_case : kCases)
-    {
-        std::vector<ZVValueRef> t_arguments;
-        if (t_case.count >= 0)
-            t_arguments.push_back(Integer(t_case.count));
-        EXPECT_EQ(Call(t_instance, t_case.handler, t_arguments), t_case.expected) << t_case.handler;
-    }
-    // Called again, the handlers start from their constants as before.
-    EXPECT_EQ(Call(t_instance, "copyBetween"), "ab|abc");
+    // Twice: called again, the handlers start from their constants as before, and each append, made
+    // straight from registers now that its shim has been bound, gives what it gave.
+    for (int t_pass = 0; t_pass < 2; t_pass++)
+        for (const Case &t_case : kCases)
+        {
+            std::vector<ZVValueRef> t_arguments;
+            if (t_case.count >= 0)
+                t_arguments.push_back(Integer(t_case.count));
+            EXPECT_EQ(Call(t_instance, t_case.handler, t_arguments), t_case.expected)
+                << t_case.handler << " pass " << t_pass;
+        }
     EXPECT_EQ(Call(t_instance, "appendTimes", {Integer(2)}), "abab");
 }
 
