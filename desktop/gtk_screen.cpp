@@ -400,6 +400,64 @@ bool ZVGtkScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays)
     return !r_displays.empty();
 }
 
+bool ZVGtkScreen::ScalesPixels()
+{
+    return IsLive();
+}
+
+double ZVGtkScreen::GetSystemPixelScale()
+{
+    if (!IsLive())
+        return 1.0;
+    return m_scale_set ? double(m_display_scale) : GetMaxDisplayScale();
+}
+
+namespace
+{
+
+using SetWindowScale = void (*)(GdkDisplay *, gint);
+
+// GDK's X11 call that fixes the scale of every window of the display; null under another window system.
+SetWindowScale FindSetWindowScale()
+{
+    if (!ZVDesktopDisplayIsX11())
+        return nullptr;
+    return reinterpret_cast<SetWindowScale>(ZVDesktopFindGtkSymbol("gdk_x11_display_set_window_scale"));
+}
+
+} // namespace
+
+bool ZVGtkScreen::CanSetPixelScaling()
+{
+    return IsLive() && FindSetWindowScale() != nullptr;
+}
+
+bool ZVGtkScreen::SetPixelScaling(bool p_use)
+{
+    SetWindowScale t_set = IsLive() ? FindSetWindowScale() : nullptr;
+    if (t_set == nullptr)
+        return false;
+    if (!m_scale_set)
+        m_display_scale = std::max(int(std::lround(GetMaxDisplayScale())), 1);
+    m_scale_set = true;
+    t_set(g_gtk.gdk_display_get_default(), p_use ? m_display_scale : 1);
+    // GDK keeps each window's place in device pixels and its size in the old scale's: the content goes back
+    // to its stack's rectangle. The toolkit's own records of where its windows are asked to be have not
+    // changed, so the window system's windows are placed directly.
+    for (void *p_window : m_windows)
+    {
+        StackWindow *t_window = static_cast<StackWindow *>(p_window);
+        if (t_window->styled)
+            ApplyStyle(t_window);
+        ZVRectangle t_area = WindowArea(t_window);
+        if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
+            g_gtk.gdk_window_move_resize(t_gdk, t_area.x, t_area.y, ClampSide(t_area.width), ClampSide(t_area.height));
+        g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
+    }
+    ZVDesktopPlaceBackdrop(BackdropRect());
+    return true;
+}
+
 double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool)
 {
     m_polled = 0;
@@ -525,6 +583,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     ZVDesktopUseRootVisual(t_widget);
     // Realised now, so that what is set before it shows (its opacity) lands on the window system's window.
     g_gtk.gtk_widget_realize(t_widget);
+    m_windows.push_back(t_window);
     return t_window;
 }
 
@@ -533,6 +592,7 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
     if (t_window == nullptr)
         return;
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), p_window), m_windows.end());
     // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
     ZVGtkInputMethodForget(t_window->widget);
     if (IsLive())
@@ -700,12 +760,17 @@ void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImag
 {
     if (!IsLive())
         return;
-    // The first display's work area; one as tall as the whole display leaves a strip for a panel that hides.
+    ZVDesktopSetBackdrop(p_shown, p_color, p_pattern, BackdropRect());
+}
+
+ZVRectangle ZVGtkScreen::BackdropRect()
+{
+    // One as tall as the whole display leaves a strip for a panel that hides.
     const ZVDisplayInfo &t_display = GetDisplays(false).front();
     ZVRectangle t_rect = {0, 0, t_display.workarea.width, t_display.workarea.height};
     if (t_rect.height == t_display.viewport.height && t_rect.height > 2)
         t_rect.height -= 2;
-    ZVDesktopSetBackdrop(p_shown, p_color, p_pattern, t_rect);
+    return t_rect;
 }
 
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)
