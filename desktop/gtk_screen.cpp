@@ -63,6 +63,8 @@ struct StackWindow
     uint16_t bar = 0;
     // The window's opacity, which under Wayland the window's own pixels carry.
     uint8_t opacity = 255;
+    // Under Wayland a popup is placed within another window of the program, this one.
+    StackWindow *parent = nullptr;
 };
 
 bool SetResult(const char *p_text)
@@ -461,9 +463,9 @@ bool ZVGtkScreen::SetPixelScaling(bool p_use)
     // GDK keeps each window's place in device pixels and its size in the old scale's: the content goes back
     // to its stack's rectangle. The toolkit's own records of where its windows are asked to be have not
     // changed, so the window system's windows are placed directly.
-    for (void *p_window : m_windows)
+    for (void *t_entry : m_windows)
     {
-        StackWindow *t_window = static_cast<StackWindow *>(p_window);
+        StackWindow *t_window = static_cast<StackWindow *>(t_entry);
         if (t_window->styled)
             ApplyStyle(t_window);
         ZVRectangle t_area = WindowArea(t_window);
@@ -618,6 +620,9 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     if (t_window == nullptr)
         return;
     m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), p_window), m_windows.end());
+    for (void *t_other : m_windows)
+        if (static_cast<StackWindow *>(t_other)->parent == t_window)
+            static_cast<StackWindow *>(t_other)->parent = nullptr;
     // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
     ZVGtkInputMethodForget(t_window->widget);
     if (IsLive())
@@ -656,8 +661,38 @@ bool ZVGtkScreen::GetNativeDisplay(void *&r_display)
 void ZVGtkScreen::ShowStackWindow(void *p_window)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
-    if (t_window != nullptr && IsLive())
-        g_gtk.gtk_widget_show(t_window->widget);
+    if (t_window == nullptr || !IsLive())
+        return;
+    // A Wayland compositor shows a popup only within a window of its client, at a place relative to that
+    // window: the newest stack window shown is taken, and the popup is put at the place asked for within the
+    // place that window was asked to have.
+    if (t_window->popup && !ZVDesktopDisplayIsX11())
+    {
+        t_window->parent = nullptr;
+        for (auto t_other = m_windows.rbegin(); t_other != m_windows.rend() && t_window->parent == nullptr; ++t_other)
+        {
+            StackWindow *t_candidate = static_cast<StackWindow *>(*t_other);
+            if (!t_candidate->popup && g_gtk.gtk_widget_get_mapped(t_candidate->widget))
+                t_window->parent = t_candidate;
+        }
+        g_gtk.gtk_window_set_transient_for(AsWindow(t_window->widget),
+                                           t_window->parent != nullptr ? AsWindow(t_window->parent->widget) : nullptr);
+        MoveWindow(t_window);
+    }
+    g_gtk.gtk_widget_show(t_window->widget);
+}
+
+void ZVGtkScreen::MoveWindow(void *p_window)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    ZVRectangle t_area = WindowArea(t_window);
+    int32_t t_x = t_area.x, t_y = t_area.y;
+    if (t_window->parent != nullptr && !ZVDesktopDisplayIsX11())
+    {
+        t_x -= WindowArea(t_window->parent).x;
+        t_y -= WindowArea(t_window->parent).y;
+    }
+    g_gtk.gtk_window_move(AsWindow(t_window->widget), t_x, t_y);
 }
 
 void ZVGtkScreen::HideStackWindow(void *p_window)
@@ -691,7 +726,7 @@ void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
     if (t_window->styled)
         ApplyStyle(t_window);
     ZVRectangle t_area = WindowArea(t_window);
-    g_gtk.gtk_window_move(AsWindow(t_window->widget), t_area.x, t_area.y);
+    MoveWindow(t_window);
     g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(t_area.width), ClampSide(t_area.height));
 }
 

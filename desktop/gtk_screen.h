@@ -77,6 +77,8 @@ class ZVGtkScreen : public ZVScreen
     // Whether the display is there: false once closed, or lost (noted here the first time it is seen).
     bool IsLive();
 
+    // Puts the window at its stack's place (under Wayland a popup's relative to its parent's).
+    void MoveWindow(void *p_window);
     // The backdrop's place: the first display's work area (less a strip, for a panel that hides).
     ZVRectangle BackdropRect();
 
