@@ -115,6 +115,16 @@ void ZVDesktopSetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBit
     g_gtk.gtk_widget_queue_draw_area(s_window, 0, 0, p_rect.width, p_rect.height);
 }
 
+void ZVDesktopPlaceBackdrop(const ZVRectangle &p_rect)
+{
+    if (s_window == nullptr || !g_gtk.gtk_widget_get_visible(s_window))
+        return;
+    GtkWindow *t_window = reinterpret_cast<GtkWindow *>(s_window);
+    g_gtk.gtk_window_resize(t_window, p_rect.width, p_rect.height);
+    g_gtk.gtk_window_move(t_window, p_rect.x, p_rect.y);
+    g_gtk.gtk_widget_queue_draw_area(s_window, 0, 0, p_rect.width, p_rect.height);
+}
+
 void ZVDesktopDestroyBackdrop()
 {
     if (s_window != nullptr)

@@ -12,5 +12,7 @@ class ZVImageBitmap;
 // copied) when there is one (made on first use, filled again after); or hides it.
 void ZVDesktopSetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImageBitmap *p_pattern,
                           const ZVRectangle &p_rect);
+// A backdrop that is shown covers the rectangle now (the displays' geometry changed).
+void ZVDesktopPlaceBackdrop(const ZVRectangle &p_rect);
 // Destroys the backdrop window, if any.
 void ZVDesktopDestroyBackdrop();

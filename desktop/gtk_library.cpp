@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/error.h"
 #include "foundation/string.h"
@@ -90,4 +91,11 @@ bool ZVDesktopOpenGtk()
     s_handle = t_handle;
     s_state = kOpened;
     return true;
+}
+
+bool ZVDesktopDisplayIsX11()
+{
+    GdkDisplay *t_display = ZVDesktopGtkIsOpen() ? g_gtk.gdk_display_get_default() : nullptr;
+    const char *t_type = t_display != nullptr ? g_gtk.g_type_name(G_TYPE_FROM_INSTANCE(t_display)) : nullptr;
+    return t_type != nullptr && std::strcmp(t_type, "GdkX11Display") == 0;
 }

@@ -61,7 +61,7 @@
     X(g_list_free_full) X(gtk_page_setup_unix_dialog_new) X(gtk_page_setup_unix_dialog_set_page_setup)        \
     X(gtk_page_setup_unix_dialog_get_page_setup) X(gtk_page_setup_unix_dialog_set_print_settings)             \
     X(g_filename_to_uri) X(g_filename_from_uri) X(gtk_page_setup_get_paper_size)                             \
-    X(gtk_dialog_get_widget_for_response)
+    X(gtk_dialog_get_widget_for_response) X(gdk_window_move_resize) X(cairo_paint_with_alpha)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions
@@ -80,6 +80,10 @@ void *ZVDesktopFindGtkSymbol(const char *p_name);
 bool ZVDesktopGtkIsOpen();
 // Why opening failed (empty before a failure).
 const char *ZVDesktopGtkFailure();
+// Whether GDK's default display is an X11 one (false under Wayland, and before a display is open): what
+// only an X server answers (the root window's pixels and visual, the keymap's state, a window's place on
+// the screen, pointer warps, a display-wide scale) is asked only then.
+bool ZVDesktopDisplayIsX11();
 
 // A part of desktop/ with a table `f` of its own (slots made with ZVD_FUNCTION_SLOT) fills it from GTK's
 // handle with this entry per function; `t_found` stays true while every one is found.

@@ -61,6 +61,10 @@ struct StackWindow
     ZVDWindowShape shape;
     // The rows of the card shown as the menu bar above the content (window y 0 is card y 0).
     uint16_t bar = 0;
+    // The window's opacity, which under Wayland the window's own pixels carry.
+    uint8_t opacity = 255;
+    // Under Wayland a popup is placed within another window of the program, this one.
+    StackWindow *parent = nullptr;
 };
 
 bool SetResult(const char *p_text)
@@ -147,7 +151,11 @@ gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
     if (t_bitmap == nullptr)
         return TRUE;
     double t_device = double(t_bitmap->width) / t_area.width;
-    const ZVDWindowShape &t_shape = static_cast<StackWindow *>(p_data)->shape;
+    const StackWindow *t_window = static_cast<StackWindow *>(p_data);
+    const ZVDWindowShape &t_shape = t_window->shape;
+    // Under Wayland a window has no opacity nor shape of its own: its pixels carry them, over what was
+    // cleared (the window is of an alpha visual there).
+    bool t_blended = !ZVDesktopDisplayIsX11() && (t_shape.is_mask || t_window->opacity < 255);
     if (t_shape.is_mask && t_bitmap->width % t_area.width == 0)
     {
         // Blended through the mask, each of its bytes over the device pixels of one of the window's; the
@@ -161,8 +169,17 @@ gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
         reinterpret_cast<unsigned char *>(t_bitmap->pixels), CAIRO_FORMAT_ARGB32, int(t_bitmap->width),
         int(t_bitmap->height), int(t_bitmap->stride));
     g_gtk.cairo_surface_set_device_scale(t_surface, t_device, t_device);
+    if (t_blended)
+    {
+        g_gtk.cairo_set_operator(p_cairo, CAIRO_OPERATOR_CLEAR);
+        g_gtk.cairo_paint(p_cairo);
+        g_gtk.cairo_set_operator(p_cairo, CAIRO_OPERATOR_OVER);
+    }
     g_gtk.cairo_set_source_surface(p_cairo, t_surface, t_left, t_top);
-    g_gtk.cairo_paint(p_cairo);
+    if (t_blended)
+        g_gtk.cairo_paint_with_alpha(p_cairo, t_window->opacity / 255.0);
+    else
+        g_gtk.cairo_paint(p_cairo);
     g_gtk.cairo_surface_destroy(t_surface);
     ZVImageBitmapDestroy(t_bitmap);
     // Views shown in the window (a browser's) lie over the card.
@@ -240,6 +257,8 @@ gboolean OnConfigure(GtkWidget *p_widget, GdkEventConfigure *, gpointer p_data)
     GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(p_widget);
     if (t_gdk == nullptr)
         return FALSE;
+    // A Wayland client is never told where its windows are (GDK answers 0, 0): only the size is the window
+    // system's there, and the place stays the one asked for (GetStackWindowRect).
     int t_x = 0, t_y = 0;
     g_gtk.gdk_window_get_origin(t_gdk, &t_x, &t_y);
     t_window->actual = ZVRectangle{int16_t(t_x), int16_t(t_y), ClampSide(uint32_t(g_gtk.gdk_window_get_width(t_gdk))),
@@ -400,6 +419,64 @@ bool ZVGtkScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays)
     return !r_displays.empty();
 }
 
+bool ZVGtkScreen::ScalesPixels()
+{
+    return IsLive();
+}
+
+double ZVGtkScreen::GetSystemPixelScale()
+{
+    if (!IsLive())
+        return 1.0;
+    return m_scale_set ? double(m_display_scale) : GetMaxDisplayScale();
+}
+
+namespace
+{
+
+using SetWindowScale = void (*)(GdkDisplay *, gint);
+
+// GDK's X11 call that fixes the scale of every window of the display; null under another window system.
+SetWindowScale FindSetWindowScale()
+{
+    if (!ZVDesktopDisplayIsX11())
+        return nullptr;
+    return reinterpret_cast<SetWindowScale>(ZVDesktopFindGtkSymbol("gdk_x11_display_set_window_scale"));
+}
+
+} // namespace
+
+bool ZVGtkScreen::CanSetPixelScaling()
+{
+    return IsLive() && FindSetWindowScale() != nullptr;
+}
+
+bool ZVGtkScreen::SetPixelScaling(bool p_use)
+{
+    SetWindowScale t_set = IsLive() ? FindSetWindowScale() : nullptr;
+    if (t_set == nullptr)
+        return false;
+    if (!m_scale_set)
+        m_display_scale = std::max(int(std::lround(GetMaxDisplayScale())), 1);
+    m_scale_set = true;
+    t_set(g_gtk.gdk_display_get_default(), p_use ? m_display_scale : 1);
+    // GDK keeps each window's place in device pixels and its size in the old scale's: the content goes back
+    // to its stack's rectangle. The toolkit's own records of where its windows are asked to be have not
+    // changed, so the window system's windows are placed directly.
+    for (void *t_entry : m_windows)
+    {
+        StackWindow *t_window = static_cast<StackWindow *>(t_entry);
+        if (t_window->styled)
+            ApplyStyle(t_window);
+        ZVRectangle t_area = WindowArea(t_window);
+        if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
+            g_gtk.gdk_window_move_resize(t_gdk, t_area.x, t_area.y, ClampSide(t_area.width), ClampSide(t_area.height));
+        g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
+    }
+    ZVDesktopPlaceBackdrop(BackdropRect());
+    return true;
+}
+
 double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool)
 {
     m_polled = 0;
@@ -501,6 +578,10 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
         break;
     }
     g_gtk.gtk_window_set_type_hint(AsWindow(t_widget), t_tip ? GDK_WINDOW_TYPE_HINT_TOOLTIP : t_hint);
+    // Under Wayland GTK draws a window's frame itself, inside the window, where the card would be: the
+    // windows go without one.
+    if (!ZVDesktopDisplayIsX11())
+        g_gtk.gtk_window_set_decorated(AsWindow(t_widget), FALSE);
     g_gtk.gtk_widget_set_app_paintable(t_widget, TRUE);
     g_gtk.gtk_widget_set_can_focus(t_widget, TRUE);
     g_gtk.gtk_widget_add_events(t_widget, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
@@ -523,8 +604,13 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     ZVGtkDropTargetAttach(t_widget, p_stack);
     ZVGtkDragSourceAttach(t_widget, p_stack);
     ZVDesktopUseRootVisual(t_widget);
+    // Under Wayland every window is of an alpha visual, so that its opacity and shape can be drawn.
+    if (!ZVDesktopDisplayIsX11())
+        if (GdkVisual *t_rgba = g_gtk.gdk_screen_get_rgba_visual(g_gtk.gtk_widget_get_screen(t_widget)))
+            g_gtk.gtk_widget_set_visual(t_widget, t_rgba);
     // Realised now, so that what is set before it shows (its opacity) lands on the window system's window.
     g_gtk.gtk_widget_realize(t_widget);
+    m_windows.push_back(t_window);
     return t_window;
 }
 
@@ -533,6 +619,10 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
     if (t_window == nullptr)
         return;
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), p_window), m_windows.end());
+    for (void *t_other : m_windows)
+        if (static_cast<StackWindow *>(t_other)->parent == t_window)
+            static_cast<StackWindow *>(t_other)->parent = nullptr;
     // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
     ZVGtkInputMethodForget(t_window->widget);
     if (IsLive())
@@ -572,8 +662,38 @@ bool ZVGtkScreen::GetNativeDisplay(void *&r_display)
 void ZVGtkScreen::ShowStackWindow(void *p_window)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
-    if (t_window != nullptr && IsLive())
-        g_gtk.gtk_widget_show(t_window->widget);
+    if (t_window == nullptr || !IsLive())
+        return;
+    // A Wayland compositor shows a popup only within a window of its client, at a place relative to that
+    // window: the newest stack window shown is taken, and the popup is put at the place asked for within the
+    // place that window was asked to have.
+    if (t_window->popup && !ZVDesktopDisplayIsX11())
+    {
+        t_window->parent = nullptr;
+        for (auto t_other = m_windows.rbegin(); t_other != m_windows.rend() && t_window->parent == nullptr; ++t_other)
+        {
+            StackWindow *t_candidate = static_cast<StackWindow *>(*t_other);
+            if (!t_candidate->popup && g_gtk.gtk_widget_get_mapped(t_candidate->widget))
+                t_window->parent = t_candidate;
+        }
+        g_gtk.gtk_window_set_transient_for(AsWindow(t_window->widget),
+                                           t_window->parent != nullptr ? AsWindow(t_window->parent->widget) : nullptr);
+        MoveWindow(t_window);
+    }
+    g_gtk.gtk_widget_show(t_window->widget);
+}
+
+void ZVGtkScreen::MoveWindow(void *p_window)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    ZVRectangle t_area = WindowArea(t_window);
+    int32_t t_x = t_area.x, t_y = t_area.y;
+    if (t_window->parent != nullptr && !ZVDesktopDisplayIsX11())
+    {
+        t_x -= WindowArea(t_window->parent).x;
+        t_y -= WindowArea(t_window->parent).y;
+    }
+    g_gtk.gtk_window_move(AsWindow(t_window->widget), t_x, t_y);
 }
 
 void ZVGtkScreen::HideStackWindow(void *p_window)
@@ -607,7 +727,7 @@ void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
     if (t_window->styled)
         ApplyStyle(t_window);
     ZVRectangle t_area = WindowArea(t_window);
-    g_gtk.gtk_window_move(AsWindow(t_window->widget), t_area.x, t_area.y);
+    MoveWindow(t_window);
     g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(t_area.width), ClampSide(t_area.height));
 }
 
@@ -633,6 +753,12 @@ bool ZVGtkScreen::GetStackWindowRect(void *p_window, ZVRectangle &r_rect)
     r_rect = t_window->actual;
     r_rect.y = int16_t(std::min(int32_t(r_rect.y) + t_window->bar, 32767));
     r_rect.height = ClampSide(uint32_t(std::max(int32_t(r_rect.height) - t_window->bar, 1)));
+    // Under Wayland the place is the one asked for, whenever it was asked (a move alone brings no news).
+    if (!ZVDesktopDisplayIsX11())
+    {
+        r_rect.x = t_window->rect.x;
+        r_rect.y = t_window->rect.y;
+    }
     return true;
 }
 
@@ -641,7 +767,10 @@ void ZVGtkScreen::SetStackWindowOpacity(void *p_window, uint8_t p_opacity)
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
     if (t_window == nullptr || !IsLive())
         return;
-    if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
+    t_window->opacity = p_opacity;
+    if (!ZVDesktopDisplayIsX11())
+        g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
+    else if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
         g_gtk.gdk_window_set_opacity(t_gdk, p_opacity / 255.0);
 }
 
@@ -679,6 +808,9 @@ void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_re
     if (t_window == nullptr || !ZVDesktopSetWindowShape(p_region, p_alpha, p_width, p_height, p_stride, t_window->shape) ||
         !IsLive())
         return;
+    // GDK gives Wayland windows no shape: a region is drawn as a mask of the window's own pixels.
+    if (!ZVDesktopDisplayIsX11())
+        ZVDesktopShapeRegionAsMask(t_window->shape);
     // A mask blends the window with what lies below: it needs a visual with alpha, which a window takes
     // only before it is made on the server (one not shown yet is made again).
     GdkScreen *t_screen = g_gtk.gtk_widget_get_screen(t_window->widget);
@@ -701,12 +833,25 @@ void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color, const ZVImag
 {
     if (!IsLive())
         return;
-    // The first display's work area; one as tall as the whole display leaves a strip for a panel that hides.
+    // The backdrop is a window of the desktop type kept below the others, which only an X11 window manager
+    // keeps there; a Wayland compositor would show it as any other window, over the stacks.
+    if (!ZVDesktopDisplayIsX11())
+    {
+        if (p_shown)
+            SetResult("the backdrop is not supported under Wayland");
+        return;
+    }
+    ZVDesktopSetBackdrop(p_shown, p_color, p_pattern, BackdropRect());
+}
+
+ZVRectangle ZVGtkScreen::BackdropRect()
+{
+    // One as tall as the whole display leaves a strip for a panel that hides.
     const ZVDisplayInfo &t_display = GetDisplays(false).front();
     ZVRectangle t_rect = {0, 0, t_display.workarea.width, t_display.workarea.height};
     if (t_rect.height == t_display.viewport.height && t_rect.height > 2)
         t_rect.height -= 2;
-    ZVDesktopSetBackdrop(p_shown, p_color, p_pattern, t_rect);
+    return t_rect;
 }
 
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)
@@ -718,7 +863,9 @@ void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_are
 
 bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers)
 {
-    if (!IsLive())
+    // Under Wayland the pointer has no place on the screen a client may know: the engine goes by where its
+    // windows' events last put it.
+    if (!IsLive() || !ZVDesktopDisplayIsX11())
         return false;
     GdkSeat *t_seat = g_gtk.gdk_display_get_default_seat(g_gtk.gdk_display_get_default());
     GdkDevice *t_pointer = t_seat != nullptr ? g_gtk.gdk_seat_get_pointer(t_seat) : nullptr;
@@ -741,13 +888,13 @@ bool ZVGtkScreen::QueryKeysDown(std::vector<uint32_t> &r_keys)
         return false;
     // Which keys are down is a question only the X server answers (GDK has no call for it): its keymap, by
     // key code, each code turned into the symbol its first level (or, with Shift, its second) gives.
+    // Elsewhere the engine goes by the key events its windows had.
     GdkDisplay *t_display = g_gtk.gdk_display_get_default();
-    const char *t_type = g_gtk.g_type_name(G_TYPE_FROM_INSTANCE(t_display));
     using XDisplayOf = void *(*)(GdkDisplay *);
     using QueryKeymap = int (*)(void *, char[32]);
     XDisplayOf t_xdisplay_of = reinterpret_cast<XDisplayOf>(ZVDesktopFindGtkSymbol("gdk_x11_display_get_xdisplay"));
     QueryKeymap t_query = reinterpret_cast<QueryKeymap>(ZVDesktopFindGtkSymbol("XQueryKeymap"));
-    if (t_type == nullptr || std::string(t_type) != "GdkX11Display" || t_xdisplay_of == nullptr || t_query == nullptr)
+    if (!ZVDesktopDisplayIsX11() || t_xdisplay_of == nullptr || t_query == nullptr)
         return false;
     char t_bits[32] = {};
     t_query(t_xdisplay_of(t_display), t_bits);
@@ -783,6 +930,9 @@ bool ZVGtkScreen::SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bi
 {
     if (!IsLive())
         return false;
+    // Only an X server lets a client read the screen; a Wayland root window is a stand-in without pixels.
+    if (!ZVDesktopDisplayIsX11())
+        return SetResult("screen snapshots are not supported under Wayland");
     // What the engine asked its windows to show is on the screen first.
     GMainContext *t_context = g_gtk.g_main_context_default();
     for (int i = 0; i < 100 && g_gtk.g_main_context_pending(t_context); i++)
@@ -930,8 +1080,16 @@ ZVScreenChooserOutcome ZVGtkScreen::ChooseColor(ZVStringRef p_title, const ZVCol
 
 void ZVGtkScreen::SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip)
 {
-    if (IsLive())
-        ZVDesktopSetStatusIcon(p_icon, Utf8(p_menu), Utf8(p_tooltip));
+    if (!IsLive())
+        return;
+    // A status icon lives in an X11 notification area (an embedded window); Wayland has none of those.
+    if (!ZVDesktopDisplayIsX11())
+    {
+        if (p_icon != nullptr)
+            SetResult("status icons are not supported under Wayland");
+        return;
+    }
+    ZVDesktopSetStatusIcon(p_icon, Utf8(p_menu), Utf8(p_tooltip));
 }
 
 void *ZVDesktopGetStackWindowWidget(void *p_window)

@@ -24,6 +24,13 @@ class ZVGtkScreen : public ZVScreen
     uint32_t GetHeight() override;
     bool CachesDisplayInfo() override;
     bool ListDisplays(bool p_effective, std::vector<ZVDisplayInfo> &r_displays) override;
+    // GDK draws every window at its display's scale. Under X11 one scale holds for the whole display, and
+    // GDK can be made to use another: switching puts each window again at its stack's rectangle, now in
+    // the new scale's pixels. Under Wayland the compositor gives each display its scale: no switching.
+    bool ScalesPixels() override;
+    double GetSystemPixelScale() override;
+    bool CanSetPixelScaling() override;
+    bool SetPixelScaling(bool p_use) override;
 
     double PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool p_dispatch) override;
     bool HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool p_dispatch) override;
@@ -71,7 +78,17 @@ class ZVGtkScreen : public ZVScreen
     // Whether the display is there: false once closed, or lost (noted here the first time it is seen).
     bool IsLive();
 
+    // Puts the window at its stack's place (under Wayland a popup's relative to its parent's).
+    void MoveWindow(void *p_window);
+    // The backdrop's place: the first display's work area (less a strip, for a panel that hides).
+    ZVRectangle BackdropRect();
+
     bool m_open = false;
+    // The stack windows, for putting them again in place when the scale changes.
+    std::vector<void *> m_windows;
+    // Once the scale is set here GDK no longer follows the display's: the display's, as it was then.
+    bool m_scale_set = false;
+    int m_display_scale = 1;
     // The file descriptors the main context asked to poll in this pass, and its priority.
     uint32_t m_polled = 0;
     int m_priority = 0;

@@ -2,11 +2,20 @@
 // the moves it makes, so the engine hears them as it hears the user's.
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_screen.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/variable.h"
 
 bool ZVGtkScreen::SetMouse(const ZVPoint &p_point)
 {
     if (!IsLive())
         return false;
+    // Wayland lets no client move the pointer: GDK's warp does nothing there.
+    if (!ZVDesktopDisplayIsX11())
+    {
+        if (ZVVariable *t_result = ZVExecGetResultVariable())
+            t_result->SetNativeCharsFromString("pointer warping is not supported under Wayland");
+        return false;
+    }
     using DeviceWarp = void (*)(GdkDevice *, GdkScreen *, gint, gint);
     using DefaultScreen = GdkScreen *(*)();
     DeviceWarp t_warp = reinterpret_cast<DeviceWarp>(ZVDesktopFindGtkSymbol("gdk_device_warp"));

@@ -82,6 +82,33 @@ bool ZVDesktopSetWindowShape(const ZVScreenRegion *p_region, const uint8_t *p_al
     return true;
 }
 
+void ZVDesktopShapeRegionAsMask(ZVDWindowShape &x_shape)
+{
+    if (!x_shape.has_shape || x_shape.is_mask)
+        return;
+    // The plane runs from the window's corner to the region's far edges; what lies beyond it is clear.
+    int64_t t_right = 0, t_bottom = 0;
+    for (size_t i = 0; i + 3 < x_shape.rects.size(); i += 4)
+    {
+        t_right = std::max<int64_t>(t_right, int64_t(x_shape.rects[i]) + x_shape.rects[i + 2]);
+        t_bottom = std::max<int64_t>(t_bottom, int64_t(x_shape.rects[i + 1]) + x_shape.rects[i + 3]);
+    }
+    x_shape.width = x_shape.stride = uint32_t(std::min<int64_t>(t_right, 32767));
+    x_shape.height = uint32_t(std::min<int64_t>(t_bottom, 32767));
+    x_shape.alpha.assign(size_t(x_shape.stride) * x_shape.height, 0);
+    for (size_t i = 0; i + 3 < x_shape.rects.size(); i += 4)
+    {
+        int64_t t_left = std::clamp<int64_t>(x_shape.rects[i], 0, x_shape.width);
+        int64_t t_top = std::clamp<int64_t>(x_shape.rects[i + 1], 0, x_shape.height);
+        int64_t t_end = std::clamp<int64_t>(int64_t(x_shape.rects[i]) + x_shape.rects[i + 2], 0, x_shape.width);
+        int64_t t_last = std::clamp<int64_t>(int64_t(x_shape.rects[i + 1]) + x_shape.rects[i + 3], 0, x_shape.height);
+        for (int64_t y = t_top; y < t_last; y++)
+            std::fill(x_shape.alpha.begin() + y * x_shape.stride + t_left, x_shape.alpha.begin() + y * x_shape.stride + t_end,
+                      uint8_t(255));
+    }
+    x_shape.is_mask = true;
+}
+
 void ZVDesktopClearBitmapRect(uint32_t *x_pixels, uint32_t p_width, uint32_t p_height, uint32_t p_stride,
                               int32_t p_x, int32_t p_y, int32_t p_rect_width, int32_t p_rect_height)
 {

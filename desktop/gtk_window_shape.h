@@ -28,6 +28,10 @@ struct ZVDWindowShape
 bool ZVDesktopSetWindowShape(const ZVScreenRegion *p_region, const uint8_t *p_alpha, uint32_t p_width,
                              uint32_t p_height, uint32_t p_stride, ZVDWindowShape &x_shape);
 
+// A region's shape as an alpha plane (255 inside the region, 0 outside it), for a window system that takes
+// no shapes but blends windows of an alpha visual.
+void ZVDesktopShapeRegionAsMask(ZVDWindowShape &x_shape);
+
 // Zeroes the pixels of the rectangle that lie in the bitmap (0xAARRGGBB rows of p_stride bytes).
 void ZVDesktopClearBitmapRect(uint32_t *x_pixels, uint32_t p_width, uint32_t p_height, uint32_t p_stride,
                               int32_t p_x, int32_t p_y, int32_t p_rect_width, int32_t p_rect_height);

@@ -25,6 +25,8 @@ packages=(
   # The embedded browser's web engine (opened at run time; its headers build browser/).
   libwebkit2gtk-4.1-dev
   xvfb openbox xdotool x11-utils x11-apps
+  # A Wayland compositor with a headless back end, for the tests of stack windows under Wayland.
+  weston
   # A second X client for the clipboard tests.
   xclip
   # The status icon tests' own notification area is a small Xlib program.

@@ -720,7 +720,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(638, kZVPropertyTypeString, nullptr, ZVInterfaceGetColorDialogColors,
            ZV_SETTER(ZVInterfaceSetColorDialogColors)),
     ZV_ROW(639, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetPixelScale, ZV_SETTER(ZVInterfaceSetPixelScale)),
-    ZV_ROW(640, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetPixelScale, nullptr),
+    ZV_ROW(640, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetSystemPixelScale, nullptr),
     ZV_ROW(641, kZVPropertyTypeBool, nullptr, ZVInterfaceGetUsePixelScaling, ZV_SETTER(ZVInterfaceSetUsePixelScaling)),
     ZV_ROW(642, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetScreenPixelScale, nullptr),
     ZV_ROW(643, kZVPropertyTypeString, nullptr, ZVInterfaceGetScreenPixelScales, nullptr),

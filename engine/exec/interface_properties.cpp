@@ -20,6 +20,7 @@
 #include "engine/objects/selection_list.h"
 #include "engine/objects/theme_services.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/resolution.h"
 #include "engine/runtime/screen.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -825,19 +826,25 @@ void ZVInterfaceGetSystemAppearance(ZVExecContext &, void *, int32_t &r_value)
 
 void ZVInterfaceGetPixelScale(ZVExecContext &, void *, double &r_value)
 {
-    r_value = 1.0;
+    r_value = ZVResolutionGetPixelScale();
 }
 void ZVInterfaceSetPixelScale(ZVExecContext &x_context, void *, double p_value)
 {
     x_context.Throw(p_value <= 0.0 ? kZVExecErrorBadPixelScale : kZVExecErrorPixelScaleNotSupported);
 }
+// The scale that turning scaling on takes, also while it is off.
+void ZVInterfaceGetSystemPixelScale(ZVExecContext &, void *, double &r_value)
+{
+    r_value = ZVPlatformGetSystemPixelScale();
+}
 void ZVInterfaceGetUsePixelScaling(ZVExecContext &, void *, bool &r_value)
 {
-    r_value = false;
+    r_value = ZVResolutionGetUsePixelScaling();
 }
-void ZVInterfaceSetUsePixelScaling(ZVExecContext &x_context, void *, bool)
+void ZVInterfaceSetUsePixelScaling(ZVExecContext &x_context, void *, bool p_value)
 {
-    x_context.Throw(kZVExecErrorPixelScalingNotSupported);
+    if (!ZVResolutionSetUsePixelScaling(p_value))
+        x_context.Throw(kZVExecErrorPixelScalingNotSupported);
 }
 // The displays' pixel scales as the screen reports them (the plain screen's one display: 1).
 void ZVInterfaceGetScreenPixelScale(ZVExecContext &, void *, double &r_value)

@@ -189,6 +189,7 @@ void ZVInterfaceSetProcessType(ZVExecContext &x_context, void *, int32_t);
 void ZVInterfaceGetSystemAppearance(ZVExecContext &, void *, int32_t &r_value);
 void ZVInterfaceGetPixelScale(ZVExecContext &, void *, double &r_value);
 void ZVInterfaceSetPixelScale(ZVExecContext &x_context, void *, double p_value);
+void ZVInterfaceGetSystemPixelScale(ZVExecContext &, void *, double &r_value);
 void ZVInterfaceGetUsePixelScaling(ZVExecContext &, void *, bool &r_value);
 void ZVInterfaceSetUsePixelScaling(ZVExecContext &x_context, void *, bool);
 void ZVInterfaceSetStatusIcon(ZVExecContext &, void *, uint32_t p_value);

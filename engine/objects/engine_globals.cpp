@@ -27,6 +27,7 @@
 #include "foundation/string_format.h"
 #include "engine/runtime/screen.h"
 #include "engine/runtime/mode_services.h"
+#include "engine/runtime/resolution.h"
 
 ZVEngineGlobals g_engine;
 
@@ -345,7 +346,6 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
     g_engine.clipboard = g_zv_clipboard_services->create_system();
     g_engine.drag_board = g_zv_clipboard_services->create_dragboard();
     g_engine.selection_clipboard = g_zv_clipboard_services->create_selection();
-    g_zv_windowed_screen_services->initialize_resolution();
 
     if (ZVEngineHasNoUserInterface())
     {
@@ -360,6 +360,8 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
         if (g_engine.screen == nullptr || !g_engine.screen->Open())
             return false;
     }
+
+    ZVResolutionInitialize();
 
     g_engine.capabilities = 0;
     for (uint32_t t_feature = 1; t_feature <= 3; t_feature++)

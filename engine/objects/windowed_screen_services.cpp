@@ -5,10 +5,6 @@ static ZVScreen *DefaultCreatePlatformScreen()
     return nullptr;
 }
 
-static void DefaultInitializeResolution()
-{
-}
-
 static ZVObject *DefaultCreateTooltipStack()
 {
     return nullptr;
@@ -20,7 +16,6 @@ static void DefaultTooltipCardClosed(ZVObject *)
 
 static constexpr ZVWindowedScreenServices kDefaults = {
     DefaultCreatePlatformScreen,
-    DefaultInitializeResolution,
     DefaultCreateTooltipStack,
     DefaultTooltipCardClosed,
 };

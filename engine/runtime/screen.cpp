@@ -340,6 +340,26 @@ double ZVScreen::GetMaxDisplayScale()
     return t_displays.empty() || t_max <= 0 ? 1.0 : t_max;
 }
 
+bool ZVScreen::ScalesPixels()
+{
+    return false;
+}
+
+double ZVScreen::GetSystemPixelScale()
+{
+    return 1.0;
+}
+
+bool ZVScreen::CanSetPixelScaling()
+{
+    return false;
+}
+
+bool ZVScreen::SetPixelScaling(bool)
+{
+    return false;
+}
+
 const ZVDisplayInfo *ZVScreen::GetNearestDisplay(const ZVRectangle &p_rect)
 {
     const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);

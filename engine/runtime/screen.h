@@ -224,6 +224,16 @@ class ZVScreen
     const std::vector<ZVDisplayInfo> &GetDisplays(bool p_effective);
     // The largest pixel scale of the displays (1 with none).
     double GetMaxDisplayScale();
+
+    // ---- Pixel scaling: whether the windows are drawn at the displays' pixel scale, the scale they are
+    // drawn at when they are, and switching it while the program runs. The plain screen draws no windows:
+    // it does not scale, at 1, and cannot switch.
+
+    virtual bool ScalesPixels();
+    virtual double GetSystemPixelScale();
+    virtual bool CanSetPixelScaling();
+    // False, nothing changed, when the screen cannot switch.
+    virtual bool SetPixelScaling(bool p_use);
     // The display whose work area overlaps the rectangle most; with no overlap, the one whose work area's
     // centre lies nearest the rectangle's centre; the first on ties. Null only without displays.
     const ZVDisplayInfo *GetNearestDisplay(const ZVRectangle &p_rect);

@@ -314,7 +314,7 @@ void TooltipCardClosed(ZVObject *p_card)
 
 void ZVTooltipStackInstallSeams()
 {
-    // The screen and resolution parts stay as they are (a window layer brings its own).
+    // The screen part stays as it is (a window layer brings its own).
     const ZVWindowedScreenServices &t_current = g_zv_windowed_screen_services.Get();
     static ZVWindowedScreenServices s_services;
     s_services = t_current;

@@ -57,15 +57,19 @@ end poll
 class DesktopProgramTest : public ::testing::Test
 {
   protected:
-    // The X session and an installer made from the project (and the payload folder, when given): false
-    // with s_failure set when either cannot be had.
-    static void StartSuite(const std::string &p_project, const std::string &p_startup, const std::string &p_payload)
+    // The X session (unless the tests bring a display of their own) and an installer made from the project
+    // (and the payload folder, when given): s_failure is set when either cannot be had.
+    static void StartSuite(const std::string &p_project, const std::string &p_startup, const std::string &p_payload,
+                           bool p_x_session = true)
     {
-        s_session = new XSession;
-        if (!s_session->Start(1024, 768, s_failure))
+        if (p_x_session)
         {
-            s_session->Stop();
-            return;
+            s_session = new XSession;
+            if (!s_session->Start(1024, 768, s_failure))
+            {
+                s_session->Stop();
+                return;
+            }
         }
         char t_template[] = "/tmp/qv-desktop-XXXXXX";
         if (mkdtemp(t_template) == nullptr)
@@ -109,10 +113,12 @@ class DesktopProgramTest : public ::testing::Test
         RunCommand("rm -rf '" + m_folder + "'");
     }
 
-    // Starts the installer on the test's display, its output going to a file.
+    // Starts the installer on the test's display (or with the display m_environment names), its output going
+    // to a file.
     void StartEngine(const std::string &p_arguments = "")
     {
-        std::string t_command = "cd '" + m_folder + "' && DISPLAY=" + s_session->GetDisplay() +
+        std::string t_display = s_session != nullptr ? "DISPLAY=" + s_session->GetDisplay() : "";
+        std::string t_command = "cd '" + m_folder + "' && " + t_display +
                                 " GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LSAN_OPTIONS=suppressions=leaks.supp " + m_environment + " exec '" + s_installer_folder + "/installer' " +
                                 p_arguments + " >output.txt 2>&1";
         const char *t_argv[] = {"/bin/sh", "-c", t_command.c_str(), nullptr};

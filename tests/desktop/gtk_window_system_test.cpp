@@ -101,6 +101,8 @@ on commandKeyDown pKey
       set the ignoreMouseEvents of stack "Through" to false
       put "through takes clicks"
    end if
+   if pKey is "o" then switchScaling false
+   if pKey is "u" then switchScaling true
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
    if pKey is "m" then shaped "Mask", 128, "300,200,400,300"
@@ -123,6 +125,15 @@ end mouseDownInBackdrop
 on mouseUpInBackdrop pButton
    put "backdrop up " & pButton
 end mouseUpInBackdrop
+-- Pixel scaling turned on or off, and what the screen and the stack are then.
+command switchScaling pUse
+   try
+      set the usePixelScaling to pUse
+      put "scaling " & the usePixelScaling && the pixelScale && the systemPixelScale & "; " & the screenRect & "; " & the screenPixelScales & "; " & the rect of this stack
+   catch tError
+      put "scaling error " & item 1 of line 1 of tError
+   end try
+end switchScaling
 -- A palette with a button and a filled oval over its corner, drawn through the compositor named.
 command controlled pName, pRect, pCompositor
    create stack pName
@@ -367,6 +378,43 @@ TEST_F(GtkWindowSystemTest, AtADeviceScaleOf2TheCardIsDrawnAtThatScale)
     EXPECT_EQ(PixelAt(201, 250), 0x000000u);
     EXPECT_EQ(PixelAt(199, 250), 0xFF0000u);
     EXPECT_EQ(PixelAt(202, 250), 0xFF0000u);
+}
+
+// Pixel scaling is on at the display's scale. GDK can be told to draw at another, so turning scaling off
+// draws the windows at scale 1: the screen has the display's device pixels, the stack keeps its rectangle
+// (now in them) and its one-pixel line covers one device column; turning it on again brings scale 2 back.
+TEST_F(GtkWindowSystemTest, AtADeviceScaleOf2PixelScalingTurnsOffAndOnAgain)
+{
+    m_environment = "GDK_SCALE=2";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 400, 0xFF0000));
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+x");
+    ASSERT_TRUE(WaitForOutput("scales 2; 2; 0,0,512,384")) << Output();
+    ASSERT_TRUE(WaitForPixel(200, 250, 0x000000)) << std::hex << PixelAt(200, 250);
+
+    s_session->Run("xdotool key ctrl+o");
+    EXPECT_TRUE(WaitForOutput("scaling false 1 2; 0,0,1024,768; 1; 50,50,250,200")) << Output();
+    EXPECT_TRUE(WaitForPixel(100, 125, 0x000000)) << std::hex << PixelAt(100, 125);
+    EXPECT_EQ(WindowGeometry("System Test *"), "50,50,200,150");
+    EXPECT_EQ(PixelAt(99, 125), 0xFF0000u);
+    EXPECT_EQ(PixelAt(101, 125), 0xFF0000u);
+    EXPECT_EQ(PixelAt(240, 190), 0xFF0000u);
+
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+u");
+    EXPECT_TRUE(WaitForOutput("scaling true 2 2; 0,0,512,384; 2; 50,50,250,200")) << Output();
+    EXPECT_TRUE(WaitForPixel(201, 250, 0x000000)) << std::hex << PixelAt(201, 250);
+    EXPECT_EQ(WindowGeometry("System Test *"), "100,100,400,300");
+    EXPECT_EQ(PixelAt(200, 250), 0x000000u);
+    EXPECT_EQ(PixelAt(202, 250), 0xFF0000u);
+}
+
+// At scale 1 scaling is on too, at 1; asking for what it is already changes nothing.
+TEST_F(GtkWindowSystemTest, AtScale1PixelScalingIsOnAt1)
+{
+    OpenWith("u", "scaling true 1 1; 0,0,1024,768; 1; 100,120,500,420");
 }
 
 // The backdrop covers the screen behind the stacks' windows in its colour, hears clicks, and goes with "none".
