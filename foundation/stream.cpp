@@ -372,7 +372,7 @@ static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, s
     return true;
 }
 
-const uint8_t *ZVStreamTakeReadBytes(ZVStreamRef p_stream, size_t p_count)
+const uint8_t *ZVStreamPeekReadBytes(ZVStreamRef p_stream, size_t p_count)
 {
     ZVStreamPayload *t_payload = StreamPayload(p_stream);
     if (t_payload->callbacks != &kZVMemoryInputStreamCallbacks)
@@ -380,8 +380,14 @@ const uint8_t *ZVStreamTakeReadBytes(ZVStreamRef p_stream, size_t p_count)
     ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(t_payload + 1);
     if (p_count > t_state.length - t_state.position)
         return nullptr;
-    const uint8_t *t_bytes = t_state.bytes + t_state.position;
-    t_state.position += uint32_t(p_count);
+    return t_state.bytes + t_state.position;
+}
+
+const uint8_t *ZVStreamTakeReadBytes(ZVStreamRef p_stream, size_t p_count)
+{
+    const uint8_t *t_bytes = ZVStreamPeekReadBytes(p_stream, p_count);
+    if (t_bytes != nullptr)
+        reinterpret_cast<ZVMemoryInputStreamState *>(StreamPayload(p_stream) + 1)->position += uint32_t(p_count);
     return t_bytes;
 }
 

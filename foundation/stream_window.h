@@ -22,3 +22,5 @@ uint8_t *ZVStreamTakeWriteWindow(ZVStreamRef p_stream, size_t p_count);
 // The next count bytes of a memory input stream where they lie (the block it reads, which outlives the
 // stream), taken as a read of them would; null, and nothing taken, for any other stream or when fewer remain.
 const uint8_t *ZVStreamTakeReadBytes(ZVStreamRef p_stream, size_t p_count);
+// The same bytes, left in the stream.
+const uint8_t *ZVStreamPeekReadBytes(ZVStreamRef p_stream, size_t p_count);

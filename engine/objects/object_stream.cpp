@@ -200,6 +200,12 @@ ZVIOStatus ZVIOReadReal32(ZVStreamRef p_stream, float &r_value)
 
 ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value)
 {
+    // A file's bytes in memory are looked at where they lie: records peek at every tag.
+    if (const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1))
+    {
+        r_value = *t_next;
+        return kZVIOStatusNormal;
+    }
     // Telling and seeking back leaves any mark a caller has set alone; a mark is the fallback.
     uint64_t t_position;
     uint8_t t_byte;

@@ -331,6 +331,8 @@ TEST(StreamTest, AMemoryInputStreamGivesItsBytesWhereTheyLieAndOnlyWhatRemains)
     ASSERT_TRUE(ZVMemoryInputStreamCreate(t_block, sizeof t_block, t_stream.Out()));
     uint8_t t_byte;
     ASSERT_TRUE(ZVStreamReadUInt8(t_stream, t_byte));
+    EXPECT_EQ(ZVStreamPeekReadBytes(t_stream, 5), t_block + 1);
+    EXPECT_EQ(ZVStreamPeekReadBytes(t_stream, 6), nullptr);
     EXPECT_EQ(ZVStreamTakeReadBytes(t_stream, 3), t_block + 1);
     // Asking past the end takes nothing: the next read starts where the last one stopped.
     EXPECT_EQ(ZVStreamTakeReadBytes(t_stream, 3), nullptr);
@@ -343,6 +345,7 @@ TEST(StreamTest, AMemoryInputStreamGivesItsBytesWhereTheyLieAndOnlyWhatRemains)
     ZVAutoRelease<ZVStreamRef> t_output;
     ASSERT_TRUE(ZVMemoryOutputStreamCreate(t_output.Out()));
     EXPECT_EQ(ZVStreamTakeReadBytes(t_output, 0), nullptr);
+    EXPECT_EQ(ZVStreamPeekReadBytes(t_output, 0), nullptr);
 }
 
 // ---- Fixed-width integers and doubles
