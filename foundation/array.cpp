@@ -16,6 +16,7 @@
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
+#include "foundation/string_private.h"
 
 ZVArrayRef kZVEmptyArray = nullptr;
 
@@ -463,10 +464,13 @@ static inline bool s_resolve(__ZVArray *p_array)
     return !s_is_indirect(p_array) || s_resolve_indirect(p_array);
 }
 
-// Whether a value is its own immutable copy whatever it holds, which the type tells without reading more.
+// Whether a value is its own immutable copy: by its type alone, or a string that cannot change (its flags
+// lie beside the type code, so telling costs no more reading).
 static inline bool s_is_own_immutable_copy(ZVValueRef p_value)
 {
     ZVValueTypeCode t_code = ZVValueTypeCodeInPlace(p_value);
+    if (t_code == kZVValueTypeCodeString)
+        return (static_cast<const __ZVString *>(p_value)->flags & kZVStringFlagMutable) == 0;
     return t_code == kZVValueTypeCodeNumber || t_code == kZVValueTypeCodeName || t_code == kZVValueTypeCodeBoolean ||
            t_code == kZVValueTypeCodeNull;
 }

@@ -173,6 +173,16 @@ uint8_t *ZVStreamGetWriteWindow(ZVStreamRef p_stream)
     return StreamPayload(p_stream)->window;
 }
 
+uint8_t *ZVStreamTakeWriteWindow(ZVStreamRef p_stream, size_t p_count)
+{
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (t_payload->window == nullptr || p_count > size_t(t_payload->window_end - t_payload->window))
+        return nullptr;
+    uint8_t *t_start = t_payload->window;
+    t_payload->window += p_count;
+    return t_start;
+}
+
 bool ZVStreamWrite(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
 {
     ZVStreamPayload *t_payload = StreamPayload(p_stream);
@@ -360,6 +370,25 @@ static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, s
         t_state.position += uint32_t(p_count);
     }
     return true;
+}
+
+const uint8_t *ZVStreamPeekReadBytes(ZVStreamRef p_stream, size_t p_count)
+{
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (t_payload->callbacks != &kZVMemoryInputStreamCallbacks)
+        return nullptr;
+    ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(t_payload + 1);
+    if (p_count > t_state.length - t_state.position)
+        return nullptr;
+    return t_state.bytes + t_state.position;
+}
+
+const uint8_t *ZVStreamTakeReadBytes(ZVStreamRef p_stream, size_t p_count)
+{
+    const uint8_t *t_bytes = ZVStreamPeekReadBytes(p_stream, p_count);
+    if (t_bytes != nullptr)
+        reinterpret_cast<ZVMemoryInputStreamState *>(StreamPayload(p_stream) + 1)->position += uint32_t(p_count);
+    return t_bytes;
 }
 
 bool ZVMemoryInputStreamCreate(const void *p_bytes, size_t p_length, ZVStreamRef &r_stream)

@@ -51,6 +51,12 @@ static bool s_key_integer(ZVNameRef p_key, int32_t &r_value)
         r_value = int32_t(t_cached);
         return true;
     }
+    // Text that strtol would stop at straight away is no integer: most keys are words, and that is
+    // settled on their first character without converting them.
+    unichar_t t_first = ZVStringGetCharAtIndex(t_string, 0);
+    if (t_first < 0x80 && !(t_first >= u'0' && t_first <= u'9') && t_first != u'+' && t_first != u'-' &&
+        t_first != u' ' && !(t_first >= u'\t' && t_first <= u'\r'))
+        return false;
     long t_value;
     if (!ZVU_string_to_long(t_string, t_value) || t_value < INT32_MIN || t_value > INT32_MAX)
         return false;

@@ -13,6 +13,7 @@
 #include "foundation/number.h"
 #include "foundation/proper_list.h"
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 
 bool ZVStackFileCharsetFlag = false;
@@ -199,6 +200,12 @@ ZVIOStatus ZVIOReadReal32(ZVStreamRef p_stream, float &r_value)
 
 ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value)
 {
+    // A file's bytes in memory are looked at where they lie: records peek at every tag.
+    if (const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1))
+    {
+        r_value = *t_next;
+        return kZVIOStatusNormal;
+    }
     // Telling and seeking back leaves any mark a caller has set alone; a mark is the fallback.
     uint64_t t_position;
     uint8_t t_byte;
@@ -603,9 +610,19 @@ static bool s_native_ascii_bytes(ZVStringRef p_string, const char_t *&r_bytes, u
     const char_t *t_bytes = ZVStringGetNativeCharPtrAndLength(p_string, r_count);
     if (t_bytes == nullptr && r_count != 0)
         return false;
-    for (uint32_t i = 0; i < r_count; i++)
-        if (uint8_t(t_bytes[i]) >= 0x80)
-            return false;
+    // Eight bytes at a time: every text of a stack passes here.
+    uint64_t t_high = 0;
+    uint32_t i = 0;
+    for (; i + 8 <= r_count; i += 8)
+    {
+        uint64_t t_word;
+        memcpy(&t_word, t_bytes + i, 8);
+        t_high |= t_word;
+    }
+    for (; i < r_count; i++)
+        t_high |= uint8_t(t_bytes[i]);
+    if ((t_high & 0x8080808080808080u) != 0)
+        return false;
     r_bytes = t_bytes;
     return true;
 }
@@ -622,6 +639,14 @@ ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
         static_assert(kJoinedBytes < 0x4000, "the one-word length form");
         if (t_ascii_count != 0 && t_ascii_count <= kJoinedBytes && !ZVRecordCipherHasKey())
         {
+            // Straight into the buffer the stream's owner lends, when it has room.
+            if (uint8_t *t_out = ZVStreamTakeWriteWindow(p_stream, size_t(t_ascii_count) + 2))
+            {
+                t_out[0] = uint8_t(t_ascii_count >> 8);
+                t_out[1] = uint8_t(t_ascii_count);
+                memcpy(t_out + 2, t_ascii, t_ascii_count);
+                return kZVIOStatusNormal;
+            }
             uint8_t t_joined[2 + kJoinedBytes];
             t_joined[0] = uint8_t(t_ascii_count >> 8);
             t_joined[1] = uint8_t(t_ascii_count);

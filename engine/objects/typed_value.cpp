@@ -73,9 +73,10 @@ static ZVIOStatus s_write_tag(ZVStreamRef p_stream, ZVTypedValueTag p_tag)
     return s_status(ZVStreamWriteUInt8(p_stream, p_tag));
 }
 
-static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value);
+static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32_t p_depth);
 
-static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array)
+// Elements are a level deeper than their array or list.
+static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32_t p_depth)
 {
     uint32_t t_count = ZVArrayGetCount(p_array);
     if (t_count == 0)
@@ -89,7 +90,7 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array)
         {
             ZVValueRef t_element;
             if (!ZVArrayFetchValueAtIndex(p_array, int32_t(i), t_element) ||
-                s_write_value(p_stream, t_element) != kZVIOStatusNormal)
+                s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
                 return kZVIOStatusError;
         }
         return kZVIOStatusNormal;
@@ -101,13 +102,16 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array)
     ZVValueRef t_element;
     while (ZVArrayIterate(p_array, t_position, t_key, t_element))
         if (ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal ||
-            s_write_value(p_stream, t_element) != kZVIOStatusNormal)
+            s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
             return kZVIOStatusError;
     return kZVIOStatusNormal;
 }
 
-static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value)
+// Checks the depth and the kind as s_can_write does, on the way.
+static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32_t p_depth)
 {
+    if (p_depth > kZVIOValueMaxDepth)
+        return kZVIOStatusError;
     switch (ZVValueGetTypeCode(p_value))
     {
     case kZVValueTypeCodeNull:
@@ -153,7 +157,7 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value)
         return ZVRecordCipherWrite(ZVDataGetBytePtr(t_data), t_length, p_stream);
     }
     case kZVValueTypeCodeArray:
-        return s_write_array(p_stream, static_cast<ZVArrayRef>(p_value));
+        return s_write_array(p_stream, static_cast<ZVArrayRef>(p_value), p_depth);
     case kZVValueTypeCodeProperList: {
         ZVProperListRef t_list = static_cast<ZVProperListRef>(p_value);
         uint32_t t_length = ZVProperListGetLength(t_list);
@@ -165,7 +169,7 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value)
         uint32_t t_position = 0;
         ZVValueRef t_element;
         while (ZVProperListIterate(t_list, t_position, t_element))
-            if (s_write_value(p_stream, t_element) != kZVIOStatusNormal)
+            if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
                 return kZVIOStatusError;
         return kZVIOStatusNormal;
     }
@@ -174,11 +178,20 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value)
     }
 }
 
+static bool s_checked_as_written = false;
+
+bool ZVIOSetValuesCheckedAsWritten(bool p_flag)
+{
+    bool t_before = s_checked_as_written;
+    s_checked_as_written = p_flag;
+    return t_before;
+}
+
 ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value)
 {
-    if (!s_can_write(p_value, 0))
+    if (!s_checked_as_written && !s_can_write(p_value, 0))
         return kZVIOStatusError;
-    return s_write_value(p_stream, p_value);
+    return s_write_value(p_stream, p_value, 0);
 }
 
 // ---- Reading.

@@ -50,5 +50,9 @@ constexpr uint32_t kZVIOValueMaxDepth = 64;
 // Writes the value. A value of a kind the encoding lacks (string list, set, record, handler, type info,
 // error, custom or foreign value), anywhere inside it, fails with status 2 and nothing written.
 ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value);
+// While set, ZVIOWriteValue checks a value as it writes it instead of walking it once more first: the same
+// bytes, but a failure leaves part of the value written. For a writer that gives up all it wrote when any
+// part fails, as the stack file writer does (a failed save abandons its file). Answers the setting before.
+bool ZVIOSetValuesCheckedAsWritten(bool p_flag);
 // A new value owned by the caller; untouched on failure (whatever was built is released).
 ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value);

@@ -10,6 +10,7 @@
 #include "engine/script/variable.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/typed_value.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_security.h"
@@ -586,7 +587,10 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
         return kZVIOStatusError;
     }
     HandleOutputLendWindow(t_stream, t_state);
+    // A failed save abandons the file, so values need not be walked before they are written.
+    bool t_checked_before = ZVIOSetValuesCheckedAsWritten(true);
     ZVIOStatus t_status = ZVStackFileWriteBinaryStack(t_stream, p_stack, p_version, r_message);
+    ZVIOSetValuesCheckedAsWritten(t_checked_before);
     HandleOutputTakeWindow(t_stream, t_state);
     if (t_status == kZVIOStatusNormal)
         HandleOutputFlush(t_state);

@@ -300,6 +300,54 @@ TEST(StreamTest, WritesThatFitTheLentWindowAreCopiedWithoutCallingTheOwner)
     EXPECT_EQ(t_owner.calls, 3u);
 }
 
+TEST(StreamTest, TakingFromTheWindowLeavesItAsItWasWhenTooFewBytesAreLeft)
+{
+    static const ZVStreamCallbacks s_callbacks = {nullptr, nullptr, nullptr, nullptr, nullptr, WindowOwnerWrite,
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr};
+    WindowOwner t_owner;
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVStreamCreate(&s_callbacks, sizeof(WindowOwner *), t_stream.Out()));
+    *static_cast<WindowOwner **>(ZVStreamGetExtraBytesPtr(t_stream)) = &t_owner;
+    EXPECT_EQ(ZVStreamTakeWriteWindow(t_stream, 1), nullptr);
+
+    ZVStreamSetWriteWindow(t_stream, t_owner.buffer, t_owner.buffer + sizeof t_owner.buffer);
+    uint8_t *t_first = ZVStreamTakeWriteWindow(t_stream, 5);
+    ASSERT_EQ(t_first, t_owner.buffer);
+    memcpy(t_first, "abcde", 5);
+    EXPECT_EQ(ZVStreamTakeWriteWindow(t_stream, 4), nullptr);
+    ASSERT_TRUE(ZVStreamWriteUInt16(t_stream, 0x6667));
+    EXPECT_EQ(ZVStreamTakeWriteWindow(t_stream, 1), t_owner.buffer + 7);
+    EXPECT_EQ(ZVStreamTakeWriteWindow(t_stream, 0), t_owner.buffer + 8);
+    EXPECT_EQ(t_owner.calls, 0u);
+    t_owner.buffer[7] = 'h';
+    TakeWindow(t_stream);
+    EXPECT_EQ(t_owner.written, (Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
+}
+
+TEST(StreamTest, AMemoryInputStreamGivesItsBytesWhereTheyLieAndOnlyWhatRemains)
+{
+    const uint8_t t_block[6] = {1, 2, 3, 4, 5, 6};
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVMemoryInputStreamCreate(t_block, sizeof t_block, t_stream.Out()));
+    uint8_t t_byte;
+    ASSERT_TRUE(ZVStreamReadUInt8(t_stream, t_byte));
+    EXPECT_EQ(ZVStreamPeekReadBytes(t_stream, 5), t_block + 1);
+    EXPECT_EQ(ZVStreamPeekReadBytes(t_stream, 6), nullptr);
+    EXPECT_EQ(ZVStreamTakeReadBytes(t_stream, 3), t_block + 1);
+    // Asking past the end takes nothing: the next read starts where the last one stopped.
+    EXPECT_EQ(ZVStreamTakeReadBytes(t_stream, 3), nullptr);
+    ASSERT_TRUE(ZVStreamReadUInt8(t_stream, t_byte));
+    EXPECT_EQ(t_byte, 5);
+    EXPECT_EQ(ZVStreamTakeReadBytes(t_stream, 1), t_block + 5);
+    EXPECT_EQ(ZVStreamTakeReadBytes(t_stream, 1), nullptr);
+
+    // Other streams give none.
+    ZVAutoRelease<ZVStreamRef> t_output;
+    ASSERT_TRUE(ZVMemoryOutputStreamCreate(t_output.Out()));
+    EXPECT_EQ(ZVStreamTakeReadBytes(t_output, 0), nullptr);
+    EXPECT_EQ(ZVStreamPeekReadBytes(t_output, 0), nullptr);
+}
+
 // ---- Fixed-width integers and doubles
 
 TEST(StreamTest, IntegersAndDoublesAreWrittenMostSignificantByteFirstAndReadBack)

@@ -1,8 +1,11 @@
 // Loading and saving a binary stack file of 10,000 cards carrying 50,000 custom properties (five per card),
 // beside a plain copy of the same file, in the same run: `cp` in a child process (whose start-up is most of
 // its time at this size) and the same bytes read and written in this process, which is the copy to beat.
-// The save side is the serialiser writing to an open file: the save command's sync of the temporary file
-// before the rename is not part of it, since the copies do not sync either.
+// Every write goes to a new file, as the save's temporary file is: rewriting the same file in place would
+// make each pass wait for the disk to finish the pass before it, on both sides.
+// Two save comparisons: the serialiser writing to an open file beside the copy, neither synced; and the
+// whole safe save (temporary file, sync, backup link, rename) beside a copy that is as safe (new file,
+// sync, rename over the target), the sync counted on both sides.
 // The benchmark library prints the MB/s of each side, by wall-clock time.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,7 @@
 #include "foundation/number.h"
 #include "foundation/string.h"
 #include "engine/program/program.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/runtime/screen.h"
 #include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
@@ -58,7 +62,7 @@ bool StartEngine()
             g_engine.screen = new ZVScreen();
         ZVEngineSetNoUserInterface(true);
         ZVStackSecurityInitialize();
-        return true;
+        return ZVDispatcherInitialize();
     }();
     return s_started;
 }
@@ -101,6 +105,7 @@ ZVStack *MakeStack()
 
 ZVIOStatus SaveTo(ZVStack *p_stack, const std::string &p_path)
 {
+    unlink(p_path.c_str());
     ZVAutoRelease<ZVStringRef> t_path;
     if (!ZVStringCreateWithCString(p_path.c_str(), t_path.Out()))
         return kZVIOStatusError;
@@ -154,11 +159,13 @@ StackFile &GetStackFile()
 bool Copy(const StackFile &p_file)
 {
     std::string t_command = "cp '" + p_file.path + "' '" + p_file.path + ".copy'";
+    unlink((p_file.path + ".copy").c_str());
     return std::system(t_command.c_str()) == 0;
 }
 
-// Reads the whole file and writes it to another, as a program copying it would.
-bool CopyInProcess(const StackFile &p_file)
+// Reads the whole file and writes it to a new one, as a program copying it would; a safe copy syncs it
+// and then gives it the target's name.
+bool CopyInProcess(const StackFile &p_file, bool p_safe = false)
 {
     FILE *t_in = std::fopen(p_file.path.c_str(), "rb");
     if (t_in == nullptr)
@@ -166,11 +173,16 @@ bool CopyInProcess(const StackFile &p_file)
     std::string t_bytes(p_file.size, '\0');
     bool t_ok = std::fread(t_bytes.data(), 1, t_bytes.size(), t_in) == t_bytes.size();
     std::fclose(t_in);
-    FILE *t_out = t_ok ? std::fopen((p_file.path + ".copy").c_str(), "wb") : nullptr;
+    std::string t_temporary = p_file.path + (p_safe ? ".copy~tmp" : ".copy");
+    unlink(t_temporary.c_str());
+    FILE *t_out = t_ok ? std::fopen(t_temporary.c_str(), "wb") : nullptr;
     if (t_out == nullptr)
         return false;
     t_ok = std::fwrite(t_bytes.data(), 1, t_bytes.size(), t_out) == t_bytes.size();
-    return std::fclose(t_out) == 0 && t_ok;
+    if (p_safe)
+        t_ok = t_ok && std::fflush(t_out) == 0 && fsync(fileno(t_out)) == 0;
+    t_ok = std::fclose(t_out) == 0 && t_ok;
+    return t_ok && (!p_safe || std::rename(t_temporary.c_str(), (p_file.path + ".copy").c_str()) == 0);
 }
 
 void Load_Ours(benchmark::State &p_state)
@@ -209,6 +221,42 @@ void Save_Ours(benchmark::State &p_state)
         if (SaveTo(t_file.stack, t_target) != kZVIOStatusNormal)
         {
             p_state.SkipWithError("the stack did not save");
+            break;
+        }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+}
+
+// The save command's whole path, over the file saved by the pass before.
+void SafeSave_Ours(benchmark::State &p_state)
+{
+    StackFile &t_file = GetStackFile();
+    ZVAutoRelease<ZVStringRef> t_target;
+    if (!t_file.ready || !ZVStringCreateWithCString((t_file.path + ".saved").c_str(), t_target.Out()))
+    {
+        p_state.SkipWithError("the stack file could not be made");
+        return;
+    }
+    for (auto _ : p_state)
+        if (g_dispatcher->SaveBinaryStack(t_file.stack, t_target.Get(), 7000) != kZVIOStatusNormal)
+        {
+            p_state.SkipWithError("the stack did not save");
+            break;
+        }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+}
+
+void SafeCopyInProcess_Baseline(benchmark::State &p_state)
+{
+    StackFile &t_file = GetStackFile();
+    if (!t_file.ready)
+    {
+        p_state.SkipWithError("the stack file could not be made");
+        return;
+    }
+    for (auto _ : p_state)
+        if (!CopyInProcess(t_file, true))
+        {
+            p_state.SkipWithError("the copy failed");
             break;
         }
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
@@ -271,6 +319,14 @@ BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs copy in p
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(CopyInProcess_Baseline)->Name("stack save 10000 cards 50000 properties vs copy in process/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(SafeSave_Ours)->Name("stack safe save 10000 cards 50000 properties vs synced copy in process/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(SafeCopyInProcess_Baseline)
+    ->Name("stack safe save 10000 cards 50000 properties vs synced copy in process/baseline")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -103,6 +103,9 @@ TEST(ArraySequenceTest, KeysMustRunFromOneWithoutGaps)
         {{"5", "6", "7"}, false, true, 5},
         {{"-1", "0", "1"}, false, true, -1},
         {{"1", "x"}, false, false, 0},
+        // Keys are read as strtol reads them: space and a sign may lead.
+        {{" 1", "+2", "\t3"}, true, true, 1},
+        {{"x1"}, false, false, 0},
         {{"1.5"}, false, false, 0},
         {{"99999999999"}, false, false, 0},
         {{}, false, false, 0},

@@ -13,6 +13,7 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/typed_value.h"
 #include "engine/stacks/password_stack.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/array.h"
@@ -588,6 +589,51 @@ TEST_F(StackFileTest, AFailedWriteRestoresTheOldFileAndLeavesNoBackup)
     EXPECT_EQ(Text(t_result.Get()), "Error writing stack (disk full?)");
     EXPECT_EQ(t_read(t_path), t_first);
     EXPECT_EQ(access((t_path + "~").c_str(), F_OK), -1);
+
+    unlink(t_path.c_str());
+    rmdir(t_folder);
+}
+
+// The file writer checks values as it writes them, the other writers before: both give the same bytes and
+// refuse the same nesting, one level past what a reader takes.
+TEST_F(StackFileTest, ValuesNestedAsDeepAsAReaderTakesSaveAndOneLevelMoreFailsTheSave)
+{
+    char t_folder[] = "/tmp/stackfile-XXXXXX";
+    ASSERT_NE(mkdtemp(t_folder), nullptr);
+    std::string t_path = std::string(t_folder) + "/deep.sov";
+    ZVAutoRelease<ZVStringRef> t_file(MakeString(t_path));
+    auto t_nest = [](uint32_t p_levels) {
+        ZVValueRef t_value = ZVValueRetain(ZVSTR("bottom"));
+        for (uint32_t i = 0; i < p_levels; i++)
+        {
+            ZVArrayRef t_array = nullptr;
+            EXPECT_TRUE(ZVArrayCreateMutable(t_array));
+            EXPECT_TRUE(ZVArrayStoreValue(t_array, false, ZVNAME("x"), t_value));
+            ZVValueRelease(t_value);
+            t_value = t_array;
+        }
+        return t_value;
+    };
+
+    ZVStack *t_stack = MakeStack("Deep", 1);
+    // The set's array is the first level and the property's value the second.
+    ZVAutoRelease<ZVValueRef> t_deepest(t_nest(kZVIOValueMaxDepth - 1));
+    SetCustom(t_stack->GetCards(), "", "deep", t_deepest.Get());
+    ASSERT_EQ(g_dispatcher->SaveBinaryStack(t_stack, t_file.Get(), 7000), kZVIOStatusNormal);
+    FILE *t_handle = fopen(t_path.c_str(), "rb");
+    ASSERT_NE(t_handle, nullptr);
+    Bytes t_saved;
+    for (int t_char; (t_char = fgetc(t_handle)) != EOF;)
+        t_saved.push_back(uint8_t(t_char));
+    fclose(t_handle);
+    EXPECT_EQ(t_saved, Save(t_stack, 7000));
+    ZVIOStatus t_status;
+    EXPECT_NE(Load(t_saved, &t_status), nullptr);
+
+    ZVAutoRelease<ZVValueRef> t_too_deep(t_nest(kZVIOValueMaxDepth));
+    SetCustom(t_stack->GetCards(), "", "deep", t_too_deep.Get());
+    EXPECT_EQ(g_dispatcher->SaveBinaryStack(t_stack, t_file.Get(), 7000), kZVIOStatusError);
+    Save(t_stack, 7000, kZVIOStatusError);
 
     unlink(t_path.c_str());
     rmdir(t_folder);
