@@ -70,6 +70,7 @@ bool CreateOnSurface(cairo_surface_t *p_surface, ZVGContextRef &r_context)
     t_state->stroke_opacity = 1;
     t_layer->surface = p_surface;
     t_layer->cr = t_cr;
+    ZVGLayerStartClipBox(t_layer);
     t_context->state = t_state;
     t_context->layer = t_layer;
     t_context->path = nullptr;

@@ -56,7 +56,19 @@ struct ZVGLayer
     std::vector<ZVGClipEntry> clips;
     // The clip count at each renderer save, restored with it.
     std::vector<size_t> saves;
+    // While every clip so far is a rectangle on whole device pixels (or there is none), the pixels they leave
+    // {left, top, right, bottom}, so that drawing need not ask the renderer; with each save, what it was.
+    struct ClipBox
+    {
+        bool known;
+        int32_t left, top, right, bottom;
+    };
+    ClipBox clip_box{false, 0, 0, 0, 0};
+    std::vector<ClipBox> saved_clip_boxes;
 };
+
+// Starts a layer's known clip as its whole bitmap (a layer made without it asks the renderer).
+void ZVGLayerStartClipBox(ZVGLayer *p_layer);
 
 struct ZVGContext
 {

@@ -44,7 +44,7 @@
     X(cairo_set_miter_limit) X(cairo_set_operator) X(cairo_set_source) X(cairo_set_source_rgb)                 \
     X(cairo_set_source_rgba) X(cairo_set_source_surface) X(cairo_status) X(cairo_stroke)                       \
     X(cairo_surface_create_for_rectangle) X(cairo_surface_destroy) X(cairo_surface_flush)                      \
-    X(cairo_surface_mark_dirty) X(cairo_surface_reference) X(cairo_surface_set_user_data)                      \
+    X(cairo_surface_mark_dirty) X(cairo_surface_mark_dirty_rectangle) X(cairo_surface_reference) X(cairo_surface_set_user_data)                      \
     X(cairo_surface_status) X(cairo_transform) X(cairo_translate)
 
 #define ZVG_PIXMAN_FUNCTIONS(X)                                                                                \
