@@ -4,6 +4,9 @@
 #include <cstring>
 #include <cwchar>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/memory.h"
 #include "graphics/cairo_bridge.h"
@@ -674,13 +677,36 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
     {
         uint32_t *t_row = reinterpret_cast<uint32_t *>(t_pixels + size_t(y) * size_t(t_stride));
         const uint8_t *t_cover = t_coverage + size_t(y - t_y) * size_t(t_mask_stride) - t_x;
-        for (int32_t x = l; x < r; x++)
+        // Without a branch (full coverage gives the source exactly and none leaves the destination, as the
+        // renderer's blend does), four pixels at a time in 16-bit lanes, where (t * 257) >> 16 is the same
+        // rounded division as the scalar form's.
+        int32_t x = l;
+#if defined(__SSE2__)
+        const __m128i t_zero = _mm_setzero_si128(), t_half = _mm_set1_epi16(0x80), t_257 = _mm_set1_epi16(0x101),
+                      t_255 = _mm_set1_epi16(255);
+        const __m128i t_source16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(t_source)), t_zero);
+        for (; x + 4 <= r; x += 4)
+        {
+            uint32_t t_four;
+            std::memcpy(&t_four, t_cover + x, 4);
+            __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(t_four)), t_zero);
+            m = _mm_unpacklo_epi16(m, m);
+            __m128i t_pixels4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_row + x));
+            __m128i t_halves[2] = {_mm_unpacklo_epi8(t_pixels4, t_zero), _mm_unpackhi_epi8(t_pixels4, t_zero)};
+            __m128i t_covers[2] = {_mm_unpacklo_epi32(m, m), _mm_unpackhi_epi32(m, m)};
+            for (int i = 0; i < 2; i++)
+            {
+                __m128i a = _mm_add_epi16(_mm_mullo_epi16(t_source16, t_covers[i]), t_half);
+                __m128i d = _mm_add_epi16(_mm_mullo_epi16(t_halves[i], _mm_sub_epi16(t_255, t_covers[i])), t_half);
+                t_halves[i] = _mm_add_epi16(_mm_mulhi_epu16(a, t_257), _mm_mulhi_epu16(d, t_257));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(t_row + x), _mm_packus_epi16(t_halves[0], t_halves[1]));
+        }
+#endif
+        for (; x < r; x++)
         {
             uint32_t m = t_cover[x];
-            if (m == 255)
-                t_row[x] = t_source;
-            else if (m != 0)
-                t_row[x] = ScaleChannels(t_source, m) + ScaleChannels(t_row[x], 255 - m);
+            t_row[x] = ScaleChannels(t_source, m) + ScaleChannels(t_row[x], 255 - m);
         }
     }
     g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);

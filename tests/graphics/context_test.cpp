@@ -1,6 +1,5 @@
 // Drawing contexts: the starting state, the state stack and its limits, failures that stick, settings
 // clamps, stippled fills, image placement, and clip bounds.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -349,19 +348,18 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
         {"mask", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, kWhole, {0, 0}, true},
         {"mask clipped and moved", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, {5, 4, 30, 5}, {2, 1}, true},
     };
+    std::vector<uint32_t> t_ground(64 * 24);
+    for (uint32_t y = 0; y < 24; y++)
+        for (uint32_t x = 0; x < 64; x++)
+            t_ground[y * 64 + x] = 0xFF000000u | (x * 4) << 16 | (y * 11) << 8 | ((x * y) & 0xFF);
     for (const Case &t_case : t_cases)
     {
         ZVGContextRef t_contexts[2];
         for (int t_way = 0; t_way < 2; t_way++)
         {
             ZVGContextRef c = t_contexts[t_way] = NewContext(64, 24);
-            uint32_t *t_pixels = static_cast<uint32_t *>(ZVGContextGetPixelData(c));
-            for (uint32_t y = 0; y < 24; y++)
-                for (uint32_t x = 0; x < 64; x++)
-                    t_pixels[y * (ZVGContextGetStride(c) / 4) + x] = 0xFF000000u | (x * 4) << 16 | (y * 11) << 8 |
-                                                                     ((x * y) & 0xFF);
-            // Written behind the renderer's back: it is told, else it would take the pixels for clear.
-            cairo_surface_mark_dirty(c->layer->surface);
+            ZVGRaster t_ground_raster = {kZVGRasterFormatPremultipliedARGB, 64, 24, 64 * 4, t_ground.data()};
+            ZVGContextDrawPixels(c, t_ground_raster, {0, 0, 64, 24}, 0);
             ZVGContextClipToRect(c, t_case.clip);
             ZVGContextTranslate(c, t_case.translate.x, t_case.translate.y);
             ZVGContextSetStrokeWidth(c, t_case.width);
@@ -393,7 +391,7 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
             {
                 uint32_t t_direct = PixelAt(t_contexts[0], x, y), t_rendered = PixelAt(t_contexts[1], x, y);
                 EXPECT_EQ(t_direct, t_rendered) << t_case.name << " at " << x << "," << y;
-                t_changed += t_direct != (0xFF000000u | (x * 4) << 16 | (y * 11) << 8 | ((x * y) & 0xFF));
+                t_changed += t_direct != t_ground[y * 64 + x];
             }
         EXPECT_GT(t_changed, 0u) << t_case.name;
         ZVGContextRelease(t_contexts[0]);
