@@ -536,78 +536,100 @@ bool FillDirect(ZVGContextRef p_context)
             bool t_horizontal = E.y0 == E.y1, t_vertical = E.x0 == E.x1;
             t_boxes = t_horizontal != t_vertical && (t_horizontal == (t_edges[i].y0 == t_edges[i].y1)) == (j % 2 == 0);
         }
-    double t_ys[128];
-    uint32_t t_y_count = 0;
-    for (uint32_t i = 0; i < t_edge_count; i++)
-    {
-        const Edge &E = t_edges[i];
-        bool t_axis = E.x0 == E.x1 || E.y0 == E.y1;
-        if (s->antialias && (!t_axis || E.x0 != std::floor(E.x0) || E.y0 != std::floor(E.y0) ||
-                             E.x1 != std::floor(E.x1) || E.y1 != std::floor(E.y1)))
-            return false;
-        if (!t_boxes && (NearCentre(E.y0) || NearCentre(E.y1) || (E.x0 == E.x1 && NearCentre(E.x0))))
-            return false;
-        t_ys[t_y_count++] = E.y0;
-        t_ys[t_y_count++] = E.y1;
-    }
-    std::sort(t_ys, t_ys + t_y_count);
-    t_y_count = uint32_t(std::unique(t_ys, t_ys + t_y_count) - t_ys);
     const ZVGLayer::ClipBox &C = t_layer->clip_box;
     // The first pixel whose centre is at or past v.
     auto Pixel = [](double v) { return int32_t(std::ceil(v - 0.5)); };
     static std::vector<Span> s_spans;
     s_spans.clear();
-    bool t_even_odd = s->fill_rule != kZVGFillRuleNonZero;
-    struct Crossing
+    // One rectangle, the commonest shape: its span over its rows at once.
+    if (t_boxes && t_edge_count == 4)
     {
-        double x;
-        int32_t winding;
-    };
-    Crossing t_crossings[64];
-    // Between one corner's height and the next the same edges cross every row: where all of them stand
-    // upright the rows share their spans.
-    for (uint32_t k = 0; k + 1 < t_y_count; k++)
+        double x0 = std::min(t_edges[0].x0, t_edges[0].x1), x1 = std::max(t_edges[0].x0, t_edges[0].x1);
+        double y0 = std::min(t_edges[1].y0, t_edges[1].y1), y1 = std::max(t_edges[1].y0, t_edges[1].y1);
+        if (t_edges[0].x0 == t_edges[0].x1)
+        {
+            x0 = std::min(t_edges[1].x0, t_edges[1].x1), x1 = std::max(t_edges[1].x0, t_edges[1].x1);
+            y0 = std::min(t_edges[0].y0, t_edges[0].y1), y1 = std::max(t_edges[0].y0, t_edges[0].y1);
+        }
+        if (s->antialias && (x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) ||
+                             y1 != std::floor(y1)))
+            return false;
+        int32_t l = std::max(C.left, Pixel(x0)), r = std::min(C.right, Pixel(x1));
+        int32_t t = std::max(C.top, Pixel(y0)), b = std::min(C.bottom, Pixel(y1));
+        if (l < r && t < b)
+            s_spans.push_back({t, b, l, r});
+    }
+    else
     {
-        double t_band_top = t_ys[k], t_band_bottom = t_ys[k + 1];
-        int32_t t_first_row = std::max(C.top, Pixel(t_band_top)), t_end_row = std::min(C.bottom, Pixel(t_band_bottom));
-        if (t_first_row >= t_end_row)
-            continue;
-        bool t_upright = true;
-        for (uint32_t i = 0; i < t_edge_count && t_upright; i++)
+        double t_ys[128];
+        uint32_t t_y_count = 0;
+        for (uint32_t i = 0; i < t_edge_count; i++)
         {
             const Edge &E = t_edges[i];
-            if (E.x0 != E.x1 && std::min(E.y0, E.y1) <= t_band_top && std::max(E.y0, E.y1) >= t_band_bottom)
-                t_upright = false;
+            bool t_axis = E.x0 == E.x1 || E.y0 == E.y1;
+            if (s->antialias && (!t_axis || E.x0 != std::floor(E.x0) || E.y0 != std::floor(E.y0) ||
+                                 E.x1 != std::floor(E.x1) || E.y1 != std::floor(E.y1)))
+                return false;
+            if (!t_boxes && (NearCentre(E.y0) || NearCentre(E.y1) || (E.x0 == E.x1 && NearCentre(E.x0))))
+                return false;
+            t_ys[t_y_count++] = E.y0;
+            t_ys[t_y_count++] = E.y1;
         }
-        for (int32_t t_row = t_first_row; t_row < t_end_row; t_row++)
+        std::sort(t_ys, t_ys + t_y_count);
+        t_y_count = uint32_t(std::unique(t_ys, t_ys + t_y_count) - t_ys);
+        bool t_even_odd = s->fill_rule != kZVGFillRuleNonZero;
+        struct Crossing
         {
-            double yc = t_upright ? (t_band_top + t_band_bottom) / 2 : t_row + 0.5;
-            uint32_t n = 0;
-            for (uint32_t i = 0; i < t_edge_count; i++)
+            double x;
+            int32_t winding;
+        };
+        Crossing t_crossings[64];
+        // Between one corner's height and the next the same edges cross every row: where all of them stand
+        // upright the rows share their spans.
+        for (uint32_t k = 0; k + 1 < t_y_count; k++)
+        {
+            double t_band_top = t_ys[k], t_band_bottom = t_ys[k + 1];
+            int32_t t_first_row = std::max(C.top, Pixel(t_band_top));
+            int32_t t_end_row = std::min(C.bottom, Pixel(t_band_bottom));
+            if (t_first_row >= t_end_row)
+                continue;
+            bool t_upright = true;
+            for (uint32_t i = 0; i < t_edge_count && t_upright; i++)
             {
                 const Edge &E = t_edges[i];
-                if (E.y0 == E.y1 || yc < std::min(E.y0, E.y1) || yc >= std::max(E.y0, E.y1))
-                    continue;
-                double x = E.x0 == E.x1 ? E.x0 : E.x0 + (yc - E.y0) * (E.x1 - E.x0) / (E.y1 - E.y0);
-                if (E.x0 != E.x1 && NearCentre(x))
-                    return false;
-                t_crossings[n++] = {x, E.y1 > E.y0 ? 1 : -1};
+                if (E.x0 != E.x1 && std::min(E.y0, E.y1) <= t_band_top && std::max(E.y0, E.y1) >= t_band_bottom)
+                    t_upright = false;
             }
-            std::sort(t_crossings, t_crossings + n, [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
-            int32_t w = 0;
-            for (uint32_t i = 0; i + 1 < n; i++)
+            for (int32_t t_row = t_first_row; t_row < t_end_row; t_row++)
             {
-                w += t_crossings[i].winding;
-                if (t_even_odd ? (w & 1) == 0 : w == 0)
-                    continue;
-                // The pixels whose centres lie in [x_i, x_i+1).
-                int32_t t_left = std::max(C.left, Pixel(t_crossings[i].x));
-                int32_t t_right = std::min(C.right, Pixel(t_crossings[i + 1].x));
-                if (t_left < t_right)
-                    s_spans.push_back({t_row, t_upright ? t_end_row : t_row + 1, t_left, t_right});
+                double yc = t_upright ? (t_band_top + t_band_bottom) / 2 : t_row + 0.5;
+                uint32_t n = 0;
+                for (uint32_t i = 0; i < t_edge_count; i++)
+                {
+                    const Edge &E = t_edges[i];
+                    if (E.y0 == E.y1 || yc < std::min(E.y0, E.y1) || yc >= std::max(E.y0, E.y1))
+                        continue;
+                    double x = E.x0 == E.x1 ? E.x0 : E.x0 + (yc - E.y0) * (E.x1 - E.x0) / (E.y1 - E.y0);
+                    if (E.x0 != E.x1 && NearCentre(x))
+                        return false;
+                    t_crossings[n++] = {x, E.y1 > E.y0 ? 1 : -1};
+                }
+                std::sort(t_crossings, t_crossings + n, [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+                int32_t w = 0;
+                for (uint32_t i = 0; i + 1 < n; i++)
+                {
+                    w += t_crossings[i].winding;
+                    if (t_even_odd ? (w & 1) == 0 : w == 0)
+                        continue;
+                    // The pixels whose centres lie in [x_i, x_i+1).
+                    int32_t t_left = std::max(C.left, Pixel(t_crossings[i].x));
+                    int32_t t_right = std::min(C.right, Pixel(t_crossings[i + 1].x));
+                    if (t_left < t_right)
+                        s_spans.push_back({t_row, t_upright ? t_end_row : t_row + 1, t_left, t_right});
+                }
+                if (t_upright)
+                    break;
             }
-            if (t_upright)
-                break;
         }
     }
     if (s_spans.empty())
