@@ -453,6 +453,60 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
 // its per-call set-up. Unantialiased, any straight edges qualify; antialiased, only edges along the axes on
 // whole pixels, which cover pixels wholly or not at all. A shape with an edge or corner too near a pixel
 // centre for the sampling to be certain, or anything else, is left to the renderer.
+// Two channels of each half at once, times f / 255 rounded: the renderer's own blend of a solid colour
+// through a coverage mask, so that the pixels come out as it would give them.
+inline uint32_t ScaleChannels(uint32_t p_pixel, uint32_t p_factor)
+{
+    uint32_t rb = (p_pixel & 0x00FF00FF) * p_factor + 0x00800080;
+    uint32_t ag = ((p_pixel >> 8) & 0x00FF00FF) * p_factor + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    return rb | (ag << 8);
+}
+
+// An antialiased box whose edges all lie on pixel middles: its inside pixels are covered wholly, the
+// pixels its edges halve by half and its corners by a quarter, blended as the renderer blends coverage.
+bool FillHalfPixelBox(ZVGLayer *p_layer, uint32_t p_color, double x0, double y0, double x1, double y1)
+{
+    const ZVGLayer::ClipBox &C = p_layer->clip_box;
+    int32_t t_left = int32_t(std::floor(x0)), t_right = int32_t(std::floor(x1));
+    int32_t t_top = int32_t(std::floor(y0)), t_bottom = int32_t(std::floor(y1));
+    int32_t l = std::max(C.left, t_left), r = std::min(C.right, t_right + 1);
+    int32_t t = std::max(C.top, t_top), b = std::min(C.bottom, t_bottom + 1);
+    if (l >= r || t >= b)
+        return true;
+    cairo_surface_t *t_surface = p_layer->surface;
+    g_cairo.cairo_surface_flush(t_surface);
+    uint8_t *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    if (t_pixels == nullptr)
+        return false;
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+    uint32_t t_pixel = 0xFF000000u | (p_color & 0x00FFFFFFu);
+    auto Blend = [t_pixel](uint32_t &x_pixel, uint32_t a) {
+        x_pixel = ScaleChannels(t_pixel, a) + ScaleChannels(x_pixel, 255 - a);
+    };
+    // The columns between the edge columns, within the clip.
+    int32_t t_inner_left = std::max(l, t_left + 1), t_inner_right = std::min(r, t_right);
+    for (int32_t y = t; y < b; y++)
+    {
+        uint32_t *P = reinterpret_cast<uint32_t *>(t_pixels + size_t(y) * size_t(t_stride));
+        bool t_edge_row = y == t_top || y == t_bottom;
+        uint32_t t_side = t_edge_row ? 64 : 128;
+        if (t_left >= l)
+            Blend(P[t_left], t_side);
+        if (t_right < r && t_right != t_left)
+            Blend(P[t_right], t_side);
+        if (t_edge_row)
+            for (int32_t x = t_inner_left; x < t_inner_right; x++)
+                Blend(P[x], 128);
+        else if (t_inner_left < t_inner_right)
+            std::wmemset(reinterpret_cast<wchar_t *>(P) + t_inner_left, wchar_t(t_pixel),
+                         size_t(t_inner_right - t_inner_left));
+    }
+    g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
+    return true;
+}
+
 struct Span
 {
     int32_t row, end_row, left, right;
@@ -551,9 +605,14 @@ bool FillDirect(ZVGContextRef p_context)
             x0 = std::min(t_edges[1].x0, t_edges[1].x1), x1 = std::max(t_edges[1].x0, t_edges[1].x1);
             y0 = std::min(t_edges[0].y0, t_edges[0].y1), y1 = std::max(t_edges[0].y0, t_edges[0].y1);
         }
-        if (s->antialias && (x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) ||
-                             y1 != std::floor(y1)))
-            return false;
+        bool t_whole = x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0) && y1 == std::floor(y1);
+        auto Half = [](double v) { return v - std::floor(v) == 0.5; };
+        if (s->antialias && !t_whole)
+        {
+            if (!Half(x0) || !Half(x1) || !Half(y0) || !Half(y1))
+                return false;
+            return FillHalfPixelBox(t_layer, t_color, x0, y0, x1, y1);
+        }
         int32_t l = std::max(C.left, Pixel(x0)), r = std::min(C.right, Pixel(x1));
         int32_t t = std::max(C.top, Pixel(y0)), b = std::min(C.bottom, Pixel(y1));
         if (l < r && t < b)
@@ -651,17 +710,6 @@ bool FillDirect(ZVGContextRef p_context)
     }
     g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
     return true;
-}
-
-// Two channels of each half at once, times f / 255 rounded: the renderer's own blend of a solid colour
-// through a coverage mask, so that the pixels come out as it would give them.
-inline uint32_t ScaleChannels(uint32_t p_pixel, uint32_t p_factor)
-{
-    uint32_t rb = (p_pixel & 0x00FF00FF) * p_factor + 0x00800080;
-    uint32_t ag = ((p_pixel >> 8) & 0x00FF00FF) * p_factor + 0x00800080;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-    ag = ((ag + ((ag >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-    return rb | (ag << 8);
 }
 
 // An 8-bit mask (a label's kept ink) landed in an opaque solid fill on whole device pixels goes straight into

@@ -287,6 +287,19 @@ void UnpremultiplyAndMark(ZVImageBitmap *p_bitmap)
     p_bitmap->has_alpha = t_alpha;
 }
 
+// Whether the card's background is a colour, which its drawing lays opaque over the whole area before
+// anything else: no pattern for the back anywhere up its owners, where one could show through.
+bool BackgroundIsColour(const ZVCard *p_card)
+{
+    for (const ZVObject *t_object = p_card; t_object != nullptr; t_object = t_object->GetOwner())
+    {
+        uint32_t t_pattern;
+        if (ZVObjectGetOwnPattern(t_object, kZVObjectColorBack, t_pattern))
+            return false;
+    }
+    return true;
+}
+
 ZVCard *CardOf(ZVObject *p_object)
 {
     for (ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
@@ -359,7 +372,10 @@ ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_are
     ZVImageBitmap *t_bitmap = nullptr;
     if (!ZVImageBitmapCreate(p_width, p_height, t_bitmap))
         return nullptr;
-    std::fill_n(t_bitmap->pixels, size_t(p_width) * p_height, 0u);
+    // Unscaled, a card of a coloured background covers every pixel first; anything else starts clear.
+    if (!t_card || p_width != p_area.width || p_height != p_area.height ||
+        !BackgroundIsColour(static_cast<ZVCard *>(p_object)))
+        std::fill_n(t_bitmap->pixels, size_t(p_width) * p_height, 0u);
     ZVGContextRef t_gcontext;
     if (!ZVGContextCreateWithPixels(p_width, p_height, t_bitmap->stride, t_bitmap->pixels, true, t_gcontext))
     {

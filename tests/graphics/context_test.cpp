@@ -252,6 +252,17 @@ TEST(ContextTest, SolidFillsLandTheRenderersPixels)
         {"whole-pixel box antialiased", {{2, 3}, {20, 3}, {20, 9}, {2, 9}}, {}, true, false, kWhole, {0, 0}},
         {"half-pixel box", {{2.5f, 3.5f}, {20.5f, 3.5f}, {20.5f, 9.5f}, {2.5f, 9.5f}}, {}, false, false, kWhole,
          {0, 0}},
+        {"half-pixel box antialiased", {{2.5f, 3.5f}, {20.5f, 3.5f}, {20.5f, 9.5f}, {2.5f, 9.5f}}, {}, true, false,
+         kWhole, {0, 0}},
+        {"half-pixel box antialiased, one pixel across", {{2.5f, 3.5f}, {3.5f, 3.5f}, {3.5f, 4.5f}, {2.5f, 4.5f}}, {},
+         true, false, kWhole, {0, 0}},
+        {"half-pixel box antialiased, clipped and moved",
+         {{-2.5f, 1.5f}, {12.5f, 1.5f}, {12.5f, 30.5f}, {-2.5f, 30.5f}},
+         {},
+         true,
+         false,
+         {1, 3, 9, 14},
+         {1, 2}},
         {"quarter-pixel box", {{2.25f, 3.75f}, {19.75f, 3.75f}, {19.75f, 9.25f}, {2.25f, 9.25f}}, {}, false, false,
          kWhole, {0, 0}},
         {"overlapping boxes, nonzero", {{2, 2}, {12, 2}, {12, 12}, {2, 12}},
@@ -270,6 +281,10 @@ TEST(ContextTest, SolidFillsLandTheRenderersPixels)
          {2, 3}},
         {"outside the clip", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {}, false, false, {10, 10, 4, 4}, {0, 0}},
     };
+    std::vector<uint32_t> t_ground(24 * 24);
+    for (uint32_t i = 0; i < t_ground.size(); i++)
+        t_ground[i] = 0xFF000000u | (i * 7 & 0xFF) << 16 | (i * 13 & 0xFF) << 8 | (i * 29 & 0xFF);
+    ZVGRaster t_ground_raster = {kZVGRasterFormatPremultipliedARGB, 24, 24, 24 * 4, t_ground.data()};
     uint32_t t_colour = 0xFF3366CC;
     ZVGRaster t_one = {kZVGRasterFormatPremultipliedARGB, 1, 1, 4, &t_colour};
     ZVGImageRef t_image;
@@ -280,6 +295,8 @@ TEST(ContextTest, SolidFillsLandTheRenderersPixels)
         for (int t_way = 0; t_way < 2; t_way++)
         {
             ZVGContextRef c = t_contexts[t_way] = NewContext(24, 24);
+            // Over pixels of many colours, so that partly covered pixels show how they are blended.
+            ZVGContextDrawPixels(c, t_ground_raster, {0, 0, 24, 24}, 0);
             ZVGContextSetShouldAntialias(c, t_case.antialias);
             ZVGContextSetFillRule(c, t_case.even_odd ? kZVGFillRuleEvenOdd : kZVGFillRuleNonZero);
             ZVGContextClipToRect(c, t_case.clip);
@@ -301,7 +318,7 @@ TEST(ContextTest, SolidFillsLandTheRenderersPixels)
             {
                 uint32_t t_direct = PixelAt(t_contexts[0], x, y), t_rendered = PixelAt(t_contexts[1], x, y);
                 EXPECT_EQ(t_direct, t_rendered) << t_case.name << " at " << x << "," << y;
-                t_filled += t_direct != 0;
+                t_filled += t_direct != t_ground[y * 24 + x];
             }
         // Every shape but the one outside its clip fills something.
         EXPECT_EQ(t_filled == 0, std::string(t_case.name) == "outside the clip") << t_case.name;
