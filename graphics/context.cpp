@@ -114,7 +114,7 @@ void AddClip(ZVGContextRef p_context, ZVGPathRef p_user_path, bool p_replace, bo
         ZVGPathRelease(t_device);
         return;
     }
-    ZVGLayerApplyClip(t_layer, t_entry, 0, 0, t_entry.antialias);
+    ZVGLayerAddClip(t_layer, t_entry);
 }
 
 void AddRectClip(ZVGContextRef p_context, const ZVGRectangle &p_rect, bool p_replace)

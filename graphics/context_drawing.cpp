@@ -99,6 +99,7 @@ void ScaleMask(cairo_surface_t *p_mask, double p_alpha)
 bool Paint(ZVGContextRef p_context, ZVGPaintRef p_paint, float p_opacity, int32_t p_style, ShapeFunction p_shape)
 {
     ZVGLayer *t_layer = p_context->layer;
+    ZVGLayerSyncClips(t_layer);
     ZVGPaintTarget t_target = TargetOf(t_layer);
     if (t_target.left >= t_target.right || t_target.top >= t_target.bottom)
         return true;
@@ -941,6 +942,7 @@ bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGR
     if (t_alpha_only && p_context->state->fill_paint != nullptr && S.x == 0 && S.y == 0 && S.width == t_width &&
         S.height == t_height && MaskDirect(p_context, p_surface, M))
         return true;
+    ZVGLayerSyncClips(t_layer);
     cairo_pattern_t *t_fill = nullptr;
     double t_alpha = double(int(p_context->state->opacity * 255)) / 255.0;
     if (t_alpha_only)

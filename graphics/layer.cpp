@@ -50,6 +50,7 @@ void ZVGLayerDestroy(ZVGLayer *p_layer)
 
 void ZVGLayerSave(ZVGLayer *p_layer)
 {
+    ZVGLayerSyncClips(p_layer);
     g_cairo.cairo_save(p_layer->cr);
     p_layer->saves.push_back(p_layer->clips.size());
     try
@@ -75,6 +76,7 @@ void ZVGLayerRestore(ZVGLayer *p_layer)
     for (size_t i = t_count; i < p_layer->clips.size(); i++)
         ZVGPathRelease(p_layer->clips[i].device_path);
     p_layer->clips.resize(t_count);
+    p_layer->applied_clips = std::min(p_layer->applied_clips, t_count);
     if (p_layer->saved_clip_boxes.empty())
         p_layer->clip_box.known = false;
     else
@@ -130,7 +132,10 @@ cairo_matrix_t ZVGLayerGetMatrix(ZVGLayer *p_layer)
     return t_matrix;
 }
 
-void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy, bool p_antialias)
+namespace
+{
+// The clip as the renderer takes it.
+void ApplyToRenderer(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy, bool p_antialias)
 {
     cairo_t *t_cr = p_layer->cr;
     cairo_matrix_t t_matrix;
@@ -147,6 +152,10 @@ void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_d
     g_cairo.cairo_clip(t_cr);
     g_cairo.cairo_set_antialias(t_cr, t_antialias);
     g_cairo.cairo_set_matrix(t_cr, &t_matrix);
+}
+
+void UpdateClipBox(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy)
+{
     ZVGLayer::ClipBox &B = p_layer->clip_box;
     if (p_entry.replace)
         ZVGLayerStartClipBox(p_layer);
@@ -164,6 +173,27 @@ void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_d
             B = {true, 0, 0, 0, 0};
     }
 }
+} // namespace
+
+void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy, bool p_antialias)
+{
+    ApplyToRenderer(p_layer, p_entry, p_dx, p_dy, p_antialias);
+    UpdateClipBox(p_layer, p_entry, p_dx, p_dy);
+}
+
+void ZVGLayerAddClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry)
+{
+    UpdateClipBox(p_layer, p_entry, 0, 0);
+    if (!p_layer->clip_box.known)
+        ZVGLayerSyncClips(p_layer);
+}
+
+void ZVGLayerSyncClips(ZVGLayer *p_layer)
+{
+    for (size_t i = p_layer->applied_clips; i < p_layer->clips.size(); i++)
+        ApplyToRenderer(p_layer, p_layer->clips[i], 0, 0, p_layer->clips[i].antialias);
+    p_layer->applied_clips = p_layer->clips.size();
+}
 
 void ZVGLayerGetDeviceClip(ZVGLayer *p_layer, int32_t &r_left, int32_t &r_top, int32_t &r_right, int32_t &r_bottom)
 {
@@ -173,6 +203,7 @@ void ZVGLayerGetDeviceClip(ZVGLayer *p_layer, int32_t &r_left, int32_t &r_top, i
         r_right = p_layer->clip_box.right, r_bottom = p_layer->clip_box.bottom;
         return;
     }
+    ZVGLayerSyncClips(p_layer);
     cairo_t *t_cr = p_layer->cr;
     cairo_matrix_t t_matrix;
     g_cairo.cairo_get_matrix(t_cr, &t_matrix);
@@ -298,6 +329,8 @@ void ZVGContextBegin(ZVGContextRef p_context, bool p_isolated)
         t_copy.antialias = false;
         t_layer->clips.push_back(t_copy);
     }
+    // All of them were given to its renderer as they were replayed.
+    t_layer->applied_clips = t_layer->clips.size();
     Enter(p_context, t_layer, l, t);
 }
 
@@ -384,6 +417,7 @@ void ZVGContextEnd(ZVGContextRef p_context)
     p_context->state->layer_start = false;
     ZVGLayer *t_below = t_layer->below;
     p_context->layer = t_below;
+    ZVGLayerSyncClips(t_below);
     float t_opacity = p_context->state->opacity;
     ZVGBlendMode t_mode = p_context->state->blend_mode;
     double t_alpha = double(int(t_opacity * 255)) / 255.0;

@@ -417,3 +417,48 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
     ZVGImageRelease(t_mask);
     ZVGImageRelease(t_pattern);
 }
+
+// A rectangle clip is held back from the renderer while only direct drawing follows; whatever the renderer
+// draws afterwards (a curved fill, a layer's composite) is still clipped, and a restore drops a clip that was
+// never handed over as it drops any other.
+TEST(ContextTest, HeldBackClipsBoundTheRenderersDrawingToo)
+{
+    ZVGContextRef c = NewContext(16, 16);
+    auto Ellipse = [c]() {
+        ZVGContextBeginPath(c);
+        ZVGContextAddEllipse(c, {8, 8}, {20, 20}, 0);
+        ZVGContextFill(c);
+    };
+    ZVGContextClipToRect(c, {2, 2, 12, 12});
+    ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+    Ellipse();
+    EXPECT_EQ(PixelAt(c, 1, 1), 0u);
+    EXPECT_EQ(PixelAt(c, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(c, 13, 13), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(c, 14, 14), 0u);
+    ZVGContextSave(c);
+    ZVGContextClipToRect(c, {4, 4, 2, 2});
+    ZVGContextSetFillRGBAColor(c, 0, 1, 0, 1);
+    ZVGContextAddRectangle(c, {0, 0, 16, 16});
+    ZVGContextFill(c);
+    ZVGContextRestore(c);
+    EXPECT_EQ(PixelAt(c, 4, 4), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(c, 6, 6), 0xFFFF0000u);
+    // The held-back clip is gone with the restore: the renderer fills the outer clip again.
+    ZVGContextSetFillRGBAColor(c, 1, 1, 0, 1);
+    Ellipse();
+    EXPECT_EQ(PixelAt(c, 4, 4), 0xFFFFFF00u);
+    EXPECT_EQ(PixelAt(c, 12, 12), 0xFFFFFF00u);
+    EXPECT_EQ(PixelAt(c, 14, 14), 0u);
+    // A layer at half opacity over a narrower clip composites inside it only.
+    ZVGContextClipToRect(c, {2, 2, 4, 12});
+    ZVGContextSetOpacity(c, 0.5f);
+    ZVGContextBegin(c, false);
+    ZVGContextSetFillRGBAColor(c, 0, 0, 1, 1);
+    Ellipse();
+    ZVGContextEnd(c);
+    EXPECT_NE(PixelAt(c, 3, 3), 0xFFFFFF00u);
+    EXPECT_EQ(PixelAt(c, 6, 3), 0xFFFFFF00u);
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    ZVGContextRelease(c);
+}
