@@ -61,7 +61,7 @@
     X(hb_buffer_add_utf16) X(hb_buffer_clear_contents) X(hb_buffer_create) X(hb_buffer_destroy)                \
     X(hb_buffer_get_glyph_infos) X(hb_buffer_get_glyph_positions) X(hb_buffer_get_length)                      \
     X(hb_buffer_guess_segment_properties) X(hb_buffer_set_direction) X(hb_font_destroy)                        \
-    X(hb_ft_font_create_referenced) X(hb_shape)
+    X(hb_ft_font_changed) X(hb_ft_font_create_referenced) X(hb_shape)
 
 #define ZVG_FONTCONFIG_FUNCTIONS(X)                                                                            \
     X(FcCharSetAddChar) X(FcCharSetCreate) X(FcCharSetDestroy) X(FcCharSetHasChar) X(FcConfigAppFontAddFile)   \
