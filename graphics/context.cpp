@@ -70,6 +70,7 @@ bool CreateOnSurface(cairo_surface_t *p_surface, ZVGContextRef &r_context)
     t_state->stroke_opacity = 1;
     t_layer->surface = p_surface;
     t_layer->cr = t_cr;
+    ZVGLayerStartClipBox(t_layer);
     t_context->state = t_state;
     t_context->layer = t_layer;
     t_context->path = nullptr;
@@ -113,7 +114,7 @@ void AddClip(ZVGContextRef p_context, ZVGPathRef p_user_path, bool p_replace, bo
         ZVGPathRelease(t_device);
         return;
     }
-    ZVGLayerApplyClip(t_layer, t_entry, 0, 0, t_entry.antialias);
+    ZVGLayerAddClip(t_layer, t_entry);
 }
 
 void AddRectClip(ZVGContextRef p_context, const ZVGRectangle &p_rect, bool p_replace)

@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/memory.h"
 #include "graphics/cairo_bridge.h"
@@ -95,6 +99,7 @@ void ScaleMask(cairo_surface_t *p_mask, double p_alpha)
 bool Paint(ZVGContextRef p_context, ZVGPaintRef p_paint, float p_opacity, int32_t p_style, ShapeFunction p_shape)
 {
     ZVGLayer *t_layer = p_context->layer;
+    ZVGLayerSyncClips(t_layer);
     ZVGPaintTarget t_target = TargetOf(t_layer);
     if (t_target.left >= t_target.right || t_target.top >= t_target.bottom)
         return true;
@@ -444,12 +449,437 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
         g_cairo.cairo_stroke(p_cr);
 }
 
+// An opaque solid fill of straight edges on whole-pixel translation lands straight in the pixels: each pixel
+// whose centre the shape holds takes the colour, which is what the renderer's own fill gives them, without
+// its per-call set-up. Unantialiased, any straight edges qualify; antialiased, only edges along the axes on
+// whole pixels, which cover pixels wholly or not at all. A shape with an edge or corner too near a pixel
+// centre for the sampling to be certain, or anything else, is left to the renderer.
+// Two channels of each half at once, times f / 255 rounded: the renderer's own blend of a solid colour
+// through a coverage mask, so that the pixels come out as it would give them.
+inline uint32_t ScaleChannels(uint32_t p_pixel, uint32_t p_factor)
+{
+    uint32_t rb = (p_pixel & 0x00FF00FF) * p_factor + 0x00800080;
+    uint32_t ag = ((p_pixel >> 8) & 0x00FF00FF) * p_factor + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    return rb | (ag << 8);
+}
+
+// An antialiased box whose edges all lie on pixel middles: its inside pixels are covered wholly, the
+// pixels its edges halve by half and its corners by a quarter, blended as the renderer blends coverage.
+bool FillHalfPixelBox(ZVGLayer *p_layer, uint32_t p_color, double x0, double y0, double x1, double y1)
+{
+    const ZVGLayer::ClipBox &C = p_layer->clip_box;
+    int32_t t_left = int32_t(std::floor(x0)), t_right = int32_t(std::floor(x1));
+    int32_t t_top = int32_t(std::floor(y0)), t_bottom = int32_t(std::floor(y1));
+    int32_t l = std::max(C.left, t_left), r = std::min(C.right, t_right + 1);
+    int32_t t = std::max(C.top, t_top), b = std::min(C.bottom, t_bottom + 1);
+    if (l >= r || t >= b)
+        return true;
+    cairo_surface_t *t_surface = p_layer->surface;
+    g_cairo.cairo_surface_flush(t_surface);
+    uint8_t *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    if (t_pixels == nullptr)
+        return false;
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+    uint32_t t_pixel = 0xFF000000u | (p_color & 0x00FFFFFFu);
+    auto Blend = [t_pixel](uint32_t &x_pixel, uint32_t a) {
+        x_pixel = ScaleChannels(t_pixel, a) + ScaleChannels(x_pixel, 255 - a);
+    };
+    // The columns between the edge columns, within the clip.
+    int32_t t_inner_left = std::max(l, t_left + 1), t_inner_right = std::min(r, t_right);
+    for (int32_t y = t; y < b; y++)
+    {
+        uint32_t *P = reinterpret_cast<uint32_t *>(t_pixels + size_t(y) * size_t(t_stride));
+        bool t_edge_row = y == t_top || y == t_bottom;
+        uint32_t t_side = t_edge_row ? 64 : 128;
+        if (t_left >= l)
+            Blend(P[t_left], t_side);
+        if (t_right < r && t_right != t_left)
+            Blend(P[t_right], t_side);
+        if (t_edge_row)
+            for (int32_t x = t_inner_left; x < t_inner_right; x++)
+                Blend(P[x], 128);
+        else if (t_inner_left < t_inner_right)
+            std::wmemset(reinterpret_cast<wchar_t *>(P) + t_inner_left, wchar_t(t_pixel),
+                         size_t(t_inner_right - t_inner_left));
+    }
+    g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
+    return true;
+}
+
+struct Span
+{
+    int32_t row, end_row, left, right;
+};
+
+bool FillDirect(ZVGContextRef p_context)
+{
+    const ZVGContextState *s = p_context->state;
+    ZVGLayer *t_layer = p_context->layer;
+    ZVGPathRef t_path = p_context->path;
+    uint32_t t_color;
+    if (!t_layer->clip_box.known || s->fill_style == kZVGFillStyleStippled ||
+        ZVGBlendModeToCairoOperator(s->blend_mode) != CAIRO_OPERATOR_OVER ||
+        !ZVGPaintGetSolidColor(s->fill_paint, t_color) || uint32_t(float(t_color >> 24) * s->fill_opacity) != 255 ||
+        g_cairo.cairo_image_surface_get_format(t_layer->surface) != CAIRO_FORMAT_ARGB32 ||
+        t_path->points.size() > 64)
+        return false;
+    cairo_matrix_t M = ZVGLayerGetMatrix(t_layer);
+    if (M.xx != 1 || M.yx != 0 || M.xy != 0 || M.yy != 1 || M.x0 != std::floor(M.x0) || M.y0 != std::floor(M.y0) ||
+        std::fabs(M.x0) > 1e7 || std::fabs(M.y0) > 1e7)
+        return false;
+    // The edges in device pixels, on the renderer's grid of 1/256 pixel; every subpath closed.
+    struct Edge
+    {
+        double x0, y0, x1, y1;
+    };
+    Edge t_edges[64];
+    uint32_t t_edge_count = 0;
+    bool t_started = false;
+    double t_first_x = 0, t_first_y = 0, t_last_x = 0, t_last_y = 0;
+    auto Grid = [](double v) { return std::nearbyint(v * 256) / 256; };
+    // Whether every subpath gave four edges (or none), as a path of rectangles does.
+    bool t_fours = true;
+    uint32_t t_subpath_start = 0;
+    auto Close = [&]() {
+        if (t_started && (t_last_x != t_first_x || t_last_y != t_first_y))
+            t_edges[t_edge_count++] = {t_last_x, t_last_y, t_first_x, t_first_y};
+        t_last_x = t_first_x, t_last_y = t_first_y;
+        uint32_t t_count = t_edge_count - t_subpath_start;
+        t_fours = t_fours && (t_count == 0 || t_count == 4);
+        t_subpath_start = t_edge_count;
+    };
+    size_t t_point = 0;
+    for (uint8_t t_verb : t_path->verbs)
+    {
+        if (t_verb == kZVGPathInstructionCloseSubpath)
+        {
+            Close();
+            t_started = false;
+            continue;
+        }
+        if ((t_verb != kZVGPathInstructionMoveTo && t_verb != kZVGPathInstructionLineTo) ||
+            (t_verb == kZVGPathInstructionLineTo && !t_started) || t_point >= t_path->points.size())
+            return false;
+        const ZVGPoint &P = t_path->points[t_point++];
+        double x = Grid(double(P.x) + M.x0), y = Grid(double(P.y) + M.y0);
+        if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+            return false;
+        if (t_verb == kZVGPathInstructionMoveTo)
+        {
+            Close();
+            t_started = true;
+            t_first_x = t_last_x = x, t_first_y = t_last_y = y;
+        }
+        else if (x != t_last_x || y != t_last_y)
+        {
+            t_edges[t_edge_count++] = {t_last_x, t_last_y, x, y};
+            t_last_x = x, t_last_y = y;
+        }
+    }
+    Close();
+    auto NearCentre = [](double v) { return std::fabs(v - std::floor(v) - 0.5) < 1.0 / 64; };
+    // A path of rectangles only is filled by the renderer as boxes, each edge rounded to the pixel whose
+    // centre it passes or meets on its far side: the same as sampling centres in [left, right) and
+    // [top, bottom), ties and all. Other paths must keep their edges clear of the centres.
+    bool t_boxes = t_fours;
+    for (uint32_t i = 0; i + 3 < t_edge_count && t_boxes; i += 4)
+        for (uint32_t j = 0; j < 4 && t_boxes; j++)
+        {
+            const Edge &E = t_edges[i + j];
+            bool t_horizontal = E.y0 == E.y1, t_vertical = E.x0 == E.x1;
+            t_boxes = t_horizontal != t_vertical && (t_horizontal == (t_edges[i].y0 == t_edges[i].y1)) == (j % 2 == 0);
+        }
+    const ZVGLayer::ClipBox &C = t_layer->clip_box;
+    // The first pixel whose centre is at or past v.
+    auto Pixel = [](double v) { return int32_t(std::ceil(v - 0.5)); };
+    static std::vector<Span> s_spans;
+    s_spans.clear();
+    // One rectangle, the commonest shape: its span over its rows at once.
+    if (t_boxes && t_edge_count == 4)
+    {
+        double x0 = std::min(t_edges[0].x0, t_edges[0].x1), x1 = std::max(t_edges[0].x0, t_edges[0].x1);
+        double y0 = std::min(t_edges[1].y0, t_edges[1].y1), y1 = std::max(t_edges[1].y0, t_edges[1].y1);
+        if (t_edges[0].x0 == t_edges[0].x1)
+        {
+            x0 = std::min(t_edges[1].x0, t_edges[1].x1), x1 = std::max(t_edges[1].x0, t_edges[1].x1);
+            y0 = std::min(t_edges[0].y0, t_edges[0].y1), y1 = std::max(t_edges[0].y0, t_edges[0].y1);
+        }
+        bool t_whole = x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0) && y1 == std::floor(y1);
+        auto Half = [](double v) { return v - std::floor(v) == 0.5; };
+        if (s->antialias && !t_whole)
+        {
+            if (!Half(x0) || !Half(x1) || !Half(y0) || !Half(y1))
+                return false;
+            return FillHalfPixelBox(t_layer, t_color, x0, y0, x1, y1);
+        }
+        int32_t l = std::max(C.left, Pixel(x0)), r = std::min(C.right, Pixel(x1));
+        int32_t t = std::max(C.top, Pixel(y0)), b = std::min(C.bottom, Pixel(y1));
+        if (l < r && t < b)
+            s_spans.push_back({t, b, l, r});
+    }
+    else
+    {
+        double t_ys[128];
+        uint32_t t_y_count = 0;
+        for (uint32_t i = 0; i < t_edge_count; i++)
+        {
+            const Edge &E = t_edges[i];
+            bool t_axis = E.x0 == E.x1 || E.y0 == E.y1;
+            if (s->antialias && (!t_axis || E.x0 != std::floor(E.x0) || E.y0 != std::floor(E.y0) ||
+                                 E.x1 != std::floor(E.x1) || E.y1 != std::floor(E.y1)))
+                return false;
+            if (!t_boxes && (NearCentre(E.y0) || NearCentre(E.y1) || (E.x0 == E.x1 && NearCentre(E.x0))))
+                return false;
+            t_ys[t_y_count++] = E.y0;
+            t_ys[t_y_count++] = E.y1;
+        }
+        std::sort(t_ys, t_ys + t_y_count);
+        t_y_count = uint32_t(std::unique(t_ys, t_ys + t_y_count) - t_ys);
+        bool t_even_odd = s->fill_rule != kZVGFillRuleNonZero;
+        struct Crossing
+        {
+            double x;
+            int32_t winding;
+        };
+        Crossing t_crossings[64];
+        // Between one corner's height and the next the same edges cross every row: where all of them stand
+        // upright the rows share their spans.
+        for (uint32_t k = 0; k + 1 < t_y_count; k++)
+        {
+            double t_band_top = t_ys[k], t_band_bottom = t_ys[k + 1];
+            int32_t t_first_row = std::max(C.top, Pixel(t_band_top));
+            int32_t t_end_row = std::min(C.bottom, Pixel(t_band_bottom));
+            if (t_first_row >= t_end_row)
+                continue;
+            bool t_upright = true;
+            for (uint32_t i = 0; i < t_edge_count && t_upright; i++)
+            {
+                const Edge &E = t_edges[i];
+                if (E.x0 != E.x1 && std::min(E.y0, E.y1) <= t_band_top && std::max(E.y0, E.y1) >= t_band_bottom)
+                    t_upright = false;
+            }
+            for (int32_t t_row = t_first_row; t_row < t_end_row; t_row++)
+            {
+                double yc = t_upright ? (t_band_top + t_band_bottom) / 2 : t_row + 0.5;
+                uint32_t n = 0;
+                for (uint32_t i = 0; i < t_edge_count; i++)
+                {
+                    const Edge &E = t_edges[i];
+                    if (E.y0 == E.y1 || yc < std::min(E.y0, E.y1) || yc >= std::max(E.y0, E.y1))
+                        continue;
+                    double x = E.x0 == E.x1 ? E.x0 : E.x0 + (yc - E.y0) * (E.x1 - E.x0) / (E.y1 - E.y0);
+                    if (E.x0 != E.x1 && NearCentre(x))
+                        return false;
+                    t_crossings[n++] = {x, E.y1 > E.y0 ? 1 : -1};
+                }
+                std::sort(t_crossings, t_crossings + n, [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+                int32_t w = 0;
+                for (uint32_t i = 0; i + 1 < n; i++)
+                {
+                    w += t_crossings[i].winding;
+                    if (t_even_odd ? (w & 1) == 0 : w == 0)
+                        continue;
+                    // The pixels whose centres lie in [x_i, x_i+1).
+                    int32_t t_left = std::max(C.left, Pixel(t_crossings[i].x));
+                    int32_t t_right = std::min(C.right, Pixel(t_crossings[i + 1].x));
+                    if (t_left < t_right)
+                        s_spans.push_back({t_row, t_upright ? t_end_row : t_row + 1, t_left, t_right});
+                }
+                if (t_upright)
+                    break;
+            }
+        }
+    }
+    if (s_spans.empty())
+        return true;
+    cairo_surface_t *t_surface = t_layer->surface;
+    g_cairo.cairo_surface_flush(t_surface);
+    uint8_t *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+    if (t_pixels == nullptr)
+        return false;
+    uint32_t t_pixel = 0xFF000000u | (t_color & 0x00FFFFFFu);
+    int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    for (const Span &S : s_spans)
+    {
+        for (int32_t t_row = S.row; t_row < S.end_row; t_row++)
+            std::wmemset(reinterpret_cast<wchar_t *>(t_pixels + size_t(t_row) * size_t(t_stride)) + S.left,
+                         wchar_t(t_pixel), size_t(S.right - S.left));
+        l = std::min(l, S.left), r = std::max(r, S.right), t = std::min(t, S.row), b = std::max(b, S.end_row);
+    }
+    g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
+    return true;
+}
+
+// An 8-bit mask (a label's kept ink) landed in an opaque solid fill on whole device pixels goes straight into
+// the pixels, source-over through its coverage, without the renderer's clip and pattern set-up per draw.
+bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffineTransform &M)
+{
+    const ZVGContextState *s = p_context->state;
+    ZVGLayer *t_layer = p_context->layer;
+    uint32_t t_color;
+    if (!t_layer->clip_box.known || ZVGBlendModeToCairoOperator(s->blend_mode) != CAIRO_OPERATOR_OVER ||
+        !ZVGPaintGetSolidColor(s->fill_paint, t_color) || uint32_t(float(t_color >> 24) * s->fill_opacity) != 255 ||
+        g_cairo.cairo_image_surface_get_format(t_layer->surface) != CAIRO_FORMAT_ARGB32 || M.a != 1 || M.b != 0 ||
+        M.c != 0 || M.d != 1 || M.tx != std::floor(M.tx) || M.ty != std::floor(M.ty) || std::fabs(M.tx) > 1e7 ||
+        std::fabs(M.ty) > 1e7)
+        return false;
+    const ZVGLayer::ClipBox &C = t_layer->clip_box;
+    int32_t t_x = int32_t(M.tx), t_y = int32_t(M.ty);
+    int32_t t_width = g_cairo.cairo_image_surface_get_width(p_mask),
+            t_height = g_cairo.cairo_image_surface_get_height(p_mask);
+    int32_t l = std::max(C.left, t_x), t = std::max(C.top, t_y);
+    int32_t r = std::min(C.right, t_x + t_width), b = std::min(C.bottom, t_y + t_height);
+    if (l >= r || t >= b)
+        return true;
+    cairo_surface_t *t_surface = t_layer->surface;
+    g_cairo.cairo_surface_flush(t_surface);
+    g_cairo.cairo_surface_flush(p_mask);
+    uint8_t *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    const uint8_t *t_coverage = g_cairo.cairo_image_surface_get_data(p_mask);
+    if (t_pixels == nullptr || t_coverage == nullptr)
+        return false;
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface),
+        t_mask_stride = g_cairo.cairo_image_surface_get_stride(p_mask);
+    uint32_t t_source = 0xFF000000u | (t_color & 0x00FFFFFFu);
+    for (int32_t y = t; y < b; y++)
+    {
+        uint32_t *t_row = reinterpret_cast<uint32_t *>(t_pixels + size_t(y) * size_t(t_stride));
+        const uint8_t *t_cover = t_coverage + size_t(y - t_y) * size_t(t_mask_stride) - t_x;
+        // Without a branch (full coverage gives the source exactly and none leaves the destination, as the
+        // renderer's blend does), four pixels at a time in 16-bit lanes, where (t * 257) >> 16 is the same
+        // rounded division as the scalar form's.
+        int32_t x = l;
+#if defined(__SSE2__)
+        const __m128i t_zero = _mm_setzero_si128(), t_half = _mm_set1_epi16(0x80), t_257 = _mm_set1_epi16(0x101),
+                      t_255 = _mm_set1_epi16(255);
+        const __m128i t_source16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(t_source)), t_zero);
+        for (; x + 4 <= r; x += 4)
+        {
+            uint32_t t_four;
+            std::memcpy(&t_four, t_cover + x, 4);
+            __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(t_four)), t_zero);
+            m = _mm_unpacklo_epi16(m, m);
+            __m128i t_pixels4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_row + x));
+            __m128i t_halves[2] = {_mm_unpacklo_epi8(t_pixels4, t_zero), _mm_unpackhi_epi8(t_pixels4, t_zero)};
+            __m128i t_covers[2] = {_mm_unpacklo_epi32(m, m), _mm_unpackhi_epi32(m, m)};
+            for (int i = 0; i < 2; i++)
+            {
+                __m128i a = _mm_add_epi16(_mm_mullo_epi16(t_source16, t_covers[i]), t_half);
+                __m128i d = _mm_add_epi16(_mm_mullo_epi16(t_halves[i], _mm_sub_epi16(t_255, t_covers[i])), t_half);
+                t_halves[i] = _mm_add_epi16(_mm_mulhi_epu16(a, t_257), _mm_mulhi_epu16(d, t_257));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(t_row + x), _mm_packus_epi16(t_halves[0], t_halves[1]));
+        }
+#endif
+        for (; x < r; x++)
+        {
+            uint32_t m = t_cover[x];
+            t_row[x] = ScaleChannels(t_source, m) + ScaleChannels(t_row[x], 255 - m);
+        }
+    }
+    g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
+    return true;
+}
+
 bool DoFill(ZVGContextRef p_context)
 {
     if (p_context->state->fill_paint == nullptr)
         return true;
+    if (FillDirect(p_context))
+        return true;
     return Paint(p_context, p_context->state->fill_paint, p_context->state->fill_opacity, p_context->state->fill_style,
                  FillShape);
+}
+
+// A solid opaque line one pixel wide round a rectangle whose sides run through pixel centres (an undashed,
+// mitred, closed rectangle on whole-pixel translation) covers whole pixels only: the ring one pixel wide round
+// those centres, written straight into the pixels.
+bool StrokeDirect(ZVGContextRef p_context)
+{
+    const ZVGContextState *s = p_context->state;
+    ZVGLayer *t_layer = p_context->layer;
+    ZVGPathRef t_path = p_context->path;
+    uint32_t t_color;
+    // A hairline is one device pixel wide; so is a line of width 1 under a matrix that only moves.
+    if (!t_layer->clip_box.known || (s->stroke_width != 0 && s->stroke_width != 1) ||
+        s->stroke_style == kZVGFillStyleStippled || s->join_style != kZVGJoinStyleMiter || !(s->miter_limit >= 1.5f) ||
+        ZVGBlendModeToCairoOperator(s->blend_mode) != CAIRO_OPERATOR_OVER ||
+        !ZVGPaintGetSolidColor(s->stroke_paint, t_color) ||
+        uint32_t(float(t_color >> 24) * s->stroke_opacity) != 255 ||
+        g_cairo.cairo_image_surface_get_format(t_layer->surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    if (s->dashes != nullptr)
+    {
+        double *t_intervals = nullptr;
+        uint32_t t_count = 0;
+        if (!ZVGDashesGetIntervals(s->dashes, t_intervals, t_count) || t_count != 0)
+        {
+            ZVMemoryDeleteArray(t_intervals);
+            return false;
+        }
+    }
+    static const uint8_t kRectangle[5] = {kZVGPathInstructionMoveTo, kZVGPathInstructionLineTo,
+                                          kZVGPathInstructionLineTo, kZVGPathInstructionLineTo,
+                                          kZVGPathInstructionCloseSubpath};
+    if (t_path->verbs.size() != 5 || t_path->points.size() != 4 ||
+        !std::equal(t_path->verbs.begin(), t_path->verbs.end(), kRectangle))
+        return false;
+    cairo_matrix_t M = ZVGLayerGetMatrix(t_layer);
+    if (M.xx != 1 || M.yx != 0 || M.xy != 0 || M.yy != 1 || M.x0 != std::floor(M.x0) || M.y0 != std::floor(M.y0) ||
+        std::fabs(M.x0) > 1e7 || std::fabs(M.y0) > 1e7)
+        return false;
+    double x[4], y[4];
+    for (int i = 0; i < 4; i++)
+    {
+        x[i] = double(t_path->points[i].x) + M.x0;
+        y[i] = double(t_path->points[i].y) + M.y0;
+        if (x[i] - std::floor(x[i]) != 0.5 || y[i] - std::floor(y[i]) != 0.5 || std::fabs(x[i]) > 1e6 ||
+            std::fabs(y[i]) > 1e6)
+            return false;
+    }
+    // The corners in turn, each side along an axis.
+    bool t_across_first = y[0] == y[1];
+    for (int i = 0; i < 4; i++)
+    {
+        int j = (i + 1) % 4;
+        if ((i % 2 == 0) == t_across_first ? y[i] != y[j] || x[i] == x[j] : x[i] != x[j] || y[i] == y[j])
+            return false;
+    }
+    // The pixels whose centres the sides pass through: columns left..right and rows top..bottom.
+    int32_t t_left = int32_t(std::floor(std::min({x[0], x[1], x[2], x[3]})));
+    int32_t t_right = int32_t(std::floor(std::max({x[0], x[1], x[2], x[3]})));
+    int32_t t_top = int32_t(std::floor(std::min({y[0], y[1], y[2], y[3]})));
+    int32_t t_bottom = int32_t(std::floor(std::max({y[0], y[1], y[2], y[3]})));
+    const ZVGLayer::ClipBox &C = t_layer->clip_box;
+    int32_t l = std::max(C.left, t_left), r = std::min(C.right, t_right + 1);
+    int32_t t = std::max(C.top, t_top), b = std::min(C.bottom, t_bottom + 1);
+    if (l >= r || t >= b)
+        return true;
+    cairo_surface_t *t_surface = t_layer->surface;
+    g_cairo.cairo_surface_flush(t_surface);
+    uint8_t *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    if (t_pixels == nullptr)
+        return false;
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+    uint32_t t_pixel = 0xFF000000u | (t_color & 0x00FFFFFFu);
+    for (int32_t t_row = t; t_row < b; t_row++)
+    {
+        uint32_t *P = reinterpret_cast<uint32_t *>(t_pixels + size_t(t_row) * size_t(t_stride));
+        if (t_row == t_top || t_row == t_bottom)
+            std::wmemset(reinterpret_cast<wchar_t *>(P) + l, wchar_t(t_pixel), size_t(r - l));
+        else
+        {
+            if (t_left >= l)
+                P[t_left] = t_pixel;
+            if (t_right < r)
+                P[t_right] = t_pixel;
+        }
+    }
+    g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
+    return true;
 }
 
 bool DoStroke(ZVGContextRef p_context)
@@ -466,6 +896,8 @@ bool DoStroke(ZVGContextRef p_context)
             return false;
         ZVMemoryDeleteArray(t_intervals);
     }
+    if (StrokeDirect(p_context))
+        return true;
     return Paint(p_context, s->stroke_paint, s->stroke_opacity, s->stroke_style, StrokeShape);
 }
 
@@ -507,6 +939,10 @@ bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGR
         t_filter = ZVGImageFilterToCairoFilter(p_quality);
     }
     bool t_alpha_only = g_cairo.cairo_image_surface_get_format(p_surface) == CAIRO_FORMAT_A8;
+    if (t_alpha_only && p_context->state->fill_paint != nullptr && S.x == 0 && S.y == 0 && S.width == t_width &&
+        S.height == t_height && MaskDirect(p_context, p_surface, M))
+        return true;
+    ZVGLayerSyncClips(t_layer);
     cairo_pattern_t *t_fill = nullptr;
     double t_alpha = double(int(p_context->state->opacity * 255)) / 255.0;
     if (t_alpha_only)

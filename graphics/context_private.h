@@ -56,7 +56,29 @@ struct ZVGLayer
     std::vector<ZVGClipEntry> clips;
     // The clip count at each renderer save, restored with it.
     std::vector<size_t> saves;
+    // While every clip so far is a rectangle on whole device pixels (or there is none), the pixels they leave
+    // {left, top, right, bottom}, so that drawing need not ask the renderer; with each save, what it was.
+    struct ClipBox
+    {
+        bool known;
+        int32_t left, top, right, bottom;
+    };
+    ClipBox clip_box{false, 0, 0, 0, 0};
+    std::vector<ClipBox> saved_clip_boxes;
+    // How many of the clips the renderer has been given. A rectangle clip is held back while the clip stays
+    // known, since drawing straight into the pixels needs only the box; the renderer gets it before it draws
+    // or saves (a restore drops what was held back since, as it would drop the clip).
+    size_t applied_clips = 0;
 };
+
+// Adds a clip entry already in the layer's list: held back from the renderer while the clip stays a known
+// rectangle, else given to it with every clip held back before it.
+void ZVGLayerAddClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry);
+// Gives the renderer the clips held back; called before anything draws through it.
+void ZVGLayerSyncClips(ZVGLayer *p_layer);
+
+// Starts a layer's known clip as its whole bitmap (a layer made without it asks the renderer).
+void ZVGLayerStartClipBox(ZVGLayer *p_layer);
 
 struct ZVGContext
 {

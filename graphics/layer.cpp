@@ -28,8 +28,15 @@ bool ZVGLayerCreate(int32_t p_width, int32_t p_height, ZVGLayer *&r_layer)
     }
     t_layer->surface = t_surface;
     t_layer->cr = t_cr;
+    ZVGLayerStartClipBox(t_layer);
     r_layer = t_layer;
     return true;
+}
+
+void ZVGLayerStartClipBox(ZVGLayer *p_layer)
+{
+    p_layer->clip_box = {true, 0, 0, g_cairo.cairo_image_surface_get_width(p_layer->surface),
+                         g_cairo.cairo_image_surface_get_height(p_layer->surface)};
 }
 
 void ZVGLayerDestroy(ZVGLayer *p_layer)
@@ -43,8 +50,19 @@ void ZVGLayerDestroy(ZVGLayer *p_layer)
 
 void ZVGLayerSave(ZVGLayer *p_layer)
 {
+    ZVGLayerSyncClips(p_layer);
     g_cairo.cairo_save(p_layer->cr);
     p_layer->saves.push_back(p_layer->clips.size());
+    try
+    {
+        p_layer->saved_clip_boxes.push_back(p_layer->clip_box);
+    }
+    catch (const std::bad_alloc &)
+    {
+        // Without the saved box the restore cannot tell the clip: from now on the renderer is asked.
+        p_layer->saved_clip_boxes.clear();
+        p_layer->clip_box.known = false;
+    }
 }
 
 void ZVGLayerRestore(ZVGLayer *p_layer)
@@ -58,7 +76,54 @@ void ZVGLayerRestore(ZVGLayer *p_layer)
     for (size_t i = t_count; i < p_layer->clips.size(); i++)
         ZVGPathRelease(p_layer->clips[i].device_path);
     p_layer->clips.resize(t_count);
+    p_layer->applied_clips = std::min(p_layer->applied_clips, t_count);
+    if (p_layer->saved_clip_boxes.empty())
+        p_layer->clip_box.known = false;
+    else
+    {
+        p_layer->clip_box = p_layer->saved_clip_boxes.back();
+        p_layer->saved_clip_boxes.pop_back();
+    }
 }
+
+namespace
+{
+// The device pixels of a path that is one rectangle on whole pixels, moved by the offset; false for any
+// other path.
+bool PixelRectangleOf(ZVGPathRef p_path, float p_dx, float p_dy, int32_t (&r_box)[4])
+{
+    if (p_path == nullptr || p_path->points.size() != 4 || p_path->verbs.size() < 4 || p_path->verbs.size() > 5 ||
+        p_path->verbs[0] != kZVGPathInstructionMoveTo)
+        return false;
+    for (size_t i = 1; i < 4; i++)
+        if (p_path->verbs[i] != kZVGPathInstructionLineTo)
+            return false;
+    if (p_path->verbs.size() == 5 && p_path->verbs[4] != kZVGPathInstructionCloseSubpath)
+        return false;
+    double x[4], y[4];
+    for (size_t i = 0; i < 4; i++)
+    {
+        x[i] = double(p_path->points[i].x) + p_dx;
+        y[i] = double(p_path->points[i].y) + p_dy;
+        if (x[i] != std::floor(x[i]) || y[i] != std::floor(y[i]) || std::fabs(x[i]) > 1e7 || std::fabs(y[i]) > 1e7)
+            return false;
+    }
+    // Axis-aligned: the corners alternate between changing x and changing y.
+    bool t_horizontal_first = y[0] == y[1];
+    for (size_t i = 0; i < 4; i++)
+    {
+        size_t j = (i + 1) % 4;
+        bool t_horizontal = (i % 2 == 0) == t_horizontal_first;
+        if (t_horizontal ? y[i] != y[j] : x[i] != x[j])
+            return false;
+    }
+    r_box[0] = int32_t(std::min({x[0], x[1], x[2], x[3]}));
+    r_box[1] = int32_t(std::min({y[0], y[1], y[2], y[3]}));
+    r_box[2] = int32_t(std::max({x[0], x[1], x[2], x[3]}));
+    r_box[3] = int32_t(std::max({y[0], y[1], y[2], y[3]}));
+    return true;
+}
+} // namespace
 
 cairo_matrix_t ZVGLayerGetMatrix(ZVGLayer *p_layer)
 {
@@ -67,7 +132,10 @@ cairo_matrix_t ZVGLayerGetMatrix(ZVGLayer *p_layer)
     return t_matrix;
 }
 
-void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy, bool p_antialias)
+namespace
+{
+// The clip as the renderer takes it.
+void ApplyToRenderer(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy, bool p_antialias)
 {
     cairo_t *t_cr = p_layer->cr;
     cairo_matrix_t t_matrix;
@@ -86,8 +154,56 @@ void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_d
     g_cairo.cairo_set_matrix(t_cr, &t_matrix);
 }
 
+void UpdateClipBox(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy)
+{
+    ZVGLayer::ClipBox &B = p_layer->clip_box;
+    if (p_entry.replace)
+        ZVGLayerStartClipBox(p_layer);
+    int32_t t_box[4];
+    if (!B.known || !PixelRectangleOf(p_entry.device_path, p_dx, p_dy, t_box))
+        B.known = false;
+    else
+    {
+        B.left = std::max(B.left, t_box[0]);
+        B.top = std::max(B.top, t_box[1]);
+        B.right = std::min(B.right, t_box[2]);
+        B.bottom = std::min(B.bottom, t_box[3]);
+        // Nothing left: the renderer's extents of an empty clip are all zero.
+        if (B.left >= B.right || B.top >= B.bottom)
+            B = {true, 0, 0, 0, 0};
+    }
+}
+} // namespace
+
+void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy, bool p_antialias)
+{
+    ApplyToRenderer(p_layer, p_entry, p_dx, p_dy, p_antialias);
+    UpdateClipBox(p_layer, p_entry, p_dx, p_dy);
+}
+
+void ZVGLayerAddClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry)
+{
+    UpdateClipBox(p_layer, p_entry, 0, 0);
+    if (!p_layer->clip_box.known)
+        ZVGLayerSyncClips(p_layer);
+}
+
+void ZVGLayerSyncClips(ZVGLayer *p_layer)
+{
+    for (size_t i = p_layer->applied_clips; i < p_layer->clips.size(); i++)
+        ApplyToRenderer(p_layer, p_layer->clips[i], 0, 0, p_layer->clips[i].antialias);
+    p_layer->applied_clips = p_layer->clips.size();
+}
+
 void ZVGLayerGetDeviceClip(ZVGLayer *p_layer, int32_t &r_left, int32_t &r_top, int32_t &r_right, int32_t &r_bottom)
 {
+    if (p_layer->clip_box.known)
+    {
+        r_left = p_layer->clip_box.left, r_top = p_layer->clip_box.top;
+        r_right = p_layer->clip_box.right, r_bottom = p_layer->clip_box.bottom;
+        return;
+    }
+    ZVGLayerSyncClips(p_layer);
     cairo_t *t_cr = p_layer->cr;
     cairo_matrix_t t_matrix;
     g_cairo.cairo_get_matrix(t_cr, &t_matrix);
@@ -213,6 +329,8 @@ void ZVGContextBegin(ZVGContextRef p_context, bool p_isolated)
         t_copy.antialias = false;
         t_layer->clips.push_back(t_copy);
     }
+    // All of them were given to its renderer as they were replayed.
+    t_layer->applied_clips = t_layer->clips.size();
     Enter(p_context, t_layer, l, t);
 }
 
@@ -299,6 +417,7 @@ void ZVGContextEnd(ZVGContextRef p_context)
     p_context->state->layer_start = false;
     ZVGLayer *t_below = t_layer->below;
     p_context->layer = t_below;
+    ZVGLayerSyncClips(t_below);
     float t_opacity = p_context->state->opacity;
     ZVGBlendMode t_mode = p_context->state->blend_mode;
     double t_alpha = double(int(t_opacity * 255)) / 255.0;

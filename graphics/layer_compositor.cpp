@@ -124,6 +124,7 @@ void EffectPass(ZVGLayer *p_below, const ZVGEffectMask &p_source, float p_size, 
 void ZVGLayerDrawMask(ZVGLayer *p_layer, cairo_surface_t *p_mask, int32_t p_left, int32_t p_top, uint32_t p_color,
                       ZVGBlendMode p_mode)
 {
+    ZVGLayerSyncClips(p_layer);
     cairo_t *t_cr = p_layer->cr;
     g_cairo.cairo_save(t_cr);
     g_cairo.cairo_identity_matrix(t_cr);

@@ -244,6 +244,16 @@ bool ZVGPathCreateMutable(ZVGPathRef &r_path)
     t_path->valid = true;
     t_path->is_mutable = true;
     t_path->references = 1;
+    // Room for a rectangle or a short polygon at once: most paths are built for one shape and dropped,
+    // and growing them a point at a time costs more allocations than drawing them.
+    try
+    {
+        t_path->verbs.reserve(8);
+        t_path->points.reserve(8);
+    }
+    catch (const std::bad_alloc &)
+    {
+    }
     r_path = t_path;
     return true;
 }

@@ -140,15 +140,29 @@ void SourceOver(uint32_t *p_destination, int32_t p_destination_stride, const uin
                                                      intptr_t(p_destination_stride) * intptr_t(y));
         const uint32_t *t_s = reinterpret_cast<const uint32_t *>(reinterpret_cast<const char *>(p_source) +
                                                                  intptr_t(p_source_stride) * intptr_t(y));
-        for (uint32_t x = 0; x < p_width; x++)
-        {
+        auto t_over = [&](uint32_t x) {
             uint32_t s = t_s[x];
             if (s == 0)
-                continue;
+                return;
             if (o != 255)
                 s = ScalePixel(s, o);
             t_d[x] = s + ScalePixel(t_d[x], 255 - (s >> 24));
-        }
+        };
+        uint32_t x = 0;
+        // At full opacity an opaque source pixel replaces the destination (its factor 0 scales that to 0):
+        // eight opaque pixels, told at once by anding their alphas, are copied whole.
+        if (o == 255)
+            for (; x + 8 <= p_width; x += 8)
+            {
+                const uint32_t *q = t_s + x;
+                if ((((q[0] & q[1]) & (q[2] & q[3]) & (q[4] & q[5]) & (q[6] & q[7])) >> 24) == 255)
+                    std::copy_n(q, 8, t_d + x);
+                else
+                    for (uint32_t i = 0; i < 8; i++)
+                        t_over(x + i);
+            }
+        for (; x < p_width; x++)
+            t_over(x);
     }
 }
 

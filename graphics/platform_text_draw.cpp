@@ -26,6 +26,9 @@ struct DrawFace
     int index;
     FT_Face face;
     cairo_font_face_t *cairo_face;
+    // The shaper's font over the face, made on first use and kept, so that its shaping plans are kept too;
+    // each use brings it to the face's size of the moment.
+    hb_font_t *hb_font = nullptr;
 };
 
 // A request already matched: fontconfig's matching costs far more than the drawing of a short label.
@@ -130,7 +133,7 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         g_freetype.FT_Done_Face(t_ft);
         return nullptr;
     }
-    DrawFace *t_face = new (std::nothrow) DrawFace{t_path, t_index, t_ft, t_cairo};
+    DrawFace *t_face = new (std::nothrow) DrawFace{t_path, t_index, t_ft, t_cairo, nullptr};
     if (t_face == nullptr)
     {
         g_cairo.cairo_font_face_destroy(t_cairo);
@@ -173,14 +176,17 @@ hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint
                    bool p_right_to_left)
 {
     g_freetype.FT_Set_Char_Size(p_face->face, 0, FT_F26Dot6(p_size * 64), 72, 72);
-    hb_font_t *t_font = g_harfbuzz.hb_ft_font_create_referenced(p_face->face);
+    if (p_face->hb_font == nullptr)
+        p_face->hb_font = g_harfbuzz.hb_ft_font_create_referenced(p_face->face);
+    else
+        g_harfbuzz.hb_ft_font_changed(p_face->hb_font);
+    hb_font_t *t_font = p_face->hb_font;
     hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
     g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_unit_count), 0,
                                    int(p_unit_count));
     g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
     g_harfbuzz.hb_buffer_set_direction(t_buffer, p_right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     g_harfbuzz.hb_shape(t_font, t_buffer, nullptr, 0);
-    g_harfbuzz.hb_font_destroy(t_font);
     return t_buffer;
 }
 

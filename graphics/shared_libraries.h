@@ -44,7 +44,7 @@
     X(cairo_set_miter_limit) X(cairo_set_operator) X(cairo_set_source) X(cairo_set_source_rgb)                 \
     X(cairo_set_source_rgba) X(cairo_set_source_surface) X(cairo_status) X(cairo_stroke)                       \
     X(cairo_surface_create_for_rectangle) X(cairo_surface_destroy) X(cairo_surface_flush)                      \
-    X(cairo_surface_mark_dirty) X(cairo_surface_reference) X(cairo_surface_set_user_data)                      \
+    X(cairo_surface_mark_dirty) X(cairo_surface_mark_dirty_rectangle) X(cairo_surface_reference) X(cairo_surface_set_user_data)                      \
     X(cairo_surface_status) X(cairo_transform) X(cairo_translate)
 
 #define ZVG_PIXMAN_FUNCTIONS(X)                                                                                \
@@ -61,7 +61,7 @@
     X(hb_buffer_add_utf16) X(hb_buffer_clear_contents) X(hb_buffer_create) X(hb_buffer_destroy)                \
     X(hb_buffer_get_glyph_infos) X(hb_buffer_get_glyph_positions) X(hb_buffer_get_length)                      \
     X(hb_buffer_guess_segment_properties) X(hb_buffer_set_direction) X(hb_font_destroy)                        \
-    X(hb_ft_font_create_referenced) X(hb_shape)
+    X(hb_ft_font_changed) X(hb_ft_font_create_referenced) X(hb_shape)
 
 #define ZVG_FONTCONFIG_FUNCTIONS(X)                                                                            \
     X(FcCharSetAddChar) X(FcCharSetCreate) X(FcCharSetDestroy) X(FcCharSetHasChar) X(FcConfigAppFontAddFile)   \

@@ -1,6 +1,9 @@
 #include "engine/stacks/card_drawing.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/controls/control.h"
 #include "engine/media/camera_previews.h"
@@ -271,6 +274,18 @@ void UnpremultiplyAndMark(ZVImageBitmap *p_bitmap)
         uint32_t x = 0;
         // Eight pixels at a time: passed over whole when all are opaque, which the eight loads and ands
         // without a branch between them tell at once.
+#if defined(__SSE2__)
+        const __m128i t_alpha_mask = _mm_set1_epi32(int32_t(0xFF000000u));
+        for (; x + 8 <= p_bitmap->width; x += 8)
+        {
+            __m128i t_all = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t_row + x)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_row + x + 4)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(t_all, t_alpha_mask), t_alpha_mask)) == 0xFFFF)
+                continue;
+            for (uint32_t i = 0; i < 8; i++)
+                t_pixel(t_row[x + i]);
+        }
+#else
         for (; x + 8 <= p_bitmap->width; x += 8)
         {
             const uint32_t *q = t_row + x;
@@ -280,11 +295,25 @@ void UnpremultiplyAndMark(ZVImageBitmap *p_bitmap)
             for (uint32_t i = 0; i < 8; i++)
                 t_pixel(t_row[x + i]);
         }
+#endif
         for (; x < p_bitmap->width; x++)
             t_pixel(t_row[x]);
     }
     p_bitmap->has_mask = t_mask;
     p_bitmap->has_alpha = t_alpha;
+}
+
+// Whether the card's background is a colour, which its drawing lays opaque over the whole area before
+// anything else: no pattern for the back anywhere up its owners, where one could show through.
+bool BackgroundIsColour(const ZVCard *p_card)
+{
+    for (const ZVObject *t_object = p_card; t_object != nullptr; t_object = t_object->GetOwner())
+    {
+        uint32_t t_pattern;
+        if (ZVObjectGetOwnPattern(t_object, kZVObjectColorBack, t_pattern))
+            return false;
+    }
+    return true;
 }
 
 ZVCard *CardOf(ZVObject *p_object)
@@ -359,7 +388,10 @@ ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_are
     ZVImageBitmap *t_bitmap = nullptr;
     if (!ZVImageBitmapCreate(p_width, p_height, t_bitmap))
         return nullptr;
-    std::fill_n(t_bitmap->pixels, size_t(p_width) * p_height, 0u);
+    // Unscaled, a card of a coloured background covers every pixel first; anything else starts clear.
+    if (!t_card || p_width != p_area.width || p_height != p_area.height ||
+        !BackgroundIsColour(static_cast<ZVCard *>(p_object)))
+        std::fill_n(t_bitmap->pixels, size_t(p_width) * p_height, 0u);
     ZVGContextRef t_gcontext;
     if (!ZVGContextCreateWithPixels(p_width, p_height, t_bitmap->stride, t_bitmap->pixels, true, t_gcontext))
     {

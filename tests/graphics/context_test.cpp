@@ -2,6 +2,9 @@
 // clamps, stippled fills, image placement, and clip bounds.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "graphics/context_private.h"
 #include "tests/graphics/graphics_test_support.h"
 
@@ -228,3 +231,234 @@ TEST(ContextTest, HairlineDashesAreCountedOnTheDevice)
     ZVGContextRelease(c);
 }
 } // namespace
+
+// Opaque solid fills of straight edges are written into the pixels without the renderer: each shape, drawn
+// so and again through the renderer (an opaque one-pixel pattern of the same colour, which that path does
+// not take), gives the same pixels, on edges that pass through pixel centres too; a shape the direct fill
+// refuses (curves, near-centre slants) still draws.
+TEST(ContextTest, SolidFillsLandTheRenderersPixels)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<ZVGPoint> polygon, second;
+        bool antialias, even_odd;
+        ZVGRectangle clip;
+        ZVGPoint translate;
+    };
+    const ZVGRectangle kWhole = {0, 0, 24, 24};
+    const std::vector<Case> t_cases = {
+        {"whole-pixel box", {{2, 3}, {20, 3}, {20, 9}, {2, 9}}, {}, false, false, kWhole, {0, 0}},
+        {"whole-pixel box antialiased", {{2, 3}, {20, 3}, {20, 9}, {2, 9}}, {}, true, false, kWhole, {0, 0}},
+        {"half-pixel box", {{2.5f, 3.5f}, {20.5f, 3.5f}, {20.5f, 9.5f}, {2.5f, 9.5f}}, {}, false, false, kWhole,
+         {0, 0}},
+        {"half-pixel box antialiased", {{2.5f, 3.5f}, {20.5f, 3.5f}, {20.5f, 9.5f}, {2.5f, 9.5f}}, {}, true, false,
+         kWhole, {0, 0}},
+        {"half-pixel box antialiased, one pixel across", {{2.5f, 3.5f}, {3.5f, 3.5f}, {3.5f, 4.5f}, {2.5f, 4.5f}}, {},
+         true, false, kWhole, {0, 0}},
+        {"half-pixel box antialiased, clipped and moved",
+         {{-2.5f, 1.5f}, {12.5f, 1.5f}, {12.5f, 30.5f}, {-2.5f, 30.5f}},
+         {},
+         true,
+         false,
+         {1, 3, 9, 14},
+         {1, 2}},
+        {"quarter-pixel box", {{2.25f, 3.75f}, {19.75f, 3.75f}, {19.75f, 9.25f}, {2.25f, 9.25f}}, {}, false, false,
+         kWhole, {0, 0}},
+        {"overlapping boxes, nonzero", {{2, 2}, {12, 2}, {12, 12}, {2, 12}},
+         {{6.5f, 6.5f}, {18.5f, 6.5f}, {18.5f, 18.5f}, {6.5f, 18.5f}}, false, false, kWhole, {0, 0}},
+        {"overlapping boxes, even-odd", {{2, 2}, {12, 2}, {12, 12}, {2, 12}},
+         {{6.5f, 6.5f}, {18.5f, 6.5f}, {18.5f, 18.5f}, {6.5f, 18.5f}}, false, true, kWhole, {0, 0}},
+        {"bevel ring of quarter pixels",
+         {{20.25f, 20.25f}, {3.25f, 20.25f}, {4.25f, 19.25f}, {19.25f, 19.25f}, {19.25f, 4.25f}, {20.25f, 3.25f}}, {},
+         false, false, kWhole, {0, 0}},
+        {"L of quarter pixels",
+         {{2.25f, 2.25f}, {20.25f, 2.25f}, {20.25f, 4.25f}, {4.25f, 4.25f}, {4.25f, 20.25f}, {2.25f, 20.25f}}, {},
+         false, false, kWhole, {0, 0}},
+        {"slanted triangle", {{1.1f, 1.3f}, {22.7f, 5.2f}, {7.9f, 21.6f}}, {}, false, false, kWhole, {0, 0}},
+        {"slant through centres", {{0, 0}, {23, 23}, {0, 23}}, {}, false, false, kWhole, {0, 0}},
+        {"clipped and moved", {{-4, -4}, {30, -4}, {30, 10.5f}, {-4, 10.5f}}, {}, false, false, {3, 2, 15, 17},
+         {2, 3}},
+        {"outside the clip", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {}, false, false, {10, 10, 4, 4}, {0, 0}},
+    };
+    std::vector<uint32_t> t_ground(24 * 24);
+    for (uint32_t i = 0; i < t_ground.size(); i++)
+        t_ground[i] = 0xFF000000u | (i * 7 & 0xFF) << 16 | (i * 13 & 0xFF) << 8 | (i * 29 & 0xFF);
+    ZVGRaster t_ground_raster = {kZVGRasterFormatPremultipliedARGB, 24, 24, 24 * 4, t_ground.data()};
+    uint32_t t_colour = 0xFF3366CC;
+    ZVGRaster t_one = {kZVGRasterFormatPremultipliedARGB, 1, 1, 4, &t_colour};
+    ZVGImageRef t_image;
+    ASSERT_TRUE(ZVGImageCreateWithRaster(t_one, t_image));
+    for (const Case &t_case : t_cases)
+    {
+        ZVGContextRef t_contexts[2];
+        for (int t_way = 0; t_way < 2; t_way++)
+        {
+            ZVGContextRef c = t_contexts[t_way] = NewContext(24, 24);
+            // Over pixels of many colours, so that partly covered pixels show how they are blended.
+            ZVGContextDrawPixels(c, t_ground_raster, {0, 0, 24, 24}, 0);
+            ZVGContextSetShouldAntialias(c, t_case.antialias);
+            ZVGContextSetFillRule(c, t_case.even_odd ? kZVGFillRuleEvenOdd : kZVGFillRuleNonZero);
+            ZVGContextClipToRect(c, t_case.clip);
+            ZVGContextTranslate(c, t_case.translate.x, t_case.translate.y);
+            if (t_way == 0)
+                ZVGContextSetFillRGBAColor(c, 0x33 / 255.0f, 0x66 / 255.0f, 0xCC / 255.0f, 1);
+            else
+                ZVGContextSetFillPattern(c, t_image, ZVGAffineTransformMakeIdentity(), 0);
+            ZVGContextBeginPath(c);
+            for (const std::vector<ZVGPoint> *t_polygon : {&t_case.polygon, &t_case.second})
+                if (!t_polygon->empty())
+                    ZVGContextAddPolygon(c, t_polygon->data(), uint32_t(t_polygon->size()));
+            ZVGContextFill(c);
+            EXPECT_TRUE(ZVGContextIsValid(c)) << t_case.name;
+        }
+        uint32_t t_filled = 0;
+        for (uint32_t y = 0; y < 24; y++)
+            for (uint32_t x = 0; x < 24; x++)
+            {
+                uint32_t t_direct = PixelAt(t_contexts[0], x, y), t_rendered = PixelAt(t_contexts[1], x, y);
+                EXPECT_EQ(t_direct, t_rendered) << t_case.name << " at " << x << "," << y;
+                t_filled += t_direct != t_ground[y * 24 + x];
+            }
+        // Every shape but the one outside its clip fills something.
+        EXPECT_EQ(t_filled == 0, std::string(t_case.name) == "outside the clip") << t_case.name;
+        ZVGContextRelease(t_contexts[0]);
+        ZVGContextRelease(t_contexts[1]);
+    }
+    ZVGImageRelease(t_image);
+}
+
+// The same for the lines round rectangles (one pixel wide, through pixel centres, drawn straight into the
+// pixels) and for 8-bit masks landed in a solid fill: each drawn with a solid colour and again through the
+// renderer with the one-pixel pattern, over a destination of many colours so that every blend is seen.
+TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
+{
+    uint32_t t_colour = 0xFF3366CC;
+    ZVGRaster t_one = {kZVGRasterFormatPremultipliedARGB, 1, 1, 4, &t_colour};
+    ZVGImageRef t_pattern;
+    ASSERT_TRUE(ZVGImageCreateWithRaster(t_one, t_pattern));
+    // Coverage running through every value, in rows of 61 (not a multiple of 4 or 8).
+    std::vector<uint8_t> t_coverage(64 * 9);
+    for (size_t i = 0; i < t_coverage.size(); i++)
+        t_coverage[i] = uint8_t(i % 64 < 61 ? (i * 37 + i / 64) & 0xFF : 0);
+    ZVGRaster t_mask_raster = {kZVGRasterFormatAlpha, 61, 9, 64, t_coverage.data()};
+    ZVGImageRef t_mask;
+    ASSERT_TRUE(ZVGImageCreateWithRaster(t_mask_raster, t_mask));
+    struct Case
+    {
+        const char *name;
+        ZVGRectangle rect;
+        float width;
+        ZVGJoinStyle join;
+        ZVGRectangle clip;
+        ZVGPoint translate;
+        bool mask;
+    };
+    const ZVGRectangle kWhole = {0, 0, 64, 24};
+    const Case t_cases[] = {
+        {"hairline", {2.5f, 3.5f, 20, 9}, 0, kZVGJoinStyleMiter, kWhole, {0, 0}},
+        {"line of width 1", {2.5f, 3.5f, 20, 9}, 1, kZVGJoinStyleMiter, kWhole, {0, 0}},
+        {"line of width 1, one pixel across", {6.5f, 3.5f, 1, 1}, 1, kZVGJoinStyleMiter, kWhole, {0, 0}},
+        {"hairline clipped and moved", {-3.5f, 1.5f, 40, 12}, 0, kZVGJoinStyleMiter, {4, 2, 20, 9}, {3, 2}},
+        {"bevelled corners", {2.5f, 3.5f, 20, 9}, 1, kZVGJoinStyleBevel, kWhole, {0, 0}},
+        {"line between centres", {2, 3, 20, 9}, 1, kZVGJoinStyleMiter, kWhole, {0, 0}},
+        {"mask", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, kWhole, {0, 0}, true},
+        {"mask clipped and moved", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, {5, 4, 30, 5}, {2, 1}, true},
+    };
+    std::vector<uint32_t> t_ground(64 * 24);
+    for (uint32_t y = 0; y < 24; y++)
+        for (uint32_t x = 0; x < 64; x++)
+            t_ground[y * 64 + x] = 0xFF000000u | (x * 4) << 16 | (y * 11) << 8 | ((x * y) & 0xFF);
+    for (const Case &t_case : t_cases)
+    {
+        ZVGContextRef t_contexts[2];
+        for (int t_way = 0; t_way < 2; t_way++)
+        {
+            ZVGContextRef c = t_contexts[t_way] = NewContext(64, 24);
+            ZVGRaster t_ground_raster = {kZVGRasterFormatPremultipliedARGB, 64, 24, 64 * 4, t_ground.data()};
+            ZVGContextDrawPixels(c, t_ground_raster, {0, 0, 64, 24}, 0);
+            ZVGContextClipToRect(c, t_case.clip);
+            ZVGContextTranslate(c, t_case.translate.x, t_case.translate.y);
+            ZVGContextSetStrokeWidth(c, t_case.width);
+            ZVGContextSetStrokeJoinStyle(c, t_case.join);
+            ZVGContextSetStrokeMiterLimit(c, 10);
+            if (t_way == 0)
+            {
+                ZVGContextSetFillRGBAColor(c, 0x33 / 255.0f, 0x66 / 255.0f, 0xCC / 255.0f, 1);
+                ZVGContextSetStrokeRGBAColor(c, 0x33 / 255.0f, 0x66 / 255.0f, 0xCC / 255.0f, 1);
+            }
+            else
+            {
+                ZVGContextSetFillPattern(c, t_pattern, ZVGAffineTransformMakeIdentity(), 0);
+                ZVGContextSetStrokePattern(c, t_pattern, ZVGAffineTransformMakeIdentity(), 0);
+            }
+            if (t_case.mask)
+                ZVGContextDrawImage(c, t_mask, t_case.rect, 0);
+            else
+            {
+                ZVGContextBeginPath(c);
+                ZVGContextAddRectangle(c, t_case.rect);
+                ZVGContextStroke(c);
+            }
+            EXPECT_TRUE(ZVGContextIsValid(c)) << t_case.name;
+        }
+        uint32_t t_changed = 0;
+        for (uint32_t y = 0; y < 24; y++)
+            for (uint32_t x = 0; x < 64; x++)
+            {
+                uint32_t t_direct = PixelAt(t_contexts[0], x, y), t_rendered = PixelAt(t_contexts[1], x, y);
+                EXPECT_EQ(t_direct, t_rendered) << t_case.name << " at " << x << "," << y;
+                t_changed += t_direct != t_ground[y * 64 + x];
+            }
+        EXPECT_GT(t_changed, 0u) << t_case.name;
+        ZVGContextRelease(t_contexts[0]);
+        ZVGContextRelease(t_contexts[1]);
+    }
+    ZVGImageRelease(t_mask);
+    ZVGImageRelease(t_pattern);
+}
+
+// A rectangle clip is held back from the renderer while only direct drawing follows; whatever the renderer
+// draws afterwards (a curved fill, a layer's composite) is still clipped, and a restore drops a clip that was
+// never handed over as it drops any other.
+TEST(ContextTest, HeldBackClipsBoundTheRenderersDrawingToo)
+{
+    ZVGContextRef c = NewContext(16, 16);
+    auto Ellipse = [c]() {
+        ZVGContextBeginPath(c);
+        ZVGContextAddEllipse(c, {8, 8}, {20, 20}, 0);
+        ZVGContextFill(c);
+    };
+    ZVGContextClipToRect(c, {2, 2, 12, 12});
+    ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+    Ellipse();
+    EXPECT_EQ(PixelAt(c, 1, 1), 0u);
+    EXPECT_EQ(PixelAt(c, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(c, 13, 13), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(c, 14, 14), 0u);
+    ZVGContextSave(c);
+    ZVGContextClipToRect(c, {4, 4, 2, 2});
+    ZVGContextSetFillRGBAColor(c, 0, 1, 0, 1);
+    ZVGContextAddRectangle(c, {0, 0, 16, 16});
+    ZVGContextFill(c);
+    ZVGContextRestore(c);
+    EXPECT_EQ(PixelAt(c, 4, 4), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(c, 6, 6), 0xFFFF0000u);
+    // The held-back clip is gone with the restore: the renderer fills the outer clip again.
+    ZVGContextSetFillRGBAColor(c, 1, 1, 0, 1);
+    Ellipse();
+    EXPECT_EQ(PixelAt(c, 4, 4), 0xFFFFFF00u);
+    EXPECT_EQ(PixelAt(c, 12, 12), 0xFFFFFF00u);
+    EXPECT_EQ(PixelAt(c, 14, 14), 0u);
+    // A layer at half opacity over a narrower clip composites inside it only.
+    ZVGContextClipToRect(c, {2, 2, 4, 12});
+    ZVGContextSetOpacity(c, 0.5f);
+    ZVGContextBegin(c, false);
+    ZVGContextSetFillRGBAColor(c, 0, 0, 1, 1);
+    Ellipse();
+    ZVGContextEnd(c);
+    EXPECT_NE(PixelAt(c, 3, 3), 0xFFFFFF00u);
+    EXPECT_EQ(PixelAt(c, 6, 3), 0xFFFFFF00u);
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    ZVGContextRelease(c);
+}
