@@ -1135,6 +1135,19 @@ bool ZVGroup::MouseMove(int32_t p_x, int32_t p_y)
             return true;
         m_press_in_child = 0;
     }
+    // Over the bars, or pressing in one, the group keeps the move from its children.
+    ZVObjectHandle t_self = GetHandle();
+    if (RouteMouseMoveToScrollbars(p_x, p_y, m_hscrollbar, m_vscrollbar))
+    {
+        if (!t_self.IsValid())
+            return true;
+        if (ZVControl *t_child = GetMouseChild())
+        {
+            ClearMouseChild();
+            t_child->MouseRelease(1);
+        }
+        return true;
+    }
     // A selected group's handles reach past its edges.
     if (!ZVControl::IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}) &&
         !(GetState(kZVControlStateSelected) && HandleIsUnder(p_x, p_y)))
@@ -1174,6 +1187,8 @@ bool ZVGroup::IsPointerTarget(ZVControl *p_mouse_child) const
 
 bool ZVGroup::MouseDown(uint32_t p_button)
 {
+    if (ToolOf(this) == kToolBrowse && RouteMouseDownToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (IsPointerTarget(t_child))
     {
@@ -1203,6 +1218,8 @@ bool ZVGroup::MouseDown(uint32_t p_button)
 
 bool ZVGroup::MouseUp(uint32_t p_button)
 {
+    if (RouteMouseUpToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (IsPointerTarget(t_child))
     {
@@ -1246,6 +1263,8 @@ bool ZVGroup::MouseUp(uint32_t p_button)
 
 bool ZVGroup::DoubleDown(uint32_t p_button)
 {
+    if (ToolOf(this) == kToolBrowse && RouteDoubleDownToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (ToolOf(this) == kToolPointer && t_child == nullptr)
     {
@@ -1267,6 +1286,8 @@ bool ZVGroup::DoubleDown(uint32_t p_button)
 
 bool ZVGroup::DoubleUp(uint32_t p_button)
 {
+    if (RouteDoubleUpToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (ToolOf(this) == kToolPointer && t_child == nullptr)
     {
