@@ -169,6 +169,42 @@ class ZVControl : public ZVObject
     void SendNewMessage();
     bool IsMovable() const { return !GetFlag(kZVObjectFlagLockLocation); }
 
+    // ---- Embedded scrollbars of fields and groups (control_scrollbars.cpp). The slots and the thickness
+    // are the embedding class's own fields, passed in.
+
+    // Makes the scrollbar this control's embedded one: owned by it and reading it after each move, sending
+    // no messages, never taking the keyboard focus, threeD and disabled as this control's.
+    void AdoptEmbeddedScrollbar(ZVControl *p_bar);
+    // The scrollbar properties' bodies once the flag is changed. On: a copy of the template scrollbar goes
+    // into the slot; open, the content is clamped, the bar opened and the thickness taken from it. Off: the
+    // bar is deleted and a press in it forgotten. The bars are then laid out again.
+    void SetHScrollbar(ZVControl *&x_slot, uint16_t &x_width);
+    void SetVScrollbar(ZVControl *&x_slot, uint16_t &x_width);
+    // The hScroll and vScroll bodies: scroll to the value (a refused scroll is an error) and move the thumb.
+    void SetHScrollBy(ZVExecContext &x_context, int32_t p_old, int32_t p_new);
+    void SetVScrollBy(ZVExecContext &x_context, int32_t p_old, int32_t p_new);
+    // A copy of an embedded scrollbar, adopted by this control (null when none could be made).
+    ZVControl *CopyEmbeddedScrollbar(ZVControl *p_bar);
+    // The vertical bar's record, then the horizontal one's (tag 15 each).
+    ZVIOStatus SaveEmbeddedScrollbars(ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version,
+                                      ZVControl *p_vertical, ZVControl *p_horizontal);
+    // After a tag 15 inside this control's record: the scrollbar is read as the vertical one when the
+    // vScrollbar flag is set and that slot is empty, else as the horizontal one likewise, the thickness
+    // taken from it. r_taken false (nothing read) when neither slot wants it.
+    ZVIOStatus LoadEmbeddedScrollbar(ZVStreamRef p_stream, uint32_t p_version, ZVControl *&x_vertical,
+                                     ZVControl *&x_horizontal, uint16_t &x_width, bool &r_taken);
+    // Places the bars along the right and bottom edges of p_inner, p_width thick; where both meet, each
+    // stops p_width - p_overlap short of the far edge.
+    static void PlaceEmbeddedScrollbars(ZVControl *p_vertical, ZVControl *p_horizontal, const ZVRectangle &p_inner,
+                                        int32_t p_width, int32_t p_overlap);
+    // The mouse over and in the bars: a press that began in a bar keeps its moves and its release; a move
+    // over a bar is this control's (for a field only under the browse tool). True when a bar took it.
+    bool RouteMouseMoveToScrollbars(int32_t p_x, int32_t p_y, ZVControl *p_horizontal, ZVControl *p_vertical);
+    bool RouteMouseDownToScrollbars(uint32_t p_button, ZVControl *p_horizontal, ZVControl *p_vertical);
+    bool RouteMouseUpToScrollbars(uint32_t p_button, ZVControl *p_horizontal, ZVControl *p_vertical);
+    bool RouteDoubleDownToScrollbars(uint32_t p_button, ZVControl *p_horizontal, ZVControl *p_vertical);
+    bool RouteDoubleUpToScrollbars(uint32_t p_button, ZVControl *p_horizontal, ZVControl *p_vertical);
+
     // ---- Editing under the pointer and object tools (control_editing.cpp).
 
     // Selected: the keyboard focus leaves it and its place with the handles is redrawn. Deselected: the

@@ -2,12 +2,15 @@
 // open and close, copies, and the hooks through which cards, stacks and the selection reach groups.
 #include "engine/controls/group.h"
 #include "engine/controls/group_hilited_button.h"
+#include "engine/controls/scrollbar.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/objects/object_properties.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/stacks/object_templates.h"
@@ -132,6 +135,10 @@ ZVGroup::ZVGroup(const ZVGroup &p_source, bool p_keep_ids)
         t_copy->SetOwner(this);
         t_copy->AppendTo(m_controls);
     });
+    if (p_source.m_vscrollbar != nullptr)
+        m_vscrollbar = CopyEmbeddedScrollbar(p_source.m_vscrollbar);
+    if (p_source.m_hscrollbar != nullptr)
+        m_hscrollbar = CopyEmbeddedScrollbar(p_source.m_hscrollbar);
 }
 
 ZVGroup::~ZVGroup()
@@ -146,6 +153,9 @@ ZVGroup::~ZVGroup()
         t_child->RemoveFrom(m_controls);
         delete t_child;
     }
+    delete m_vscrollbar;
+    delete m_hscrollbar;
+    m_vscrollbar = m_hscrollbar = nullptr;
 }
 
 // ---- Visiting and life.
@@ -167,6 +177,19 @@ void ZVGroup::Open()
         p_child->SetOwner(this);
         p_child->Open();
     });
+    // The bars' own first open may change their thickness (a plain bar of 16 becomes 20).
+    if (m_hscrollbar != nullptr)
+    {
+        m_hscrollbar->SetOwner(this);
+        m_hscrollbar->Open();
+        m_scrollbar_width = m_hscrollbar->GetRect().height;
+    }
+    if (m_vscrollbar != nullptr)
+    {
+        m_vscrollbar->SetOwner(this);
+        m_vscrollbar->Open();
+        m_scrollbar_width = m_vscrollbar->GetRect().width;
+    }
     if (m_open_count == 1)
     {
         m_press_in_child = 0;
@@ -181,6 +204,9 @@ void ZVGroup::Close()
     if (!IsOpen())
         return;
     ForEachChild([](ZVControl *p_child) { p_child->Close(); });
+    for (ZVControl *t_bar : {m_vscrollbar, m_hscrollbar})
+        if (t_bar != nullptr && t_bar->IsOpen())
+            t_bar->Close();
     ZVControl::Close();
 }
 
@@ -537,6 +563,82 @@ bool ZVGroup::HScroll(int32_t p_delta, bool p_redraw)
 bool ZVGroup::VScroll(int32_t p_delta, bool p_redraw)
 {
     return ScrollBy(false, p_delta, p_redraw);
+}
+
+// ---- Embedded scrollbars.
+
+void ZVGroup::ReadScrollbars()
+{
+    ZVObjectHandle t_self = GetHandle();
+    if (ZVScrollbar *t_bar = ZVScrollbarCast(m_hscrollbar))
+        HScroll(int32_t(t_bar->GetThumbPos()) - m_hscroll, true);
+    // A "scrollbarDrag" handler may have deleted the group or its bar.
+    if (!t_self.IsValid())
+        return;
+    if (ZVScrollbar *t_bar = ZVScrollbarCast(m_vscrollbar))
+        VScroll(int32_t(t_bar->GetThumbPos()) - m_vscroll, true);
+}
+
+void ZVGroup::LayoutScrollbars()
+{
+    ZVRectangle t_inner = m_rect;
+    if (GetFlag(kZVObjectFlagShowBorder))
+        t_inner = ZVU_reduce_rect(t_inner, GetBorderWidth());
+    if (GetFlag(kZVGroupFlagShowName))
+    {
+        // The bars start at the middle of the label, where the frame runs.
+        uint16_t t_half = uint16_t(LabelMetrics(this).height / 2);
+        t_inner.y = int16_t(t_inner.y + t_half);
+        t_inner.height = uint16_t(t_inner.height > t_half ? t_inner.height - t_half : 0);
+    }
+    PlaceEmbeddedScrollbars(m_vscrollbar, m_hscrollbar, t_inner, m_scrollbar_width, 1);
+    ResetScrollbars(false);
+}
+
+void ZVGroup::ResetScrollbars(bool p_thumb_only)
+{
+    ZVScrollbar *t_hbar = ZVScrollbarCast(m_hscrollbar);
+    ZVScrollbar *t_vbar = ZVScrollbarCast(m_vscrollbar);
+    if (t_hbar == nullptr && t_vbar == nullptr)
+        return;
+    ZVRectangle t_view = GetContentRect();
+    if (GetFlag(kZVObjectFlagShowBorder))
+        t_view = ZVU_reduce_rect(t_view, -int32_t(GetBorderWidth()));
+    double t_line = ZVObjectGetEffectiveTextHeight(this);
+    if (t_line == 0)
+        t_line = 8;
+    const ZVRectangle &t_content = m_formatted_rect;
+    // The offset is how far the content's start lies before the view's: what the view shows of it.
+    if (t_hbar != nullptr)
+    {
+        int32_t t_offset = std::max(0, t_view.x - t_content.x);
+        if (p_thumb_only)
+            t_hbar->SetThumbPos(t_offset);
+        else
+            t_hbar->SetValues(t_offset, t_view.width, t_line,
+                              t_offset + std::max<int32_t>(t_view.width, t_content.width + t_content.x - t_view.x));
+    }
+    if (t_vbar != nullptr)
+    {
+        int32_t t_offset = std::max(0, t_view.y - t_content.y);
+        if (p_thumb_only)
+            t_vbar->SetThumbPos(t_offset);
+        else
+            t_vbar->SetValues(t_offset, t_view.height, t_line,
+                              t_offset + std::max<int32_t>(t_view.height, t_content.height + t_content.y - t_view.y));
+    }
+}
+
+void ZVGroup::SetHasScrollbar(bool p_vertical, bool p_on)
+{
+    if (!ChangeFlag(p_vertical ? kZVControlFlagVScrollbar : kZVControlFlagHScrollbar, p_on))
+        return;
+    if (p_vertical)
+        SetVScrollbar(m_vscrollbar, m_scrollbar_width);
+    else
+        SetHScrollbar(m_hscrollbar, m_scrollbar_width);
+    ShiftContentHome();
+    Redraw();
 }
 
 // ---- Children.
@@ -908,6 +1010,14 @@ bool ZVGroup::IntersectsRect(const ZVRectangle &p_rect)
         return false;
     if (!ZVControl::IntersectsRect(p_rect))
         return false;
+    for (ZVControl *t_bar : {m_hscrollbar, m_vscrollbar})
+    {
+        if (t_bar == nullptr)
+            continue;
+        ZVRectangle t_common = Intersect(t_bar->GetRect(), p_rect);
+        if (t_common.width != 0 && t_common.height != 0)
+            return true;
+    }
     if (m_controls == nullptr)
         return ToolOf(this) != kToolBrowse;
     bool t_any = false;
@@ -1025,6 +1135,19 @@ bool ZVGroup::MouseMove(int32_t p_x, int32_t p_y)
             return true;
         m_press_in_child = 0;
     }
+    // Over the bars, or pressing in one, the group keeps the move from its children.
+    ZVObjectHandle t_self = GetHandle();
+    if (RouteMouseMoveToScrollbars(p_x, p_y, m_hscrollbar, m_vscrollbar))
+    {
+        if (!t_self.IsValid())
+            return true;
+        if (ZVControl *t_child = GetMouseChild())
+        {
+            ClearMouseChild();
+            t_child->MouseRelease(1);
+        }
+        return true;
+    }
     // A selected group's handles reach past its edges.
     if (!ZVControl::IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}) &&
         !(GetState(kZVControlStateSelected) && HandleIsUnder(p_x, p_y)))
@@ -1064,6 +1187,8 @@ bool ZVGroup::IsPointerTarget(ZVControl *p_mouse_child) const
 
 bool ZVGroup::MouseDown(uint32_t p_button)
 {
+    if (ToolOf(this) == kToolBrowse && RouteMouseDownToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (IsPointerTarget(t_child))
     {
@@ -1093,6 +1218,8 @@ bool ZVGroup::MouseDown(uint32_t p_button)
 
 bool ZVGroup::MouseUp(uint32_t p_button)
 {
+    if (RouteMouseUpToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (IsPointerTarget(t_child))
     {
@@ -1136,6 +1263,8 @@ bool ZVGroup::MouseUp(uint32_t p_button)
 
 bool ZVGroup::DoubleDown(uint32_t p_button)
 {
+    if (ToolOf(this) == kToolBrowse && RouteDoubleDownToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (ToolOf(this) == kToolPointer && t_child == nullptr)
     {
@@ -1157,6 +1286,8 @@ bool ZVGroup::DoubleDown(uint32_t p_button)
 
 bool ZVGroup::DoubleUp(uint32_t p_button)
 {
+    if (RouteDoubleUpToScrollbars(p_button, m_hscrollbar, m_vscrollbar))
+        return true;
     ZVControl *t_child = GetMouseChild();
     if (ToolOf(this) == kToolPointer && t_child == nullptr)
     {

@@ -53,10 +53,10 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
   public:
     // No children; showBorder and opaque off, traversalOn, radioBehavior and not-a-background on.
     ZVGroup();
-    // Copies of the children (their ids kept with p_keep_ids), the label, scroll offsets, the formatted
-    // rectangle and clipsToRect.
+    // Copies of the children (their ids kept with p_keep_ids) and of the embedded scrollbars, the label,
+    // scroll offsets, the formatted rectangle and clipsToRect.
     ZVGroup(const ZVGroup &p_source, bool p_keep_ids);
-    // Deletes every child.
+    // Deletes every child and the embedded scrollbars.
     ~ZVGroup() override;
 
     // ---- Visiting and life.
@@ -125,6 +125,14 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
     void RemoveAccelerator(ZVStack *p_stack) override;
     bool HScroll(int32_t p_delta, bool p_redraw) override;
     bool VScroll(int32_t p_delta, bool p_redraw) override;
+    // Scrolls to where the embedded scrollbars' thumbs are.
+    void ReadScrollbars() override;
+    // The bars along the right and bottom inside the border (below the label's middle with showName), each
+    // scrollbarWidth thick, overlapping by a pixel where they meet; then their thumbs are set.
+    void LayoutScrollbars() override;
+    // The bars' range is the formatted rectangle, their thumb the part the content rectangle shows; with
+    // p_thumb_only only the thumbs move.
+    void ResetScrollbars(bool p_thumb_only) override;
     ZVControl *HitTest(int32_t p_x, int32_t p_y) override;
     void SetLeftMargin(ZVExecContext &x_context, int32_t p_value) override;
     void SetRightMargin(ZVExecContext &x_context, int32_t p_value) override;
@@ -192,6 +200,12 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
     int32_t GetVScroll() const { return m_vscroll; }
     uint16_t GetScrollbarWidth() const { return m_scrollbar_width; }
     void SetScrollbarWidth(uint16_t p_width) { m_scrollbar_width = p_width; }
+    // The embedded scrollbars (null while the flag is off).
+    ZVControl *GetHScrollbar() const { return m_hscrollbar; }
+    ZVControl *GetVScrollbar() const { return m_vscrollbar; }
+    // The hScrollbar and vScrollbar property bodies: the flag and the bar, the content shifted home and
+    // redrawn. Nothing when the flag stays.
+    void SetHasScrollbar(bool p_vertical, bool p_on);
     uint8_t GetGroupFlags() const { return m_group_flags; }
     void SetGroupFlag(uint8_t p_mask, bool p_on) { ChangeBits(m_group_flags, p_mask, p_on); }
     void SetFormattedRect(const ZVRectangle &p_rect) { m_formatted_rect = p_rect; }
@@ -210,6 +224,8 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
     ZVControl *m_last_focused = nullptr;
     ZVControl *m_key_target = nullptr;
     ZVObjectHandle m_mouse_child;
+    ZVControl *m_vscrollbar = nullptr;
+    ZVControl *m_hscrollbar = nullptr;
     int32_t m_hscroll = 0;
     int32_t m_vscroll = 0;
     uint16_t m_scrollbar_width = kZVGroupDefaultScrollbarWidth;

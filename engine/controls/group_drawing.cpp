@@ -1,5 +1,5 @@
-// A group: its back colour when opaque, the children in ring order clipped to the content, and its border
-// with the label (or name) set into the top edge.
+// A group: its back colour when opaque, the children in ring order clipped to the content, its embedded
+// scrollbars, and its border with the label (or name) set into the top edge.
 #include <algorithm>
 
 #include "engine/controls/control_drawing.h"
@@ -55,6 +55,21 @@ void ZVGroup::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
                     t_child->Draw(p_context, t_area, false, false);
                 t_child = static_cast<ZVControl *>(t_child->Next());
             } while (t_child != t_head);
+        p_context->Restore();
+    }
+    // The embedded bars lie over the children's edges, under the frame.
+    ZVRectangle t_bars = Intersection(p_dirty, t_rect);
+    if (t_bars.width != 0 && t_bars.height != 0 && (GetHScrollbar() != nullptr || GetVScrollbar() != nullptr))
+    {
+        p_context->Save();
+        p_context->ClipToRect(t_bars);
+        for (ZVControl *t_bar : {GetHScrollbar(), GetVScrollbar()})
+            if (t_bar != nullptr && t_bar->IsOpen())
+            {
+                ZVRectangle t_part = Intersection(t_bars, t_bar->GetRect());
+                if (t_part.width != 0 && t_part.height != 0)
+                    t_bar->Draw(p_context, t_part, false, false);
+            }
         p_context->Restore();
     }
     // The label sits in the top border, the border broken behind it.

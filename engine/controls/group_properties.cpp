@@ -236,8 +236,7 @@ void GetVScroll(ZVExecContext &, void *p_target, int32_t &r_value)
 void SetHScroll(ZVExecContext &x_context, void *p_target, int32_t p_value)
 {
     ZVGroup *t_group = Self(p_target);
-    if (!t_group->HScroll(p_value - t_group->GetHScroll(), true))
-        x_context.SetStatus(kZVExecStatusError);
+    t_group->SetHScrollBy(x_context, t_group->GetHScroll(), p_value);
     if (!StopsShift(x_context.GetStatus()))
         t_group->ShiftContentHome();
 }
@@ -245,10 +244,14 @@ void SetHScroll(ZVExecContext &x_context, void *p_target, int32_t p_value)
 void SetVScroll(ZVExecContext &x_context, void *p_target, int32_t p_value)
 {
     ZVGroup *t_group = Self(p_target);
-    if (!t_group->VScroll(p_value - t_group->GetVScroll(), true))
-        x_context.SetStatus(kZVExecStatusError);
+    t_group->SetVScrollBy(x_context, t_group->GetVScroll(), p_value);
     if (!StopsShift(x_context.GetStatus()))
         t_group->ShiftContentHome();
+}
+
+template <bool kVertical> void SetScrollbar(ZVExecContext &, void *p_target, bool p_flag)
+{
+    Self(p_target)->SetHasScrollbar(kVertical, p_flag);
 }
 
 void GetScrollbarWidth(ZVExecContext &, void *p_target, int32_t &r_value)
@@ -557,8 +560,10 @@ const ZVPropertyInfo kZVGroupPropertyRows[] = {
     ZV_GROUP_ROW(kZVPropertyIdFormattedRect, kZVPropertyTypeRectangle, GetFormattedRect, nullptr),
     ZV_GROUP_ROW(kZVPropertyIdHScroll, kZVPropertyTypeInt32, GetHScroll, ZVPropertyAccessorOf(SetHScroll)),
     ZV_GROUP_ROW(kZVPropertyIdVScroll, kZVPropertyTypeInt32, GetVScroll, ZVPropertyAccessorOf(SetVScroll)),
-    ZV_GROUP_ROW(kZVPropertyIdHScrollbar, kZVPropertyTypeBool, GetFlag<kZVControlFlagHScrollbar>, nullptr),
-    ZV_GROUP_ROW(kZVPropertyIdVScrollbar, kZVPropertyTypeBool, GetFlag<kZVControlFlagVScrollbar>, nullptr),
+    ZV_GROUP_ROW(kZVPropertyIdHScrollbar, kZVPropertyTypeBool, GetFlag<kZVControlFlagHScrollbar>,
+                 ZVPropertyAccessorOf(SetScrollbar<false>)),
+    ZV_GROUP_ROW(kZVPropertyIdVScrollbar, kZVPropertyTypeBool, GetFlag<kZVControlFlagVScrollbar>,
+                 ZVPropertyAccessorOf(SetScrollbar<true>)),
     ZV_GROUP_ROW(kZVPropertyIdScrollbarWidth, kZVPropertyTypeInt16, GetScrollbarWidth,
                  ZVPropertyAccessorOf(SetScrollbarWidth)),
     ZV_GROUP_ROW(kZVPropertyIdControlIds, kZVPropertyTypeString, (GetChildList<true, true>), nullptr),

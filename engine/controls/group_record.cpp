@@ -7,7 +7,8 @@
 //   [margins]            flag 0x80000: left, right, top, bottom, i16 each
 //   [bounding rectangle] flag 0x2000000: x i16, y i16, width u16, height u16
 //   custom property sets
-//   embedded scrollbars  vertical, then horizontal (tag 15 each)
+//   embedded scrollbars  vertical, then horizontal (tag 15 each); a group with only hScrollbar reads its one
+//                        scrollbar as the horizontal one
 //   children             each child's record, tag first, in ring order
 //   tag 6
 // Extended block: a tag header whose tag is 1 with clipsToRect (else 0) and length 0, then the object's.
@@ -81,6 +82,7 @@ ZVIOStatus ZVGroup::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_ext
             ZV_TRY(ZVIOWriteUInt16(p_stream, m_formatted_rect.height));
         }
         ZV_TRY(ZVObjectSavePropertySetRecords(this, p_stream, p_version));
+        ZV_TRY(SaveEmbeddedScrollbars(p_stream, p_part, p_version, m_vscrollbar, m_hscrollbar));
         if (m_controls != nullptr)
         {
             ZVControl *t_child = m_controls;
@@ -150,6 +152,16 @@ ZVIOStatus ZVGroup::Load(ZVStreamRef p_stream, uint32_t p_version)
             // The byte belongs to the enclosing record.
             if (!ZVStackFileIsControlTag(t_tag))
                 return ZVIOUnreadByte(p_stream);
+            // The first scrollbars are the group's own while its flags ask for them; any others are
+            // children.
+            if (t_tag == kZVStackFileTagScrollbar)
+            {
+                bool t_taken;
+                ZV_TRY(LoadEmbeddedScrollbar(p_stream, p_version, m_vscrollbar, m_hscrollbar, m_scrollbar_width,
+                                             t_taken));
+                if (t_taken)
+                    break;
+            }
             ZVObject *t_child;
             ZV_TRY(ZVControlLoadRecord(this, p_stream, p_version, t_tag, t_child));
             // A kind this build cannot make: its length is known only to its reader, so the whole group

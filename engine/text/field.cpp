@@ -152,10 +152,10 @@ ZVField::ZVField(const ZVField &p_source)
         ZVControl *t_bar = t_which == 0 ? p_source.m_vscrollbar : p_source.m_hscrollbar;
         if (t_bar == nullptr)
             continue;
-        ZVControl *t_copy = t_bar->Clone(false, 0, false);
+        ZVControl *t_copy = CopyEmbeddedScrollbar(t_bar);
         if (t_copy == nullptr)
             continue;
-        ConfigureScrollbar(t_copy);
+        t_copy->SetFlag(kZVObjectFlagOpaque, GetFlag(kZVObjectFlagOpaque));
         (t_which == 0 ? m_vscrollbar : m_hscrollbar) = t_copy;
     }
     if (p_source.m_contents != nullptr)
@@ -882,12 +882,9 @@ void ZVField::SetLabel(ZVStringRef p_label)
 
 void ZVField::ConfigureScrollbar(ZVControl *p_bar)
 {
-    p_bar->SetOwner(this);
-    p_bar->SetMessagesEnabled(false);
-    p_bar->SetFlag(kZVObjectFlagThreeD, GetFlag(kZVObjectFlagThreeD));
+    AdoptEmbeddedScrollbar(p_bar);
+    // A field's bars are opaque with it: a transparent field shows its card through its bars too.
     p_bar->SetFlag(kZVObjectFlagOpaque, GetFlag(kZVObjectFlagOpaque));
-    p_bar->SetFlag(kZVObjectFlagDisabled, GetFlag(kZVObjectFlagDisabled));
-    p_bar->SetFlag(kZVObjectFlagTraversalOn, false);
 }
 
 ZVControl *ZVField::MakeScrollbar(bool)

@@ -284,37 +284,16 @@ void DrawCaret(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view
         DrawCaretLines(p_context, t_caret, p_view);
 }
 
-bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
-{
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 } // namespace
 
 void ZVField::LayoutScrollbars()
 {
     ZVRectangle t_rect = GetRect();
     int32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
-    int32_t t_bar = GetScrollbarWidth();
-    int32_t t_inner_width = std::max(0, int32_t(t_rect.width) - 2 * t_border);
-    int32_t t_inner_height = std::max(0, int32_t(t_rect.height) - 2 * t_border);
-    bool t_both = m_vscrollbar != nullptr && m_hscrollbar != nullptr;
-    if (m_vscrollbar != nullptr)
-    {
-        ZVRectangle t_place = {int16_t(t_rect.x + t_border + std::max(0, t_inner_width - t_bar)), int16_t(t_rect.y + t_border),
-                               uint16_t(std::min(t_bar, t_inner_width)),
-                               uint16_t(std::max(0, t_inner_height - (t_both ? t_bar : 0)))};
-        if (!SameRect(m_vscrollbar->GetRect(), t_place))
-            m_vscrollbar->SetRect(t_place);
-    }
-    if (m_hscrollbar != nullptr)
-    {
-        ZVRectangle t_place = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border + std::max(0, t_inner_height - t_bar)),
-                               uint16_t(std::max(0, t_inner_width - (t_both ? t_bar : 0))),
-                               uint16_t(std::min(t_bar, t_inner_height))};
-        if (!SameRect(m_hscrollbar->GetRect(), t_place))
-            m_hscrollbar->SetRect(t_place);
-    }
+    ZVRectangle t_inner = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border),
+                           uint16_t(std::max(0, int32_t(t_rect.width) - 2 * t_border)),
+                           uint16_t(std::max(0, int32_t(t_rect.height) - 2 * t_border))};
+    PlaceEmbeddedScrollbars(m_vscrollbar, m_hscrollbar, t_inner, GetScrollbarWidth(), 0);
 }
 
 void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool)

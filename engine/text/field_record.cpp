@@ -146,11 +146,7 @@ ZVIOStatus ZVField::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_ext
             t_record = static_cast<ZVCardContent *>(t_record->Next());
         } while (t_record != m_contents);
     }
-    if (m_vscrollbar != nullptr)
-        ZV_TRY(m_vscrollbar->Save(p_stream, p_part, false, p_version));
-    if (m_hscrollbar != nullptr)
-        ZV_TRY(m_hscrollbar->Save(p_stream, p_part, false, p_version));
-    return kZVIOStatusNormal;
+    return SaveEmbeddedScrollbars(p_stream, p_part, p_version, m_vscrollbar, m_hscrollbar);
 }
 
 ZVIOStatus ZVField::Load(ZVStreamRef p_stream, uint32_t p_version)
@@ -223,35 +219,10 @@ ZVIOStatus ZVField::Load(ZVStreamRef p_stream, uint32_t p_version)
         }
         if (t_tag == kZVStackFileTagScrollbar)
         {
-            bool t_vertical = GetFlag(kZVFieldFlagVScrollbar) && m_vscrollbar == nullptr;
-            bool t_horizontal = !t_vertical && GetFlag(kZVFieldFlagHScrollbar) && m_hscrollbar == nullptr;
-            if (t_vertical || t_horizontal)
-            {
-                ZVControl *t_bar = ZVScrollbarCreate();
-                // Without the scrollbar class the record's length is unknown: the field cannot be read.
-                if (t_bar == nullptr)
-                    return kZVIOStatusError;
-                ConfigureScrollbar(t_bar);
-                t_status = t_bar->Load(p_stream, p_version);
-                if (t_status != kZVIOStatusNormal)
-                {
-                    delete t_bar;
-                    return t_status;
-                }
-                t_bar->SetFlag(kZVObjectFlagDisabled, GetFlag(kZVObjectFlagDisabled));
-                if (t_vertical)
-                {
-                    m_vscrollbar = t_bar;
-                    m_scrollbar_width = t_bar->GetRect().width;
-                }
-                else
-                {
-                    m_hscrollbar = t_bar;
-                    if (m_vscrollbar == nullptr)
-                        m_scrollbar_width = t_bar->GetRect().height;
-                }
+            bool t_taken;
+            ZV_TRY(LoadEmbeddedScrollbar(p_stream, p_version, m_vscrollbar, m_hscrollbar, m_scrollbar_width, t_taken));
+            if (t_taken)
                 continue;
-            }
         }
         return ZVIOUnreadByte(p_stream);
     }

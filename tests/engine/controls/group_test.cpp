@@ -1,6 +1,7 @@
 // Test links: the whole engine (what it checks runs through seams the upper layers install).
 
 #include "engine/controls/group.h"
+#include "engine/controls/scrollbar.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,68 @@ TEST_F(GroupTest, MovingAGroupMovesItsChildren)
     t_group.SetRect(t_rect);
     EXPECT_EQ(t_child->GetRect().x, 27);
     EXPECT_EQ(t_child->GetRect().y, 23);
+}
+
+// A locked 100 x 100 group over 308 x 208 of content with both bars 20 thick: the bars lie along its right
+// and bottom edges, a pixel into each other's column where they meet; each spans the whole content and its
+// thumb is the part the 80 x 80 view shows, from where the content is scrolled to.
+TEST_F(GroupTest, EmbeddedScrollbarsLieAlongTheEdgesAndTheirThumbsShowTheView)
+{
+    ZVGroup t_group;
+    ZVGroup *t_child = new ZVGroup();
+    t_group.AppendControl(t_child);
+    t_child->SetRectangle(ZVRectangle{20, 20, 300, 200});
+    t_group.ComputeRect(false);
+    t_group.SetFlag(kZVObjectFlagLockLocation, true);
+    t_group.SetRect(ZVRectangle{16, 16, 100, 100});
+    t_group.SetHasScrollbar(true, true);
+    t_group.SetHasScrollbar(false, true);
+    ZVScrollbar *t_vbar = ZVScrollbarCast(t_group.GetVScrollbar());
+    ZVScrollbar *t_hbar = ZVScrollbarCast(t_group.GetHScrollbar());
+    ASSERT_NE(t_vbar, nullptr);
+    ASSERT_NE(t_hbar, nullptr);
+    struct Case
+    {
+        const char *what;
+        ZVScrollbar *bar;
+        ZVRectangle place;
+        double end;
+    };
+    const Case kCases[] = {
+        {"vertical", t_vbar, {96, 16, 20, 81}, 208},
+        {"horizontal", t_hbar, {16, 96, 81, 20}, 308},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        ZVRectangle t_rect = t_case.bar->GetRect();
+        EXPECT_EQ(t_rect.x, t_case.place.x);
+        EXPECT_EQ(t_rect.y, t_case.place.y);
+        EXPECT_EQ(t_rect.width, t_case.place.width);
+        EXPECT_EQ(t_rect.height, t_case.place.height);
+        EXPECT_EQ(t_case.bar->GetThumbPos(), 0);
+        EXPECT_EQ(t_case.bar->GetThumbSize(), 80);
+        EXPECT_EQ(t_case.bar->GetStartValue(), 0);
+        EXPECT_EQ(t_case.bar->GetEndValue(), t_case.end);
+        EXPECT_EQ(t_case.bar->GetEmbeddingOwner(), &t_group);
+        EXPECT_FALSE(t_case.bar->GetMessagesEnabled());
+        EXPECT_FALSE(t_case.bar->GetFlag(kZVObjectFlagTraversalOn));
+    }
+    ASSERT_TRUE(t_group.VScroll(50, false));
+    t_group.ResetScrollbars(true);
+    EXPECT_EQ(t_vbar->GetThumbPos(), 50);
+    EXPECT_EQ(t_hbar->GetThumbPos(), 0);
+
+    // A copy has bars of its own, embedded in it.
+    ZVGroup t_copy(t_group, false);
+    ASSERT_NE(t_copy.GetVScrollbar(), nullptr);
+    EXPECT_NE(t_copy.GetVScrollbar(), t_group.GetVScrollbar());
+    EXPECT_EQ(ZVScrollbarCast(t_copy.GetVScrollbar())->GetEmbeddingOwner(), &t_copy);
+
+    // Alone, the horizontal bar runs the whole width.
+    t_group.SetHasScrollbar(true, false);
+    EXPECT_EQ(t_group.GetVScrollbar(), nullptr);
+    EXPECT_EQ(t_hbar->GetRect().width, 100);
 }
 
 // ---- Finding and counting.

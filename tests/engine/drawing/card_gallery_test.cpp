@@ -99,6 +99,30 @@ void CheckArrowHeads(cairo_surface_t *p_surface)
     }
 }
 
+// The group "Scrolling" on the groups card (26, 116, 180 x 110, border 2) scrolled down by 30 of its 188
+// rows of content: its vertical bar (184, 118, 20 x 87) shows its thumb near the top over the trough, its
+// horizontal bar (28, 204, 157 x 20) its thumb at the left, and the corner between them stays the card's.
+void CheckGroupBars(cairo_surface_t *p_surface)
+{
+    cairo_surface_flush(p_surface);
+    struct Case
+    {
+        const char *what;
+        int x, y;
+        uint32_t pixel;
+    };
+    const Case kCases[] = {
+        {"vertical thumb's face", 194, 150, 0xDCDCDCu},
+        {"vertical thumb's dark edge", 200, 160, 0x000000u},
+        {"vertical trough below the thumb", 194, 175, 0xBBBBBBu},
+        {"horizontal thumb's face", 70, 214, 0xDCDCDCu},
+        {"horizontal trough right of the thumb", 140, 214, 0xBBBBBBu},
+        {"the corner between the bars", 195, 215, 0xFFFFFFu},
+    };
+    for (const Case &t_case : kCases)
+        EXPECT_EQ(PixelOf(p_surface, t_case.x, t_case.y), t_case.pixel) << t_case.what << std::hex;
+}
+
 // A picture matches its reference when no channel of any pixel differs by more than 48 and at most 0.5% of
 // the channels differ by more than 8.
 void ExpectLooksAsItsReference(const std::filesystem::path &p_made, const std::filesystem::path &p_reference)
@@ -183,6 +207,8 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
             CheckSmallLabels(t_ours);
         if (std::string(t_card) == "graphics")
             CheckArrowHeads(t_ours);
+        if (std::string(t_card) == "groups")
+            CheckGroupBars(t_ours);
         cairo_surface_destroy(t_ours);
         ExpectLooksAsItsReference(t_made, t_reference);
     }
