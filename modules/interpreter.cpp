@@ -1717,31 +1717,49 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
             t_nothing.value = ZVValueRetain(t_null);                                                           \
     }
 
-// The two in arguments of an inline integer kind, or the general path.
-#define QV_INTEGER_ARGUMENTS()                                                                                 \
+// Whether an inline kind may run here: it counts as a step, and its result register takes nothing (see
+// QV_TAKE_NOTHING), being empty or holding it already; else the general path.
+#define QV_QUICK_OR_GENERAL()                                                                                  \
     {                                                                                                          \
         if (t_countdown <= 1)                                                                                  \
             goto general;                                                                                      \
-        /* The result register takes nothing (see QV_TAKE_NOTHING): it is empty or holds it already. */       \
         const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
         if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
             goto general;                                                                                      \
-        const ZVScriptRegister &t_left = t_registers[t_ops[2]];                                                \
-        const ZVScriptRegister &t_right = t_registers[t_ops[3]];                                               \
-        if (t_left.scalar == t_sint32)                                                                         \
-            t_ia = int32_t(uint32_t(t_left.bits));                                                             \
-        else if (t_left.scalar == t_number && ZVScriptNumberBitsAreInteger(t_left.bits))                   \
-            t_ia = int32_t(uint32_t(t_left.bits));                                                             \
-        else if (t_left.scalar == nullptr && t_left.value != nullptr && t_left.value == t_operation->held[0])  \
-            t_ia = t_operation->held_integers[0];                                                              \
+    }
+
+// One in argument of an inline integer kind, the first or the second (p_side 0 or 1), or the general path.
+#define QV_INTEGER_ARGUMENT(p_side, r_integer)                                                                 \
+    {                                                                                                          \
+        const ZVScriptRegister &t_argument = t_registers[t_ops[2 + (p_side)]];                                 \
+        if (t_argument.scalar == t_sint32)                                                                     \
+            r_integer = int32_t(uint32_t(t_argument.bits));                                                    \
+        else if (t_argument.scalar == t_number && ZVScriptNumberBitsAreInteger(t_argument.bits))               \
+            r_integer = int32_t(uint32_t(t_argument.bits));                                                    \
+        else if (t_argument.scalar == nullptr && t_argument.value != nullptr &&                                \
+                 t_argument.value == t_operation->held[p_side])                                                \
+            r_integer = t_operation->held_integers[p_side];                                                    \
         else                                                                                                   \
             goto general;                                                                                      \
-        if (t_right.scalar == t_sint32)                                                                        \
-            t_ib = int32_t(uint32_t(t_right.bits));                                                            \
-        else if (t_right.scalar == t_number && ZVScriptNumberBitsAreInteger(t_right.bits))                   \
-            t_ib = int32_t(uint32_t(t_right.bits));                                                             \
-        else if (t_right.scalar == nullptr && t_right.value != nullptr && t_right.value == t_operation->held[1]) \
-            t_ib = t_operation->held_integers[1];                                                              \
+    }
+
+// The two in arguments of an inline integer kind, or the general path.
+#define QV_INTEGER_ARGUMENTS()                                                                                 \
+    {                                                                                                          \
+        QV_QUICK_OR_GENERAL();                                                                                 \
+        QV_INTEGER_ARGUMENT(0, t_ia);                                                                          \
+        QV_INTEGER_ARGUMENT(1, t_ib);                                                                          \
+    }
+
+// One in argument of an inline number kind as its number bits, or the general path.
+#define QV_NUMBER_ARGUMENT(p_side, r_bits)                                                                     \
+    {                                                                                                          \
+        const ZVScriptRegister &t_argument = t_registers[t_ops[2 + (p_side)]];                                 \
+        if (t_argument.scalar == t_number)                                                                     \
+            r_bits = t_argument.bits;                                                                          \
+        else if (t_argument.scalar == nullptr && t_argument.value != nullptr &&                                \
+                 t_argument.value == t_operation->held[p_side])                                                \
+            r_bits = t_operation->held_bits[p_side];                                                           \
         else                                                                                                   \
             goto general;                                                                                      \
     }
@@ -1749,29 +1767,31 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 // The two in arguments of an inline number kind as reals, and whether both are integers; or the general path.
 #define QV_NUMBER_ARGUMENTS()                                                                                  \
     {                                                                                                          \
-        if (t_countdown <= 1)                                                                                  \
-            goto general;                                                                                      \
-        const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
-        if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
-            goto general;                                                                                      \
-        const ZVScriptRegister &t_left = t_registers[t_ops[2]];                                                \
-        const ZVScriptRegister &t_right = t_registers[t_ops[3]];                                               \
+        QV_QUICK_OR_GENERAL();                                                                                 \
         uint64_t t_left_bits, t_right_bits;                                                                    \
-        if (t_left.scalar == t_number)                                                                         \
-            t_left_bits = t_left.bits;                                                                         \
-        else if (t_left.scalar == nullptr && t_left.value != nullptr && t_left.value == t_operation->held[0])  \
-            t_left_bits = t_operation->held_bits[0];                                                           \
-        else                                                                                                   \
-            goto general;                                                                                      \
-        if (t_right.scalar == t_number)                                                                        \
-            t_right_bits = t_right.bits;                                                                       \
-        else if (t_right.scalar == nullptr && t_right.value != nullptr && t_right.value == t_operation->held[1]) \
-            t_right_bits = t_operation->held_bits[1];                                                          \
-        else                                                                                                   \
-            goto general;                                                                                      \
+        QV_NUMBER_ARGUMENT(0, t_left_bits);                                                                    \
+        QV_NUMBER_ARGUMENT(1, t_right_bits);                                                                   \
         t_ra = ZVScriptNumberBitsAsReal(t_left_bits);                                                          \
         t_rb = ZVScriptNumberBitsAsReal(t_right_bits);                                                         \
         t_integers = ZVScriptNumberBitsAreInteger(t_left_bits) && ZVScriptNumberBitsAreInteger(t_right_bits);  \
+    }
+
+// An integer result, or the general path when the operation overflows (that path answers it as a real).
+#define QV_INTEGER_RESULT(p_overflows)                                                                         \
+    {                                                                                                          \
+        if (p_overflows(t_ia, t_ib, &t_ivalue))                                                                \
+            goto general;                                                                                      \
+        QV_TAKE_NOTHING();                                                                                     \
+        SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));                                 \
+        t_countdown--;                                                                                         \
+    }
+
+// A comparison's result, a C boolean.
+#define QV_TRUTH_RESULT(p_truth)                                                                               \
+    {                                                                                                          \
+        QV_TAKE_NOTHING();                                                                                     \
+        SetScalarQuickly(t_registers[t_ops[4]], t_cbool, (p_truth) ? 1 : 0);                                   \
+        t_countdown--;                                                                                         \
     }
 
 // A number result, as RunInline makes it: an integer while both were and the result fits, else a real.
@@ -1944,46 +1964,28 @@ assign_number:
 }
 integer_plus:
     QV_INTEGER_ARGUMENTS();
-    if (__builtin_add_overflow(t_ia, t_ib, &t_ivalue))
-        goto general;
-    QV_TAKE_NOTHING();
-    SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
-    t_countdown--;
+    QV_INTEGER_RESULT(__builtin_add_overflow);
     QV_ONWARD();
 integer_minus:
     QV_INTEGER_ARGUMENTS();
-    if (__builtin_sub_overflow(t_ia, t_ib, &t_ivalue))
-        goto general;
-    QV_TAKE_NOTHING();
-    SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
-    t_countdown--;
+    QV_INTEGER_RESULT(__builtin_sub_overflow);
     QV_ONWARD();
 integer_times:
     QV_INTEGER_ARGUMENTS();
-    if (__builtin_mul_overflow(t_ia, t_ib, &t_ivalue))
-        goto general;
-    QV_TAKE_NOTHING();
-    SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));
-    t_countdown--;
+    QV_INTEGER_RESULT(__builtin_mul_overflow);
     QV_ONWARD();
 integer_less:
     QV_INTEGER_ARGUMENTS();
-    QV_TAKE_NOTHING();
-    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_ia < t_ib ? 1 : 0);
-    t_countdown--;
+    QV_TRUTH_RESULT(t_ia < t_ib);
     QV_NEXT();
 integer_equal:
     QV_INTEGER_ARGUMENTS();
-    QV_TAKE_NOTHING();
-    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_ia == t_ib ? 1 : 0);
-    t_countdown--;
+    QV_TRUTH_RESULT(t_ia == t_ib);
     QV_NEXT();
 integer_compare_and_branch:
     QV_INTEGER_ARGUMENTS();
     t_truth = t_operation->inline_kind == kInlineIntegerLess ? t_ia < t_ib : t_ia == t_ib;
-    QV_TAKE_NOTHING();
-    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);
-    t_countdown--;
+    QV_TRUTH_RESULT(t_truth);
     QV_BRANCH(t_operation + 1);
     QV_NEXT();
 number_plus:
@@ -2003,9 +2005,7 @@ number_compare:
     QV_NUMBER_ARGUMENTS();
     uint8_t t_kind = t_operation->inline_kind;
     t_truth = t_kind == kInlineNumberLess ? t_ra < t_rb : t_kind == kInlineNumberGreater ? t_ra > t_rb : t_ra == t_rb;
-    QV_TAKE_NOTHING();
-    SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);
-    t_countdown--;
+    QV_TRUTH_RESULT(t_truth);
     if (t_operation->quick == kQuickNumberCompareAndBranch)
         QV_BRANCH(t_operation + 1);
     QV_NEXT();
@@ -2167,8 +2167,13 @@ failed:
 #undef QV_NEXT
 #undef QV_ONWARD
 #undef QV_TAKE_NOTHING
+#undef QV_QUICK_OR_GENERAL
+#undef QV_INTEGER_ARGUMENT
 #undef QV_INTEGER_ARGUMENTS
+#undef QV_NUMBER_ARGUMENT
 #undef QV_NUMBER_ARGUMENTS
+#undef QV_INTEGER_RESULT
+#undef QV_TRUTH_RESULT
 #undef QV_NUMBER_RESULT
 #undef QV_BRANCH
 #undef QV_CONSTANT_THEN

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -327,53 +328,61 @@ void Calls_Lua(benchmark::State &p_state)
     RunLua(p_state, kLuaCalls[p_state.range(0) - 1]);
 }
 
+// The scaled comparisons run their handler and their chunk at the unit count times the benchmark's
+// argument (1, 4 or 16); the handler answers the count times the factor, and the chunk, given the count as
+// n, checks its own result.
+void RunScaledHandler(benchmark::State &p_state, const char *p_handler, int p_unit, double p_factor)
+{
+    int t_count = p_unit * int(p_state.range(0));
+    RunHandler(p_state, p_handler, t_count, p_factor * t_count);
+}
+
+void RunScaledLua(benchmark::State &p_state, int p_unit, const char *p_chunk)
+{
+    std::string t_chunk = "local n = " + std::to_string(p_unit * int(p_state.range(0))) + p_chunk;
+    RunLua(p_state, t_chunk.c_str());
+}
+
 constexpr int kAppends = 50000;
 
 void Appends_Ours(benchmark::State &p_state)
 {
-    int t_count = kAppends * int(p_state.range(0));
-    RunHandler(p_state, "appends", t_count, 5.0 * t_count);
+    RunScaledHandler(p_state, "appends", kAppends, 5.0);
 }
 
 void Appends_Lua(benchmark::State &p_state)
 {
-    int t_count = kAppends * int(p_state.range(0));
-    std::string t_chunk = "local n = " + std::to_string(t_count) +
-                          " local parts = {} for i = 1, n do parts[#parts + 1] = 'word ' end "
-                          "local text = table.concat(parts) assert(#text == 5 * n)";
-    RunLua(p_state, t_chunk.c_str());
+    RunScaledLua(p_state, kAppends,
+                 " local parts = {} for i = 1, n do parts[#parts + 1] = 'word ' end "
+                 "local text = table.concat(parts) assert(#text == 5 * n)");
 }
 
 constexpr int kListElements = 50000;
 
 void Lists_Ours(benchmark::State &p_state)
 {
-    int t_count = kListElements * int(p_state.range(0));
-    RunHandler(p_state, "listWork", t_count, t_count);
+    RunScaledHandler(p_state, "listWork", kListElements, 1.0);
 }
 
 void Lists_Lua(benchmark::State &p_state)
 {
-    std::string t_chunk = "local n = " + std::to_string(kListElements * int(p_state.range(0))) +
-                          " local t = {} for i = 1, n do t[#t + 1] = 1 end local s = 0 for i = 1, n do s = s + t[i] end "
-                          "assert(s == n)";
-    RunLua(p_state, t_chunk.c_str());
+    RunScaledLua(p_state, kListElements,
+                 " local t = {} for i = 1, n do t[#t + 1] = 1 end local s = 0 for i = 1, n do s = s + t[i] end "
+                 "assert(s == n)");
 }
 
 constexpr int kArrayKeys = 20000;
 
 void Arrays_Ours(benchmark::State &p_state)
 {
-    int t_count = kArrayKeys * int(p_state.range(0));
-    RunHandler(p_state, "arrayWork", t_count, t_count);
+    RunScaledHandler(p_state, "arrayWork", kArrayKeys, 1.0);
 }
 
 void Arrays_Lua(benchmark::State &p_state)
 {
-    std::string t_chunk = "local n = " + std::to_string(kArrayKeys * int(p_state.range(0))) +
-                          " local t = {} for i = 0, n - 1 do t[tostring(i)] = 1 end local s = 0 "
-                          "for i = 0, n - 1 do s = s + t[tostring(i)] end assert(s == n)";
-    RunLua(p_state, t_chunk.c_str());
+    RunScaledLua(p_state, kArrayKeys,
+                 " local t = {} for i = 0, n - 1 do t[tostring(i)] = 1 end local s = 0 "
+                 "for i = 0, n - 1 do s = s + t[tostring(i)] end assert(s == n)");
 }
 
 void Foreign_Ours(benchmark::State &p_state)
@@ -386,73 +395,40 @@ void Foreign_Lua(benchmark::State &p_state)
     RunLua(p_state, "local abs = math.abs local t = 0 for i = 1, 1000000 do t = t + abs(-1) end assert(t == 1000000)");
 }
 
-} // namespace
+// Registers the comparison as its pair, ours then the baseline, each run once and reported in
+// milliseconds; a scale of 0 passes no argument.
+void RegisterPair(const std::string &p_what, void (*p_ours)(benchmark::State &), void (*p_lua)(benchmark::State &),
+                  int p_scale = 0)
+{
+    for (auto [t_side, t_run] : {std::pair{"/ours", p_ours}, std::pair{"/baseline", p_lua}})
+    {
+        benchmark::internal::Benchmark *t_benchmark = benchmark::RegisterBenchmark((p_what + t_side).c_str(), t_run);
+        if (p_scale != 0)
+            t_benchmark->Arg(p_scale);
+        t_benchmark->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
+}
 
-BENCHMARK(Additions_Ours)->Name("10,000,000 integer additions, module bytecode vs lua5.4/ours")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Additions_Lua)->Name("10,000,000 integer additions, module bytecode vs lua5.4/baseline")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Reals_Ours)->Name("5,000,000 real additions, module bytecode vs lua5.4/ours")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Reals_Lua)->Name("5,000,000 real additions, module bytecode vs lua5.4/baseline")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 1 parameter, module bytecode vs lua5.4/ours")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 1 parameter, module bytecode vs lua5.4/baseline")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 2 parameters, module bytecode vs lua5.4/ours")->Arg(2)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 2 parameters, module bytecode vs lua5.4/baseline")->Arg(2)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 3 parameters, module bytecode vs lua5.4/ours")->Arg(3)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 3 parameters, module bytecode vs lua5.4/baseline")->Arg(3)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 4 parameters, module bytecode vs lua5.4/ours")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 4 parameters, module bytecode vs lua5.4/baseline")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Fib_Ours)->Name("recursive fib(27), module bytecode vs lua5.4/ours")->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(Fib_Lua)->Name("recursive fib(27), module bytecode vs lua5.4/baseline")->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(Appends_Ours)->Name("string appends, module bytecode vs lua5.4 at 1x/ours")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 1x/baseline")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Appends_Ours)->Name("string appends, module bytecode vs lua5.4 at 4x/ours")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 4x/baseline")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Appends_Ours)->Name("string appends, module bytecode vs lua5.4 at 16x/ours")->Arg(16)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 16x/baseline")->Arg(16)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Lists_Ours)->Name("list pushes and reads, module bytecode vs lua5.4 at 1x/ours")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Lists_Lua)->Name("list pushes and reads, module bytecode vs lua5.4 at 1x/baseline")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Lists_Ours)->Name("list pushes and reads, module bytecode vs lua5.4 at 4x/ours")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Lists_Lua)->Name("list pushes and reads, module bytecode vs lua5.4 at 4x/baseline")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Lists_Ours)->Name("list pushes and reads, module bytecode vs lua5.4 at 16x/ours")->Arg(16)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Lists_Lua)->Name("list pushes and reads, module bytecode vs lua5.4 at 16x/baseline")->Arg(16)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Arrays_Ours)->Name("array stores and fetches, module bytecode vs lua5.4 at 1x/ours")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Arrays_Lua)->Name("array stores and fetches, module bytecode vs lua5.4 at 1x/baseline")->Arg(1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Arrays_Ours)->Name("array stores and fetches, module bytecode vs lua5.4 at 4x/ours")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Arrays_Lua)->Name("array stores and fetches, module bytecode vs lua5.4 at 4x/baseline")->Arg(4)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Arrays_Ours)->Name("array stores and fetches, module bytecode vs lua5.4 at 16x/ours")->Arg(16)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Arrays_Lua)->Name("array stores and fetches, module bytecode vs lua5.4 at 16x/baseline")->Arg(16)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Foreign_Ours)->Name("1,000,000 calls of a C function, module bytecode vs lua5.4/ours")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Foreign_Lua)->Name("1,000,000 calls of a C function, module bytecode vs lua5.4/baseline")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+// The scaled comparisons at 1x, 4x and 16x.
+void RegisterScaled(const std::string &p_what, void (*p_ours)(benchmark::State &), void (*p_lua)(benchmark::State &))
+{
+    for (int t_scale : {1, 4, 16})
+        RegisterPair(p_what + ", module bytecode vs lua5.4 at " + std::to_string(t_scale) + "x", p_ours, p_lua, t_scale);
+}
+
+[[maybe_unused]] const bool s_registered = [] {
+    RegisterPair("10,000,000 integer additions, module bytecode vs lua5.4", Additions_Ours, Additions_Lua);
+    RegisterPair("5,000,000 real additions, module bytecode vs lua5.4", Reals_Ours, Reals_Lua);
+    for (int t_count = 1; t_count <= 4; t_count++)
+        RegisterPair("1,000,000 calls of " + std::to_string(t_count) + (t_count == 1 ? " parameter" : " parameters") +
+                         ", module bytecode vs lua5.4",
+                     Calls_Ours, Calls_Lua, t_count);
+    RegisterPair("recursive fib(27), module bytecode vs lua5.4", Fib_Ours, Fib_Lua);
+    RegisterScaled("string appends", Appends_Ours, Appends_Lua);
+    RegisterScaled("list pushes and reads", Lists_Ours, Lists_Lua);
+    RegisterScaled("array stores and fetches", Arrays_Ours, Arrays_Lua);
+    RegisterPair("1,000,000 calls of a C function, module bytecode vs lua5.4", Foreign_Ours, Foreign_Lua);
+    return true;
+}();
+
+} // namespace

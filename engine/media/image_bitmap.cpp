@@ -13,6 +13,49 @@
 #include "engine/runtime/screen.h"
 #include "graphics/pixel_combiner.h"
 
+namespace
+{
+
+// Every pixel, row by row, replaced by what the function makes of it.
+template <class Map> void MapPixels(ZVImageBitmap *p_bitmap, Map p_map)
+{
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            t_row[x] = p_map(t_row[x]);
+    }
+}
+
+// The pixel with its alpha as given and each colour channel passed through the function.
+template <class Map> uint32_t MapChannels(uint32_t p_pixel, uint32_t p_alpha, Map p_map)
+{
+    return p_alpha << 24 | p_map((p_pixel >> 16) & 0xff) << 16 | p_map((p_pixel >> 8) & 0xff) << 8 |
+           p_map(p_pixel & 0xff);
+}
+
+// The flags of a bitmap whose every pixel has this alpha: an empty bitmap has no transparency.
+void SetUniformAlphaFlags(ZVImageBitmap *p_bitmap, uint32_t p_alpha)
+{
+    p_bitmap->has_mask = p_alpha != 255 && p_bitmap->width != 0 && p_bitmap->height != 0;
+    p_bitmap->has_alpha = p_bitmap->has_mask && p_alpha != 0;
+}
+
+// A new bitmap of the source's size and transparency, its pixels written by the function.
+template <class Fill> bool CopyWith(const ZVImageBitmap *p_source, ZVImageBitmap *&r_copy, Fill p_fill)
+{
+    ZVImageBitmap *t_copy = nullptr;
+    if (!ZVImageBitmapCreate(p_source->width, p_source->height, t_copy))
+        return false;
+    p_fill(t_copy);
+    t_copy->has_mask = p_source->has_mask;
+    t_copy->has_alpha = p_source->has_alpha;
+    r_copy = t_copy;
+    return true;
+}
+
+} // namespace
+
 bool ZVImageBitmapSizeIsValid(uint64_t p_width, uint64_t p_height)
 {
     return p_width <= kZVImageBitmapMaxSide && p_height <= kZVImageBitmapMaxSide &&
@@ -53,30 +96,18 @@ void ZVImageBitmapDestroy(ZVImageBitmap *p_bitmap)
 
 bool ZVImageBitmapCopy(const ZVImageBitmap *p_source, ZVImageBitmap *&r_copy)
 {
-    ZVImageBitmap *t_copy;
-    if (!ZVImageBitmapCreate(p_source->width, p_source->height, t_copy))
-        return false;
-    // A bitmap without pixels (a side of 0, as a GIF screen may give) has no rows to copy.
-    if (p_source->pixels != nullptr)
-        for (uint32_t y = 0; y < p_source->height; y++)
-            std::memcpy(t_copy->Row(y), p_source->Row(y), size_t(p_source->width) * 4);
-    t_copy->has_mask = p_source->has_mask;
-    t_copy->has_alpha = p_source->has_alpha;
-    r_copy = t_copy;
-    return true;
+    return CopyWith(p_source, r_copy, [p_source](ZVImageBitmap *t_copy) {
+        // A bitmap without pixels (a side of 0, as a GIF screen may give) has no rows to copy.
+        if (p_source->pixels != nullptr)
+            for (uint32_t y = 0; y < p_source->height; y++)
+                std::memcpy(t_copy->Row(y), p_source->Row(y), size_t(p_source->width) * 4);
+    });
 }
 
 void ZVImageBitmapFill(ZVImageBitmap *p_bitmap, uint32_t p_pixel)
 {
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        uint32_t *t_row = p_bitmap->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-            t_row[x] = p_pixel;
-    }
-    uint32_t t_alpha = p_pixel >> 24;
-    p_bitmap->has_mask = t_alpha != 255 && p_bitmap->width != 0 && p_bitmap->height != 0;
-    p_bitmap->has_alpha = p_bitmap->has_mask && t_alpha != 0;
+    MapPixels(p_bitmap, [p_pixel](uint32_t) { return p_pixel; });
+    SetUniformAlphaFlags(p_bitmap, p_pixel >> 24);
 }
 
 void ZVImageBitmapClear(ZVImageBitmap *p_bitmap)
@@ -110,89 +141,52 @@ void ZVImageBitmapCheckTransparency(ZVImageBitmap *p_bitmap)
 
 void ZVImageBitmapSetAlpha(ZVImageBitmap *p_bitmap, uint8_t p_alpha)
 {
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        uint32_t *t_row = p_bitmap->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-            t_row[x] = (t_row[x] & 0x00FFFFFFu) | uint32_t(p_alpha) << 24;
-    }
-    p_bitmap->has_mask = p_alpha != 255 && p_bitmap->width != 0 && p_bitmap->height != 0;
-    p_bitmap->has_alpha = p_bitmap->has_mask && p_alpha != 0;
+    MapPixels(p_bitmap, [p_alpha](uint32_t p) { return (p & 0x00FFFFFFu) | uint32_t(p_alpha) << 24; });
+    SetUniformAlphaFlags(p_bitmap, p_alpha);
 }
 
 void ZVImageBitmapPremultiply(ZVImageBitmap *p_bitmap)
 {
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        uint32_t *t_row = p_bitmap->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-        {
-            t_row[x] = ZVImagePremultiplyPixel(t_row[x]);
-        }
-    }
+    MapPixels(p_bitmap, ZVImagePremultiplyPixel);
 }
 
 void ZVImageBitmapUnpremultiply(ZVImageBitmap *p_bitmap)
 {
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        uint32_t *t_row = p_bitmap->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-        {
-            uint32_t p = t_row[x], a = p >> 24;
-            if (a == 255 || a == 0)
-                continue;
-            auto t_un = [a](uint32_t c) {
-                uint32_t v = (c * 255 + a / 2) / a;
-                return v > 255 ? 255u : v;
-            };
-            t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
-        }
-    }
+    MapPixels(p_bitmap, [](uint32_t p) {
+        uint32_t a = p >> 24;
+        if (a == 255 || a == 0)
+            return p;
+        return MapChannels(p, a, [a](uint32_t c) {
+            uint32_t v = (c * 255 + a / 2) / a;
+            return v > 255 ? 255u : v;
+        });
+    });
 }
 
 void ZVImageBitmapUnpremultiplySaturating(ZVImageBitmap *p_bitmap)
 {
     if (!p_bitmap->has_mask)
         return;
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        uint32_t *t_row = p_bitmap->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-        {
-            uint32_t p = t_row[x], a = p >> 24;
-            if (a == 255)
-                continue;
-            if (a == 0)
-            {
-                t_row[x] = 0;
-                continue;
-            }
-            auto t_un = [a](uint32_t c) { return std::min<uint32_t>(255, c * 255 / a); };
-            t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
-        }
-    }
+    MapPixels(p_bitmap, [](uint32_t p) {
+        uint32_t a = p >> 24;
+        if (a == 255)
+            return p;
+        if (a == 0)
+            return 0u;
+        return MapChannels(p, a, [a](uint32_t c) { return std::min<uint32_t>(255, c * 255 / a); });
+    });
 }
 
 void ZVImageBitmapFixPremultiplied(ZVImageBitmap *p_bitmap)
 {
     if (!p_bitmap->has_mask)
         return;
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        uint32_t *t_row = p_bitmap->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-        {
-            uint32_t p = t_row[x], a = p >> 24;
-            if (a == 0)
-            {
-                t_row[x] = 0;
-                continue;
-            }
-            auto t_fix = [a](uint32_t c) { return std::min(c, a); };
-            t_row[x] = a << 24 | t_fix((p >> 16) & 0xff) << 16 | t_fix((p >> 8) & 0xff) << 8 | t_fix(p & 0xff);
-        }
-    }
+    MapPixels(p_bitmap, [](uint32_t p) {
+        uint32_t a = p >> 24;
+        if (a == 0)
+            return 0u;
+        return MapChannels(p, a, [a](uint32_t c) { return std::min(c, a); });
+    });
 }
 
 bool ZVImageBitmapHasMask(const ZVImageBitmap *p_bitmap)
@@ -247,33 +241,23 @@ bool ZVImageBitmapCreateMask(const ZVImageBitmap *p_bitmap, uint8_t p_threshold,
 
 bool ZVImageBitmapCopyFlippedVertically(const ZVImageBitmap *p_bitmap, ZVImageBitmap *&r_copy)
 {
-    ZVImageBitmap *t_copy = nullptr;
-    if (!ZVImageBitmapCreate(p_bitmap->width, p_bitmap->height, t_copy))
-        return false;
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-        std::memcpy(t_copy->Row(p_bitmap->height - 1 - y), p_bitmap->Row(y), size_t(p_bitmap->width) * 4);
-    t_copy->has_mask = p_bitmap->has_mask;
-    t_copy->has_alpha = p_bitmap->has_alpha;
-    r_copy = t_copy;
-    return true;
+    return CopyWith(p_bitmap, r_copy, [p_bitmap](ZVImageBitmap *t_copy) {
+        for (uint32_t y = 0; y < p_bitmap->height; y++)
+            std::memcpy(t_copy->Row(p_bitmap->height - 1 - y), p_bitmap->Row(y), size_t(p_bitmap->width) * 4);
+    });
 }
 
 bool ZVImageBitmapCopyFlippedHorizontally(const ZVImageBitmap *p_bitmap, ZVImageBitmap *&r_copy)
 {
-    ZVImageBitmap *t_copy = nullptr;
-    if (!ZVImageBitmapCreate(p_bitmap->width, p_bitmap->height, t_copy))
-        return false;
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        const uint32_t *t_from = p_bitmap->Row(y);
-        uint32_t *t_to = t_copy->Row(y);
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-            t_to[p_bitmap->width - 1 - x] = t_from[x];
-    }
-    t_copy->has_mask = p_bitmap->has_mask;
-    t_copy->has_alpha = p_bitmap->has_alpha;
-    r_copy = t_copy;
-    return true;
+    return CopyWith(p_bitmap, r_copy, [p_bitmap](ZVImageBitmap *t_copy) {
+        for (uint32_t y = 0; y < p_bitmap->height; y++)
+        {
+            const uint32_t *t_from = p_bitmap->Row(y);
+            uint32_t *t_to = t_copy->Row(y);
+            for (uint32_t x = 0; x < p_bitmap->width; x++)
+                t_to[p_bitmap->width - 1 - x] = t_from[x];
+        }
+    });
 }
 
 bool ZVImageBitmapCopyFlipped(const ZVImageBitmap *p_bitmap, bool p_horizontal, ZVImageBitmap *&r_copy)

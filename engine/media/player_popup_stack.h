@@ -60,10 +60,35 @@ class ZVPlayerPopupStack : public ZVStack
     bool m_pressed_since_open = false;
 };
 
-// One popup of a kind for the whole engine: T names itself with kName and is made on first use.
+// One popup of a kind for the whole engine: T names itself with kName and is made on first use. T lists its
+// parts front-most first in kHitOrder, gives each part's rectangle in the popup's own coordinates with
+// GetPartRect, and takes a press on a part with PressPart, which answers false when the press did nothing.
 template <class T> class ZVPlayerPopupOf : public ZVPlayerPopupStack
 {
   public:
+    // The front-most part under a point in the popup's own coordinates (0 outside the popup).
+    uint32_t HitPart(int32_t p_x, int32_t p_y)
+    {
+        for (uint32_t t_part : T::kHitOrder)
+        {
+            ZVRectangle t_rect = static_cast<T *>(this)->GetPartRect(t_part);
+            if (p_x >= t_rect.x && p_y >= t_rect.y && p_x < t_rect.x + t_rect.width && p_y < t_rect.y + t_rect.height)
+                return t_part;
+        }
+        return 0;
+    }
+
+    bool MouseDown(uint32_t) override
+    {
+        NotePress();
+        // A press outside, or one that did nothing, closes the popup: it takes every press, so staying open
+        // would leave the program answering nothing but Escape.
+        uint32_t t_part = HitPart(m_mouse_x, m_mouse_y);
+        if (t_part == 0 || !static_cast<T *>(this)->PressPart(t_part))
+            Close();
+        return true;
+    }
+
     // The popup, made on first use (null when it cannot be made).
     static T *Get()
     {

@@ -31,17 +31,6 @@ ZVRectangle ZVPlayerRateStack::GetPartRect(uint32_t p_part)
     return ZVPlayerRatePartRect(p_part, m_rect, t_player != nullptr ? t_player->GetPlayRate() : 0.0);
 }
 
-uint32_t ZVPlayerRateStack::HitPart(int32_t p_x, int32_t p_y)
-{
-    for (uint32_t t_part : {kZVPlayerPartRateThumb, kZVPlayerPartRateTrack, kZVPlayerPartRatePopup})
-    {
-        ZVRectangle t_rect = GetPartRect(t_part);
-        if (p_x >= t_rect.x && p_y >= t_rect.y && p_x < t_rect.x + t_rect.width && p_y < t_rect.y + t_rect.height)
-            return t_part;
-    }
-    return 0;
-}
-
 void ZVPlayerRateStack::DrawPopup(ZVContext *p_context)
 {
     if (ZVPlayer *t_player = GetPlayer())
@@ -72,20 +61,13 @@ void ZVPlayerRateStack::Released()
         t_player->EndRateChange();
 }
 
-bool ZVPlayerRateStack::MouseDown(uint32_t)
+bool ZVPlayerRateStack::PressPart(uint32_t p_part)
 {
-    NotePress();
     ZVPlayer *t_player = GetPlayer();
-    uint32_t t_part = HitPart(m_mouse_x, m_mouse_y);
-    if (t_player == nullptr || t_part == 0)
-    {
-        // A press outside closes the popup, as the volume popup's does: the popup takes every press, so
-        // one that did nothing would leave the program answering nothing but Escape.
-        Close();
-        return true;
-    }
+    if (t_player == nullptr)
+        return false;
     t_player->BeginRateChange();
-    if (t_part == kZVPlayerPartRateThumb)
+    if (p_part == kZVPlayerPartRateThumb)
         m_pressed_part = kZVPlayerPartRateThumb;
     else
     {

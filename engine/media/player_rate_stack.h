@@ -5,6 +5,7 @@
 // interface the player draws the same slider inside itself instead.
 #pragma once
 
+#include "engine/media/player.h"
 #include "engine/media/player_popup_stack.h"
 
 class ZVPlayerRateStack : public ZVPlayerPopupOf<ZVPlayerRateStack>
@@ -12,16 +13,17 @@ class ZVPlayerRateStack : public ZVPlayerPopupOf<ZVPlayerRateStack>
   public:
     static constexpr const char *kName = "Player Rate";
 
+    // The slider's parts in the popup's own coordinates, front-most first: 7 the thumb, 5 the track, 6 the
+    // popup.
+    static constexpr uint32_t kHitOrder[] = {kZVPlayerPartRateThumb, kZVPlayerPartRateTrack, kZVPlayerPartRatePopup};
+
     ZVPlayerRateStack();
 
     void OpenFor(ZVPlayer *p_player);
 
-    bool MouseDown(uint32_t p_button) override;
-
-    // The slider's parts in the popup's own coordinates: 5 the track, 7 the thumb, 6 the popup; the part
-    // under a point (0 outside the popup).
     ZVRectangle GetPartRect(uint32_t p_part);
-    uint32_t HitPart(int32_t p_x, int32_t p_y);
+    // A press on the thumb starts a drag; one elsewhere sets the rate there. False once the player is gone.
+    bool PressPart(uint32_t p_part);
     void DrawPopup(ZVContext *p_context) override;
 
   protected:

@@ -52,17 +52,6 @@ ZVRectangle ZVPlayerVolumeStack::GetPartRect(uint32_t p_part)
     }
 }
 
-uint32_t ZVPlayerVolumeStack::HitPart(int32_t p_x, int32_t p_y)
-{
-    for (uint32_t t_part : {kZVPlayerPartVolumeKnob, kZVPlayerPartVolumeTrack, kZVPlayerPartVolumeArea})
-    {
-        ZVRectangle t_rect = GetPartRect(t_part);
-        if (p_x >= t_rect.x && p_y >= t_rect.y && p_x < t_rect.x + t_rect.width && p_y < t_rect.y + t_rect.height)
-            return t_part;
-    }
-    return 0;
-}
-
 void ZVPlayerVolumeStack::DrawPopup(ZVContext *p_context)
 {
     ZVPlayer *t_player = GetPlayer();
@@ -92,21 +81,11 @@ void ZVPlayerVolumeStack::Dragged(int32_t, int32_t p_y)
         SetLoudnessFromY(p_y);
 }
 
-bool ZVPlayerVolumeStack::MouseDown(uint32_t)
+bool ZVPlayerVolumeStack::PressPart(uint32_t p_part)
 {
-    NotePress();
-    switch (HitPart(m_mouse_x, m_mouse_y))
-    {
-    case kZVPlayerPartVolumeKnob:
+    if (p_part == kZVPlayerPartVolumeKnob)
         m_pressed_part = kZVPlayerPartVolumeKnob;
-        break;
-    case kZVPlayerPartVolumeTrack:
-    case kZVPlayerPartVolumeArea:
+    else
         SetLoudnessFromY(m_mouse_y);
-        break;
-    default:
-        Close();
-        break;
-    }
     return true;
 }

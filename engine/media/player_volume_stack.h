@@ -4,6 +4,7 @@
 // closes it. Without a user interface the player draws the same slider inside itself instead.
 #pragma once
 
+#include "engine/media/player.h"
 #include "engine/media/player_popup_stack.h"
 
 class ZVPlayerVolumeStack : public ZVPlayerPopupOf<ZVPlayerVolumeStack>
@@ -11,16 +12,17 @@ class ZVPlayerVolumeStack : public ZVPlayerPopupOf<ZVPlayerVolumeStack>
   public:
     static constexpr const char *kName = "Player Volume";
 
+    // The slider's parts in the popup's own coordinates: 3 the track, 4 the knob, 16 the level, 2 the
+    // popup; a press finds the knob first, then the track, then the popup (the level is drawn only).
+    static constexpr uint32_t kHitOrder[] = {kZVPlayerPartVolumeKnob, kZVPlayerPartVolumeTrack, kZVPlayerPartVolumeArea};
+
     ZVPlayerVolumeStack();
 
     void OpenFor(ZVPlayer *p_player);
 
-    bool MouseDown(uint32_t p_button) override;
-
-    // The slider's parts in the popup's own coordinates: 3 the track, 4 the knob, 16 the level, 2 the
-    // popup; the part under a point (0 outside the popup).
     ZVRectangle GetPartRect(uint32_t p_part);
-    uint32_t HitPart(int32_t p_x, int32_t p_y);
+    // A press on the knob starts a drag; one elsewhere sets the loudness there.
+    bool PressPart(uint32_t p_part);
     void DrawPopup(ZVContext *p_context) override;
 
   protected:

@@ -7,27 +7,12 @@
 #include "tests/modules/module_test_support.h"
 
 using qvtest::ModuleTest;
+using qvtest::Number;
+using qvtest::String;
 using qvtest::TakeError;
 
 namespace
 {
-
-ZVValueRef Number(double p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    if (p_value == int32_t(p_value))
-        ZVNumberCreateWithInteger(int32_t(p_value), t_number);
-    else
-        ZVNumberCreateWithReal(p_value, t_number);
-    return t_number;
-}
-
-ZVValueRef String(const char *p_text)
-{
-    ZVStringRef t_string = nullptr;
-    ZVStringCreateWithCString(p_text, t_string);
-    return t_string;
-}
 
 const char *const kArithmetic = "module test.calc\n"
                                 "use com.quorvane.arithmetic\n"

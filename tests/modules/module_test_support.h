@@ -18,6 +18,7 @@
 #include "foundation/typeinfo.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/system.h"
@@ -67,6 +68,35 @@ inline std::string Text(ZVValueRef p_value)
     }
     ZVValueRelease(t_description);
     return t_result;
+}
+
+// Values to pass to handlers: each a reference of the caller's, given back by it or by the call it is
+// handed to.
+inline ZVValueRef Integer(int32_t p_value)
+{
+    ZVNumberRef t_number = nullptr;
+    ZVNumberCreateWithInteger(p_value, t_number);
+    return t_number;
+}
+
+inline ZVValueRef Real(double p_value)
+{
+    ZVNumberRef t_number = nullptr;
+    ZVNumberCreateWithReal(p_value, t_number);
+    return t_number;
+}
+
+// A whole number that fits as an integer, any other as a real.
+inline ZVValueRef Number(double p_value)
+{
+    return p_value == int32_t(p_value) ? Integer(int32_t(p_value)) : Real(p_value);
+}
+
+inline ZVValueRef String(const char *p_text)
+{
+    ZVStringRef t_string = nullptr;
+    ZVStringCreateWithCString(p_text, t_string);
+    return t_string;
 }
 
 inline std::string ReadFile(const std::string &p_path)

@@ -9,32 +9,14 @@
 #include "foundation/string.h"
 #include "tests/modules/module_test_support.h"
 
+using qvtest::Integer;
 using qvtest::ModuleTest;
+using qvtest::Real;
+using qvtest::String;
 using qvtest::TakeError;
 
 namespace
 {
-
-ZVValueRef Integer(int32_t p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    ZVNumberCreateWithInteger(p_value, t_number);
-    return t_number;
-}
-
-ZVValueRef Text(const char *p_text)
-{
-    ZVStringRef t_string = nullptr;
-    ZVStringCreateWithCString(p_text, t_string);
-    return t_string;
-}
-
-ZVValueRef Real(double p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    ZVNumberCreateWithReal(p_value, t_number);
-    return t_number;
-}
 
 const char *const kScalars = "module test.scalars\n"
                              "use com.quorvane.arithmetic\n"
@@ -186,7 +168,7 @@ TEST_F(ModuleTest, ScalarRegistersGiveTheSameResultsAsBoxedValues)
         {"realSteps", {Real(3)}, "3.500000"},
         {"realSteps", {Real(0)}, "1.000000"},
         {"unassigned", {}, "error: Variables must be assigned before being used - variable never in test.scalars.unassigned"},
-        {"notAnInteger", {Text("seven")},
+        {"notAnInteger", {String("seven")},
          "error: Value is not of correct type for passing as argument - expected type <type: __builtin__.sint32> for "
          "passing to parameter Left of com.quorvane.arithmetic.IntegerPlusInteger"},
         {"wrongResult", {Integer(1)},
@@ -374,7 +356,7 @@ TEST_F(ModuleTest, UnboxedNumbersKeepTheirKindBitsAndErrors)
         {"steps", {Real(0.5), Integer(0), Integer(0)}, true, 0.5},
         {"fib", {Integer(20)}, false, 6765},
         {"fib", {Real(20)}, true, 6765},
-        {"feedArgument", {Integer(2), Text("seven")}, false, 1},
+        {"feedArgument", {Integer(2), String("seven")}, false, 1},
         {"feedArgument", {Integer(5), Real(2.5)}, true, 2.5},
         {"feedReturn", {Integer(5), Real(-4.0)}, true, -4.0},
     };
@@ -412,13 +394,13 @@ TEST_F(ModuleTest, UnboxedNumbersKeepTheirKindBitsAndErrors)
         {"stepsText", {Integer(INT32_MAX), Integer(1), Integer(1)}, "2.14748e+09"},
         {"stepsText", {Real(0.25), Integer(1), Integer(4)}, "4.25"},
         {"stepsText", {Real(-0.0), Real(-0.0), Integer(2)}, "-0"},
-        {"stepsText", {Integer(1), Text("two"), Integer(3)},
+        {"stepsText", {Integer(1), String("two"), Integer(3)},
          "error: Value is not of correct type for passing as argument - expected type <type: quorvane.lang.number> "
          "for passing to parameter Right of com.quorvane.arithmetic.NumberPlusNumber"},
-        {"feedArgument", {Integer(5), Text("seven")},
+        {"feedArgument", {Integer(5), String("seven")},
          "error: Value is not of correct type for passing as argument - expected type <type: quorvane.lang.number> "
          "for passing to parameter v of test.numbers.takesNumber"},
-        {"feedReturn", {Integer(5), Text("seven")},
+        {"feedReturn", {Integer(5), String("seven")},
          "error: Value is not of correct type for return - expected type <type: quorvane.lang.number> when returning "
          "from test.numbers.givesNumber"},
     };

@@ -4,30 +4,23 @@
 // process id.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/display_session.h"
 #include "tests/support/run_program.h"
 
-extern char **environ;
-
-class WaylandSession
+class WaylandSession : public DisplaySession
 {
   public:
     WaylandSession() = default;
-    WaylandSession(const WaylandSession &) = delete;
-    WaylandSession &operator=(const WaylandSession &) = delete;
     ~WaylandSession() { Stop(); }
 
     // Starts the compositor with one output of the size (in its logical pixels: the output has the size times
@@ -48,18 +41,16 @@ class WaylandSession
                                                 "--height=" + std::to_string(p_height), "--scale=" + std::to_string(p_scale),
                                                 "--shell=" + p_shell, "--idle-time=0", "--debug",
                                                 "--log=" + m_runtime + "/weston.log"};
-        m_compositor = Spawn(t_arguments);
+        // The compositor runs in the runtime folder, a client of no other display.
+        m_compositor = Spawn(t_arguments, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="},
+                             {"XDG_RUNTIME_DIR=" + m_runtime}, -1, m_runtime);
         if (m_compositor <= 0)
             return Fail("weston could not be started (is the weston package installed?)", r_reason);
         // Ready once its socket is there and its shell has started a client; one that ended will not be.
         for (int i = 0; i < 600; i++)
         {
-            int t_status;
-            if (waitpid(m_compositor, &t_status, WNOHANG) == m_compositor)
-            {
-                m_compositor = 0;
+            if (HasEnded(m_compositor))
                 return Fail("weston ended at start (is the weston package installed?)", r_reason);
-            }
             if (access((m_runtime + "/" + m_socket).c_str(), F_OK) == 0 &&
                 Run("weston-info").output.find("wl_compositor") != std::string::npos)
                 return true;
@@ -70,19 +61,7 @@ class WaylandSession
 
     void Stop()
     {
-        if (m_compositor > 0)
-        {
-            kill(m_compositor, SIGTERM);
-            int t_status;
-            for (int i = 0; i < 100 && waitpid(m_compositor, &t_status, WNOHANG) == 0; i++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (waitpid(m_compositor, &t_status, WNOHANG) == 0)
-            {
-                kill(m_compositor, SIGKILL);
-                waitpid(m_compositor, &t_status, 0);
-            }
-            m_compositor = 0;
-        }
+        StopProcess(m_compositor);
         if (!m_runtime.empty())
             RunCommand("rm -rf '" + m_runtime + "'");
         m_runtime.clear();
@@ -103,53 +82,6 @@ class WaylandSession
     const std::string &GetRuntimeFolder() const { return m_runtime; }
 
   private:
-    static bool Fail(const char *p_why, std::string &r_reason)
-    {
-        r_reason = p_why;
-        return false;
-    }
-
-    // The compositor, with its output thrown away, in the runtime folder; ended with the test process too
-    // (should the test die before it stops it), by the parent-death signal.
-    pid_t Spawn(const std::vector<std::string> &p_arguments)
-    {
-        std::vector<char *> t_argv;
-        for (const std::string &t_argument : p_arguments)
-            t_argv.push_back(const_cast<char *>(t_argument.c_str()));
-        t_argv.push_back(nullptr);
-        std::vector<std::string> t_env_strings;
-        for (char **e = environ; *e != nullptr; e++)
-        {
-            std::string t_entry = *e;
-            if (t_entry.rfind("DISPLAY=", 0) != 0 && t_entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-                t_entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-                t_env_strings.push_back(t_entry);
-        }
-        t_env_strings.push_back("XDG_RUNTIME_DIR=" + m_runtime);
-        std::vector<char *> t_env;
-        for (std::string &t_string : t_env_strings)
-            t_env.push_back(t_string.data());
-        t_env.push_back(nullptr);
-        std::string t_folder = m_runtime;
-        pid_t t_parent = getpid();
-        pid_t t_pid = fork();
-        if (t_pid != 0)
-            return t_pid > 0 ? t_pid : 0;
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != t_parent)
-            _exit(127);
-        int t_null = open("/dev/null", O_WRONLY);
-        if (t_null >= 0)
-        {
-            dup2(t_null, 1);
-            dup2(t_null, 2);
-        }
-        if (chdir(t_folder.c_str()) != 0)
-            _exit(127);
-        execvpe(t_argv[0], t_argv.data(), t_env.data());
-        _exit(127);
-    }
-
     pid_t m_compositor = 0;
     std::string m_runtime;
     std::string m_socket;

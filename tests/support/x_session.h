@@ -3,10 +3,6 @@
 // pictures of the screen come from the server (xwd), input through it (xdotool).
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,16 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/display_session.h"
 #include "tests/support/run_program.h"
 
-extern char **environ;
-
-class XSession
+class XSession : public DisplaySession
 {
   public:
     XSession() = default;
-    XSession(const XSession &) = delete;
-    XSession &operator=(const XSession &) = delete;
     ~XSession() { Stop(); }
 
     // Starts the server on a free display with one screen of the size, then the window manager; false
@@ -39,7 +32,7 @@ class XSession
         std::string t_fd = std::to_string(t_pipe[1]);
         std::string t_screen = std::to_string(p_width) + "x" + std::to_string(p_height) + "x24";
         std::vector<std::string> t_server = {"Xvfb", "-displayfd", t_fd, "-screen", "0", t_screen, "-nolisten", "tcp"};
-        m_server = Spawn(t_server, "", t_pipe[0]);
+        m_server = Spawn(t_server, {"DISPLAY="}, {}, t_pipe[0]);
         close(t_pipe[1]);
         if (m_server <= 0)
         {
@@ -54,7 +47,7 @@ class XSession
         if (t_number.empty())
             return Fail("Xvfb did not report its display (is the xvfb package installed?)", r_reason);
         m_display = ":" + t_number;
-        m_manager = Spawn({"openbox"}, m_display, -1);
+        m_manager = Spawn({"openbox"}, {"DISPLAY="}, {"DISPLAY=" + m_display});
         if (m_manager <= 0)
             return Fail("openbox could not be started (is the openbox package installed?)", r_reason);
         // The manager is ready when it has claimed the screen's manager selection: on a loaded machine that
@@ -63,12 +56,8 @@ class XSession
         {
             if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos)
                 return true;
-            int t_status;
-            if (waitpid(m_manager, &t_status, WNOHANG) == m_manager)
-            {
-                m_manager = 0;
+            if (HasEnded(m_manager))
                 return Fail("openbox ended before it took the screen (is the openbox package installed?)", r_reason);
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return Fail("openbox did not take the screen (is the openbox package installed?)", r_reason);
@@ -136,66 +125,6 @@ class XSession
     }
 
   private:
-    static bool Fail(const char *p_why, std::string &r_reason)
-    {
-        r_reason = p_why;
-        return false;
-    }
-
-    // The program with its output thrown away, and with DISPLAY set when one is given. It is ended with the
-    // test process too (should the test die before it stops them), by the parent-death signal.
-    static pid_t Spawn(const std::vector<std::string> &p_arguments, const std::string &p_display, int p_close)
-    {
-        std::vector<char *> t_argv;
-        for (const std::string &t_argument : p_arguments)
-            t_argv.push_back(const_cast<char *>(t_argument.c_str()));
-        t_argv.push_back(nullptr);
-        std::vector<std::string> t_env_strings;
-        for (char **e = environ; *e != nullptr; e++)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-                t_env_strings.push_back(*e);
-        if (!p_display.empty())
-            t_env_strings.push_back("DISPLAY=" + p_display);
-        std::vector<char *> t_env;
-        for (std::string &t_string : t_env_strings)
-            t_env.push_back(t_string.data());
-        t_env.push_back(nullptr);
-        pid_t t_parent = getpid();
-        pid_t t_pid = fork();
-        if (t_pid != 0)
-            return t_pid > 0 ? t_pid : 0;
-        // The child: only calls that are safe after a fork.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != t_parent)
-            _exit(127);
-        int t_null = open("/dev/null", O_WRONLY);
-        if (t_null >= 0)
-        {
-            dup2(t_null, 1);
-            dup2(t_null, 2);
-        }
-        if (p_close >= 0)
-            close(p_close);
-        execvpe(t_argv[0], t_argv.data(), t_env.data());
-        _exit(127);
-    }
-
-    static void StopProcess(pid_t &x_pid)
-    {
-        if (x_pid <= 0)
-            return;
-        kill(x_pid, SIGTERM);
-        int t_status;
-        for (int i = 0; i < 100 && waitpid(x_pid, &t_status, WNOHANG) == 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (waitpid(x_pid, &t_status, WNOHANG) == 0)
-        {
-            kill(x_pid, SIGKILL);
-            waitpid(x_pid, &t_status, 0);
-        }
-        x_pid = 0;
-    }
-
     pid_t m_server = 0;
     pid_t m_manager = 0;
     std::string m_display;

@@ -8,16 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/deleted_object_pool.h"
-#include "engine/objects/engine_globals.h"
-#include "engine/objects/object.h"
-#include "engine/script/error_list.h"
+#include "bench/support/bench_engine.h"
+#include "bench/support/bench_stack.h"
+#include "bench/support/timed_program.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/message_path.h"
-#include "engine/script/recursion.h"
 #include "engine/script/variable.h"
 #include "foundation/string.h"
-#include "engine/runtime/screen.h"
 
 namespace
 {
@@ -41,40 +38,12 @@ const char kCallScript[] = "on run\n"
                            "  add n to pTotal\n"
                            "end bump\n";
 
-class BenchStack : public ZVObject
-{
-  public:
-    explicit BenchStack(ZVObject *p_owner) : m_owner_is_root(p_owner == nullptr) { SetOwner(p_owner); }
-    ZVChunkType GetType() const override { return m_owner_is_root ? kZVChunkTypeNone : kZVChunkTypeStack; }
-    ZVObjectHandle GetStack() override { return m_owner_is_root ? ZVObject::GetStack() : GetHandle(); }
-    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
-    {
-        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
-    }
-    bool SetScript(const char *p_script)
-    {
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (!ZVStringCreateWithCString(p_script, t_text.Out()))
-            return false;
-        SetScriptText(t_text.Get());
-        return ParseScript(false, true);
-    }
-
-  private:
-    bool m_owner_is_root;
-};
-
 // One "run" message per iteration: the whole loop.
 void RunScript(benchmark::State &p_state, const char *p_script)
 {
-    ZVEngineSetGlobalDefaults();
-    if (!ZVDeletedObjectsInitialize())
-    {
-        p_state.SkipWithError("pools did not start");
+    BenchEngine t_engine(p_state);
+    if (!t_engine.IsStarted())
         return;
-    }
-    g_engine.screen = new ZVScreen();
-    ZVRecursionRecordStackBase();
     {
         BenchStack t_root(nullptr);
         BenchStack t_stack(&t_root);
@@ -89,42 +58,11 @@ void RunScript(benchmark::State &p_state, const char *p_script)
                     break;
                 }
     }
-    g_exec_errors.Clear();
-    ZVMessagePathResetState();
-    ZVEngineSetDefaultStack(nullptr);
-    delete g_engine.screen;
-    g_engine.screen = nullptr;
-    ZVDeletedObjectsFinalize();
-    ZVExecFinalizeGlobals();
-}
-
-// Runs the command and reads the microseconds its last output line reports; negative on failure.
-double RunTimedProgram(const std::string &p_command)
-{
-    FILE *t_pipe = popen(p_command.c_str(), "r");
-    if (t_pipe == nullptr)
-        return -1;
-    char t_line[256];
-    double t_micros = -1;
-    while (std::fgets(t_line, sizeof(t_line), t_pipe) != nullptr)
-        t_micros = std::strtod(t_line, nullptr);
-    if (pclose(t_pipe) != 0)
-        return -1;
-    return t_micros;
 }
 
 void RunBaseline(benchmark::State &p_state, const std::string &p_command)
 {
-    for (auto _ : p_state)
-    {
-        double t_micros = RunTimedProgram(p_command);
-        if (t_micros < 0)
-        {
-            p_state.SkipWithError("the baseline interpreter is not installed or failed");
-            return;
-        }
-        p_state.SetIterationTime(t_micros / 1e6);
-    }
+    RunTimedIterations(p_state, [&] { return RunTimedProgram(p_command); });
 }
 
 // Tcl: the loop inside a proc, as Tcl code is meant to be run (byte-compiled), timed with "time".

@@ -10,17 +10,14 @@
 #include <fstream>
 #include <string>
 
-#include "engine/objects/deleted_object_pool.h"
-#include "engine/objects/engine_globals.h"
-#include "engine/objects/object.h"
-#include "engine/script/error_list.h"
+#include "bench/support/bench_engine.h"
+#include "bench/support/bench_stack.h"
+#include "bench/support/timed_program.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/message_path.h"
-#include "engine/script/recursion.h"
 #include "engine/script/variable.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
-#include "engine/runtime/screen.h"
 
 namespace
 {
@@ -89,40 +86,12 @@ const char kFormat[] = "on run\n"
                        "  end repeat\n"
                        "end run\n";
 
-class BenchStack : public ZVObject
-{
-  public:
-    explicit BenchStack(ZVObject *p_owner) : m_owner_is_root(p_owner == nullptr) { SetOwner(p_owner); }
-    ZVChunkType GetType() const override { return m_owner_is_root ? kZVChunkTypeNone : kZVChunkTypeStack; }
-    ZVObjectHandle GetStack() override { return m_owner_is_root ? ZVObject::GetStack() : GetHandle(); }
-    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
-    {
-        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
-    }
-    bool SetScript(const char *p_script)
-    {
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (!ZVStringCreateWithCString(p_script, t_text.Out()))
-            return false;
-        SetScriptText(t_text.Get());
-        return ParseScript(false, true);
-    }
-
-  private:
-    bool m_owner_is_root;
-};
-
 // One "run" message per iteration, the data in the global gData.
 void RunScript(benchmark::State &p_state, const char *p_script, const std::string &p_data)
 {
-    ZVEngineSetGlobalDefaults();
-    if (!ZVDeletedObjectsInitialize())
-    {
-        p_state.SkipWithError("pools did not start");
+    BenchEngine t_engine(p_state);
+    if (!t_engine.IsStarted())
         return;
-    }
-    g_engine.screen = new ZVScreen();
-    ZVRecursionRecordStackBase();
     {
         ZVVariable *t_global = nullptr;
         ZVAutoRelease<ZVStringRef> t_data;
@@ -144,51 +113,25 @@ void RunScript(benchmark::State &p_state, const char *p_script, const std::strin
                     break;
                 }
     }
-    g_exec_errors.Clear();
-    ZVMessagePathResetState();
-    ZVEngineSetDefaultStack(nullptr);
-    delete g_engine.screen;
-    g_engine.screen = nullptr;
-    ZVDeletedObjectsFinalize();
-    ZVExecFinalizeGlobals();
 }
 
 // Writes the data to a file, runs the command with its path in the shell variable DATA and reads the
 // microseconds the last output line reports; negative when the interpreter is missing or failed.
-double RunTimedProgram(const std::string &p_command, const std::string &p_data)
+double RunTimedProgramOnData(const std::string &p_command, const std::string &p_data)
 {
     std::filesystem::path t_path = std::filesystem::temp_directory_path() / "quorvane_builtins_bench.txt";
     {
         std::ofstream t_out(t_path, std::ios::binary);
         t_out << p_data;
     }
-    std::string t_command = "export DATA='" + t_path.string() + "'; " + p_command;
-    FILE *t_pipe = popen(t_command.c_str(), "r");
-    double t_micros = -1;
-    if (t_pipe != nullptr)
-    {
-        char t_line[256];
-        while (std::fgets(t_line, sizeof(t_line), t_pipe) != nullptr)
-            t_micros = std::strtod(t_line, nullptr);
-        if (pclose(t_pipe) != 0)
-            t_micros = -1;
-    }
+    double t_micros = RunTimedProgram("export DATA='" + t_path.string() + "'; " + p_command);
     std::filesystem::remove(t_path);
     return t_micros;
 }
 
 void RunBaseline(benchmark::State &p_state, const char *p_command, const std::string &p_data)
 {
-    for (auto _ : p_state)
-    {
-        double t_micros = RunTimedProgram(p_command, p_data);
-        if (t_micros < 0)
-        {
-            p_state.SkipWithError("the baseline interpreter is not installed or failed");
-            return;
-        }
-        p_state.SetIterationTime(t_micros / 1e6);
-    }
+    RunTimedIterations(p_state, [&] { return RunTimedProgramOnData(p_command, p_data); });
 }
 
 // Tcl: the work inside a proc (byte-compiled), timed with "time"; the data read before the clock starts.

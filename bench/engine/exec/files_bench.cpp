@@ -13,15 +13,11 @@
 
 #include <unistd.h>
 
-#include "engine/objects/deleted_object_pool.h"
-#include "engine/objects/engine_globals.h"
-#include "engine/objects/object.h"
-#include "engine/runtime/screen.h"
+#include "bench/support/bench_engine.h"
+#include "bench/support/bench_stack.h"
 #include "engine/runtime/system_front_end.h"
-#include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/message_path.h"
-#include "engine/script/recursion.h"
 #include "foundation/data.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -73,29 +69,6 @@ bool StartSystem()
     return s_started;
 }
 
-class BenchStack : public ZVObject
-{
-  public:
-    explicit BenchStack(ZVObject *p_owner) : m_owner_is_root(p_owner == nullptr) { SetOwner(p_owner); }
-    ZVChunkType GetType() const override { return m_owner_is_root ? kZVChunkTypeNone : kZVChunkTypeStack; }
-    ZVObjectHandle GetStack() override { return m_owner_is_root ? ZVObject::GetStack() : GetHandle(); }
-    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
-    {
-        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
-    }
-    bool SetScript(const std::string &p_script)
-    {
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (!ZVStringCreateWithCString(p_script.c_str(), t_text.Out()))
-            return false;
-        SetScriptText(t_text.Get());
-        return ParseScript(false, true);
-    }
-
-  private:
-    bool m_owner_is_root;
-};
-
 // The text is built once, in a global, by doubling a line to 1 MiB and appending that a hundred times; the
 // read checks the length it got back, so that a short read fails the run instead of flattering it.
 std::string Script()
@@ -133,14 +106,9 @@ void RunScript(benchmark::State &p_state, const char *p_message)
         p_state.SkipWithError("the file could not be written");
         return;
     }
-    ZVEngineSetGlobalDefaults();
-    if (!ZVDeletedObjectsInitialize())
-    {
-        p_state.SkipWithError("pools did not start");
+    BenchEngine t_engine(p_state);
+    if (!t_engine.IsStarted())
         return;
-    }
-    g_engine.screen = new ZVScreen();
-    ZVRecursionRecordStackBase();
     {
         BenchStack t_root(nullptr);
         BenchStack t_stack(&t_root);
@@ -161,13 +129,6 @@ void RunScript(benchmark::State &p_state, const char *p_message)
             ZVValueRelease(t_message);
     }
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
-    g_exec_errors.Clear();
-    ZVMessagePathResetState();
-    ZVEngineSetDefaultStack(nullptr);
-    delete g_engine.screen;
-    g_engine.screen = nullptr;
-    ZVDeletedObjectsFinalize();
-    ZVExecFinalizeGlobals();
 }
 
 void ScriptWrite_Ours(benchmark::State &p_state)

@@ -12,25 +12,13 @@
 #include "modules/standard/standard.h"
 #include "tests/modules/module_test_support.h"
 
+using qvtest::Integer;
 using qvtest::ModuleTest;
+using qvtest::String;
 using qvtest::TakeError;
 
 namespace
 {
-
-ZVValueRef Text(const char *p_text)
-{
-    ZVStringRef t_string = nullptr;
-    ZVStringCreateWithCString(p_text, t_string);
-    return t_string;
-}
-
-ZVValueRef Integer(int32_t p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    ZVNumberCreateWithInteger(p_value, t_number);
-    return t_number;
-}
 
 const char *const kChanges = "module test.changes\n"
                              "use com.quorvane.arithmetic\n"
@@ -157,12 +145,12 @@ TEST_F(CollectionChangeTest, ChangesGiveTheSameContentsWhereverTheTargetIsShared
         {"pushes", {Integer(3)}, "3"},
         {"stores", {Integer(3)}, "2"},
         {"listCopyBetween", {}, "d,a,b|b,c|a"},
-        {"arrayCopyBetween", {Text("a"), ZVValueRetain(kZVFalse)}, "absent"},
-        {"arrayCopyBetween", {Text("b"), ZVValueRetain(kZVFalse)}, "2"},
-        {"arrayCopyBetween", {Text("c"), ZVValueRetain(kZVFalse)}, "3"},
-        {"arrayCopyBetween", {Text("a"), ZVValueRetain(kZVTrue)}, "1"},
-        {"arrayCopyBetween", {Text("b"), ZVValueRetain(kZVTrue)}, "9"},
-        {"arrayCopyBetween", {Text("c"), ZVValueRetain(kZVTrue)}, "absent"},
+        {"arrayCopyBetween", {String("a"), ZVValueRetain(kZVFalse)}, "absent"},
+        {"arrayCopyBetween", {String("b"), ZVValueRetain(kZVFalse)}, "2"},
+        {"arrayCopyBetween", {String("c"), ZVValueRetain(kZVFalse)}, "3"},
+        {"arrayCopyBetween", {String("a"), ZVValueRetain(kZVTrue)}, "1"},
+        {"arrayCopyBetween", {String("b"), ZVValueRetain(kZVTrue)}, "9"},
+        {"arrayCopyBetween", {String("c"), ZVValueRetain(kZVTrue)}, "absent"},
     };
     // Twice: the second run starts from the handlers' constants as the first did.
     for (int t_pass = 0; t_pass < 2; t_pass++)
@@ -201,7 +189,7 @@ TEST_F(CollectionChangeTest, AUniquelyHeldTargetIsChangedWhereItIs)
         else if (t_list != t_before)
             t_list_copies++;
         ZVArrayRef t_array_before = t_array;
-        ZVStringRef t_key = static_cast<ZVStringRef>(Text(std::to_string(i).c_str()));
+        ZVStringRef t_key = static_cast<ZVStringRef>(String(std::to_string(i).c_str()));
         ZVArrayStoreElementOfCaseless(t_one, t_key, t_array);
         ZVValueRelease(t_key);
         ASSERT_FALSE(ZVErrorIsPending()) << TakeError();

@@ -8,18 +8,12 @@
 #include "foundation/string.h"
 #include "tests/modules/module_test_support.h"
 
+using qvtest::Integer;
 using qvtest::ModuleTest;
 using qvtest::TakeError;
 
 namespace
 {
-
-ZVValueRef Integer(int32_t p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    ZVNumberCreateWithInteger(p_value, t_number);
-    return t_number;
-}
 
 const char *const kAppends = "module test.appends\n"
                              "use com.quorvane.arithmetic\n"
