@@ -47,20 +47,47 @@ class XSession : public DisplaySession
         if (t_number.empty())
             return Fail("Xvfb did not report its display (is the xvfb package installed?)", r_reason);
         m_display = ":" + t_number;
-        m_manager = Spawn({"openbox"}, {"DISPLAY="}, {"DISPLAY=" + m_display});
-        if (m_manager <= 0)
-            return Fail("openbox could not be started (is the openbox package installed?)", r_reason);
-        // The manager is ready when it has claimed the screen's manager selection: on a loaded machine that
-        // takes seconds; a manager that has ended will not.
+        // On a heavily loaded machine the manager now and then ends before it has taken the screen; it is
+        // started again, a few times, before the session gives up.
+        for (int t_attempt = 0; t_attempt < 3; t_attempt++)
+        {
+            m_manager = Spawn({"openbox"}, {"DISPLAY="}, {"DISPLAY=" + m_display});
+            if (m_manager <= 0)
+                return Fail("openbox could not be started (is the openbox package installed?)", r_reason);
+            switch (AwaitManager())
+            {
+            case kManagerReady:
+                return true;
+            case kManagerEnded:
+                continue;
+            case kManagerSlow:
+                return Fail("openbox did not take the screen (is the openbox package installed?)", r_reason);
+            }
+        }
+        return Fail("openbox ended before it took the screen, three times (is the openbox package installed?)",
+                    r_reason);
+    }
+
+    enum ManagerState
+    {
+        kManagerReady,
+        kManagerEnded,
+        kManagerSlow
+    };
+
+    // The manager is ready when it has claimed the screen's manager selection: on a loaded machine that
+    // takes seconds; a manager that has ended will not.
+    ManagerState AwaitManager()
+    {
         for (int i = 0; i < 600; i++)
         {
             if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos)
-                return true;
+                return kManagerReady;
             if (HasEnded(m_manager))
-                return Fail("openbox ended before it took the screen (is the openbox package installed?)", r_reason);
+                return kManagerEnded;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return Fail("openbox did not take the screen (is the openbox package installed?)", r_reason);
+        return kManagerSlow;
     }
 
     void Stop()
