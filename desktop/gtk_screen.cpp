@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
@@ -332,6 +333,12 @@ bool ZVGtkScreen::Open()
         return true;
     if (!ZVDesktopOpenGtk())
         return SetResult(ZVDesktopGtkFailure());
+    // An X server (XWayland on a Wayland desktop, too) comes first: only there does the window manager frame
+    // the windows and may a client read the screen, warp the pointer or show a status icon. A backend the
+    // user names wins.
+    const char *t_backend = getenv("GDK_BACKEND");
+    if (t_backend == nullptr || *t_backend == '\0')
+        g_gtk.gdk_set_allowed_backends("x11,wayland");
     int t_argc = 0;
     char **t_argv = nullptr;
     if (!g_gtk.gtk_init_check(&t_argc, &t_argv) || g_gtk.gdk_display_get_default() == nullptr)

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "tests/desktop/desktop_program_fixture.h"
 #include "tests/support/wayland_session.h"
+#include "tests/support/x_session.h"
 
 namespace
 {
@@ -76,6 +78,7 @@ class GtkWaylandTest : public DesktopProgramTest
     {
         DesktopProgramTest::TearDown();
         m_compositor.Stop();
+        m_x.reset();
     }
 
     // The compositor (with the shell and the output's scale; 1024 by 768 device pixels) and the engine as
@@ -195,6 +198,8 @@ class GtkWaylandTest : public DesktopProgramTest
     }
 
     WaylandSession m_compositor;
+    // An X server beside the compositor, for the tests that have both.
+    std::unique_ptr<XSession> m_x;
 };
 
 // The stack's window shows its card, at the stack's size; the script sizes it and the window follows, its
@@ -291,6 +296,28 @@ TEST_F(GtkWaylandTest, WhatOnlyAnXServerDoesIsRefusedByName)
     EXPECT_TRUE(WaitForOutput("live [] up")) << Output();
     // Nothing of this took the engine down: its card is still there.
     EXPECT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+}
+
+// With an X display there as well (XWayland on a Wayland desktop), the windows are the X server's: its window
+// manager frames them and what only X11 does works; nothing shows on the compositor.
+TEST_F(GtkWaylandTest, WithAnXDisplayTooTheWindowsAreTheXServers)
+{
+    std::string t_failure;
+    m_x = std::make_unique<XSession>();
+    ASSERT_TRUE(m_x->Start(1024, 768, t_failure)) << t_failure;
+    ASSERT_TRUE(m_compositor.Start(1024, 768, t_failure)) << t_failure;
+    m_environment = m_compositor.Socket() + " DISPLAY=" + m_x->GetDisplay();
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open true 1 1; 0,0,1024,768")) << Output();
+    // The window manager's frame holds the stack's window, its content at the stack's rect.
+    std::string t_tree = m_x->Run("xwininfo -tree -root").output;
+    size_t t_at = t_tree.find("\"Wayland Test");
+    ASSERT_NE(t_at, std::string::npos) << t_tree;
+    std::string t_line = t_tree.substr(t_at, t_tree.find('\n', t_at) - t_at);
+    EXPECT_NE(t_line.find("400x300+"), std::string::npos) << t_line;
+    EXPECT_NE(t_line.find(" +100+120"), std::string::npos) << t_line;
+    EXPECT_TRUE(Command("set the screenMouseLoc to \"10,10\"")) << Output();
+    EXPECT_EQ(CardOnOutput(0, 0), "no card");
 }
 
 } // namespace
