@@ -243,7 +243,9 @@ TEST_F(GtkWaylandTest, TheCompositorSizingTheWindowSendsResizeStack)
 TEST_F(GtkWaylandTest, AtAnOutputScaleOf2TheCardIsDrawnAtThatScale)
 {
     Open("desktop-shell.so", 2, "open true 2 2; 0,0,512,384");
-    EXPECT_EQ(CardOnOutput(800, 600), "800 by 600, 2 black columns");
+    // Small enough for its window, title bar and all, to fit on the output.
+    ASSERT_TRUE(Command("set the rect of this stack to \"100,120,300,270\"")) << Output();
+    EXPECT_EQ(CardOnOutput(400, 300), "400 by 300, 2 black columns");
     EXPECT_TRUE(Command("set the usePixelScaling to true")) << Output();
     EXPECT_TRUE(Command("set the usePixelScaling to false", "with error 804")) << Output();
 }
@@ -318,6 +320,32 @@ TEST_F(GtkWaylandTest, WithAnXDisplayTooTheWindowsAreTheXServers)
     EXPECT_NE(t_line.find(" +100+120"), std::string::npos) << t_line;
     EXPECT_TRUE(Command("set the screenMouseLoc to \"10,10\"")) << Output();
     EXPECT_EQ(CardOnOutput(0, 0), "no card");
+}
+
+// Under Wayland the client draws the frame: a stack whose decorations ask for a title has GTK's title bar
+// (the stack's title and a close box) above its card, and the card fills the content below it whole, its
+// origin the content's (the line at card x 100 is 100 columns into the red). Decorations without a title leave
+// the window frameless.
+TEST_F(GtkWaylandTest, ATitledWindowHasGtksTitleBarAboveItsWholeCard)
+{
+    Open("desktop-shell.so", 1, "open true 1 1; 0,0,1024,768");
+    ASSERT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+    ASSERT_TRUE(Command("put \"content \" & the width of this stack & \",\" & the height of this stack")) << Output();
+    EXPECT_TRUE(WaitForOutput("content 400,300")) << Output();
+    uint32_t t_x = 0, t_y = 0;
+    ASSERT_TRUE(CardCorner(t_x, t_y));
+    EXPECT_EQ(OutputPixel(t_x + 99, t_y + 150), 0xFF0000u);
+    EXPECT_EQ(OutputPixel(t_x + 100, t_y + 150), 0x000000u);
+    EXPECT_EQ(OutputPixel(t_x + 101, t_y + 150), 0xFF0000u);
+    // The title bar: light rows above the card.
+    uint32_t t_bar = OutputPixel(t_x + 20, t_y - 10);
+    EXPECT_GT(t_bar & 0xFF, 0xD0u) << std::hex << t_bar;
+    EXPECT_GT((t_bar >> 8) & 0xFF, 0xD0u) << std::hex << t_bar;
+    ASSERT_TRUE(Command("set the decorations of this stack to \"system\"")) << Output();
+    EXPECT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+    ASSERT_TRUE(CardCorner(t_x, t_y));
+    uint32_t t_above = OutputPixel(t_x + 20, t_y - 10);
+    EXPECT_LT(t_above & 0xFF, 0xD0u) << std::hex << t_above;
 }
 
 } // namespace
