@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,10 @@ end resizeStack
 on closeStack
    put "closeStack " & the short name of this stack
 end closeStack
+on closeStackRequest
+   put "closeStackRequest " & the short name of this stack
+   pass closeStackRequest
+end closeStackRequest
 -- The left half of the window clear, the right half shown.
 command shapeHalf
    repeat 200 times
@@ -87,7 +92,7 @@ class GtkWaylandTest : public DesktopProgramTest
     {
         std::string t_failure;
         ASSERT_TRUE(m_compositor.Start(1024 / p_scale, 768 / p_scale, t_failure, p_shell, p_scale)) << t_failure;
-        m_environment = m_compositor.Environment();
+        m_environment = m_compositor.Environment() + m_client;
         StartEngine();
         ASSERT_TRUE(WaitForOutput(p_line)) << Output();
     }
@@ -198,6 +203,8 @@ class GtkWaylandTest : public DesktopProgramTest
     }
 
     WaylandSession m_compositor;
+    // More of the engine's environment.
+    std::string m_client;
     // An X server beside the compositor, for the tests that have both.
     std::unique_ptr<XSession> m_x;
 };
@@ -346,6 +353,29 @@ TEST_F(GtkWaylandTest, ATitledWindowHasGtksTitleBarAboveItsWholeCard)
     ASSERT_TRUE(CardCorner(t_x, t_y));
     uint32_t t_above = OutputPixel(t_x + 20, t_y - 10);
     EXPECT_LT(t_above & 0xFF, 0xD0u) << std::hex << t_above;
+}
+
+// The title bar shows the stack's title, and its close box asks the stack as the window manager's does under
+// X11: closeStackRequest, then the stack closes (its handler passes). The title bar is read and clicked by a
+// GTK module of the test's own, the headless compositor having no pointer.
+TEST_F(GtkWaylandTest, TheTitleBarsCloseBoxSendsCloseStackRequest)
+{
+    std::string t_probe = m_folder + "/probe";
+    m_client = std::string(" GTK_MODULES=") + QV_TITLE_BAR_PROBE + " QV_TITLE_BAR_PROBE_FILE=" + t_probe;
+    Open("desktop-shell.so", 1, "open true 1 1; 0,0,1024,768");
+    ASSERT_TRUE(Command("set the label of this stack to \"Setup\"")) << Output();
+    ASSERT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+    std::ofstream(t_probe) << "";
+    std::string t_seen;
+    for (int i = 0; i < 200 && t_seen.empty(); i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_seen = ReadFile(t_probe + ".seen");
+    }
+    EXPECT_EQ(t_seen, "title bar \"Setup\"\nclose box\n");
+    EXPECT_TRUE(WaitForOutput("closeStackRequest Wayland Test")) << Output();
+    EXPECT_TRUE(WaitForOutput("closeStack Wayland Test")) << Output();
+    EXPECT_EQ(CardOnOutput(0, 0), "no card");
 }
 
 } // namespace
