@@ -63,7 +63,7 @@
     X(g_filename_to_uri) X(g_filename_from_uri) X(gtk_page_setup_get_paper_size)                             \
     X(gtk_dialog_get_widget_for_response) X(gdk_window_move_resize) X(cairo_paint_with_alpha)               \
     X(gdk_set_allowed_backends) X(gtk_fixed_new) X(gtk_container_add) X(gtk_widget_set_has_window)            \
-    X(gtk_widget_get_allocated_width) X(gtk_widget_get_allocated_height) X(gtk_widget_set_size_request) X(gtk_window_get_decorated)
+    X(gtk_widget_get_allocated_width) X(gtk_widget_get_allocated_height) X(gtk_window_get_decorated)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions

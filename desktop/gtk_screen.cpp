@@ -289,14 +289,6 @@ void OnContentAllocated(GtkWidget *p_widget, GdkRectangle *, gpointer p_data)
         ZVEventQueuePostWindowReshape(t_stack, 1.0f);
 }
 
-// The content below a frame of GTK's asks for the stack's size, so that the window is made that much larger
-// than it, whatever the frame's title bar measures at the time.
-void SizeContent(StackWindow *p_window, const ZVRectangle &p_area)
-{
-    if (p_window->content != p_window->widget)
-        g_gtk.gtk_widget_set_size_request(p_window->content, ClampSide(p_area.width), ClampSide(p_area.height));
-}
-
 void CloseRequested(void *p_context, int p_completed)
 {
     ZVObjectHandle *t_handle = static_cast<ZVObjectHandle *>(p_context);
@@ -633,7 +625,6 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     else if (!ZVDesktopDisplayIsX11())
         g_gtk.gtk_window_set_decorated(AsWindow(t_widget), FALSE);
     t_window->content = t_content;
-    SizeContent(t_window, p_rect);
     g_gtk.gtk_widget_set_app_paintable(t_widget, TRUE);
     g_gtk.gtk_widget_set_app_paintable(t_content, TRUE);
     g_gtk.gtk_widget_set_can_focus(t_widget, TRUE);
@@ -784,7 +775,6 @@ void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
         ApplyStyle(t_window);
     ZVRectangle t_area = WindowArea(t_window);
     MoveWindow(t_window);
-    SizeContent(t_window, t_area);
     g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(t_area.width), ClampSide(t_area.height));
 }
 
