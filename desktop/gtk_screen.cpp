@@ -833,10 +833,11 @@ void ZVGtkScreen::ApplyStyle(void *p_window)
         StackWindow *t_owner = static_cast<StackWindow *>(t_window->style.owner);
         ZVDesktopApplyWindowHints(t_window->widget, t_hints, t_owner != nullptr ? t_owner->widget : nullptr);
         // GTK's own frame under Wayland: a title bar (with the close box) when the decorations ask for a title.
-        // A window shown is shown again (as a new surface) with or without it: the compositor would keep the
-        // old frame's extents.
+        // The window is made again with or without it: one changed in place keeps the old frame's extents,
+        // which then cut the card.
         gboolean t_titled = (t_hints.frame & kZVDFrameTitle) != 0;
-        if (t_window->content != t_window->widget && g_gtk.gtk_window_get_decorated(AsWindow(t_window->widget)) != t_titled)
+        if (t_window->content != t_window->widget &&
+            g_gtk.gtk_window_get_decorated(AsWindow(t_window->widget)) != t_titled)
         {
             bool t_shown = g_gtk.gtk_widget_get_mapped(t_window->widget);
             if (t_shown)
