@@ -61,7 +61,9 @@
     X(g_list_free_full) X(gtk_page_setup_unix_dialog_new) X(gtk_page_setup_unix_dialog_set_page_setup)        \
     X(gtk_page_setup_unix_dialog_get_page_setup) X(gtk_page_setup_unix_dialog_set_print_settings)             \
     X(g_filename_to_uri) X(g_filename_from_uri) X(gtk_page_setup_get_paper_size)                             \
-    X(gtk_dialog_get_widget_for_response) X(gdk_window_move_resize) X(cairo_paint_with_alpha)
+    X(gtk_dialog_get_widget_for_response) X(gdk_window_move_resize) X(cairo_paint_with_alpha)               \
+    X(gdk_set_allowed_backends) X(gtk_fixed_new) X(gtk_container_add) X(gtk_widget_set_has_window)            \
+    X(gtk_widget_get_allocated_width) X(gtk_widget_get_allocated_height) X(gtk_window_get_decorated)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
@@ -48,6 +49,9 @@ namespace
 struct StackWindow
 {
     GtkWidget *widget = nullptr;
+    // Where the card is drawn and the pointer's events come: the window itself, or under Wayland a child
+    // below the title bar GTK draws (the window's frame is the client's own there).
+    GtkWidget *content = nullptr;
     ZVObjectHandle stack;
     // The content rectangle last asked for, in screen coordinates; the window system may place it
     // elsewhere, and the configure events tell where.
@@ -255,7 +259,8 @@ gboolean OnConfigure(GtkWidget *p_widget, GdkEventConfigure *, gpointer p_data)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_data);
     GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(p_widget);
-    if (t_gdk == nullptr)
+    // A window with a frame of its own hears its content's size from the content (OnContentAllocated).
+    if (t_gdk == nullptr || t_window->content != t_window->widget)
         return FALSE;
     // A Wayland client is never told where its windows are (GDK answers 0, 0): only the size is the window
     // system's there, and the place stays the one asked for (GetStackWindowRect).
@@ -267,6 +272,21 @@ gboolean OnConfigure(GtkWidget *p_widget, GdkEventConfigure *, gpointer p_data)
     if (ZVStack *t_stack = StackOf(p_data))
         ZVEventQueuePostWindowReshape(t_stack, 1.0f);
     return FALSE;
+}
+
+// The content below a frame the client draws is the stack's rectangle: its size is the window's as the
+// stack sees it (the frame's title bar and shadow being GTK's).
+void OnContentAllocated(GtkWidget *p_widget, GdkRectangle *, gpointer p_data)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_data);
+    ZVRectangle t_size = {0, 0, ClampSide(uint32_t(std::max(g_gtk.gtk_widget_get_allocated_width(p_widget), 1))),
+                          ClampSide(uint32_t(std::max(g_gtk.gtk_widget_get_allocated_height(p_widget), 1)))};
+    if (t_window->known && t_window->actual.width == t_size.width && t_window->actual.height == t_size.height)
+        return;
+    t_window->actual = t_size;
+    t_window->known = true;
+    if (ZVStack *t_stack = StackOf(p_data))
+        ZVEventQueuePostWindowReshape(t_stack, 1.0f);
 }
 
 void CloseRequested(void *p_context, int p_completed)
@@ -332,6 +352,12 @@ bool ZVGtkScreen::Open()
         return true;
     if (!ZVDesktopOpenGtk())
         return SetResult(ZVDesktopGtkFailure());
+    // An X server (XWayland on a Wayland desktop, too) comes first: only there does the window manager frame
+    // the windows and may a client read the screen, warp the pointer or show a status icon. A backend the
+    // user names wins.
+    const char *t_backend = getenv("GDK_BACKEND");
+    if (t_backend == nullptr || *t_backend == '\0')
+        g_gtk.gdk_set_allowed_backends("x11,wayland");
     int t_argc = 0;
     char **t_argv = nullptr;
     if (!g_gtk.gtk_init_check(&t_argc, &t_argv) || g_gtk.gdk_display_get_default() == nullptr)
@@ -578,31 +604,53 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
         break;
     }
     g_gtk.gtk_window_set_type_hint(AsWindow(t_widget), t_tip ? GDK_WINDOW_TYPE_HINT_TOOLTIP : t_hint);
-    // Under Wayland GTK draws a window's frame itself, inside the window, where the card would be: the
-    // windows go without one.
-    if (!ZVDesktopDisplayIsX11())
+    // Under Wayland GTK draws a window's frame itself, inside the window: a stack window's card goes in a
+    // child of its own below the title bar, so that the frame neither covers nor moves it. Popups have no
+    // frame.
+    GtkWidget *t_content = t_widget;
+    if (!ZVDesktopDisplayIsX11() && !t_popup)
+    {
+        t_content = g_gtk.gtk_fixed_new();
+        if (t_content == nullptr)
+        {
+            g_gtk.gtk_widget_destroy(t_widget);
+            delete t_window;
+            return nullptr;
+        }
+        g_gtk.gtk_widget_set_has_window(t_content, TRUE);
+        g_gtk.gtk_container_add(reinterpret_cast<GtkContainer *>(t_widget), t_content);
+        g_gtk.gtk_widget_show(t_content);
+        Connect(t_content, "size-allocate", G_CALLBACK(OnContentAllocated), t_window);
+    }
+    else if (!ZVDesktopDisplayIsX11())
         g_gtk.gtk_window_set_decorated(AsWindow(t_widget), FALSE);
+    t_window->content = t_content;
     g_gtk.gtk_widget_set_app_paintable(t_widget, TRUE);
+    g_gtk.gtk_widget_set_app_paintable(t_content, TRUE);
     g_gtk.gtk_widget_set_can_focus(t_widget, TRUE);
     g_gtk.gtk_widget_add_events(t_widget, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
                                               GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                               GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
                                               GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
-    Connect(t_widget, "draw", G_CALLBACK(OnDraw), t_window);
-    Connect(t_widget, "motion-notify-event", G_CALLBACK(OnMotion), t_window);
-    Connect(t_widget, "button-press-event", G_CALLBACK(OnButton), t_window);
-    Connect(t_widget, "button-release-event", G_CALLBACK(OnButton), t_window);
+    if (t_content != t_widget)
+        g_gtk.gtk_widget_add_events(t_content, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                                   GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK |
+                                                   GDK_LEAVE_NOTIFY_MASK);
+    Connect(t_content, "draw", G_CALLBACK(OnDraw), t_window);
+    Connect(t_content, "motion-notify-event", G_CALLBACK(OnMotion), t_window);
+    Connect(t_content, "button-press-event", G_CALLBACK(OnButton), t_window);
+    Connect(t_content, "button-release-event", G_CALLBACK(OnButton), t_window);
     Connect(t_widget, "key-press-event", G_CALLBACK(OnKey), t_window);
     Connect(t_widget, "key-release-event", G_CALLBACK(OnKey), t_window);
-    Connect(t_widget, "enter-notify-event", G_CALLBACK(OnCrossing), t_window);
-    Connect(t_widget, "leave-notify-event", G_CALLBACK(OnCrossing), t_window);
+    Connect(t_content, "enter-notify-event", G_CALLBACK(OnCrossing), t_window);
+    Connect(t_content, "leave-notify-event", G_CALLBACK(OnCrossing), t_window);
     Connect(t_widget, "focus-in-event", G_CALLBACK(OnFocus), t_window);
     Connect(t_widget, "focus-out-event", G_CALLBACK(OnFocus), t_window);
     Connect(t_widget, "configure-event", G_CALLBACK(OnConfigure), t_window);
     Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
     Connect(t_widget, "map-event", G_CALLBACK(OnMapped), t_window);
-    ZVGtkDropTargetAttach(t_widget, p_stack);
-    ZVGtkDragSourceAttach(t_widget, p_stack);
+    ZVGtkDropTargetAttach(t_content, p_stack);
+    ZVGtkDragSourceAttach(t_content, p_stack);
     ZVDesktopUseRootVisual(t_widget);
     // Under Wayland every window is of an alpha visual, so that its opacity and shape can be drawn.
     if (!ZVDesktopDisplayIsX11())
@@ -628,7 +676,7 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     if (IsLive())
     {
         // The views shown here belong to others and outlive the window.
-        ZVGtkNativeViewReleaseAll(t_window->widget);
+        ZVGtkNativeViewReleaseAll(t_window->content);
         g_gtk.gtk_widget_destroy(t_window->widget);
     }
     delete t_window;
@@ -639,7 +687,7 @@ bool ZVGtkScreen::PlaceNativeView(void *p_window, void *p_view, const ZVRectangl
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
     return t_window != nullptr && IsLive() &&
-           ZVGtkNativeViewPlace(t_window->widget, static_cast<GtkWidget *>(p_view), p_rect, p_clip, p_visible);
+           ZVGtkNativeViewPlace(t_window->content, static_cast<GtkWidget *>(p_view), p_rect, p_clip, p_visible);
 }
 
 void ZVGtkScreen::RemoveNativeView(void *p_view)
@@ -785,6 +833,22 @@ void ZVGtkScreen::ApplyStyle(void *p_window)
                                                              ClampSide(WindowArea(t_window).height));
         StackWindow *t_owner = static_cast<StackWindow *>(t_window->style.owner);
         ZVDesktopApplyWindowHints(t_window->widget, t_hints, t_owner != nullptr ? t_owner->widget : nullptr);
+        // GTK's own frame under Wayland: a title bar (with the close box) when the decorations ask for a title.
+        // The window is made again with or without it: one changed in place keeps the old frame's extents,
+        // which then cut the card.
+        gboolean t_titled = (t_hints.frame & kZVDFrameTitle) != 0;
+        if (t_window->content != t_window->widget &&
+            g_gtk.gtk_window_get_decorated(AsWindow(t_window->widget)) != t_titled)
+        {
+            bool t_shown = g_gtk.gtk_widget_get_mapped(t_window->widget);
+            if (t_shown)
+                g_gtk.gtk_widget_hide(t_window->widget);
+            g_gtk.gtk_widget_unrealize(t_window->widget);
+            g_gtk.gtk_window_set_decorated(AsWindow(t_window->widget), t_titled);
+            g_gtk.gtk_widget_realize(t_window->widget);
+            if (t_shown)
+                g_gtk.gtk_widget_show(t_window->widget);
+        }
     }
     ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(t_window->widget), t_window->shape,
                               t_window->style.ignore_mouse_events);
@@ -858,7 +922,7 @@ void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_are
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
     if (t_window != nullptr && IsLive())
-        g_gtk.gtk_widget_queue_draw_area(t_window->widget, p_area.x, p_area.y, p_area.width, p_area.height);
+        g_gtk.gtk_widget_queue_draw_area(t_window->content, p_area.x, p_area.y, p_area.width, p_area.height);
 }
 
 bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers)

@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 
 #include "tests/desktop/desktop_program_fixture.h"
 #include "tests/support/wayland_session.h"
+#include "tests/support/x_session.h"
 
 namespace
 {
@@ -38,6 +41,10 @@ end resizeStack
 on closeStack
    put "closeStack " & the short name of this stack
 end closeStack
+on closeStackRequest
+   put "closeStackRequest " & the short name of this stack
+   pass closeStackRequest
+end closeStackRequest
 -- The left half of the window clear, the right half shown.
 command shapeHalf
    repeat 200 times
@@ -76,6 +83,7 @@ class GtkWaylandTest : public DesktopProgramTest
     {
         DesktopProgramTest::TearDown();
         m_compositor.Stop();
+        m_x.reset();
     }
 
     // The compositor (with the shell and the output's scale; 1024 by 768 device pixels) and the engine as
@@ -84,7 +92,7 @@ class GtkWaylandTest : public DesktopProgramTest
     {
         std::string t_failure;
         ASSERT_TRUE(m_compositor.Start(1024 / p_scale, 768 / p_scale, t_failure, p_shell, p_scale)) << t_failure;
-        m_environment = m_compositor.Environment();
+        m_environment = m_compositor.Environment() + m_client;
         StartEngine();
         ASSERT_TRUE(WaitForOutput(p_line)) << Output();
     }
@@ -195,6 +203,10 @@ class GtkWaylandTest : public DesktopProgramTest
     }
 
     WaylandSession m_compositor;
+    // More of the engine's environment.
+    std::string m_client;
+    // An X server beside the compositor, for the tests that have both.
+    std::unique_ptr<XSession> m_x;
 };
 
 // The stack's window shows its card, at the stack's size; the script sizes it and the window follows, its
@@ -238,7 +250,9 @@ TEST_F(GtkWaylandTest, TheCompositorSizingTheWindowSendsResizeStack)
 TEST_F(GtkWaylandTest, AtAnOutputScaleOf2TheCardIsDrawnAtThatScale)
 {
     Open("desktop-shell.so", 2, "open true 2 2; 0,0,512,384");
-    EXPECT_EQ(CardOnOutput(800, 600), "800 by 600, 2 black columns");
+    // Small enough for its window, title bar and all, to fit on the output.
+    ASSERT_TRUE(Command("set the rect of this stack to \"100,120,300,270\"")) << Output();
+    EXPECT_EQ(CardOnOutput(400, 300), "400 by 300, 2 black columns");
     EXPECT_TRUE(Command("set the usePixelScaling to true")) << Output();
     EXPECT_TRUE(Command("set the usePixelScaling to false", "with error 804")) << Output();
 }
@@ -291,6 +305,77 @@ TEST_F(GtkWaylandTest, WhatOnlyAnXServerDoesIsRefusedByName)
     EXPECT_TRUE(WaitForOutput("live [] up")) << Output();
     // Nothing of this took the engine down: its card is still there.
     EXPECT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+}
+
+// With an X display there as well (XWayland on a Wayland desktop), the windows are the X server's: its window
+// manager frames them and what only X11 does works; nothing shows on the compositor.
+TEST_F(GtkWaylandTest, WithAnXDisplayTooTheWindowsAreTheXServers)
+{
+    std::string t_failure;
+    m_x = std::make_unique<XSession>();
+    ASSERT_TRUE(m_x->Start(1024, 768, t_failure)) << t_failure;
+    ASSERT_TRUE(m_compositor.Start(1024, 768, t_failure)) << t_failure;
+    m_environment = m_compositor.Socket() + " DISPLAY=" + m_x->GetDisplay();
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open true 1 1; 0,0,1024,768")) << Output();
+    // The window manager's frame holds the stack's window, its content at the stack's rect.
+    std::string t_tree = m_x->Run("xwininfo -tree -root").output;
+    size_t t_at = t_tree.find("\"Wayland Test");
+    ASSERT_NE(t_at, std::string::npos) << t_tree;
+    std::string t_line = t_tree.substr(t_at, t_tree.find('\n', t_at) - t_at);
+    EXPECT_NE(t_line.find("400x300+"), std::string::npos) << t_line;
+    EXPECT_NE(t_line.find(" +100+120"), std::string::npos) << t_line;
+    EXPECT_TRUE(Command("set the screenMouseLoc to \"10,10\"")) << Output();
+    EXPECT_EQ(CardOnOutput(0, 0), "no card");
+}
+
+// Under Wayland the client draws the frame: a stack whose decorations ask for a title has GTK's title bar
+// (the stack's title and a close box) above its card, and the card fills the content below it whole, its
+// origin the content's (the line at card x 100 is 100 columns into the red). Decorations without a title leave
+// the window frameless.
+TEST_F(GtkWaylandTest, ATitledWindowHasGtksTitleBarAboveItsWholeCard)
+{
+    Open("desktop-shell.so", 1, "open true 1 1; 0,0,1024,768");
+    ASSERT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+    ASSERT_TRUE(Command("put \"content \" & the width of this stack & \",\" & the height of this stack")) << Output();
+    EXPECT_TRUE(WaitForOutput("content 400,300")) << Output();
+    uint32_t t_x = 0, t_y = 0;
+    ASSERT_TRUE(CardCorner(t_x, t_y));
+    EXPECT_EQ(OutputPixel(t_x + 99, t_y + 150), 0xFF0000u);
+    EXPECT_EQ(OutputPixel(t_x + 100, t_y + 150), 0x000000u);
+    EXPECT_EQ(OutputPixel(t_x + 101, t_y + 150), 0xFF0000u);
+    // The title bar: light rows above the card.
+    uint32_t t_bar = OutputPixel(t_x + 20, t_y - 10);
+    EXPECT_GT(t_bar & 0xFF, 0xD0u) << std::hex << t_bar;
+    EXPECT_GT((t_bar >> 8) & 0xFF, 0xD0u) << std::hex << t_bar;
+    ASSERT_TRUE(Command("set the decorations of this stack to \"system\"")) << Output();
+    EXPECT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+    ASSERT_TRUE(CardCorner(t_x, t_y));
+    uint32_t t_above = OutputPixel(t_x + 20, t_y - 10);
+    EXPECT_LT(t_above & 0xFF, 0xD0u) << std::hex << t_above;
+}
+
+// The title bar shows the stack's title, and its close box asks the stack as the window manager's does under
+// X11: closeStackRequest, then the stack closes (its handler passes). The title bar is read and clicked by a
+// GTK module of the test's own, the headless compositor having no pointer.
+TEST_F(GtkWaylandTest, TheTitleBarsCloseBoxSendsCloseStackRequest)
+{
+    std::string t_probe = m_folder + "/probe";
+    m_client = std::string(" GTK_MODULES=") + QV_TITLE_BAR_PROBE + " QV_TITLE_BAR_PROBE_FILE=" + t_probe;
+    Open("desktop-shell.so", 1, "open true 1 1; 0,0,1024,768");
+    ASSERT_TRUE(Command("set the label of this stack to \"Setup\"")) << Output();
+    ASSERT_EQ(CardOnOutput(400, 300), "400 by 300, 1 black columns");
+    std::ofstream(t_probe) << "";
+    std::string t_seen;
+    for (int i = 0; i < 200 && t_seen.empty(); i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_seen = ReadFile(t_probe + ".seen");
+    }
+    EXPECT_EQ(t_seen, "title bar \"Setup\"\nclose box\n");
+    EXPECT_TRUE(WaitForOutput("closeStackRequest Wayland Test")) << Output();
+    EXPECT_TRUE(WaitForOutput("closeStack Wayland Test")) << Output();
+    EXPECT_EQ(CardOnOutput(0, 0), "no card");
 }
 
 } // namespace

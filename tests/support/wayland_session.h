@@ -68,10 +68,10 @@ class WaylandSession : public DisplaySession
     }
 
     // The variables that make a program a client of this compositor (and of no X server).
-    std::string Environment() const
-    {
-        return "XDG_RUNTIME_DIR=" + m_runtime + " WAYLAND_DISPLAY=" + m_socket + " GDK_BACKEND=wayland";
-    }
+    std::string Environment() const { return Socket() + " GDK_BACKEND=wayland"; }
+
+    // The compositor's socket alone, as a Wayland desktop gives it, the toolkit choosing its backend.
+    std::string Socket() const { return "XDG_RUNTIME_DIR=" + m_runtime + " WAYLAND_DISPLAY=" + m_socket; }
 
     // A command run as a client of the compositor, in the runtime folder.
     ProcessResult Run(const std::string &p_command) const
