@@ -204,7 +204,8 @@ TEST_F(NativeLayerWindowTest, WhereViewsOverlapTheUpperControlsViewShows)
     StartEngine();
     ASSERT_TRUE(WaitForOutput("kind com.quorvane.tests.native_view")) << Output();
     ASSERT_TRUE(WaitForPixel(200, 220, kBlue)) << std::hex << PixelAt(200, 220) << "\n" << Output();
-    ASSERT_TRUE(Command("create widget \"G\" as \"com.quorvane.tests.native_view\"\nset the green of widget \"G\" to true\n"
+    ASSERT_TRUE(Command("create widget \"G\" as \"com.quorvane.tests.native_view\"\n"
+                        "set the green of widget \"G\" to true\n"
                         "set the rect of widget \"G\" to \"200,100,350,250\"\n"
                         "return the layer of widget \"V\" && the layer of widget \"G\" && the green of widget \"G\"",
                         "1 2 true"))
@@ -242,7 +243,8 @@ TEST_F(NativeLayerWindowTest, WhereViewsOverlapTheUpperControlsViewShows)
     ASSERT_TRUE(Command("create card \"Two\"\n"
                         "create widget \"L\" as \"com.quorvane.tests.native_view\"\n"
                         "set the rect of widget \"L\" to \"50,50,250,200\"\n"
-                        "create widget \"M\" as \"com.quorvane.tests.native_view\"\nset the green of widget \"M\" to true\n"
+                        "create widget \"M\" as \"com.quorvane.tests.native_view\"\n"
+                        "set the green of widget \"M\" to true\n"
                         "set the rect of widget \"M\" to \"200,100,350,250\"\n"
                         "set the layer of widget \"M\" to 1\n"
                         "return the layer of widget \"M\" && the number of this card",
