@@ -1,7 +1,10 @@
 // Views inside a stack's window, each in a clipping box of a fixed container of the window's.
 #include "desktop/gtk_native_view.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "desktop/gtk_library.h"
 #include "engine/media/image_bitmap.h"
@@ -15,7 +18,9 @@ namespace
     X(gtk_container_get_children) X(gtk_container_propagate_draw) X(gtk_bin_get_child) X(gtk_widget_get_parent) \
     X(gtk_widget_set_size_request) X(gtk_widget_show) X(gtk_widget_hide) X(gtk_widget_destroy)               \
     X(gtk_layout_new) X(gtk_layout_put) X(gtk_layout_move) X(g_object_set_data) X(g_object_get_data)           \
-    X(g_object_unref) X(g_list_free) X(gdk_display_get_default) X(g_type_name)
+    X(g_object_unref) X(g_list_free) X(gdk_display_get_default) X(g_type_name) X(gtk_widget_get_window)       \
+    X(gtk_widget_get_realized) X(gdk_window_restack) X(gdk_window_lower)                \
+    X(gtk_container_child_get)
 
 struct Functions
 {
@@ -136,6 +141,78 @@ void ZVGtkNativeViewRemove(GtkWidget *p_view)
     if (!Find() || p_view == nullptr || BoxOf(p_view) == nullptr)
         return;
     SendHome(p_view);
+}
+
+bool ZVGtkNativeViewRestack(GtkWidget *p_view, GtkWidget *p_below)
+{
+    if (!Find() || p_view == nullptr)
+        return false;
+    GtkWidget *t_box = BoxOf(p_view);
+    GtkWidget *t_below_box = p_below != nullptr ? BoxOf(p_below) : nullptr;
+    GtkWidget *t_container = t_box != nullptr ? f.gtk_widget_get_parent(t_box) : nullptr;
+    if (t_container == nullptr || (p_below != nullptr && (t_below_box == nullptr || t_below_box == t_box ||
+                                                          f.gtk_widget_get_parent(t_below_box) != t_container)))
+        return false;
+    // The container draws its boxes in the order of its children, and makes their windows in that order
+    // when it is made again: the boxes from the new place on are put back in the new order (a fixed
+    // container has no way to move a child in its list).
+    GList *t_children = f.gtk_container_get_children(reinterpret_cast<GtkContainer *>(t_container));
+    std::vector<GtkWidget *> t_old, t_new;
+    for (GList *t_each = t_children; t_each != nullptr; t_each = t_each->next)
+        t_old.push_back(static_cast<GtkWidget *>(t_each->data));
+    f.g_list_free(t_children);
+    for (GtkWidget *t_each : t_old)
+        if (t_each != t_box)
+            t_new.push_back(t_each);
+    size_t t_at = 0;
+    if (t_below_box != nullptr)
+    {
+        while (t_at < t_new.size() && t_new[t_at] != t_below_box)
+            t_at++;
+        t_at++;
+    }
+    t_new.insert(t_new.begin() + std::ptrdiff_t(std::min(t_at, t_new.size())), t_box);
+    size_t t_first = 0;
+    while (t_first < t_new.size() && t_first < t_old.size() && t_new[t_first] == t_old[t_first])
+        t_first++;
+    if (t_first == t_new.size())
+        return true;
+    struct Put
+    {
+        GtkWidget *box;
+        gint x, y;
+    };
+    std::vector<Put> t_puts;
+    for (size_t i = t_first; i < t_new.size(); i++)
+    {
+        Put t_put = {t_new[i], 0, 0};
+        f.gtk_container_child_get(reinterpret_cast<GtkContainer *>(t_container), t_put.box, "x", &t_put.x, "y",
+                                  &t_put.y, nullptr);
+        f.object_ref(t_put.box);
+        t_puts.push_back(t_put);
+    }
+    for (const Put &t_put : t_puts)
+        f.gtk_container_remove(reinterpret_cast<GtkContainer *>(t_container), t_put.box);
+    for (const Put &t_put : t_puts)
+    {
+        f.gtk_fixed_put(reinterpret_cast<GtkFixed *>(t_container), t_put.box, t_put.x, t_put.y);
+        f.g_object_unref(t_put.box);
+    }
+    // The window system stacks the boxes' own windows: those made again come up in the new order, over the
+    // others; the one placed is put just above the one below it (or at the bottom) in case it was not.
+    if (!f.gtk_widget_get_realized(t_container) || !f.gtk_widget_get_realized(t_box))
+        return true;
+    GdkWindow *t_window = f.gtk_widget_get_window(t_box);
+    GdkWindow *t_below_window = t_below_box != nullptr && f.gtk_widget_get_realized(t_below_box)
+                                    ? f.gtk_widget_get_window(t_below_box)
+                                    : nullptr;
+    if (t_window == nullptr)
+        return true;
+    if (t_below_box == nullptr)
+        f.gdk_window_lower(t_window);
+    else if (t_below_window != nullptr)
+        f.gdk_window_restack(t_window, t_below_window, TRUE);
+    return true;
 }
 
 void ZVGtkNativeViewReleaseAll(GtkWidget *p_window)

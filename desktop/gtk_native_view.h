@@ -15,6 +15,9 @@ class ZVImageBitmap;
 bool ZVGtkNativeViewPlace(GtkWidget *p_window, GtkWidget *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
                           bool p_visible);
 void ZVGtkNativeViewRemove(GtkWidget *p_view);
+// The view's box goes just above the box of p_below (null: below every box of the window); false when either
+// view is not placed, or they are in different windows.
+bool ZVGtkNativeViewRestack(GtkWidget *p_view, GtkWidget *p_below);
 // Every view of the window goes back to its own parent (before the window is destroyed).
 void ZVGtkNativeViewReleaseAll(GtkWidget *p_window);
 // Draws the window's views over what the window drew.

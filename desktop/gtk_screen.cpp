@@ -696,6 +696,11 @@ void ZVGtkScreen::RemoveNativeView(void *p_view)
         ZVGtkNativeViewRemove(static_cast<GtkWidget *>(p_view));
 }
 
+bool ZVGtkScreen::RestackNativeView(void *p_view, void *p_below)
+{
+    return IsLive() && ZVGtkNativeViewRestack(static_cast<GtkWidget *>(p_view), static_cast<GtkWidget *>(p_below));
+}
+
 bool ZVGtkScreen::SnapshotNativeView(void *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap)
 {
     return IsLive() && ZVGtkNativeViewSnapshot(static_cast<GtkWidget *>(p_view), p_width, p_height, r_bitmap);

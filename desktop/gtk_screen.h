@@ -53,6 +53,7 @@ class ZVGtkScreen : public ZVScreen
     bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
                          bool p_visible) override;
     void RemoveNativeView(void *p_view) override;
+    bool RestackNativeView(void *p_view, void *p_below) override;
     bool SnapshotNativeView(void *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap) override;
     bool GetNativeDisplay(void *&r_display) override;
 

@@ -2,12 +2,14 @@
 #include "engine/exec/windowed_native_layer.h"
 
 #include <new>
+#include <vector>
 
 #include "engine/drawing/context.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/native_layer.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_visitor.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/stack.h"
 #include "graphics/image.h"
@@ -24,7 +26,12 @@ class ZVWindowedNativeLayer : public ZVNativeLayer
     void *GetNativeView() const override { return m_view; }
 
   protected:
-    void DoAttach() override { Place(); }
+    // A view placed anew comes up in its control's layer, not over every view placed before it.
+    void DoAttach() override
+    {
+        Place();
+        DoRelayer();
+    }
     void DoDetach() override { Unplace(); }
     // The screen's picture of the view, drawn where the view is: what a picture of the card (a snapshot)
     // shows of it. A hidden view is drawn by nobody (the toolkit draws only what shows), so the control's own
@@ -60,9 +67,55 @@ class ZVWindowedNativeLayer : public ZVNativeLayer
         m_viewport = p_viewport;
         Place();
     }
-    void DoRelayer() override {}
+    // Among the views of the window, the view goes just above the view of the nearest object below its
+    // control among the control's siblings (at the bottom when none has one), so views overlap as their
+    // controls do. Only the current card's views are in the window.
+    void DoRelayer() override
+    {
+        if (!m_placed || g_engine.screen == nullptr || !OnCurrentCard())
+            return;
+        ZVObject *t_owner = GetOwner()->GetOwner();
+        if (t_owner == nullptr)
+            return;
+        SiblingsBelow t_below(GetOwner(), t_owner);
+        t_owner->VisitChildren(kZVVisitStyleDepthFirst, 0, &t_below);
+        // Nearest first; one whose view is not in this window (not placed) is passed over.
+        for (auto t_each = t_below.views.rbegin(); t_each != t_below.views.rend(); ++t_each)
+            if (g_engine.screen->RestackNativeView(m_view, *t_each))
+                return;
+        g_engine.screen->RestackNativeView(m_view, nullptr);
+    }
 
   private:
+    // The views of the control's siblings below it, bottom first (the children of one owner, visited in
+    // layer order; a group's own children are not its siblings).
+    struct SiblingsBelow : ZVObjectVisitor
+    {
+        SiblingsBelow(ZVObject *p_control, ZVObject *p_owner) : control(p_control), owner(p_owner) {}
+        bool OnObject(ZVObject *p_object) override
+        {
+            if (p_object == control)
+                return false;
+            if (p_object->GetOwner() == owner && p_object->GetNativeLayer() != nullptr &&
+                p_object->GetNativeLayer()->IsOpen() && p_object->GetNativeLayer()->GetNativeView() != nullptr)
+                views.push_back(p_object->GetNativeLayer()->GetNativeView());
+            return true;
+        }
+        ZVObject *control;
+        ZVObject *owner;
+        std::vector<void *> views;
+    };
+
+    // Whether the control is on its stack's current card (inside groups or not).
+    bool OnCurrentCard() const
+    {
+        ZVObject *t_card = GetOwner();
+        while (t_card != nullptr && t_card->GetType() != kZVChunkTypeCard)
+            t_card = t_card->GetOwner();
+        ZVObjectHandle t_stack = GetOwner()->GetStack();
+        return t_card != nullptr && t_stack.IsValid() && ZVStackGetCurrentCard(t_stack.Get()) == t_card;
+    }
+
     // The window of the owner's stack, or null while it has none (not open, or no user interface).
     void *StackWindow() const
     {

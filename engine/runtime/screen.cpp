@@ -773,6 +773,11 @@ bool ZVScreen::PlaceNativeView(void *, void *, const ZVRectangle &, const ZVRect
 
 void ZVScreen::RemoveNativeView(void *) {}
 
+bool ZVScreen::RestackNativeView(void *, void *)
+{
+    return false;
+}
+
 bool ZVScreen::SnapshotNativeView(void *, uint32_t, uint32_t, ZVImageBitmap *&)
 {
     return false;

@@ -149,6 +149,10 @@ class ZVScreen
     virtual bool PlaceNativeView(void *p_window, void *p_view, const ZVRectangle &p_rect, const ZVRectangle &p_clip,
                                  bool p_visible);
     virtual void RemoveNativeView(void *p_view);
+    // Puts a placed view just above p_below in its window's order of views, or below every other view when
+    // p_below is null, without moving, sizing or showing it; false when either is not placed in the same
+    // window (the plain screen places none).
+    virtual bool RestackNativeView(void *p_view, void *p_below);
     // A picture of a view placed in a window, drawn at the size with every pixel opaque, for drawing the view
     // into a context; false when it cannot be had (the plain screen has no views).
     virtual bool SnapshotNativeView(void *p_view, uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);

@@ -2,7 +2,8 @@
 // painted blue, over the widget's own yellow drawing), and the view shows in the stack's window at the
 // widget's rectangle, follows it when it moves, is in a snapshot of the widget, hides and shows with it,
 // steps aside in the pointer tool and goes when the widget goes; and it shows only on the card and inside the
-// content of every group that holds the widget, following the widget's moves, the groups' sizes and scrolls.
+// content of every group that holds the widget, following the widget's moves, the groups' sizes and scrolls;
+// where views overlap, the one of the upper control shows.
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -35,6 +36,7 @@ end startUp
 
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kLime = 0x00FF00;
 
 class NativeLayerWindowTest : public DesktopProgramTest
 {
@@ -193,6 +195,75 @@ TEST_F(NativeLayerWindowTest, TheViewShowsOnlyOnTheCardAndInsideItsGroups)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(PixelAt(175, 148), kBlue);
     EXPECT_EQ(PixelAt(175, 200), kBlue);
+}
+
+// "V" (blue, card 50,50,250,200) and a lime widget over it (card 200,100,350,250) overlap at card 200-250 by
+// 100-200, seen at 300-350 by 220-320 on the screen.
+TEST_F(NativeLayerWindowTest, WhereViewsOverlapTheUpperControlsViewShows)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("kind com.quorvane.tests.native_view")) << Output();
+    ASSERT_TRUE(WaitForPixel(200, 220, kBlue)) << std::hex << PixelAt(200, 220) << "\n" << Output();
+    ASSERT_TRUE(Command("create widget \"G\" as \"com.quorvane.tests.native_view\"\n"
+                        "set the green of widget \"G\" to true\n"
+                        "set the rect of widget \"G\" to \"200,100,350,250\"\n"
+                        "return the layer of widget \"V\" && the layer of widget \"G\" && the green of widget \"G\"",
+                        "1 2 true"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(325, 270, kLime)) << std::hex << PixelAt(325, 270) << "\n" << Output();
+    EXPECT_EQ(PixelAt(400, 340), kLime);
+    EXPECT_EQ(PixelAt(200, 220), kBlue);
+
+    // Each way of changing the layer puts the views in the controls' order.
+    const struct
+    {
+        const char *command;
+        uint32_t overlap;
+    } t_cases[] = {
+        {"set the layer of widget \"V\" to 2", kBlue},
+        {"relayer widget \"V\" to back of owner", kLime},
+        {"relayer widget \"G\" before widget \"V\"", kBlue},
+        {"set the layer of widget \"G\" to 2", kLime},
+    };
+    for (const auto &t_case : t_cases)
+    {
+        ASSERT_TRUE(Command(t_case.command)) << t_case.command << "\n" << Output();
+        EXPECT_TRUE(WaitForPixel(325, 270, t_case.overlap)) << t_case.command << " " << std::hex << PixelAt(325, 270);
+        // Neither view moved: each still shows where only it is.
+        EXPECT_EQ(PixelAt(200, 220), kBlue) << t_case.command;
+        EXPECT_EQ(PixelAt(400, 340), kLime) << t_case.command;
+    }
+
+    // Hidden and shown again, the upper view stays upper.
+    ASSERT_TRUE(Command("hide widget \"V\"\nshow widget \"V\"")) << Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitForPixel(325, 270, kLime)) << std::hex << PixelAt(325, 270);
+
+    // Another card's views come up in its controls' order when it opens, and go when it closes.
+    ASSERT_TRUE(Command("create card \"Two\"\n"
+                        "create widget \"L\" as \"com.quorvane.tests.native_view\"\n"
+                        "set the rect of widget \"L\" to \"50,50,250,200\"\n"
+                        "create widget \"M\" as \"com.quorvane.tests.native_view\"\n"
+                        "set the green of widget \"M\" to true\n"
+                        "set the rect of widget \"M\" to \"200,100,350,250\"\n"
+                        "set the layer of widget \"M\" to 1\n"
+                        "return the layer of widget \"M\" && the number of this card",
+                        "1 2"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(325, 270, kBlue)) << std::hex << PixelAt(325, 270);
+    ASSERT_TRUE(Command("go to card 1\nset the green of widget \"V\" to true\nset the green of widget \"G\" to false"))
+        << Output();
+    EXPECT_TRUE(WaitForPixel(325, 270, kBlue)) << std::hex << PixelAt(325, 270);
+    EXPECT_TRUE(WaitForPixel(200, 220, kLime)) << std::hex << PixelAt(200, 220);
+    ASSERT_TRUE(Command("go to card \"Two\"\nreturn the number of this card", "2")) << Output();
+    EXPECT_TRUE(WaitForPixel(200, 220, kBlue)) << std::hex << PixelAt(200, 220) << "\n" << Output();
+    EXPECT_EQ(PixelAt(325, 270), kBlue);
+    EXPECT_EQ(PixelAt(400, 340), kLime);
+    ASSERT_TRUE(Command("go to card 1")) << Output();
+    EXPECT_TRUE(WaitForPixel(325, 270, kBlue)) << std::hex << PixelAt(325, 270);
+    EXPECT_EQ(PixelAt(200, 220), kLime);
+    ASSERT_TRUE(Command("delete card \"Two\"\ndelete widget \"G\"")) << Output();
+    EXPECT_TRUE(WaitForPixel(325, 270, kLime)) << std::hex << PixelAt(325, 270);
 }
 
 } // namespace
