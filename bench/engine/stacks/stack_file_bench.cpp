@@ -1,6 +1,8 @@
-// Loading and saving a binary stack file of 10,000 cards carrying 50,000 custom properties (five per card),
-// beside a plain copy of the same file, in the same run: `cp` in a child process (whose start-up is most of
-// its time at this size) and the same bytes read and written in this process, which is the copy to beat.
+// Loading and saving binary stack files beside a plain copy of the same file, in the same run, for two shapes
+// of about 2 MB each: 10,000 cards carrying 50,000 custom properties (five per card), where the cost is per
+// object, and an ordinary stack of 100 cards whose fields hold styled text, four of them with a picture,
+// where it is per byte. The copy is `cp` in a child process (whose start-up is most of its time at this
+// size) and the same bytes read and written in this process, which is the copy to beat.
 // Every write goes to a new file, as the save's temporary file is: rewriting the same file in place would
 // make each pass wait for the disk to finish the pass before it, on both sides.
 // Two save comparisons: the serialiser writing to an open file beside the copy, neither synced; and the
@@ -13,9 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "engine/media/image.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/media/image_codecs.h"
+#include "engine/media/image_compressed_data.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
@@ -23,6 +30,8 @@
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/text/field.h"
+#include "engine/text/field_html.h"
 #include "foundation/array.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
@@ -39,6 +48,10 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kCardCount = 10000;
 constexpr uint32_t kPropertiesPerCard = 5;
+constexpr uint32_t kTextCardCount = 100;
+constexpr uint32_t kParagraphsPerField = 80;
+constexpr uint32_t kPictureCount = 4;
+constexpr uint32_t kPictureSide = 200;
 
 struct StackFile
 {
@@ -67,7 +80,7 @@ bool StartEngine()
     return s_started;
 }
 
-ZVStack *MakeStack()
+ZVStack *MakePropertiesStack()
 {
     ZVStack *t_stack = nullptr;
     if (!ZVStackSecurityCreateStack(t_stack))
@@ -103,6 +116,90 @@ ZVStack *MakeStack()
     return t_stack;
 }
 
+// A field's page: paragraphs of runs in five styles (plain, bold, coloured, linked, italic), about 100
+// characters each.
+std::string FieldHTML(uint32_t p_card)
+{
+    std::string t_html;
+    for (uint32_t i = 0; i < kParagraphsPerField; i++)
+    {
+        t_html += "<p>Card " + std::to_string(p_card) + ", paragraph " + std::to_string(i) + ": the quick brown fox ";
+        t_html += "<b>jumps over </b><font color=\"#FF0000\">the lazy dog </font><a href=\"http://example.com/";
+        t_html += std::to_string(i % 20) + "\">and runs </a><i>far away into the trees beyond the river.</i></p>";
+    }
+    return t_html;
+}
+
+// A picture of smooth gradients with fine noise, as PNG data (which an image keeps as it is given).
+std::vector<uint8_t> PicturePNG(uint32_t p_seed)
+{
+    std::vector<uint8_t> t_bytes;
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!ZVImageBitmapCreate(kPictureSide, kPictureSide, t_bitmap))
+        return t_bytes;
+    uint32_t t_state = 12345 + p_seed;
+    for (uint32_t y = 0; y < kPictureSide; y++)
+        for (uint32_t x = 0; x < kPictureSide; x++)
+        {
+            t_state = t_state * 1103515245 + 12345;
+            uint32_t t_noise = (t_state >> 16) & 63;
+            t_bitmap->Row(y)[x] = 0xFF000000u | ((x + t_noise) & 0xFF) << 16 | ((y + t_noise) & 0xFF) << 8 |
+                                  ((x + y + t_noise + p_seed * 40) & 0xFF);
+        }
+    if (!ZVImageExportPNG(t_bitmap, nullptr, t_bytes))
+        t_bytes.clear();
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_bytes;
+}
+
+ZVStack *MakeTextStack()
+{
+    ZVStack *t_stack = nullptr;
+    if (!ZVStackSecurityCreateStack(t_stack))
+        return nullptr;
+    t_stack->SetNameFromCString("Text Bench");
+    t_stack->SetRect({0, 0, 800, 600});
+    for (uint32_t i = 0; i < kTextCardCount; i++)
+    {
+        ZVCard *t_card = new ZVCard();
+        t_card->SetNameFromCString(("page " + std::to_string(i)).c_str());
+        t_stack->AppendCard(t_card);
+        t_card->SetSize(800, 600);
+        ZVField *t_field = new ZVField();
+        t_field->SetNameFromCString("Body");
+        t_field->SetOwner(t_card);
+        t_field->Attach(1, false);
+        t_field->SetRect({10, 10, 780, 400});
+        std::string t_html = FieldHTML(i);
+        ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_html.data(), uint32_t(t_html.size()), false);
+        if (t_ring == nullptr || !t_field->SetParagraphs(t_ring, t_card->GetId(), false))
+            return t_stack;
+        if (i % (kTextCardCount / kPictureCount) == 0)
+        {
+            std::vector<uint8_t> t_png = PicturePNG(i);
+            ZVImage *t_image = new ZVImage();
+            t_image->SetNameFromCString("Picture");
+            t_image->SetOwner(t_card);
+            t_image->Attach(1, false);
+            t_image->SetRect({10, 420, uint16_t(kPictureSide), uint16_t(kPictureSide)});
+            // Stored as the PNG data itself, as setting an image's text to such data stores it.
+            ZVImageCompressedData *t_record = nullptr;
+            bool t_stored = !t_png.empty() && ZVImageCompressedDataCreate(kZVImageCompressionPNG, t_record) &&
+                            ZVImageCopyBlock(t_png.data(), uint32_t(t_png.size()), t_record->data);
+            if (t_stored)
+            {
+                t_record->size = uint32_t(t_png.size());
+                t_stored = t_image->SetRepFromCompressed(t_record);
+            }
+            if (t_record != nullptr)
+                ZVImageCompressedDataFree(t_record);
+            if (!t_stored)
+                return t_stack;
+        }
+    }
+    return t_stack;
+}
+
 ZVIOStatus SaveTo(ZVStack *p_stack, const std::string &p_path)
 {
     unlink(p_path.c_str());
@@ -133,27 +230,40 @@ ZVStack *LoadFrom(const std::string &p_path)
     return t_stack;
 }
 
-// Made once per run; every side works on the same file.
-StackFile &GetStackFile()
+enum Shape
 {
-    static StackFile s_file;
-    if (!s_file.folder.empty())
-        return s_file;
-    s_file.folder = fs::temp_directory_path() / ("stack_file_bench_" + std::to_string(getpid()));
-    fs::create_directories(s_file.folder);
-    s_file.file = s_file.folder / "bench.sov";
-    s_file.path = s_file.file.string();
-    std::atexit([] {
-        delete s_file.stack;
-        fs::remove_all(s_file.folder);
-    });
+    kShapeProperties,
+    kShapeText,
+};
+
+// Made once per run and shape; every side works on the same file.
+StackFile &GetStackFile(Shape p_shape)
+{
+    static StackFile s_files[2];
+    StackFile &t_file = s_files[p_shape];
+    if (!t_file.folder.empty())
+        return t_file;
+    t_file.folder = fs::temp_directory_path() /
+                    ("stack_file_bench_" + std::to_string(getpid()) + (p_shape == kShapeText ? "_text" : ""));
+    fs::create_directories(t_file.folder);
+    t_file.file = t_file.folder / "bench.sov";
+    t_file.path = t_file.file.string();
+    static bool s_cleanup = std::atexit([] {
+                                for (StackFile &t_each : s_files)
+                                {
+                                    delete t_each.stack;
+                                    if (!t_each.folder.empty())
+                                        fs::remove_all(t_each.folder);
+                                }
+                            }) == 0;
+    (void)s_cleanup;
     if (!StartEngine())
-        return s_file;
-    s_file.stack = MakeStack();
-    s_file.ready = s_file.stack != nullptr && SaveTo(s_file.stack, s_file.path) == kZVIOStatusNormal;
-    if (s_file.ready)
-        s_file.size = fs::file_size(s_file.file);
-    return s_file;
+        return t_file;
+    t_file.stack = p_shape == kShapeText ? MakeTextStack() : MakePropertiesStack();
+    t_file.ready = t_file.stack != nullptr && SaveTo(t_file.stack, t_file.path) == kZVIOStatusNormal;
+    if (t_file.ready)
+        t_file.size = fs::file_size(t_file.file);
+    return t_file;
 }
 
 bool Copy(const StackFile &p_file)
@@ -185,17 +295,23 @@ bool CopyInProcess(const StackFile &p_file, bool p_safe = false)
     return t_ok && (!p_safe || std::rename(t_temporary.c_str(), (p_file.path + ".copy").c_str()) == 0);
 }
 
-void Load_Ours(benchmark::State &p_state)
+StackFile *ReadyFile(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile &t_file = GetStackFile();
-    if (!t_file.ready)
-    {
-        p_state.SkipWithError("the stack file could not be made");
+    StackFile &t_file = GetStackFile(p_shape);
+    if (t_file.ready)
+        return &t_file;
+    p_state.SkipWithError("the stack file could not be made");
+    return nullptr;
+}
+
+void Load_Ours(benchmark::State &p_state, Shape p_shape)
+{
+    StackFile *t_file = ReadyFile(p_state, p_shape);
+    if (t_file == nullptr)
         return;
-    }
     for (auto _ : p_state)
     {
-        ZVStack *t_stack = LoadFrom(t_file.path);
+        ZVStack *t_stack = LoadFrom(t_file->path);
         if (t_stack == nullptr)
         {
             p_state.SkipWithError("the stack did not load");
@@ -205,129 +321,104 @@ void Load_Ours(benchmark::State &p_state)
         delete t_stack;
         p_state.ResumeTiming();
     }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-void Save_Ours(benchmark::State &p_state)
+void Save_Ours(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile &t_file = GetStackFile();
-    if (!t_file.ready)
-    {
-        p_state.SkipWithError("the stack file could not be made");
+    StackFile *t_file = ReadyFile(p_state, p_shape);
+    if (t_file == nullptr)
         return;
-    }
-    std::string t_target = t_file.path + ".saved";
+    std::string t_target = t_file->path + ".saved";
     for (auto _ : p_state)
-        if (SaveTo(t_file.stack, t_target) != kZVIOStatusNormal)
+        if (SaveTo(t_file->stack, t_target) != kZVIOStatusNormal)
         {
             p_state.SkipWithError("the stack did not save");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
 // The save command's whole path, over the file saved by the pass before.
-void SafeSave_Ours(benchmark::State &p_state)
+void SafeSave_Ours(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile &t_file = GetStackFile();
+    StackFile *t_file = ReadyFile(p_state, p_shape);
     ZVAutoRelease<ZVStringRef> t_target;
-    if (!t_file.ready || !ZVStringCreateWithCString((t_file.path + ".saved").c_str(), t_target.Out()))
-    {
-        p_state.SkipWithError("the stack file could not be made");
+    if (t_file == nullptr || !ZVStringCreateWithCString((t_file->path + ".saved").c_str(), t_target.Out()))
         return;
-    }
     for (auto _ : p_state)
-        if (g_dispatcher->SaveBinaryStack(t_file.stack, t_target.Get(), 7000) != kZVIOStatusNormal)
+        if (g_dispatcher->SaveBinaryStack(t_file->stack, t_target.Get(), 7000) != kZVIOStatusNormal)
         {
             p_state.SkipWithError("the stack did not save");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-void SafeCopyInProcess_Baseline(benchmark::State &p_state)
+void SafeCopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile &t_file = GetStackFile();
-    if (!t_file.ready)
-    {
-        p_state.SkipWithError("the stack file could not be made");
+    StackFile *t_file = ReadyFile(p_state, p_shape);
+    if (t_file == nullptr)
         return;
-    }
     for (auto _ : p_state)
-        if (!CopyInProcess(t_file, true))
+        if (!CopyInProcess(*t_file, true))
         {
             p_state.SkipWithError("the copy failed");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-void Copy_Baseline(benchmark::State &p_state)
+void Copy_Baseline(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile &t_file = GetStackFile();
-    if (!t_file.ready)
-    {
-        p_state.SkipWithError("the stack file could not be made");
+    StackFile *t_file = ReadyFile(p_state, p_shape);
+    if (t_file == nullptr)
         return;
-    }
     for (auto _ : p_state)
-        if (!Copy(t_file))
+        if (!Copy(*t_file))
         {
             p_state.SkipWithError("cp failed");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-void CopyInProcess_Baseline(benchmark::State &p_state)
+void CopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile &t_file = GetStackFile();
-    if (!t_file.ready)
-    {
-        p_state.SkipWithError("the stack file could not be made");
+    StackFile *t_file = ReadyFile(p_state, p_shape);
+    if (t_file == nullptr)
         return;
-    }
     for (auto _ : p_state)
-        if (!CopyInProcess(t_file))
+        if (!CopyInProcess(*t_file))
         {
             p_state.SkipWithError("the copy failed");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-BENCHMARK(Load_Ours)->Name("stack load 10000 cards 50000 properties vs cp/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(Copy_Baseline)->Name("stack load 10000 cards 50000 properties vs cp/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs cp/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(Copy_Baseline)->Name("stack save 10000 cards 50000 properties vs cp/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Each shape's comparisons, named "stack <what> <shape> vs <peer>/ours" and ".../baseline".
+void RegisterShape(Shape p_shape, const std::string &p_shape_name)
+{
+    auto t_add = [&](const std::string &p_name, void (*p_run)(benchmark::State &, Shape)) {
+        benchmark::RegisterBenchmark(p_name.c_str(), p_run, p_shape)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    t_add("stack load " + p_shape_name + " vs cp/ours", Load_Ours);
+    t_add("stack load " + p_shape_name + " vs cp/baseline", Copy_Baseline);
+    t_add("stack save " + p_shape_name + " vs cp/ours", Save_Ours);
+    t_add("stack save " + p_shape_name + " vs cp/baseline", Copy_Baseline);
+    t_add("stack load " + p_shape_name + " vs copy in process/ours", Load_Ours);
+    t_add("stack load " + p_shape_name + " vs copy in process/baseline", CopyInProcess_Baseline);
+    t_add("stack save " + p_shape_name + " vs copy in process/ours", Save_Ours);
+    t_add("stack save " + p_shape_name + " vs copy in process/baseline", CopyInProcess_Baseline);
+    t_add("stack safe save " + p_shape_name + " vs synced copy in process/ours", SafeSave_Ours);
+    t_add("stack safe save " + p_shape_name + " vs synced copy in process/baseline", SafeCopyInProcess_Baseline);
+}
 
-BENCHMARK(Load_Ours)->Name("stack load 10000 cards 50000 properties vs copy in process/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(CopyInProcess_Baseline)->Name("stack load 10000 cards 50000 properties vs copy in process/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs copy in process/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(CopyInProcess_Baseline)->Name("stack save 10000 cards 50000 properties vs copy in process/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-BENCHMARK(SafeSave_Ours)->Name("stack safe save 10000 cards 50000 properties vs synced copy in process/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(SafeCopyInProcess_Baseline)
-    ->Name("stack safe save 10000 cards 50000 properties vs synced copy in process/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+const bool s_registered = [] {
+    RegisterShape(kShapeProperties, "10000 cards 50000 properties");
+    RegisterShape(kShapeText, "100 cards of styled text and 4 pictures");
+    return true;
+}();
 
 } // namespace
