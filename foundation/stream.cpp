@@ -23,7 +23,7 @@ ZVTypeInfoRef kZVStreamTypeInfo = nullptr;
 
 static ZVStreamPayload *StreamPayload(ZVStreamRef p_stream)
 {
-    return static_cast<ZVStreamPayload *>(ZVCustomValueGetContentsPtr(p_stream));
+    return &ZVStreamWindowsOf(p_stream);
 }
 
 static void StreamDestroy(ZVValueRef p_value)
@@ -84,9 +84,13 @@ bool ZVStreamCreate(const ZVStreamCallbacks *p_callbacks, size_t p_extra_size, Z
         return ZVErrorThrowOutOfMemory();
     if (!ZVValueCreateCustom(kZVStreamTypeInfo, sizeof(ZVStreamPayload) + p_extra_size, t_value))
         return false;
-    StreamPayload(t_value)->callbacks = p_callbacks;
-    StreamPayload(t_value)->window = nullptr;
-    StreamPayload(t_value)->window_end = nullptr;
+    // The inline readers and writers find the windows at a fixed offset.
+    if (ZVCustomValueGetContentsPtr(t_value) != StreamPayload(t_value))
+    {
+        ZVValueRelease(t_value);
+        return ZVErrorThrowGeneric(ZVSTR("stream payload not where the windows are looked for"));
+    }
+    *StreamPayload(t_value) = ZVStreamPayload{p_callbacks, nullptr, nullptr, nullptr, nullptr};
     r_stream = t_value;
     return true;
 }
@@ -138,19 +142,31 @@ bool ZVStreamIsFinished(ZVStreamRef p_stream, bool &r_finished)
     return t_ops.is_finished != nullptr && t_ops.is_finished(p_stream, r_finished);
 }
 
+static const ZVStreamCallbacks *MemoryInputCallbacks();
+
 bool ZVStreamGetAvailableForRead(ZVStreamRef p_stream, size_t &r_count)
 {
+    // Readers ask before every count they take from a file's bytes in memory.
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    if (t_payload->callbacks == MemoryInputCallbacks())
+    {
+        r_count = size_t(t_payload->read_end - t_payload->read);
+        return true;
+    }
     const ZVStreamCallbacks &t_ops = StreamOps(p_stream);
     return t_ops.get_available_for_read != nullptr && t_ops.get_available_for_read(p_stream, r_count);
 }
 
-static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, size_t p_count, bool &r_read);
-
 bool ZVStreamRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
 {
-    bool t_read;
-    if (MemoryInputReadInPlace(StreamPayload(p_stream), r_buffer, p_count, t_read))
-        return t_read;
+    // Records are read from a file's bytes in memory in many small pieces: those are copied from the read
+    // window with no call through the stream's table.
+    if (const uint8_t *t_bytes = ZVStreamTakeReadBytes(p_stream, p_count))
+    {
+        if (p_count != 0)
+            memcpy(r_buffer, t_bytes, p_count);
+        return true;
+    }
     const ZVStreamCallbacks &t_ops = StreamOps(p_stream);
     return t_ops.read != nullptr && t_ops.read(p_stream, r_buffer, p_count);
 }
@@ -164,33 +180,23 @@ bool ZVStreamGetAvailableForWrite(ZVStreamRef p_stream, size_t &r_count)
 void ZVStreamSetWriteWindow(ZVStreamRef p_stream, uint8_t *p_start, uint8_t *p_end)
 {
     ZVStreamPayload *t_payload = StreamPayload(p_stream);
-    t_payload->window = p_start;
-    t_payload->window_end = p_start != nullptr ? p_end : nullptr;
+    t_payload->write = p_start;
+    t_payload->write_end = p_start != nullptr ? p_end : nullptr;
 }
 
 uint8_t *ZVStreamGetWriteWindow(ZVStreamRef p_stream)
 {
-    return StreamPayload(p_stream)->window;
-}
-
-uint8_t *ZVStreamTakeWriteWindow(ZVStreamRef p_stream, size_t p_count)
-{
-    ZVStreamPayload *t_payload = StreamPayload(p_stream);
-    if (t_payload->window == nullptr || p_count > size_t(t_payload->window_end - t_payload->window))
-        return nullptr;
-    uint8_t *t_start = t_payload->window;
-    t_payload->window += p_count;
-    return t_start;
+    return StreamPayload(p_stream)->write;
 }
 
 bool ZVStreamWrite(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
 {
     ZVStreamPayload *t_payload = StreamPayload(p_stream);
-    if (t_payload->window != nullptr && p_count <= size_t(t_payload->window_end - t_payload->window))
+    if (t_payload->write != nullptr && p_count <= size_t(t_payload->write_end - t_payload->write))
     {
         if (p_count != 0)
-            memcpy(t_payload->window, p_buffer, p_count);
-        t_payload->window += p_count;
+            memcpy(t_payload->write, p_buffer, p_count);
+        t_payload->write += p_count;
         return true;
     }
     const ZVStreamCallbacks &t_ops = StreamOps(p_stream);
@@ -288,66 +294,76 @@ static ZVMemoryInputStreamState &InputState(ZVStreamRef p_stream)
     return *static_cast<ZVMemoryInputStreamState *>(ZVStreamGetExtraBytesPtr(p_stream));
 }
 
+// The position is where the read window starts; the window always runs to the end of the block.
+static uint32_t InputPosition(ZVStreamRef p_stream)
+{
+    return uint32_t(StreamPayload(p_stream)->read - InputState(p_stream).bytes);
+}
+
+static void InputSetPosition(ZVStreamRef p_stream, uint32_t p_position)
+{
+    StreamPayload(p_stream)->read = InputState(p_stream).bytes + p_position;
+}
+
+static uint32_t InputRemaining(ZVStreamRef p_stream)
+{
+    return uint32_t(StreamPayload(p_stream)->read_end - StreamPayload(p_stream)->read);
+}
+
 static bool InputIsFinished(ZVStreamRef p_stream, bool &r_finished)
 {
-    ZVMemoryInputStreamState &t_state = InputState(p_stream);
-    r_finished = t_state.position == t_state.length;
+    r_finished = InputRemaining(p_stream) == 0;
     return true;
 }
 
 static bool InputGetAvailableForRead(ZVStreamRef p_stream, size_t &r_count)
 {
-    ZVMemoryInputStreamState &t_state = InputState(p_stream);
-    r_count = t_state.length - t_state.position;
+    r_count = InputRemaining(p_stream);
     return true;
 }
 
+// Reads that fit the window never come here (ZVStreamRead): this one is for more than remains.
 static bool InputRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
 {
-    ZVMemoryInputStreamState &t_state = InputState(p_stream);
-    if (p_count > t_state.length - t_state.position)
+    if (p_count > InputRemaining(p_stream))
         return false;
     if (p_count != 0)
-        memcpy(r_buffer, t_state.bytes + t_state.position, p_count);
-    t_state.position += uint32_t(p_count);
+        memcpy(r_buffer, StreamPayload(p_stream)->read, p_count);
+    StreamPayload(p_stream)->read += p_count;
     return true;
 }
 
 static bool InputSkip(ZVStreamRef p_stream, size_t p_count)
 {
-    ZVMemoryInputStreamState &t_state = InputState(p_stream);
-    if (p_count > t_state.length - t_state.position)
+    if (p_count > InputRemaining(p_stream))
         return false;
-    t_state.position += uint32_t(p_count);
+    StreamPayload(p_stream)->read += p_count;
     return true;
 }
 
 static bool InputMark(ZVStreamRef p_stream)
 {
-    ZVMemoryInputStreamState &t_state = InputState(p_stream);
-    t_state.mark = t_state.position;
+    InputState(p_stream).mark = InputPosition(p_stream);
     return true;
 }
 
 static bool InputReset(ZVStreamRef p_stream)
 {
-    ZVMemoryInputStreamState &t_state = InputState(p_stream);
-    t_state.position = t_state.mark;
+    InputSetPosition(p_stream, InputState(p_stream).mark);
     return true;
 }
 
 static bool InputTell(ZVStreamRef p_stream, uint64_t &r_position)
 {
-    r_position = InputState(p_stream).position;
+    r_position = InputPosition(p_stream);
     return true;
 }
 
 static bool InputSeek(ZVStreamRef p_stream, uint64_t p_position)
 {
-    ZVMemoryInputStreamState &t_state = InputState(p_stream);
-    if (p_position > t_state.length)
+    if (p_position > InputState(p_stream).length)
         return false;
-    t_state.position = uint32_t(p_position);
+    InputSetPosition(p_stream, uint32_t(p_position));
     return true;
 }
 
@@ -356,39 +372,9 @@ static const ZVStreamCallbacks kZVMemoryInputStreamCallbacks = {
     InputReset, InputTell,     InputSeek,
 };
 
-// A memory input stream's read done here rather than through its table, since records are read from one
-// in many small pieces; answers whether the stream was one.
-static bool MemoryInputReadInPlace(ZVStreamPayload *p_payload, void *r_buffer, size_t p_count, bool &r_read)
+static const ZVStreamCallbacks *MemoryInputCallbacks()
 {
-    if (p_payload->callbacks != &kZVMemoryInputStreamCallbacks)
-        return false;
-    ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(p_payload + 1);
-    r_read = p_count <= t_state.length - t_state.position;
-    if (r_read && p_count != 0)
-    {
-        memcpy(r_buffer, t_state.bytes + t_state.position, p_count);
-        t_state.position += uint32_t(p_count);
-    }
-    return true;
-}
-
-const uint8_t *ZVStreamPeekReadBytes(ZVStreamRef p_stream, size_t p_count)
-{
-    ZVStreamPayload *t_payload = StreamPayload(p_stream);
-    if (t_payload->callbacks != &kZVMemoryInputStreamCallbacks)
-        return nullptr;
-    ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(t_payload + 1);
-    if (p_count > t_state.length - t_state.position)
-        return nullptr;
-    return t_state.bytes + t_state.position;
-}
-
-const uint8_t *ZVStreamTakeReadBytes(ZVStreamRef p_stream, size_t p_count)
-{
-    const uint8_t *t_bytes = ZVStreamPeekReadBytes(p_stream, p_count);
-    if (t_bytes != nullptr)
-        reinterpret_cast<ZVMemoryInputStreamState *>(StreamPayload(p_stream) + 1)->position += uint32_t(p_count);
-    return t_bytes;
+    return &kZVMemoryInputStreamCallbacks;
 }
 
 bool ZVMemoryInputStreamCreate(const void *p_bytes, size_t p_length, ZVStreamRef &r_stream)
@@ -396,12 +382,14 @@ bool ZVMemoryInputStreamCreate(const void *p_bytes, size_t p_length, ZVStreamRef
     // Positions are 32-bit.
     if (p_length > UINT32_MAX)
         return ZVErrorThrowGeneric(ZVSTR("memory stream longer than 4294967295 bytes"));
-    ZVStreamRef t_stream;
+    ZVStreamRef t_stream = nullptr;
     if (!ZVStreamCreate(&kZVMemoryInputStreamCallbacks, sizeof(ZVMemoryInputStreamState), t_stream))
         return false;
     ZVMemoryInputStreamState &t_state = InputState(t_stream);
     t_state.bytes = static_cast<const uint8_t *>(p_bytes);
     t_state.length = uint32_t(p_length);
+    StreamPayload(t_stream)->read = t_state.bytes;
+    StreamPayload(t_stream)->read_end = t_state.bytes + p_length;
     r_stream = t_stream;
     return true;
 }
@@ -493,27 +481,18 @@ bool ZVMemoryOutputStreamFinish(ZVStreamRef p_stream, void *&r_buffer, size_t &r
 static bool ReadBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t &r_value)
 {
     // Records are read mostly as such small values, most often from a file's bytes in memory: those are
-    // taken from the block in place, with no call through the stream's table.
-    ZVStreamPayload *t_payload = StreamPayload(p_stream);
-    if (t_payload->callbacks == &kZVMemoryInputStreamCallbacks)
-    {
-        ZVMemoryInputStreamState &t_state = *reinterpret_cast<ZVMemoryInputStreamState *>(t_payload + 1);
-        if (p_width > t_state.length - t_state.position)
-            return false;
-        const uint8_t *t_source = t_state.bytes + t_state.position;
-        uint64_t t_value = 0;
-        for (size_t i = 0; i < p_width; i++)
-            t_value = (t_value << 8) | t_source[i];
-        t_state.position += uint32_t(p_width);
-        r_value = t_value;
-        return true;
-    }
+    // taken from the read window, with no call through the stream's table.
+    const uint8_t *t_source = ZVStreamTakeReadBytes(p_stream, p_width);
     uint8_t t_bytes[8];
-    if (!ZVStreamRead(p_stream, t_bytes, p_width))
-        return false;
+    if (t_source == nullptr)
+    {
+        if (!ZVStreamRead(p_stream, t_bytes, p_width))
+            return false;
+        t_source = t_bytes;
+    }
     uint64_t t_value = 0;
     for (size_t i = 0; i < p_width; i++)
-        t_value = (t_value << 8) | t_bytes[i];
+        t_value = (t_value << 8) | t_source[i];
     r_value = t_value;
     return true;
 }
@@ -521,12 +500,10 @@ static bool ReadBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t &r_valu
 static bool WriteBigEndian(ZVStreamRef p_stream, size_t p_width, uint64_t p_value)
 {
     // Records are mostly such small values: where the owner's buffer has room they go straight into it.
-    ZVStreamPayload *t_payload = StreamPayload(p_stream);
-    if (p_width <= size_t(t_payload->window_end - t_payload->window))
+    if (uint8_t *t_out = ZVStreamTakeWriteWindow(p_stream, p_width))
     {
         for (size_t i = 0; i < p_width; i++)
-            t_payload->window[i] = uint8_t(p_value >> (8 * (p_width - 1 - i)));
-        t_payload->window += p_width;
+            t_out[i] = uint8_t(p_value >> (8 * (p_width - 1 - i)));
         return true;
     }
     uint8_t t_bytes[8];

@@ -3,24 +3,16 @@
 #pragma once
 
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 
-// The payload of a stream value: the callbacks pointer, then the maker's extra bytes.
-struct ZVStreamPayload
-{
-    const ZVStreamCallbacks *callbacks;
-    // The free part of the owner's buffer, if it lends one (ZVStreamSetWriteWindow): writes that fit are
-    // copied here without calling the owner.
-    uint8_t *window;
-    uint8_t *window_end;
-    // The extra bytes follow.
-};
+// The payload of a stream value: the callbacks pointer and the windows, then the maker's extra bytes.
+typedef ZVStreamWindows ZVStreamPayload;
 
-// The extra bytes of a memory input stream. The block is borrowed.
+// The extra bytes of a memory input stream. The block is borrowed; the position is the read window's.
 struct ZVMemoryInputStreamState
 {
     const uint8_t *bytes;
     uint32_t length;
-    uint32_t position;
     uint32_t mark;
 };
 

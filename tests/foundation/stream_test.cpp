@@ -19,6 +19,7 @@
 #include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
+#include "tests/foundation/blind_stream.h"
 #include "tests/foundation/set_members.h"
 #include "tests/foundation/stream_fixtures.h"
 
@@ -322,6 +323,76 @@ TEST(StreamTest, TakingFromTheWindowLeavesItAsItWasWhenTooFewBytesAreLeft)
     t_owner.buffer[7] = 'h';
     TakeWindow(t_stream);
     EXPECT_EQ(t_owner.written, (Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
+}
+
+// The inline readers take what the read window holds and ask the stream for the rest: the same values, the
+// same refusals, whichever way the bytes come.
+TEST(StreamTest, InlineIntegerReadsGiveTheSameFromTheWindowAndThroughTheStream)
+{
+    const uint8_t t_block[] = {0x01, 0x02, 0x03, 0x04, 0xff, 0xfe, 0x80, 0x00, 0x00, 0x01, 0x05};
+    BlindState t_blind_state = {t_block, sizeof t_block, 0};
+    ZVAutoRelease<ZVStreamRef> t_memory, t_blind;
+    ASSERT_TRUE(ZVMemoryInputStreamCreate(t_block, sizeof t_block, t_memory.Out()));
+    ASSERT_TRUE(ZVStreamCreate(&kBlind, sizeof(BlindState), t_blind.Out()));
+    *static_cast<BlindState *>(ZVStreamGetExtraBytesPtr(t_blind)) = t_blind_state;
+    for (ZVStreamRef t_stream : {t_memory.Get(), t_blind.Get()})
+    {
+        uint16_t t_word = 0;
+        int16_t t_signed = 0;
+        int32_t t_long = 0;
+        uint8_t t_byte = 0;
+        ASSERT_TRUE(ZVStreamReadIntegerInline(t_stream, t_word));
+        EXPECT_EQ(t_word, 0x0102);
+        ASSERT_TRUE(ZVStreamReadIntegerInline(t_stream, t_word));
+        EXPECT_EQ(t_word, 0x0304);
+        ASSERT_TRUE(ZVStreamReadIntegerInline(t_stream, t_signed));
+        EXPECT_EQ(t_signed, -2);
+        ASSERT_TRUE(ZVStreamReadIntegerInline(t_stream, t_long));
+        EXPECT_EQ(t_long, int32_t(0x80000001u));
+        // One byte is left: a word is refused and leaves it, and its value untouched.
+        t_word = 7;
+        EXPECT_FALSE(ZVStreamReadIntegerInline(t_stream, t_word));
+        EXPECT_EQ(t_word, 7);
+        ASSERT_TRUE(ZVStreamReadIntegerInline(t_stream, t_byte));
+        EXPECT_EQ(t_byte, 5);
+        EXPECT_FALSE(ZVStreamReadIntegerInline(t_stream, t_byte));
+    }
+    // The window is the memory stream's position: telling, seeking and marking see what was taken.
+    uint64_t t_position = 0;
+    ASSERT_TRUE(ZVStreamTell(t_memory, t_position));
+    EXPECT_EQ(t_position, sizeof t_block);
+    ASSERT_TRUE(ZVStreamSeek(t_memory, 4));
+    ASSERT_TRUE(ZVStreamMark(t_memory));
+    int16_t t_signed = 0;
+    ASSERT_TRUE(ZVStreamReadIntegerInline(t_memory, t_signed));
+    EXPECT_EQ(t_signed, -2);
+    ASSERT_TRUE(ZVStreamReset(t_memory));
+    size_t t_left = 0;
+    ASSERT_TRUE(ZVStreamGetAvailableForRead(t_memory, t_left));
+    EXPECT_EQ(t_left, sizeof t_block - 4);
+}
+
+TEST(StreamTest, InlineIntegerWritesFillTheWindowAndGiveTheOwnerWhatDoesNotFit)
+{
+    static const ZVStreamCallbacks s_callbacks = {nullptr, nullptr, nullptr, nullptr, nullptr, WindowOwnerWrite,
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr};
+    WindowOwner t_owner;
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVStreamCreate(&s_callbacks, sizeof(WindowOwner *), t_stream.Out()));
+    *static_cast<WindowOwner **>(ZVStreamGetExtraBytesPtr(t_stream)) = &t_owner;
+    // No window yet: the owner has the first.
+    ASSERT_TRUE(ZVStreamWriteIntegerInline(t_stream, uint8_t(0xaa)));
+    EXPECT_EQ(t_owner.calls, 1u);
+    ASSERT_TRUE(ZVStreamWriteIntegerInline(t_stream, uint32_t(0x01020304)));
+    ASSERT_TRUE(ZVStreamWriteIntegerInline(t_stream, int16_t(-2)));
+    EXPECT_EQ(t_owner.calls, 1u);
+    // Six of eight bytes are taken: four more go to the owner.
+    ASSERT_TRUE(ZVStreamWriteIntegerInline(t_stream, int32_t(-1)));
+    EXPECT_EQ(t_owner.calls, 2u);
+    ASSERT_TRUE(ZVStreamWriteIntegerInline(t_stream, uint64_t(0x1112131415161718u)));
+    TakeWindow(t_stream);
+    EXPECT_EQ(t_owner.written, (Bytes{0xaa, 1, 2, 3, 4, 0xff, 0xfe, 0xff, 0xff, 0xff, 0xff, 0x11, 0x12, 0x13, 0x14,
+                                      0x15, 0x16, 0x17, 0x18}));
 }
 
 TEST(StreamTest, AMemoryInputStreamGivesItsBytesWhereTheyLieAndOnlyWhatRemains)
