@@ -128,8 +128,30 @@ static inline bool s_table_is_mapped(uint32_t p_capacity)
 // written once, in order: a rebuild's first access to a slot is a read, and a read of an untouched page
 // maps the shared zero page, which the write that follows must replace by a page of its own (two faults
 // for one page, and a large page lost to small ones).
+// While an array is filled in turn (ZVArrayCreateMutableStoringInTurn), the tables it grows through are cut
+// from the caller's scratch slots while they fit, and freeing one of those frees nothing.
+namespace
+{
+struct ZVArrayScratch
+{
+    __ZVArrayEntry *slots;
+    uint32_t used;
+    uint32_t capacity;
+
+    bool Holds(const __ZVArrayEntry *p_table) const { return p_table >= slots && p_table < slots + capacity; }
+};
+thread_local ZVArrayScratch *s_scratch = nullptr;
+} // namespace
+
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
+    if (s_scratch != nullptr && p_capacity <= s_scratch->capacity - s_scratch->used)
+    {
+        r_table = s_scratch->slots + s_scratch->used;
+        s_scratch->used += p_capacity;
+        memset(static_cast<void *>(r_table), 0, s_table_bytes(p_capacity));
+        return true;
+    }
     size_t t_bytes = s_table_bytes(p_capacity);
     if (s_table_is_mapped(p_capacity))
     {
@@ -153,6 +175,8 @@ static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 // Frees a table made by s_new_table for the capacity (nothing for a null one).
 static void s_delete_table(__ZVArrayEntry *p_table, uint32_t p_capacity)
 {
+    if (s_scratch != nullptr && s_scratch->Holds(p_table))
+        return;
     if (p_table != nullptr && s_table_is_mapped(p_capacity))
         munmap(p_table, s_table_bytes(p_capacity));
     else
@@ -615,6 +639,43 @@ bool ZVArrayCreateMutable(ZVArrayRef &r_array)
     return true;
 }
 
+bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                       uint32_t p_count, ZVArrayRef &r_array)
+{
+    // Room for the tables of up to 52 keys (3, 7, 13, 23, 41 and 71 slots).
+    constexpr uint32_t kScratchSlots = 160;
+    __ZVArrayEntry t_slots[kScratchSlots];
+    ZVArrayScratch t_scratch = {t_slots, 0, kScratchSlots};
+    ZVArrayScratch *t_outer = s_scratch;
+    s_scratch = &t_scratch;
+    __ZVArray *t_array = nullptr;
+    bool t_ok = s_create_mutable(t_array);
+    for (uint32_t i = 0; t_ok && i < p_count; i++)
+        t_ok = ZVArrayStoreValue(t_array, p_case_sensitive, p_keys[i], p_values[i]);
+    // The table the array ends with moves to the heap.
+    if (t_ok && t_scratch.Holds(t_array->table))
+    {
+        s_scratch = nullptr;
+        uint32_t t_capacity = s_capacity(t_array);
+        __ZVArrayEntry *t_table;
+        t_ok = s_new_table(t_capacity, t_table);
+        if (t_ok)
+        {
+            memcpy(static_cast<void *>(t_table), t_array->table, s_table_bytes(t_capacity));
+            t_array->table = t_table;
+        }
+        s_scratch = &t_scratch;
+    }
+    // A failed array goes while its scratch tables are known for what they are.
+    if (!t_ok && t_array != nullptr)
+        ZVValueRelease(t_array);
+    s_scratch = t_outer;
+    if (!t_ok)
+        return false;
+    r_array = t_array;
+    return true;
+}
+
 bool ZVArrayCreate(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                    uint32_t p_count, ZVArrayRef &r_array)
 {
@@ -625,16 +686,8 @@ bool ZVArrayCreate(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValue
     }
 
     ZVArrayRef t_array;
-    if (!ZVArrayCreateMutable(t_array))
+    if (!ZVArrayCreateMutableStoringInTurn(p_case_sensitive, p_keys, p_values, p_count, t_array))
         return false;
-    for (uint32_t i = 0; i < p_count; i++)
-    {
-        if (!ZVArrayStoreValue(t_array, p_case_sensitive, p_keys[i], p_values[i]))
-        {
-            ZVValueRelease(t_array);
-            return false;
-        }
-    }
     if (!ZVArrayCopyAndRelease(t_array, r_array))
     {
         ZVValueRelease(t_array);

@@ -21,6 +21,11 @@ extern ZVArrayRef kZVEmptyArray;
 bool ZVArrayCreate(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                    uint32_t p_count, ZVArrayRef &r_array);
 bool ZVArrayCreateMutable(ZVArrayRef &r_array);
+// A new mutable array holding the entries stored in turn, exactly as ZVArrayStoreValue would store them into
+// a new array (the same table, slot for slot; a repeated key replaces the earlier value), except that the
+// smaller tables it grows through are not taken from the heap.
+bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                       uint32_t p_count, ZVArrayRef &r_array);
 
 bool ZVArrayCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);
 bool ZVArrayCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy);

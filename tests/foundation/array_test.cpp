@@ -612,6 +612,66 @@ TEST_F(ArrayTest, CreateStoresInOrderAndEmptyCreateIsTheSharedEmptyArray)
     EXPECT_EQ(t_empty, kZVEmptyArray);
 }
 
+// Filling an array in turn must leave the table a run of stores leaves, slot for slot: files written from
+// the array list its keys in that order. The cases cross the scratch room for the tables grown through (52
+// keys) and repeat keys, exactly and caselessly, including across a rebuild.
+TEST_F(ArrayTest, FillingInTurnLeavesTheTableARunOfStoresLeaves)
+{
+    struct Case
+    {
+        const char *what;
+        uint32_t keys;
+        uint32_t repeat_every;
+        bool case_sensitive;
+    };
+    const Case kCases[] = {
+        {"no keys", 0, 0, true},           {"five keys", 5, 0, true},
+        {"52 keys", 52, 0, true},          {"53 keys", 53, 0, true},
+        {"300 keys", 300, 0, false},       {"repeats in another case", 40, 3, false},
+        {"repeats kept apart", 40, 3, true}, {"repeats past the scratch room", 120, 7, false},
+    };
+    for (const Case &t_case : kCases)
+    {
+        std::vector<ZVNameRef> t_keys;
+        std::vector<ZVValueRef> t_values;
+        for (uint32_t i = 0; i < t_case.keys; i++)
+        {
+            // Every repeat_every-th key spells an earlier one in capitals.
+            std::string t_key = "key " + std::to_string(i);
+            if (t_case.repeat_every != 0 && i % t_case.repeat_every == t_case.repeat_every - 1)
+                t_key = "KEY " + std::to_string(i / 2);
+            t_keys.push_back(Name(t_key.c_str()));
+            t_values.push_back(Number(int32_t(i)));
+        }
+        ZVArrayRef t_stored = Mutable();
+        for (uint32_t i = 0; i < t_case.keys; i++)
+            ASSERT_TRUE(ZVArrayStoreValue(t_stored, t_case.case_sensitive, t_keys[i], t_values[i]));
+        ZVArrayRef t_filled = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(t_case.case_sensitive, t_keys.data(), t_values.data(),
+                                                      t_case.keys, t_filled));
+        Own(t_filled);
+        EXPECT_TRUE(ZVArrayIsMutable(t_filled)) << t_case.what;
+        EXPECT_EQ(ZVArrayGetCapacity(t_filled), ZVArrayGetCapacity(t_stored)) << t_case.what;
+        EXPECT_EQ(ZVArrayGetCount(t_filled), ZVArrayGetCount(t_stored)) << t_case.what;
+        uint32_t t_position = 0, t_other_position = 0;
+        ZVNameRef t_key, t_other_key;
+        ZVValueRef t_value, t_other_value;
+        while (ZVArrayIterate(t_stored, t_position, t_key, t_value))
+        {
+            ASSERT_TRUE(ZVArrayIterate(t_filled, t_other_position, t_other_key, t_other_value)) << t_case.what;
+            EXPECT_EQ(t_other_position, t_position) << t_case.what;
+            EXPECT_EQ(t_other_key, t_key) << t_case.what;
+            EXPECT_EQ(t_other_value, t_value) << t_case.what;
+        }
+        EXPECT_FALSE(ZVArrayIterate(t_filled, t_other_position, t_other_key, t_other_value)) << t_case.what;
+        // The table is the array's own: it takes later stores and grows as any other.
+        for (uint32_t i = 0; i < 60; i++)
+            ASSERT_TRUE(ZVArrayStoreValue(t_filled, true, Name(("more " + std::to_string(i)).c_str()), Number(1)));
+        EXPECT_EQ(ZVArrayGetCount(t_filled), ZVArrayGetCount(t_stored) + 60) << t_case.what;
+        EXPECT_EQ(FetchInteger(t_filled, true, "more 59"), 1) << t_case.what;
+    }
+}
+
 TEST_F(ArrayTest, EqualityComparesKeysExactlyAndValuesAsValues)
 {
     ZVArrayRef t_left = Mutable(), t_right = Mutable(), t_other_case = Mutable();
