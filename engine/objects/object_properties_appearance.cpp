@@ -562,8 +562,12 @@ uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, u
     // What the object and its owners leave open comes from the theme's font for the object's control type;
     // the answer still tells only what the object and its owners gave.
     uint8_t t_given = t_found;
-    if ((t_given & (kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize)) !=
-        (kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize))
+    // The theme that has no fonts answers none whatever the query: the query's state (the object's stack,
+    // its current card, the pointer) is then not worth finding, for every run of every field a save walks.
+    bool t_theme_has_fonts =
+        g_zv_theme_services->get_control_font != g_zv_theme_services.GetDefaults().get_control_font;
+    if (t_theme_has_fonts && (t_given & (kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize)) !=
+                                 (kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize))
     {
         ZVThemeQuery t_query;
         ZVNameRef t_theme_name = nullptr;
@@ -585,7 +589,13 @@ uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, u
         }
     }
     if ((t_given & kZVObjectFontFlagHasFont) == 0)
-        r_name = ZVNAME("Helvetica");
+    {
+        // A literal name lives as long as the foundation; looking it up costs more than the rest of this.
+        static ZVNameRef s_default_font = nullptr;
+        if (s_default_font == nullptr)
+            s_default_font = ZVNAME("Helvetica");
+        r_name = s_default_font;
+    }
     if ((t_given & kZVObjectFontFlagHasSize) == 0)
         r_size = 14;
     if ((t_found & kZVObjectFontFlagHasStyle) == 0)

@@ -45,8 +45,9 @@ uint32_t ZVLogicalFontTableGetCapacity()
 static bool s_matches(const ZVLogicalFontEntry &p_entry, ZVNameRef p_name, uint16_t p_size, uint16_t p_style,
                       bool p_unicode)
 {
+    // Every run of every field is looked up, nearly always by the very name of its entry.
     return p_entry.size == p_size && p_entry.style == p_style && p_entry.unicode == p_unicode &&
-           ZVNameIsEqualToCaseless(p_entry.name, p_name);
+           (p_entry.name == p_name || ZVNameIsEqualToCaseless(p_entry.name, p_name));
 }
 
 static bool s_append(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/theme_services.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/token.h"
@@ -395,6 +396,36 @@ TEST_F(FontPropertiesTest, FontAttributesInheritAndFallBackToTheDefaults)
     ASSERT_TRUE(Set(kZVPropertyIdTextSize, ""));
     EXPECT_EQ(Get(kZVPropertyIdTextSize), "");
     EXPECT_EQ(button->GetFontAttributes(), nullptr);
+}
+
+// A theme with fonts of its own fills in what the object and its owners leave open, by the query's control
+// type and state; the theme without fonts leaves the defaults.
+TEST_F(FontPropertiesTest, AThemeWithFontsGivesWhatTheOwnersLeaveOpen)
+{
+    static uint32_t s_asked_state;
+    static ZVThemeServices s_theme;
+    s_theme = g_zv_theme_services.GetDefaults();
+    s_theme.get_control_font = [](uint32_t, uint32_t, uint32_t p_state, ZVNameRef &r_name, uint16_t &r_size) {
+        s_asked_state = p_state;
+        r_name = ZVNAME("Chicago");
+        r_size = 12;
+        return true;
+    };
+    {
+        ZVSeamScope<ZVThemeServices> t_scope(g_zv_theme_services, s_theme);
+        s_asked_state = 0;
+        button->SetFlag(kZVObjectFlagDisabled, true);
+        EXPECT_EQ(Get(kZVPropertyIdTextFont, true), "Chicago");
+        EXPECT_EQ(Get(kZVPropertyIdTextSize, true), "12");
+        EXPECT_NE(s_asked_state & 1u, 0u) << "the query carries the disabled state";
+        button->SetFlag(kZVObjectFlagDisabled, false);
+        ASSERT_TRUE(Set(card, kZVPropertyIdTextFont, "Courier"));
+        EXPECT_EQ(Get(kZVPropertyIdTextFont, true), "Courier");
+        EXPECT_EQ(Get(kZVPropertyIdTextSize, true), "12");
+        ASSERT_TRUE(Set(card, kZVPropertyIdTextFont, ""));
+    }
+    EXPECT_EQ(Get(kZVPropertyIdTextFont, true), "Helvetica");
+    EXPECT_EQ(Get(kZVPropertyIdTextSize, true), "14");
 }
 
 // ---- Geometry.
