@@ -85,66 +85,6 @@ ZVIOStatus ZVIOReadBytes(ZVStreamRef p_stream, void *r_bytes, uint32_t p_count)
     return s_status(ZVStreamRead(p_stream, r_bytes, p_count));
 }
 
-ZVIOStatus ZVIOWriteUInt32(ZVStreamRef p_stream, uint32_t p_value)
-{
-    return s_status(ZVStreamWriteUInt32(p_stream, p_value));
-}
-
-ZVIOStatus ZVIOWriteInt32(ZVStreamRef p_stream, int32_t p_value)
-{
-    return s_status(ZVStreamWriteInt32(p_stream, p_value));
-}
-
-ZVIOStatus ZVIOWriteUInt16(ZVStreamRef p_stream, uint16_t p_value)
-{
-    return s_status(ZVStreamWriteUInt16(p_stream, p_value));
-}
-
-ZVIOStatus ZVIOWriteInt16(ZVStreamRef p_stream, int16_t p_value)
-{
-    return s_status(ZVStreamWriteInt16(p_stream, p_value));
-}
-
-ZVIOStatus ZVIOWriteUInt8(ZVStreamRef p_stream, uint8_t p_value)
-{
-    return s_status(ZVStreamWriteUInt8(p_stream, p_value));
-}
-
-ZVIOStatus ZVIOWriteInt8(ZVStreamRef p_stream, int8_t p_value)
-{
-    return s_status(ZVStreamWriteInt8(p_stream, p_value));
-}
-
-ZVIOStatus ZVIOReadUInt32(ZVStreamRef p_stream, uint32_t &r_value)
-{
-    return s_status(ZVStreamReadUInt32(p_stream, r_value));
-}
-
-ZVIOStatus ZVIOReadInt32(ZVStreamRef p_stream, int32_t &r_value)
-{
-    return s_status(ZVStreamReadInt32(p_stream, r_value));
-}
-
-ZVIOStatus ZVIOReadUInt16(ZVStreamRef p_stream, uint16_t &r_value)
-{
-    return s_status(ZVStreamReadUInt16(p_stream, r_value));
-}
-
-ZVIOStatus ZVIOReadInt16(ZVStreamRef p_stream, int16_t &r_value)
-{
-    return s_status(ZVStreamReadInt16(p_stream, r_value));
-}
-
-ZVIOStatus ZVIOReadUInt8(ZVStreamRef p_stream, uint8_t &r_value)
-{
-    return s_status(ZVStreamReadUInt8(p_stream, r_value));
-}
-
-ZVIOStatus ZVIOReadInt8(ZVStreamRef p_stream, int8_t &r_value)
-{
-    return s_status(ZVStreamReadInt8(p_stream, r_value));
-}
-
 // Reals are stored as the little-endian bytes of their bit pattern, whatever the host's order.
 static ZVIOStatus s_write_little_endian(ZVStreamRef p_stream, uint64_t p_bits, uint32_t p_size)
 {
@@ -198,14 +138,8 @@ ZVIOStatus ZVIOReadReal32(ZVStreamRef p_stream, float &r_value)
     return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value)
+ZVIOStatus ZVIOPeekUInt8Through(ZVStreamRef p_stream, uint8_t &r_value)
 {
-    // A file's bytes in memory are looked at where they lie: records peek at every tag.
-    if (const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1))
-    {
-        r_value = *t_next;
-        return kZVIOStatusNormal;
-    }
     // Telling and seeking back leaves any mark a caller has set alone; a mark is the fallback.
     uint64_t t_position;
     uint8_t t_byte;
@@ -230,8 +164,8 @@ ZVIOStatus ZVIOUnreadByte(ZVStreamRef p_stream)
 
 ZVIOStatus ZVIOWriteColor(ZVStreamRef p_stream, const ZVColor &p_color)
 {
-    if (!ZVStreamWriteUInt16(p_stream, p_color.red) || !ZVStreamWriteUInt16(p_stream, p_color.green) ||
-        !ZVStreamWriteUInt16(p_stream, p_color.blue))
+    if (!ZVStreamWriteIntegerInline(p_stream, p_color.red) || !ZVStreamWriteIntegerInline(p_stream, p_color.green) ||
+        !ZVStreamWriteIntegerInline(p_stream, p_color.blue))
         return kZVIOStatusError;
     return kZVIOStatusNormal;
 }
@@ -239,8 +173,8 @@ ZVIOStatus ZVIOWriteColor(ZVStreamRef p_stream, const ZVColor &p_color)
 ZVIOStatus ZVIOReadColor(ZVStreamRef p_stream, ZVColor &r_color)
 {
     ZVColor t_color;
-    if (!ZVStreamReadUInt16(p_stream, t_color.red) || !ZVStreamReadUInt16(p_stream, t_color.green) ||
-        !ZVStreamReadUInt16(p_stream, t_color.blue))
+    if (!ZVStreamReadIntegerInline(p_stream, t_color.red) || !ZVStreamReadIntegerInline(p_stream, t_color.green) ||
+        !ZVStreamReadIntegerInline(p_stream, t_color.blue))
         return kZVIOStatusError;
     r_color = t_color;
     return kZVIOStatusNormal;
@@ -255,23 +189,6 @@ ZVIOStatus ZVIOWriteVarLength(ZVStreamRef p_stream, uint32_t p_value)
         return s_status(ZVStreamWriteUInt16(p_stream, uint16_t(p_value)));
     return s_status(ZVStreamWriteUInt16(p_stream, uint16_t((p_value | 0x8000) & 0xffff)) &&
                     ZVStreamWriteUInt16(p_stream, uint16_t(p_value >> 15)));
-}
-
-ZVIOStatus ZVIOReadVarLength(ZVStreamRef p_stream, uint32_t &r_value)
-{
-    uint16_t t_first;
-    if (!ZVStreamReadUInt16(p_stream, t_first))
-        return kZVIOStatusError;
-    if ((t_first & 0x8000) == 0)
-    {
-        r_value = t_first;
-        return kZVIOStatusNormal;
-    }
-    uint16_t t_second;
-    if (!ZVStreamReadUInt16(p_stream, t_second))
-        return kZVIOStatusError;
-    r_value = (uint32_t(t_second) << 15) | (t_first & 0x7fff);
-    return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVIOReadLine(ZVStreamRef p_stream, char *r_buffer, uint32_t p_size)
@@ -690,6 +607,52 @@ ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
     return ZVIOWriteString(p_stream, p_name != nullptr ? ZVNameGetString(p_name) : nullptr);
 }
 
+// The kept names, in a table indexed by a hash of their bytes: a new name takes the place of the one its
+// bytes hash to. The bytes are kept beside the name, so that telling a match reads nothing else.
+namespace
+{
+// The slot is the top six bits of a 64-bit mix.
+constexpr uint32_t kZVNameReuseSlots = 64;
+constexpr uint32_t kZVNameReuseMaxBytes = 48;
+struct ZVNameReuseSlot
+{
+    ZVNameRef name;
+    uint32_t length;
+    uint8_t bytes[kZVNameReuseMaxBytes];
+};
+ZVNameReuseSlot s_name_reuse[kZVNameReuseSlots];
+uint32_t s_name_reuse_depth = 0;
+
+// From the length and the first and last eight bytes (names that differ do so at one end or the other, as
+// "prop1" and "prop2" or "card 17" and "card 18" do); the slot only has to be likely to differ.
+uint32_t NameReuseSlotOf(const uint8_t *p_bytes, uint32_t p_count)
+{
+    uint64_t t_first = 0, t_last = 0;
+    uint32_t t_part = p_count < 8 ? p_count : 8;
+    memcpy(&t_first, p_bytes, t_part);
+    memcpy(&t_last, p_bytes + p_count - t_part, t_part);
+    uint64_t t_mix = (t_first * 0x9E3779B97F4A7C15u) ^ (t_last * 0xC2B2AE3D27D4EB4Fu) ^ p_count;
+    return uint32_t(t_mix >> 58);
+}
+} // namespace
+
+void ZVIOBeginNameReuse()
+{
+    s_name_reuse_depth += 1;
+}
+
+void ZVIOEndNameReuse()
+{
+    if (s_name_reuse_depth == 0 || --s_name_reuse_depth != 0)
+        return;
+    for (ZVNameReuseSlot &t_slot : s_name_reuse)
+        if (t_slot.name != nullptr)
+        {
+            ZVValueRelease(t_slot.name);
+            t_slot.name = nullptr;
+        }
+}
+
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
 {
     uint32_t t_count;
@@ -702,7 +665,30 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
     }
     if (!s_can_read(p_stream, t_count))
         return kZVIOStatusError;
-    return ZVRecordCipherReadUTF8Name(r_name, t_count, p_stream);
+    // Enciphered bytes are not what the name is made of: those always go to the decoder.
+    const uint8_t *t_bytes = nullptr;
+    if (s_name_reuse_depth != 0 && t_count <= kZVNameReuseMaxBytes && !ZVRecordCipherHasKey())
+        t_bytes = ZVStreamPeekReadBytes(p_stream, t_count);
+    if (t_bytes == nullptr)
+        return ZVRecordCipherReadUTF8Name(r_name, t_count, p_stream);
+    ZVNameReuseSlot &t_slot = s_name_reuse[NameReuseSlotOf(t_bytes, t_count)];
+    if (t_slot.name != nullptr && t_slot.length == t_count && memcmp(t_slot.bytes, t_bytes, t_count) == 0)
+    {
+        ZVStreamTakeReadBytes(p_stream, t_count);
+        r_name = static_cast<ZVNameRef>(ZVValueRetain(t_slot.name));
+        return kZVIOStatusNormal;
+    }
+    // The bytes stay where they lie once read: the block outlives its stream.
+    ZVNameRef t_name;
+    if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (t_slot.name != nullptr)
+        ZVValueRelease(t_slot.name);
+    t_slot.name = static_cast<ZVNameRef>(ZVValueRetain(t_name));
+    t_slot.length = t_count;
+    memcpy(t_slot.bytes, t_bytes, t_count);
+    r_name = t_name;
+    return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size)

@@ -25,6 +25,7 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
 #include "engine/objects/typed_value.h"
+#include "foundation/stream_window.h"
 #include "foundation/value.h"
 
 // The end of an object stream's block (0 and 2 are in engine_utilities.h).
@@ -51,25 +52,73 @@ extern const uint8_t ZVMacCharTable[256];
 
 ZVIOStatus ZVIOWriteBytes(ZVStreamRef p_stream, const void *p_bytes, uint32_t p_item_size, uint32_t p_count);
 ZVIOStatus ZVIOReadBytes(ZVStreamRef p_stream, void *r_bytes, uint32_t p_count);
-ZVIOStatus ZVIOWriteUInt32(ZVStreamRef p_stream, uint32_t p_value);
-ZVIOStatus ZVIOWriteInt32(ZVStreamRef p_stream, int32_t p_value);
-ZVIOStatus ZVIOWriteUInt16(ZVStreamRef p_stream, uint16_t p_value);
-ZVIOStatus ZVIOWriteInt16(ZVStreamRef p_stream, int16_t p_value);
-ZVIOStatus ZVIOWriteUInt8(ZVStreamRef p_stream, uint8_t p_value);
-ZVIOStatus ZVIOWriteInt8(ZVStreamRef p_stream, int8_t p_value);
-ZVIOStatus ZVIOReadUInt32(ZVStreamRef p_stream, uint32_t &r_value);
-ZVIOStatus ZVIOReadInt32(ZVStreamRef p_stream, int32_t &r_value);
-ZVIOStatus ZVIOReadUInt16(ZVStreamRef p_stream, uint16_t &r_value);
-ZVIOStatus ZVIOReadInt16(ZVStreamRef p_stream, int16_t &r_value);
-ZVIOStatus ZVIOReadUInt8(ZVStreamRef p_stream, uint8_t &r_value);
-ZVIOStatus ZVIOReadInt8(ZVStreamRef p_stream, int8_t &r_value);
+// Records are made of these, so they are inline: from a file's bytes in memory, or into the file buffer the
+// writer lends, they cost no call.
+inline ZVIOStatus ZVIOWriteUInt32(ZVStreamRef p_stream, uint32_t p_value)
+{
+    return ZVStreamWriteIntegerInline(p_stream, p_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOWriteInt32(ZVStreamRef p_stream, int32_t p_value)
+{
+    return ZVStreamWriteIntegerInline(p_stream, p_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOWriteUInt16(ZVStreamRef p_stream, uint16_t p_value)
+{
+    return ZVStreamWriteIntegerInline(p_stream, p_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOWriteInt16(ZVStreamRef p_stream, int16_t p_value)
+{
+    return ZVStreamWriteIntegerInline(p_stream, p_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOWriteUInt8(ZVStreamRef p_stream, uint8_t p_value)
+{
+    return ZVStreamWriteIntegerInline(p_stream, p_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOWriteInt8(ZVStreamRef p_stream, int8_t p_value)
+{
+    return ZVStreamWriteIntegerInline(p_stream, p_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOReadUInt32(ZVStreamRef p_stream, uint32_t &r_value)
+{
+    return ZVStreamReadIntegerInline(p_stream, r_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOReadInt32(ZVStreamRef p_stream, int32_t &r_value)
+{
+    return ZVStreamReadIntegerInline(p_stream, r_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOReadUInt16(ZVStreamRef p_stream, uint16_t &r_value)
+{
+    return ZVStreamReadIntegerInline(p_stream, r_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOReadInt16(ZVStreamRef p_stream, int16_t &r_value)
+{
+    return ZVStreamReadIntegerInline(p_stream, r_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOReadUInt8(ZVStreamRef p_stream, uint8_t &r_value)
+{
+    return ZVStreamReadIntegerInline(p_stream, r_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
+inline ZVIOStatus ZVIOReadInt8(ZVStreamRef p_stream, int8_t &r_value)
+{
+    return ZVStreamReadIntegerInline(p_stream, r_value) ? kZVIOStatusNormal : kZVIOStatusError;
+}
 // Little-endian IEEE forms.
 ZVIOStatus ZVIOWriteReal64(ZVStreamRef p_stream, double p_value);
 ZVIOStatus ZVIOReadReal64(ZVStreamRef p_stream, double &r_value);
 ZVIOStatus ZVIOWriteReal32(ZVStreamRef p_stream, float p_value);
 ZVIOStatus ZVIOReadReal32(ZVStreamRef p_stream, float &r_value);
 // Reads one byte and gives it back: the next read sees it again. Needs a seekable or markable stream.
-ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value);
+ZVIOStatus ZVIOPeekUInt8Through(ZVStreamRef p_stream, uint8_t &r_value);
+inline ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value)
+{
+    // A file's bytes in memory are looked at where they lie: records peek at every tag.
+    if (const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1))
+    {
+        r_value = *t_next;
+        return kZVIOStatusNormal;
+    }
+    return ZVIOPeekUInt8Through(p_stream, r_value);
+}
 // Moves the stream back by one byte (a tag that belongs to the next reader). Needs a seekable stream.
 ZVIOStatus ZVIOUnreadByte(ZVStreamRef p_stream);
 
@@ -79,7 +128,22 @@ ZVIOStatus ZVIOReadColor(ZVStreamRef p_stream, ZVColor &r_color);
 
 // The variable-width length of the new string form: values 0 to 2^31 - 1.
 ZVIOStatus ZVIOWriteVarLength(ZVStreamRef p_stream, uint32_t p_value);
-ZVIOStatus ZVIOReadVarLength(ZVStreamRef p_stream, uint32_t &r_value);
+inline ZVIOStatus ZVIOReadVarLength(ZVStreamRef p_stream, uint32_t &r_value)
+{
+    uint16_t t_first;
+    if (!ZVStreamReadIntegerInline(p_stream, t_first))
+        return kZVIOStatusError;
+    if ((t_first & 0x8000) == 0)
+    {
+        r_value = t_first;
+        return kZVIOStatusNormal;
+    }
+    uint16_t t_second;
+    if (!ZVStreamReadIntegerInline(p_stream, t_second))
+        return kZVIOStatusError;
+    r_value = (uint32_t(t_second) << 15) | (t_first & 0x7fff);
+    return kZVIOStatusNormal;
+}
 
 // One line of at most p_size - 1 bytes into the caller's buffer, NUL-terminated in place of its line feed;
 // the stream is left just after the line feed (needs a seekable stream). A read shorter than p_size fails.
@@ -135,6 +199,11 @@ ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string);
 ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string);
 ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name);
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);
+// While a stack file is read, the names ZVIOReadName makes are kept, so that a name read again from the same
+// bytes (the keys of custom properties, repeated on every card) is the kept one, found without the name
+// table. The kept names are let go at the end; the calls nest.
+void ZVIOBeginNameReuse();
+void ZVIOEndNameReuse();
 // The new form with p_new_form (file versions 7000 and later), else a native legacy string with the prefix.
 ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size);
 ZVIOStatus ZVIOReadStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size, ZVStringRef &r_string);

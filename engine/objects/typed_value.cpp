@@ -11,6 +11,7 @@
 #include "foundation/number.h"
 #include "foundation/proper_list.h"
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 
 static constexpr uint64_t kZVIOUnknownAvailableLimit = 64u << 20;
@@ -70,7 +71,7 @@ static bool s_can_write(ZVValueRef p_value, uint32_t p_depth)
 
 static ZVIOStatus s_write_tag(ZVStreamRef p_stream, ZVTypedValueTag p_tag)
 {
-    return s_status(ZVStreamWriteUInt8(p_stream, p_tag));
+    return s_status(ZVStreamWriteIntegerInline(p_stream, uint8_t(p_tag)));
 }
 
 static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32_t p_depth);
@@ -84,7 +85,7 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
     if (ZVArrayIsSequence(p_array))
     {
         if (s_write_tag(p_stream, kZVTypedValueTagSequence) != kZVIOStatusNormal ||
-            !ZVStreamWriteUInt32(p_stream, t_count))
+            !ZVStreamWriteIntegerInline(p_stream, t_count))
             return kZVIOStatusError;
         for (uint32_t i = 1; i <= t_count; i++)
         {
@@ -95,7 +96,7 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
         }
         return kZVIOStatusNormal;
     }
-    if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal || !ZVStreamWriteUInt32(p_stream, t_count))
+    if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal || !ZVStreamWriteIntegerInline(p_stream, t_count))
         return kZVIOStatusError;
     uint32_t t_position = 0;
     ZVNameRef t_key;
@@ -124,7 +125,7 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32
         {
             if (s_write_tag(p_stream, kZVTypedValueTagInteger) != kZVIOStatusNormal)
                 return kZVIOStatusError;
-            return s_status(ZVStreamWriteInt32(p_stream, ZVNumberFetchAsInteger(t_number)));
+            return s_status(ZVStreamWriteIntegerInline(p_stream, int32_t(ZVNumberFetchAsInteger(t_number))));
         }
         if (s_write_tag(p_stream, kZVTypedValueTagReal) != kZVIOStatusNormal)
             return kZVIOStatusError;
@@ -152,7 +153,7 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32
         if (t_length == 0)
             return s_write_tag(p_stream, kZVTypedValueTagEmptyData);
         if (s_write_tag(p_stream, kZVTypedValueTagData) != kZVIOStatusNormal ||
-            !ZVStreamWriteUInt32(p_stream, t_length))
+            !ZVStreamWriteIntegerInline(p_stream, t_length))
             return kZVIOStatusError;
         return ZVRecordCipherWrite(ZVDataGetBytePtr(t_data), t_length, p_stream);
     }
@@ -164,7 +165,7 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32
         if (t_length == 0)
             return s_write_tag(p_stream, kZVTypedValueTagEmptyProperList);
         if (s_write_tag(p_stream, kZVTypedValueTagProperList) != kZVIOStatusNormal ||
-            !ZVStreamWriteUInt32(p_stream, t_length))
+            !ZVStreamWriteIntegerInline(p_stream, t_length))
             return kZVIOStatusError;
         uint32_t t_position = 0;
         ZVValueRef t_element;
@@ -200,7 +201,7 @@ static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
 
 static ZVIOStatus s_read_count(ZVStreamRef p_stream, uint32_t p_min_size, uint32_t &r_count)
 {
-    if (!ZVStreamReadUInt32(p_stream, r_count) || !s_can_hold(p_stream, r_count, p_min_size))
+    if (!ZVStreamReadIntegerInline(p_stream, r_count) || !s_can_hold(p_stream, r_count, p_min_size))
         return kZVIOStatusError;
     return kZVIOStatusNormal;
 }
@@ -243,6 +244,35 @@ static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValu
     return kZVIOStatusNormal;
 }
 
+// A short array's entries are read first and stored together, which builds its table without the heap
+// blocks of the smaller tables it would grow through; a longer one is stored as it is read.
+constexpr uint32_t kZVIOKeyedBatch = 32;
+
+static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uint32_t p_count, ZVArrayRef &r_array)
+{
+    ZVNameRef t_keys[kZVIOKeyedBatch];
+    ZVValueRef t_values[kZVIOKeyedBatch];
+    uint32_t t_read = 0;
+    for (; t_read < p_count; t_read++)
+    {
+        if (ZVIOReadName(p_stream, t_keys[t_read]) != kZVIOStatusNormal)
+            break;
+        if (s_read_value(p_stream, p_depth + 1, t_values[t_read]) != kZVIOStatusNormal)
+        {
+            ZVValueRelease(t_keys[t_read]);
+            break;
+        }
+    }
+    // Keys that differ only in case stay apart, as they were written.
+    bool t_ok = t_read == p_count && ZVArrayCreateMutableStoringInTurn(true, t_keys, t_values, p_count, r_array);
+    for (uint32_t i = 0; i < t_read; i++)
+    {
+        ZVValueRelease(t_keys[i]);
+        ZVValueRelease(t_values[i]);
+    }
+    return t_ok ? kZVIOStatusNormal : kZVIOStatusError;
+}
+
 static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
 {
     // A key takes at least its 2-byte length, an element at least its tag.
@@ -250,25 +280,33 @@ static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
     if (s_read_count(p_stream, 3, t_count) != kZVIOStatusNormal)
         return kZVIOStatusError;
     ZVArrayRef t_array;
-    if (!ZVArrayCreateMutable(t_array))
-        return kZVIOStatusError;
-    for (uint32_t i = 0; i < t_count; i++)
+    if (t_count <= kZVIOKeyedBatch)
     {
-        ZVNameRef t_key;
-        if (ZVIOReadName(p_stream, t_key) != kZVIOStatusNormal)
-        {
-            ZVValueRelease(t_array);
+        if (s_read_keyed_batch(p_stream, p_depth, t_count, t_array) != kZVIOStatusNormal)
             return kZVIOStatusError;
-        }
-        // Keys that differ only in case stay apart, as they were written.
-        bool t_ok = s_read_element(p_stream, p_depth, [&](ZVValueRef p_element) {
-            return ZVArrayStoreValue(t_array, true, t_key, p_element);
-        });
-        ZVValueRelease(t_key);
-        if (!t_ok)
-        {
-            ZVValueRelease(t_array);
+    }
+    else
+    {
+        if (!ZVArrayCreateMutable(t_array))
             return kZVIOStatusError;
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            ZVNameRef t_key;
+            if (ZVIOReadName(p_stream, t_key) != kZVIOStatusNormal)
+            {
+                ZVValueRelease(t_array);
+                return kZVIOStatusError;
+            }
+            // Keys that differ only in case stay apart, as they were written.
+            bool t_ok = s_read_element(p_stream, p_depth, [&](ZVValueRef p_element) {
+                return ZVArrayStoreValue(t_array, true, t_key, p_element);
+            });
+            ZVValueRelease(t_key);
+            if (!t_ok)
+            {
+                ZVValueRelease(t_array);
+                return kZVIOStatusError;
+            }
         }
     }
     ZVArrayRef t_result;
@@ -330,7 +368,7 @@ static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
     if (p_depth > kZVIOValueMaxDepth)
         return kZVIOStatusError;
     uint8_t t_tag;
-    if (!ZVStreamReadUInt8(p_stream, t_tag))
+    if (!ZVStreamReadIntegerInline(p_stream, t_tag))
         return kZVIOStatusError;
     switch (t_tag)
     {
@@ -346,7 +384,7 @@ static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
     case kZVTypedValueTagInteger: {
         int32_t t_integer;
         ZVNumberRef t_number;
-        if (!ZVStreamReadInt32(p_stream, t_integer) || !ZVNumberCreateWithInteger(t_integer, t_number))
+        if (!ZVStreamReadIntegerInline(p_stream, t_integer) || !ZVNumberCreateWithInteger(t_integer, t_number))
             return kZVIOStatusError;
         r_value = t_number;
         return kZVIOStatusNormal;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "engine/objects/object_record.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/script/exec_context.h"
@@ -241,6 +243,7 @@ ZVIOStatus ZVStackFileLoadBinaryStack(ZVStringRef p_path, ZVStringRef, ZVStreamR
         ZVValueRetain(t_key_before);
     ZVStackSecuritySetKey(nullptr);
 
+    ZVIOBeginNameReuse();
     uint8_t t_tag;
     ZVIOStatus t_status = ZVIOReadUInt8(p_stream, t_tag);
     if (t_status == kZVIOStatusNormal && !ZVStackFileIsStackTag(t_tag))
@@ -260,6 +263,7 @@ ZVIOStatus ZVStackFileLoadBinaryStack(ZVStringRef p_path, ZVStringRef, ZVStreamR
             t_status = kZVIOStatusError;
     }
 
+    ZVIOEndNameReuse();
     ZVStackFileCharsetFlag = t_charset_before;
     ZVStackFileOpaqueTailTaken = false;
     ZVStackSecuritySetKey(t_key_before);
@@ -425,6 +429,54 @@ bool ZVStackFileCreateStreamForHandle(ZVSystemFileHandle *p_handle, ZVStreamRef 
     return true;
 }
 
+// The file's bytes in memory. From kZVStackFileMappedBytes they are pages of their own, all made present
+// in one call before the read fills them and given back whole when it is done: through the C library a
+// block that large first has the heap's free blocks merged to find room for it (or raises the size from
+// which the library maps its blocks, when a mapped one is freed), and each of its pages is faulted in
+// alone as the read reaches it. A build that checks memory takes the block from the allocator.
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kZVStackFileMapsBytes = false;
+#else
+constexpr bool kZVStackFileMapsBytes = true;
+#endif
+constexpr size_t kZVStackFileMappedBytes = 256 * 1024;
+
+struct ZVStackFileBytes
+{
+    byte_t *bytes = nullptr;
+    size_t count = 0;
+    bool mapped = false;
+
+    bool Allocate(size_t p_count)
+    {
+        count = p_count;
+        if (p_count == 0)
+            return true;
+        if (kZVStackFileMapsBytes && p_count >= kZVStackFileMappedBytes)
+        {
+            void *t_pages = mmap(nullptr, p_count, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                                 -1, 0);
+            if (t_pages != MAP_FAILED)
+            {
+                bytes = static_cast<byte_t *>(t_pages);
+                mapped = true;
+                return true;
+            }
+        }
+        return ZVMemoryAllocate(p_count, bytes);
+    }
+    ~ZVStackFileBytes()
+    {
+        if (mapped)
+            munmap(bytes, count);
+        else if (bytes != nullptr)
+            ZVMemoryDeallocate(bytes);
+    }
+};
+} // namespace
+
 // The whole file is taken into memory first: the record readers make many small reads, which a memory stream
 // serves without a call to the system for each.
 ZVIOStatus ZVStackFileLoadBinaryStackFromHandle(ZVStringRef p_path, ZVStringRef p_name, ZVSystemFileHandle *p_handle,
@@ -439,27 +491,20 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandle(ZVStringRef p_path, ZVStringRef 
     if (t_start > t_size || t_size - t_start > UINT32_MAX)
         return kZVIOStatusError;
     size_t t_count = size_t(t_size - t_start);
-    byte_t *t_bytes = nullptr;
-    if (t_count != 0 && !ZVMemoryAllocate(t_count, t_bytes))
+    ZVStackFileBytes t_file;
+    if (!t_file.Allocate(t_count))
         return kZVIOStatusError;
+    byte_t *t_bytes = t_file.bytes;
     if (t_count != 0 && ZVSystemRead(t_bytes, t_count, p_handle) != kZVIOStatusNormal)
-    {
-        ZVMemoryDeallocate(t_bytes);
         return kZVIOStatusError;
-    }
     ZVStreamRef t_stream;
     if (!ZVMemoryInputStreamCreate(t_bytes, t_count, t_stream))
-    {
-        ZVMemoryDeallocate(t_bytes);
         return kZVIOStatusError;
-    }
     ZVIOStatus t_status = ZVStackFileLoadBinaryStack(p_path, p_name, t_stream, p_parent, r_stack, r_message);
     // The handle is left where the reader stopped, as if it had read from it directly.
     uint64_t t_used = 0;
     ZVStreamTell(t_stream, t_used);
     ZVValueRelease(t_stream);
-    if (t_bytes != nullptr)
-        ZVMemoryDeallocate(t_bytes);
     ZVSystemSeekSet(p_handle, int64_t(t_start + t_used));
     return t_status;
 }

@@ -1056,3 +1056,84 @@ TEST_F(StackFileTest, TheFamilySavesToTheSameBytesAtEveryVersion)
         EXPECT_EQ(Digest(t_bytes), t_case.digest) << t_case.version;
     }
 }
+
+// Names read again from the same bytes are found again without the name table while a file is read, and
+// short arrays are filled at once: every card's keys must still come back exactly as written, in the order
+// of storing them as they were written, those that differ only in case apart, however many distinct names
+// pass between two readings of one (more than the reader keeps) and whatever their lengths.
+TEST_F(StackFileTest, KeysRepeatedOnEveryCardReadBackExactlyAsWritten)
+{
+    ZVStack *t_stack = MakeStack("Keys", 40);
+    auto t_key_text = [](uint32_t p_card, uint32_t p_key) {
+        // Keys shared by every card, pairs apart only in case, one unique to the card, and long ones.
+        switch (p_key % 5)
+        {
+        case 0:
+            return "shared " + std::to_string(p_key);
+        case 1:
+            return std::string(p_key % 2 == 0 ? "case" : "CASE");
+        case 2:
+            return "card " + std::to_string(p_card) + " key " + std::to_string(p_key);
+        case 3:
+            return std::string(47 + p_key % 3, char('a' + p_key % 26));
+        default:
+            return std::string(p_key % 2 == 0 ? "Case" : "cAse");
+        }
+    };
+    for (uint32_t c = 0; c < 40; c++)
+    {
+        // Short arrays and long ones are read apart.
+        uint32_t t_keys = c % 2 == 0 ? 90 : 20;
+        ZVCustomPropertySet *t_set = nullptr;
+        ASSERT_TRUE(ZVObjectEnsureCustomPropertySet(CardAt(t_stack, c), kZVEmptyName, false, t_set));
+        ZVAutoRelease<ZVArrayRef> t_array;
+        ASSERT_TRUE(ZVArrayCreateMutable(t_array.Out()));
+        for (uint32_t k = 0; k < t_keys; k++)
+        {
+            std::string t_text = t_key_text(c, k);
+            ZVAutoRelease<ZVNameRef> t_key;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.c_str(), uint32_t(t_text.size()), t_key.Out()));
+            ZVAutoRelease<ZVStringRef> t_value(MakeString(std::to_string(c) + "/" + std::to_string(k)));
+            ASSERT_TRUE(ZVArrayStoreValue(t_array.Get(), true, t_key.Get(), t_value.Get()));
+        }
+        ASSERT_TRUE(ZVCustomPropertySetSetArray(t_set, t_array.Get()));
+    }
+    // The listing of a card's keys in their array's order; with p_restored, in the order of the array a
+    // reader makes, which stores the entries in the order they were written (the first array's).
+    auto t_listing = [](ZVObject *p_card, bool p_restored) {
+        ZVCustomPropertySet *t_set = nullptr;
+        std::string t_text;
+        if (!ZVObjectFindCustomPropertySet(p_card, kZVEmptyName, false, t_set) || t_set == nullptr)
+            return t_text;
+        ZVAutoRelease<ZVArrayRef> t_array;
+        EXPECT_TRUE(ZVCustomPropertySetCopyArray(t_set, t_array.Out()));
+        uint32_t t_position = 0;
+        ZVNameRef t_key;
+        ZVValueRef t_value;
+        if (p_restored)
+        {
+            ZVAutoRelease<ZVArrayRef> t_restored;
+            EXPECT_TRUE(ZVArrayCreateMutable(t_restored.Out()));
+            while (ZVArrayIterate(t_array.Get(), t_position, t_key, t_value))
+                EXPECT_TRUE(ZVArrayStoreValue(t_restored.Get(), true, t_key, t_value));
+            t_array.Reset(t_restored.Take());
+            t_position = 0;
+        }
+        while (ZVArrayIterate(t_array.Get(), t_position, t_key, t_value))
+            t_text += Text(ZVNameGetString(t_key)) + "=" + Text(static_cast<ZVStringRef>(t_value)) + ";";
+        return t_text;
+    };
+    for (uint32_t t_version : {7000u, 8100u})
+    {
+        Bytes t_bytes = Save(t_stack, t_version);
+        ZVStack *t_loaded = Load(t_bytes);
+        ASSERT_NE(t_loaded, nullptr) << t_version;
+        for (uint32_t c = 0; c < 40; c++)
+        {
+            std::string t_written = t_listing(CardAt(t_stack, c), true);
+            EXPECT_NE(t_written.find("CASE="), std::string::npos);
+            EXPECT_NE(t_written.find("cAse="), std::string::npos);
+            EXPECT_EQ(t_listing(CardAt(t_loaded, c), false), t_written) << t_version << " card " << c;
+        }
+    }
+}
