@@ -409,6 +409,17 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
         t_table[t_slot] = t_old_table[p_move.from];
     };
     uint32_t t_old_capacity = s_capacity(p_contents);
+    // A small table is in the caches already: its entries are moved as they come, in the same order.
+    if (t_old_capacity <= kZVArrayResizePendingCount)
+    {
+        for (uint32_t i = 0; i < t_old_capacity; i++)
+            if (s_is_live(t_old_table[i]))
+                t_move({i, s_slot_of(s_entry_hash(t_old_table[i]), t_index)});
+        s_delete_table(t_old_table, t_old_capacity);
+        p_contents->table = t_table;
+        s_set_index(p_contents, t_index);
+        return true;
+    }
     for (uint32_t i = 0; i < t_old_capacity; i++)
     {
         if (!s_is_live(t_old_table[i]))
