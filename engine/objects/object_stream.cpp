@@ -527,18 +527,7 @@ static bool s_native_ascii_bytes(ZVStringRef p_string, const char_t *&r_bytes, u
     const char_t *t_bytes = ZVStringGetNativeCharPtrAndLength(p_string, r_count);
     if (t_bytes == nullptr && r_count != 0)
         return false;
-    // Eight bytes at a time: every text of a stack passes here.
-    uint64_t t_high = 0;
-    uint32_t i = 0;
-    for (; i + 8 <= r_count; i += 8)
-    {
-        uint64_t t_word;
-        memcpy(&t_word, t_bytes + i, 8);
-        t_high |= t_word;
-    }
-    for (; i < r_count; i++)
-        t_high |= uint8_t(t_bytes[i]);
-    if ((t_high & 0x8080808080808080u) != 0)
+    if (!ZVRecordBytesAreASCII(t_bytes, r_count))
         return false;
     r_bytes = t_bytes;
     return true;

@@ -35,22 +35,6 @@ static void s_wipe(void *p_bytes, size_t p_count)
         t_bytes[i] = 0;
 }
 
-// Text that is all ASCII is its own native form: it skips the UTF-16 round trip of the general decoder.
-static bool s_is_ascii(const byte_t *p_bytes, uint32_t p_count)
-{
-    uint64_t t_high = 0;
-    uint32_t i = 0;
-    for (; i + 8 <= p_count; i += 8)
-    {
-        uint64_t t_word;
-        memcpy(&t_word, p_bytes + i, 8);
-        t_high |= t_word;
-    }
-    for (; i < p_count; i++)
-        t_high |= p_bytes[i];
-    return (t_high & 0x8080808080808080u) == 0;
-}
-
 // Reads p_count bytes into a buffer of p_count + 1 (the caller's when it is large enough) and decodes them
 // with p_decode; deciphered bytes are wiped before the buffer goes.
 template <typename F>
@@ -59,7 +43,7 @@ static ZVIOStatus s_read_utf8(uint32_t p_count, ZVStreamRef p_stream, F p_decode
     // Plain text in a file's bytes in memory is decoded where it lies.
     if (!g_zv_cipher_services->has_key())
         if (const byte_t *t_in_place = ZVStreamTakeReadBytes(p_stream, p_count))
-            return p_decode(t_in_place, p_count, s_is_ascii(t_in_place, p_count)) ? kZVIOStatusNormal
+            return p_decode(t_in_place, p_count, ZVRecordBytesAreASCII(t_in_place, p_count)) ? kZVIOStatusNormal
                                                                                   : kZVIOStatusError;
     byte_t t_small[256];
     byte_t *t_bytes = t_small;
@@ -67,7 +51,7 @@ static ZVIOStatus s_read_utf8(uint32_t p_count, ZVStreamRef p_stream, F p_decode
         return kZVIOStatusError;
     t_bytes[p_count] = 0;
     ZVIOStatus t_status = ZVRecordCipherRead(t_bytes, p_count, p_stream);
-    if (t_status == kZVIOStatusNormal && !p_decode(t_bytes, p_count, s_is_ascii(t_bytes, p_count)))
+    if (t_status == kZVIOStatusNormal && !p_decode(t_bytes, p_count, ZVRecordBytesAreASCII(t_bytes, p_count)))
         t_status = kZVIOStatusError;
     if (g_zv_cipher_services->has_key())
         s_wipe(t_bytes, size_t(p_count) + 1);

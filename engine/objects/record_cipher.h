@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/objects/engine_utilities.h"
 #include "foundation/value.h"
@@ -19,3 +20,39 @@ ZVIOStatus ZVRecordCipherRead(byte_t *x_buffer, uint32_t p_count, ZVStreamRef p_
 // ZVRecordCipherRead, then UTF-8 decoding; the temporary buffers are wiped before they are freed.
 ZVIOStatus ZVRecordCipherReadUTF8String(ZVStringRef &r_string, uint32_t p_count, ZVStreamRef p_stream);
 ZVIOStatus ZVRecordCipherReadUTF8Name(ZVNameRef &r_name, uint32_t p_count, ZVStreamRef p_stream);
+
+// Whether every byte is below 128, when a text is its own native and UTF-8 form. Every text of a stack is
+// asked this as it is saved or read, so it looks at words: eight bytes at a time, then the last eight (or
+// fewer) at once, overlapping what was seen.
+inline bool ZVRecordBytesAreASCII(const void *p_bytes, uint32_t p_count)
+{
+    const uint8_t *t_bytes = static_cast<const uint8_t *>(p_bytes);
+    uint64_t t_high = 0;
+    uint32_t i = 0;
+    for (; i + 8 <= p_count; i += 8)
+    {
+        uint64_t t_word;
+        memcpy(&t_word, t_bytes + i, 8);
+        t_high |= t_word;
+    }
+    if (i < p_count)
+    {
+        if (p_count >= 8)
+        {
+            uint64_t t_word;
+            memcpy(&t_word, t_bytes + p_count - 8, 8);
+            t_high |= t_word;
+        }
+        else if (p_count >= 4)
+        {
+            uint32_t t_first, t_last;
+            memcpy(&t_first, t_bytes, 4);
+            memcpy(&t_last, t_bytes + p_count - 4, 4);
+            t_high |= t_first | t_last;
+        }
+        else
+            for (; i < p_count; i++)
+                t_high |= t_bytes[i];
+    }
+    return (t_high & 0x8080808080808080u) == 0;
+}

@@ -181,6 +181,38 @@ TEST(ObjectStreamTest, NewFormStringsAreCountedUTF8)
     ZVValueRelease(t_empty);
 }
 
+// Texts are looked at a word at a time for a byte of 128 or more: one such byte anywhere, in texts of
+// every length around the word sizes, must make the writer count UTF-8 and the reader decode it.
+TEST(ObjectStreamTest, ANonASCIIByteAnywhereInAnyLengthOfTextIsWrittenAndReadAsUTF8)
+{
+    for (uint32_t t_length = 1; t_length <= 19; t_length++)
+        for (uint32_t t_at = 0; t_at < t_length; t_at++)
+        {
+            std::string t_native(t_length, 'a');
+            t_native[t_at] = char(0xe9);
+            ZVAutoRelease<ZVStringRef> t_text;
+            ASSERT_TRUE(ZVStringCreateWithNativeChars(t_native.data(), t_length, t_text.Out()));
+            Output t_out;
+            ASSERT_EQ(ZVIOWriteString(t_out.Get(), t_text.Get()), kZVIOStatusNormal);
+            Bytes t_bytes = t_out.Take();
+            ASSERT_EQ(t_bytes.size(), 2u + t_length + 1) << t_length << " at " << t_at;
+            EXPECT_EQ(t_bytes[1], t_length + 1) << t_length << " at " << t_at;
+            EXPECT_EQ(t_bytes[2 + t_at], 0xc3) << t_length << " at " << t_at;
+            // The same bytes as they would come from a file, é standing for the native byte.
+            Input t_in(t_bytes);
+            ZVAutoRelease<ZVStringRef> t_read;
+            ZVAutoRelease<ZVNameRef> t_name;
+            ASSERT_EQ(ZVIOReadString(t_in.Get(), t_read.Out()), kZVIOStatusNormal);
+            EXPECT_TRUE(ZVStringIsEqualTo(t_read.Get(), t_text.Get(), kZVStringOptionExact)) << t_length << " at " << t_at;
+            Input t_again(t_bytes);
+            ZVIOBeginNameReuse();
+            ASSERT_EQ(ZVIOReadName(t_again.Get(), t_name.Out()), kZVIOStatusNormal);
+            ZVIOEndNameReuse();
+            EXPECT_TRUE(ZVStringIsEqualTo(ZVNameGetString(t_name.Get()), t_text.Get(), kZVStringOptionExact))
+                << t_length << " at " << t_at;
+        }
+}
+
 TEST(ObjectStreamTest, StringReadersRefuseCountsBeyondTheData)
 {
     // A truncated text, and a length far beyond the stream, which must fail before any allocation of it.
