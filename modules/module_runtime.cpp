@@ -137,19 +137,37 @@ bool ZVScriptForEachBuiltinModule(bool (*p_callback)(void *p_context, ZVScriptMo
     return true;
 }
 
-bool ZVScriptForEachBuiltinExtension(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
-                                     void *p_context)
+namespace
+{
+
+// The records of the kinds asked for, read (all of them) only when one of those is there.
+bool ForEachBuiltinOfKinds(bool p_libraries, bool p_widgets,
+                           bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module), void *p_context)
 {
     for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
     {
         uint32_t t_kind = BuiltinModuleKind(t_record);
-        if (t_kind != kZVScriptModuleKindLibrary && t_kind != kZVScriptModuleKindWidget)
+        if (!(p_libraries && t_kind == kZVScriptModuleKindLibrary) && !(p_widgets && t_kind == kZVScriptModuleKindWidget))
             continue;
         ZVScriptReadBuiltinModules();
         if (!p_callback(p_context, t_record->module))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ZVScriptForEachBuiltinExtension(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
+                                     void *p_context)
+{
+    return ForEachBuiltinOfKinds(true, true, p_callback, p_context);
+}
+
+bool ZVScriptForEachBuiltinLibrary(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
+                                   void *p_context)
+{
+    return ForEachBuiltinOfKinds(true, false, p_callback, p_context);
 }
 
 void ZVScriptSetLoadLibraryCallback(ZVScriptLoadLibraryCallback p_callback)

@@ -65,6 +65,10 @@ bool ZVScriptForEachBuiltinModule(bool (*p_callback)(void *p_context, ZVScriptMo
 // The same for the built-in modules that are libraries or widgets only; the others are not read for it.
 bool ZVScriptForEachBuiltinExtension(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
                                      void *p_context);
+// The built-in libraries only: with none among the built-in modules (the program has only a widget), nothing
+// is read, so that an engine registering them at start-up does not read every module.
+bool ZVScriptForEachBuiltinLibrary(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
+                                   void *p_context);
 typedef bool (*ZVScriptLoadLibraryCallback)(ZVScriptModuleRef p_module, ZVStringRef p_name,
                                             ZVCustomValueRef &r_library);
 void ZVScriptSetLoadLibraryCallback(ZVScriptLoadLibraryCallback p_callback);

@@ -10,6 +10,8 @@ added since only falls back to its place among the rest: regenerate after large 
 
   startup_code_order.py OUTPUT.ld CALLGRIND_OUT... [--archive LIBRARY.a ...]
     (valgrind --tool=callgrind --demangle=no --callgrind-out-file=CALLGRIND_OUT INSTALLER -ui 1)
+  The runs' functions go in the order given: an installer of an empty project that quits at start-up first
+  (the start-up bench's), then the startup workload's, then the other workloads' at 1x.
   A static library compiled without a section per function (ICU's, zlib's) gives the whole code of each of
   its members that holds an executed function.
 """

@@ -104,7 +104,8 @@ Entry *FindHandler(ZVNameRef p_name)
 bool RegisterBuiltin(void *, ZVScriptModuleRef p_module)
 {
     // Built-in libraries are loaded extensions from the start; a built-in widget (the browser) is found by
-    // its name when a control binds to it, and lists among the loaded extensions only once loaded as one.
+    // its name when a control binds to it, and lists among the loaded extensions only once loaded as one
+    // (nor is it read at start-up: reading the built-in modules was most of a start's work).
     if (p_module == nullptr || !ZVScriptIsModuleALibrary(p_module))
         return true;
     // At start-up no script runs: the registration's reasons have no result to go to.
@@ -597,7 +598,7 @@ bool ZVExtensionInitialize()
     ZVScriptSetLoadLibraryCallback(ZVExtensionResolveLibrary);
     ZVScriptSetAbortCallback(ZVExtensionShouldStopRun);
     ZVScriptSetRecursionLimitCallback(ZVExtensionRecursionRoom);
-    return ZVScriptForEachBuiltinExtension(RegisterBuiltin, nullptr);
+    return ZVScriptForEachBuiltinLibrary(RegisterBuiltin, nullptr);
 }
 
 bool ZVExtensionEnsureStarted()

@@ -139,10 +139,10 @@ struct ZVExecCustomTypeInfo
 // row's value type fixes (below). Each reports failure only by setting the context's status.
 typedef void (*ZVPropertyAccessor)();
 
-template <typename F> inline ZVPropertyAccessor ZVPropertyAccessorOf(F p_function)
-{
-    return reinterpret_cast<ZVPropertyAccessor>(p_function);
-}
+// A macro, not a function: the cast written in the row itself lets the compiler fill the tables of rows in
+// the program file, where a call made each table's rows be written by start-up code, one page of data
+// copied for each. (Variadic for template arguments with commas.)
+#define ZVPropertyAccessorOf(...) reinterpret_cast<ZVPropertyAccessor>(__VA_ARGS__)
 
 // Accessor shapes, by value type. T is the native type: Any ZVValueRef, Bool bool, Int16 and Int32 int32_t,
 // UInt16 and UInt32 uint32_t, Double double, String ZVStringRef, BinaryString ZVDataRef, Rectangle

@@ -68,8 +68,19 @@ TEST_F(BuiltinReadingTest, WhicheverUseComesFirstAfterStartUpFindsThem)
 
 TEST_F(BuiltinReadingTest, TheBuiltinExtensionsAreTheLibrariesAndWidgetsAmongThem)
 {
-    // The program's own: the browser widget.
+    // The program has no built-in library: asking for the libraries (as the engine's start-up does) reads
+    // no module, not even the widget's.
+    static const std::vector<uint8_t> s_unread = qvtest::Assemble("module test.builtin.unread\n");
+    static ZVScriptBuiltinModuleRecord s_unread_record = {nullptr, nullptr, s_unread.data(), s_unread.size(),
+                                                          nullptr, nullptr, nullptr, 0};
+    ZVScriptRegisterBuiltinModule(&s_unread_record);
+    Restart();
     std::vector<std::string> t_names;
+    ASSERT_TRUE(ZVScriptForEachBuiltinLibrary(CollectName, &t_names));
+    EXPECT_TRUE(t_names.empty());
+    EXPECT_EQ(s_unread_record.module, nullptr);
+
+    // The program's own extensions: the browser widget.
     ASSERT_TRUE(ZVScriptForEachBuiltinExtension(CollectName, &t_names));
     EXPECT_EQ(t_names, std::vector<std::string>{"com.quorvane.widget.browser"});
     t_names.clear();
@@ -85,9 +96,15 @@ TEST_F(BuiltinReadingTest, TheBuiltinExtensionsAreTheLibrariesAndWidgetsAmongThe
     Restart();
     ASSERT_TRUE(ZVScriptForEachBuiltinExtension(CollectName, &t_names));
     EXPECT_EQ(t_names, (std::vector<std::string>{"test.builtin.library", "com.quorvane.widget.browser"}));
+    // With a library among them, asking for the libraries gives it alone, every module read.
+    t_names.clear();
+    Restart();
+    ASSERT_TRUE(ZVScriptForEachBuiltinLibrary(CollectName, &t_names));
+    EXPECT_EQ(t_names, std::vector<std::string>{"test.builtin.library"});
+    EXPECT_NE(s_unread_record.module, nullptr);
     // Listing every built-in module gives the plain one as well.
     t_names.clear();
     ASSERT_TRUE(ZVScriptForEachBuiltinModule(CollectName, &t_names));
-    EXPECT_EQ(t_names.size(), kZVScriptBuiltinModuleNameCount + 2);
+    EXPECT_EQ(t_names.size(), kZVScriptBuiltinModuleNameCount + 3);
     EXPECT_NE(std::find(t_names.begin(), t_names.end(), "test.builtin.plain"), t_names.end());
 }
