@@ -1,8 +1,8 @@
 // The windowed screen under an X server of the bench's own (Xvfb, started here and stopped by its process
 // id): redrawing a card of 200 controls in a window, through the tile cache and directly, each beside cairo
 // filling a window of the same size with the same shapes and labels in its draw handler; and the time from
-// an X event (a button press sent to the window) to its handling (the engine's dispatch of the press),
-// beside a bare toolkit window whose handler only notes it. A frame is a full invalidation, the toolkit's
+// an X event (a button press sent to the window) to its handling (the engine's wait hearing it from the
+// display and dispatching the press), beside a bare toolkit window whose handler only notes it. A frame is a full invalidation, the toolkit's
 // paint and a round trip to the server.
 #include <benchmark/benchmark.h>
 
