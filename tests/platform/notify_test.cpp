@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace
 {
@@ -39,6 +41,41 @@ TEST(NotifyTest, WakesBeforeAResetSignalTheEventOnceAndAWakeAfterItSignalsAgain)
     EXPECT_TRUE(Readable(t_fd)) << "a wake after the reset was taken as standing";
     ZVNotifyResetWake();
     EXPECT_FALSE(Readable(t_fd));
+    ZVNotifyFinalize();
+}
+
+// A wake from another thread that lands while the main thread resets the event is consumed by the reset or
+// leaves the event signalled; it never leaves a standing mark that makes the next wake write nothing.
+TEST(NotifyTest, AWakeRacingAResetNeverSilencesTheNextWake)
+{
+    ASSERT_TRUE(ZVNotifyInitialize());
+    int t_fd = ZVNotifyGetWakeDescriptor();
+    constexpr int kRounds = 5000;
+    std::atomic<int> t_round{0}, t_woken{0};
+    std::thread t_worker([&] {
+        for (int r = 1; r <= kRounds; r++)
+        {
+            while (t_round.load() < r)
+                std::this_thread::yield();
+            ZVNotifyWake();
+            t_woken.store(r);
+        }
+    });
+    int t_silenced = 0;
+    for (int r = 1; r <= kRounds; r++)
+    {
+        t_round.store(r);
+        ZVNotifyResetWake();
+        while (t_woken.load() < r)
+            std::this_thread::yield();
+        // Whatever the order of the two, a wake from here on leaves the event signalled.
+        ZVNotifyWake();
+        if (!Readable(t_fd))
+            t_silenced++;
+        ZVNotifyResetWake();
+    }
+    t_worker.join();
+    EXPECT_EQ(t_silenced, 0);
     ZVNotifyFinalize();
 }
 
