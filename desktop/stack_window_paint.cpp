@@ -84,6 +84,7 @@ ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_ar
         return nullptr;
     uint32_t t_scale = std::clamp<uint32_t>(p_scale, 1, 8);
     ZVImageBitmap *t_bitmap = ZVStackCopyEffectFrame(p_stack, &p_area);
+    bool t_effect = t_bitmap != nullptr;
     // The cache's tiles hold the window's device pixels.
     if (t_bitmap == nullptr && ZVStackSetTileCacheScale(p_stack, t_scale) && ZVStackRenderTileFrame(p_stack) &&
         ZVImageBitmapCreate(p_area.width * t_scale, p_area.height * t_scale, t_bitmap))
@@ -107,9 +108,12 @@ ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_ar
         t_bitmap = ZVCardRenderSnapshot(p_stack->GetCurrentCard(), p_area, p_area.width * t_scale,
                                         p_area.height * t_scale, true);
     }
+    // The card's snapshot says exactly whether any pixel is below opaque: an opaque one, the usual card, is
+    // premultiplied already. An effect's frame says nothing, and is taken as it comes.
     if (t_bitmap != nullptr)
     {
-        ZVImageBitmapPremultiply(t_bitmap);
+        if (t_effect || t_bitmap->has_mask)
+            ZVImageBitmapPremultiply(t_bitmap);
         PaintMenuBar(p_stack, p_area, t_bitmap);
     }
     return t_bitmap;

@@ -1,8 +1,8 @@
 // The windowed screen under an X server of the bench's own (Xvfb, started here and stopped by its process
 // id): redrawing a card of 200 controls in a window, through the tile cache and directly, each beside cairo
 // filling a window of the same size with the same shapes and labels in its draw handler; and the time from
-// an X event (a button press sent to the window) to its handling (the engine's dispatch of the press),
-// beside a bare toolkit window whose handler only notes it. A frame is a full invalidation, the toolkit's
+// an X event (a button press sent to the window) to its handling (the engine's wait hearing it from the
+// display and dispatching the press), beside a bare toolkit window whose handler only notes it. A frame is a full invalidation, the toolkit's
 // paint and a round trip to the server.
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,9 @@
 #include "bench/engine/drawing/card_of_controls.h"
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_screen.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 #include "engine/stacks/stack_tile_cache.h"
 
 extern char **environ;
@@ -225,16 +227,21 @@ void XEventToHandler_Ours(benchmark::State &p_state)
     g_gtk.gtk_widget_hide(t_desk.cairo_window);
     g_gtk.gtk_widget_hide(WidgetOf(t_desk.cached_window));
     Settle();
+    // The press goes the way of every event of the program: the engine's wait polls the display beside its
+    // own sources, the toolkit's handler posts the press, and the next passes of the wait dispatch what was
+    // posted, one event each, as the main loop's step does.
+    ZVScreen *t_plain = g_engine.screen;
+    g_engine.screen = t_desk.screen;
     for (auto _ : p_state)
     {
         SendPress(t_desk, t_widget);
         // Until the press has reached the engine and been dispatched there.
-        bool t_dispatched = false;
+        bool t_posted = false, t_dispatched = false;
         for (uint32_t i = 0; !t_dispatched && i < 100000; i++)
         {
-            g_gtk.g_main_context_iteration(nullptr, FALSE);
-            while (ZVEventQueueDispatchOne())
-                t_dispatched = true;
+            g_engine.screen->Wait(0, true, true);
+            t_dispatched = t_posted && ZVEventQueueGetHead() == nullptr;
+            t_posted = t_posted || ZVEventQueueGetHead() != nullptr;
         }
         if (!t_dispatched)
         {
@@ -242,6 +249,7 @@ void XEventToHandler_Ours(benchmark::State &p_state)
             break;
         }
     }
+    g_engine.screen = t_plain;
     g_gtk.gtk_widget_show(WidgetOf(t_desk.cached_window));
     g_gtk.gtk_widget_show(t_desk.cairo_window);
     Settle();

@@ -9,6 +9,7 @@
 #include "engine/controls/button.h"
 #include "engine/controls/graphic.h"
 #include "engine/media/image_bitmap.h"
+#include "engine/stacks/card_drawing.h"
 #include "engine/stacks/stack_tile_cache.h"
 #include "tests/engine/stacks/stack_fixture.h"
 
@@ -99,6 +100,43 @@ TEST_F(StackWindowPaintTest, ThroughTheCacheTheWindowGetsTheCardsPixelsAndOnlyCh
     EXPECT_EQ(TilesRendered(), 15u + 6u);
     ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
     EXPECT_EQ(Paint({0, 0, kWidth, kHeight}, t_cached), t_through);
+}
+
+// Drawn directly, the window gets the card's snapshot premultiplied, whether the card is opaque or the
+// rectangle's ink leaves it clear or partly so.
+TEST_F(StackWindowPaintTest, DrawnDirectlyTheWindowGetsTheCardPremultipliedOpaqueOrNot)
+{
+    struct Case
+    {
+        const char *ink;
+        const char *level;
+        bool clear;
+        bool partial;
+    };
+    for (const Case &t_case : {Case{"srcCopy", "0", false, false}, Case{"blendClear", "0", true, false},
+                               Case{"blendDstOut", "50", true, true}})
+    {
+        ASSERT_EQ(Set(m_graphic, kZVPropertyIdInk, t_case.ink), 0u);
+        ASSERT_EQ(Set(m_graphic, kZVPropertyIdBlendLevel, t_case.level), 0u);
+        ZVImageBitmap *t_card = ZVCardRenderSnapshot(m_card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
+        ASSERT_NE(t_card, nullptr);
+        std::vector<uint32_t> t_expected;
+        bool t_clear = false, t_partial = false;
+        for (uint32_t y = 0; y < t_card->height; y++)
+            for (uint32_t x = 0; x < t_card->width; x++)
+            {
+                uint32_t t_pixel = t_card->Row(y)[x], t_alpha = t_pixel >> 24;
+                t_clear |= t_alpha < 255;
+                t_partial |= t_alpha > 0 && t_alpha < 255 && (t_pixel & 0xFFFFFF) != 0;
+                t_expected.push_back(ZVImagePremultiplyPixel(t_pixel));
+            }
+        ZVImageBitmapDestroy(t_card);
+        EXPECT_EQ(t_clear, t_case.clear) << t_case.ink;
+        EXPECT_EQ(t_partial, t_case.partial) << t_case.ink;
+        bool t_cached = true;
+        EXPECT_EQ(Paint({0, 0, kWidth, kHeight}, t_cached), t_expected) << t_case.ink;
+        EXPECT_FALSE(t_cached);
+    }
 }
 
 // At a device scale of 2 the tiles hold the device pixels: the window gets what the card drawn directly at
