@@ -59,6 +59,27 @@ struct ZVScriptDecodedOperation
     // How a parameter register holds each converted value: its unboxed scalar, if any, and bits.
     ZVTypeInfoRef converted_scalar[4];
     uint64_t converted_bits[4];
+    // For a Number constant run as one step with the inline kind after it, which in argument of that kind it
+    // is (0 or 1; 2 when both are, or when an integer kind could not take it plainly), and its value as
+    // that kind reads it: the step takes the constant from here, not from its register.
+    uint8_t constant_side;
+    bool constant_is_integer;
+    // For such a constant whose register nothing else reads or writes, that the step leaves the register as
+    // it is (it takes the constant from here); the operation after it has constant_elided_before set, so
+    // the general path, whenever it starts there, gives the register the constant first.
+    bool constant_elided;
+    bool constant_elided_before;
+    // Whether a jump or branch goes to this operation.
+    bool targeted;
+    // For an invoke, that its result register is a temporary no operation reads: what it holds is never seen,
+    // so the quick loop need not give it anything.
+    bool result_unread;
+    // For a comparison run as one step with the branch after it, which nothing jumps to, that the branch
+    // alone reads the truth register: the step gives it the truth only when the branch is left to the
+    // general path.
+    bool truth_elided;
+    int32_t constant_integer;
+    double constant_real;
 };
 
 struct ZVScriptDecodedHandler
@@ -66,11 +87,17 @@ struct ZVScriptDecodedHandler
     uint32_t start;
     // Indexed by address minus start; an entry is set only where an operation begins.
     ZVScriptDecodedOperation **at;
+    // The operations, then one more past the last that only ends the quick loop (see MarkPastEnd).
     ZVScriptDecodedOperation *operations;
     uint32_t operation_count;
     uint32_t *operands;
     // The declared type of each register; null for temporaries.
     ZVTypeInfoRef *register_types;
+    // How many operands of the handler's operations may name each register (operands that name a definition,
+    // a constant or a jump are not counted).
+    uint32_t *register_uses;
+    // How many of those operands may read the register (an invoke's result register is not counted).
+    uint32_t *register_reads;
     // The scalar type each declared type stands for, when it stands for one exactly; null otherwise.
     ZVTypeInfoRef *register_scalars;
     ZVTypeInfoRef return_scalar;
@@ -79,6 +106,7 @@ struct ZVScriptDecodedHandler
     ZVTypeInfoRef return_passing;
     bool has_out_parameters;
     uint32_t register_count;
+    uint32_t parameter_count;
 };
 
 void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
@@ -102,6 +130,8 @@ void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
     ZVMemoryDeleteArray(t_decoded->operands);
     ZVMemoryDeleteArray(t_decoded->register_types);
     ZVMemoryDeleteArray(t_decoded->register_scalars);
+    ZVMemoryDeleteArray(t_decoded->register_uses);
+    ZVMemoryDeleteArray(t_decoded->register_reads);
     ZVMemoryDelete(t_decoded);
     p_handler->decoded = nullptr;
 }
@@ -161,6 +191,7 @@ uint64_t FrameBytes(uint32_t p_register_count)
 }
 
 bool HasOutParameters(ZVScriptHandlerType *p_type);
+void MarkPastEnd(ZVScriptDecodedOperation *x_operation);
 
 // The scalar a register of the type holds unboxed: a plain foreign scalar, or a Number for the Number type
 // itself (a name for it would need converting).
@@ -217,10 +248,13 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
     t_decoded->register_count = p_handler->register_count;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(p_module->types[p_handler->type]);
     t_decoded->has_out_parameters = HasOutParameters(t_type);
-    if (!ZVMemoryNewArray(t_size, t_decoded->at) || !ZVMemoryNewArray(t_operations, t_decoded->operations) ||
+    t_decoded->parameter_count = t_type->parameter_count;
+    if (!ZVMemoryNewArray(t_size, t_decoded->at) || !ZVMemoryNewArray(t_operations + 1, t_decoded->operations) ||
         !ZVMemoryNewArray(uint32_t(t_operand_total) + 1, t_decoded->operands) ||
         !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_types) ||
-        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_scalars))
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_scalars) ||
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_uses) ||
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_reads))
     {
         ZVScriptHandlerFreeDecoded(p_handler);
         return false;
@@ -256,6 +290,15 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_operation.held[0] = t_operation.held[1] = nullptr;
         t_operation.held_integers[0] = t_operation.held_integers[1] = 0;
         t_operation.held_bits[0] = t_operation.held_bits[1] = 0;
+        t_operation.constant_side = 2;
+        t_operation.constant_is_integer = false;
+        t_operation.constant_elided = false;
+        t_operation.constant_elided_before = false;
+        t_operation.targeted = false;
+        t_operation.result_unread = false;
+        t_operation.truth_elided = false;
+        t_operation.constant_integer = 0;
+        t_operation.constant_real = 0;
         for (uint32_t j = 0; j < 4; j++)
         {
             t_operation.converted_from[j] = t_operation.converted[j] = nullptr;
@@ -265,7 +308,34 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         }
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
+        for (uint32_t j = 0; j < t_operation.count; j++)
+        {
+            uint8_t t_opcode = t_operation.opcode;
+            bool t_other = (t_opcode == kZVScriptOpcodeJump && j == 0) ||
+                           ((t_opcode == kZVScriptOpcodeJumpIfFalse || t_opcode == kZVScriptOpcodeJumpIfTrue) && j == 1) ||
+                           (t_opcode == kZVScriptOpcodeAssignConstant && j == 1) ||
+                           (t_opcode == kZVScriptOpcodeInvoke && j == 0) ||
+                           ((t_opcode == kZVScriptOpcodeFetch || t_opcode == kZVScriptOpcodeStore) && j == 1);
+            if (t_other || t_operation.operands[j] >= p_handler->register_count)
+                continue;
+            t_decoded->register_uses[t_operation.operands[j]]++;
+            bool t_written = (t_opcode == kZVScriptOpcodeInvoke && j == 1) ||
+                             ((t_opcode == kZVScriptOpcodeAssignConstant || t_opcode == kZVScriptOpcodeAssign ||
+                               t_opcode == kZVScriptOpcodeFetch) &&
+                              j == 0);
+            if (!t_written)
+                t_decoded->register_reads[t_operation.operands[j]]++;
+        }
     }
+    for (uint32_t i = 0; i < t_operations; i++)
+    {
+        ZVScriptDecodedOperation &t_operation = t_decoded->operations[i];
+        if (t_operation.opcode == kZVScriptOpcodeInvoke && t_operation.count >= 2 &&
+            t_operation.operands[1] < p_handler->register_count && t_operation.operands[1] >= t_type->parameter_count &&
+            t_decoded->register_reads[t_operation.operands[1]] == 0)
+            t_operation.result_unread = true;
+    }
+    MarkPastEnd(&t_decoded->operations[t_operations]);
     // Jumps and branches go straight to the operation they name.
     for (uint32_t i = 0; i < t_operations; i++)
     {
@@ -281,6 +351,8 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         int64_t t_target = int64_t(t_operation.address) + ZVScriptDecodeJumpOffset(t_encoded);
         if (t_target >= t_start && t_target < t_finish)
             t_operation.jump = t_decoded->at[t_target - t_start];
+        if (t_operation.jump != nullptr)
+            t_operation.jump->targeted = true;
     }
     return true;
 }
@@ -1512,8 +1584,8 @@ bool Dispatch(State &x_state)
 // unboxed (or held) arguments whose result and out registers take what it gives as it is; a comparison
 // followed by a branch on its truth runs as one step. Anything else, and any case the shim would treat
 // otherwise, leaves the loop before doing anything, for the general path (Dispatch) to run from the start.
-// The abort countdown is kept as Dispatch keeps it; the step that reaches zero (and asks the host) is left to
-// Dispatch.
+// The abort countdown is taken by backward jumps and calls (Dispatch takes it for every invoke as well); the
+// step that reaches zero (and asks the host) is left to Dispatch.
 enum QuickKind : uint8_t
 {
     // Not known until the general path has run the operation once.
@@ -1550,7 +1622,16 @@ enum QuickKind : uint8_t
     kQuickConstantThenLast = kQuickConstantThenFirst + (kQuickNumberCompareAndBranch - kQuickIntegerPlus),
     // A call of a foreign handler that may be made straight from registers (CallForeignFromRegisters).
     kQuickForeign,
+    // The place past a handler's last operation: the handler ran to its end without returning.
+    kQuickPastEnd,
 };
+
+// The quick loop steps from one operation to the next without asking whether it was the last.
+void MarkPastEnd(ZVScriptDecodedOperation *x_operation)
+{
+    x_operation->quick = kQuickPastEnd;
+    x_operation->constant_side = 2;
+}
 
 enum PlainStep
 {
@@ -1658,6 +1739,21 @@ void FuseConstant(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *p
     if (t_ops[1] == t_register || t_ops[4] == t_register || (t_ops[2] != t_register && t_ops[3] != t_register))
         return;
     p_operation->quick = uint8_t(kQuickConstantThenFirst + (t_next->quick - kQuickIntegerPlus));
+    uint64_t t_bits = p_operation->held_bits[0];
+    bool t_integer_kind = t_next->quick <= kQuickIntegerEqual || t_next->quick == kQuickIntegerCompareAndBranch;
+    p_operation->constant_is_integer = ZVScriptNumberBitsAreInteger(t_bits);
+    p_operation->constant_integer = int32_t(uint32_t(t_bits));
+    p_operation->constant_real = ZVScriptNumberBitsAsReal(t_bits);
+    if ((t_ops[2] == t_register) != (t_ops[3] == t_register) && (!t_integer_kind || p_operation->constant_is_integer))
+        p_operation->constant_side = t_ops[2] == t_register ? 0 : 1;
+    // A temporary that only carries the constant to the next operation, which nothing jumps to: no other
+    // operation can see whether it holds it.
+    if (p_operation->constant_side != 2 && p_decoded->register_uses[t_register] == 2 && !t_next->targeted &&
+        t_register >= p_decoded->parameter_count)
+    {
+        p_operation->constant_elided = true;
+        t_next->constant_elided_before = true;
+    }
 }
 
 // Joins an operation whose quick kind is now known with its neighbours where the quick loop can take two
@@ -1674,6 +1770,13 @@ void LinkOperation(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *
                             (t_kind >= kQuickNumberPlus && t_kind <= kQuickNumberTimes);
         if (t_arithmetic && t_operation + 1 < t_end && t_operation[1].quick == kQuickJump)
             t_operation->onward = t_operation[1].jump;
+        if ((t_kind == kQuickIntegerCompareAndBranch || t_kind == kQuickNumberCompareAndBranch) && !t_operation[1].targeted)
+        {
+            // Counted twice: as the comparison's out argument and as the branch's condition.
+            uint32_t t_truth = t_operation->operands[4];
+            t_operation->truth_elided =
+                t_truth >= p_decoded->parameter_count && p_decoded->register_reads[t_truth] == 2;
+        }
     }
 }
 
@@ -1694,7 +1797,6 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 {
     Frame *p_frame = x_state.frame;
     ZVScriptDecodedOperation *t_operation = x_operation;
-    ZVScriptDecodedOperation *t_last = p_frame->decoded->operations + p_frame->decoded->operation_count - 1;
     ZVScriptRegister *t_registers = p_frame->registers;
     ZVValueRef *t_values = p_frame->module->values;
     // Loaded once: the compiler cannot know that stores into registers leave these alone.
@@ -1709,30 +1811,27 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
     bool t_integers, t_truth;
     uint64_t t_bits;
 
-// An empty result register is given nothing, as the general path gives it (once its checks have passed).
-#define QV_TAKE_NOTHING()                                                                                      \
-    {                                                                                                          \
-        ZVScriptRegister &t_nothing = t_registers[t_ops[1]];                                                   \
-        if (t_nothing.value == nullptr)                                                                        \
-            t_nothing.value = ZVValueRetain(t_null);                                                           \
-    }
-
-// Whether an inline kind may run here: it counts as a step, and its result register takes nothing (see
-// QV_TAKE_NOTHING), being empty or holding it already; else the general path.
+// Whether an inline kind may run here: its result register takes nothing, holding it already or being empty
+// (it is given it at once: the general path gives it the same, and an error on the way ends the run, frames
+// and all), unless nothing reads it; else the general path. Only backward jumps and calls count towards the abort check here: any
+// loop takes one of them, and straight-line steps need not pay for it.
 #define QV_QUICK_OR_GENERAL()                                                                                  \
+    if (!t_operation->result_unread)                                                                           \
     {                                                                                                          \
-        if (t_countdown <= 1)                                                                                  \
-            goto general;                                                                                      \
-        const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
-        if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
-            goto general;                                                                                      \
+        ZVScriptRegister &t_result = t_registers[t_ops[1]];                                                    \
+        if (__builtin_expect(t_result.scalar != nullptr || t_result.value != t_null, 0))                       \
+        {                                                                                                      \
+            if (t_result.scalar != nullptr || t_result.value != nullptr)                                       \
+                goto general;                                                                                  \
+            t_result.value = ZVValueRetain(t_null);                                                            \
+        }                                                                                                      \
     }
 
 // One in argument of an inline integer kind, the first or the second (p_side 0 or 1), or the general path.
 #define QV_INTEGER_ARGUMENT(p_side, r_integer)                                                                 \
     {                                                                                                          \
         const ZVScriptRegister &t_argument = t_registers[t_ops[2 + (p_side)]];                                 \
-        if (t_argument.scalar == t_sint32)                                                                     \
+        if (__builtin_expect(t_argument.scalar == t_sint32, 1))                                                \
             r_integer = int32_t(uint32_t(t_argument.bits));                                                    \
         else if (t_argument.scalar == t_number && ZVScriptNumberBitsAreInteger(t_argument.bits))               \
             r_integer = int32_t(uint32_t(t_argument.bits));                                                    \
@@ -1764,6 +1863,59 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
             goto general;                                                                                      \
     }
 
+// The two in arguments of an inline integer kind just after the constant step before it: the constant's side
+// from that step, the other from its register (both from registers when the constant is on both sides).
+#define QV_CONSTANT_INTEGER_ARGUMENTS()                                                                        \
+    {                                                                                                          \
+        QV_QUICK_OR_GENERAL();                                                                                 \
+        const ZVScriptDecodedOperation &t_constant_step = t_operation[-1];                                     \
+        if (__builtin_expect(t_constant_step.constant_side == 1, 1))                                           \
+        {                                                                                                      \
+            QV_INTEGER_ARGUMENT(0, t_ia);                                                                      \
+            t_ib = t_constant_step.constant_integer;                                                           \
+        }                                                                                                      \
+        else if (t_constant_step.constant_side == 0)                                                           \
+        {                                                                                                      \
+            t_ia = t_constant_step.constant_integer;                                                           \
+            QV_INTEGER_ARGUMENT(1, t_ib);                                                                      \
+        }                                                                                                      \
+        else                                                                                                   \
+        {                                                                                                      \
+            QV_INTEGER_ARGUMENT(0, t_ia);                                                                      \
+            QV_INTEGER_ARGUMENT(1, t_ib);                                                                      \
+        }                                                                                                      \
+    }
+
+// QV_CONSTANT_INTEGER_ARGUMENTS for an inline number kind.
+#define QV_CONSTANT_NUMBER_ARGUMENTS()                                                                         \
+    {                                                                                                          \
+        QV_QUICK_OR_GENERAL();                                                                                 \
+        const ZVScriptDecodedOperation &t_constant_step = t_operation[-1];                                     \
+        uint64_t t_left_bits, t_right_bits;                                                                    \
+        if (__builtin_expect(t_constant_step.constant_side == 1, 1))                                           \
+        {                                                                                                      \
+            QV_NUMBER_ARGUMENT(0, t_left_bits);                                                                \
+            t_ra = ZVScriptNumberBitsAsReal(t_left_bits);                                                      \
+            t_rb = t_constant_step.constant_real;                                                              \
+            t_integers = t_constant_step.constant_is_integer && ZVScriptNumberBitsAreInteger(t_left_bits);     \
+        }                                                                                                      \
+        else if (t_constant_step.constant_side == 0)                                                           \
+        {                                                                                                      \
+            QV_NUMBER_ARGUMENT(1, t_right_bits);                                                               \
+            t_ra = t_constant_step.constant_real;                                                              \
+            t_rb = ZVScriptNumberBitsAsReal(t_right_bits);                                                     \
+            t_integers = t_constant_step.constant_is_integer && ZVScriptNumberBitsAreInteger(t_right_bits);    \
+        }                                                                                                      \
+        else                                                                                                   \
+        {                                                                                                      \
+            QV_NUMBER_ARGUMENT(0, t_left_bits);                                                                \
+            QV_NUMBER_ARGUMENT(1, t_right_bits);                                                               \
+            t_ra = ZVScriptNumberBitsAsReal(t_left_bits);                                                      \
+            t_rb = ZVScriptNumberBitsAsReal(t_right_bits);                                                     \
+            t_integers = ZVScriptNumberBitsAreInteger(t_left_bits) && ZVScriptNumberBitsAreInteger(t_right_bits); \
+        }                                                                                                      \
+    }
+
 // The two in arguments of an inline number kind as reals, and whether both are integers; or the general path.
 #define QV_NUMBER_ARGUMENTS()                                                                                  \
     {                                                                                                          \
@@ -1781,17 +1933,13 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
     {                                                                                                          \
         if (p_overflows(t_ia, t_ib, &t_ivalue))                                                                \
             goto general;                                                                                      \
-        QV_TAKE_NOTHING();                                                                                     \
         SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));                                 \
-        t_countdown--;                                                                                         \
     }
 
 // A comparison's result, a C boolean.
 #define QV_TRUTH_RESULT(p_truth)                                                                               \
     {                                                                                                          \
-        QV_TAKE_NOTHING();                                                                                     \
         SetScalarQuickly(t_registers[t_ops[4]], t_cbool, (p_truth) ? 1 : 0);                                   \
-        t_countdown--;                                                                                         \
     }
 
 // A number result, as RunInline makes it: an integer while both were and the result fits, else a real.
@@ -1802,13 +1950,19 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
             t_bits = ZVScriptNumberBitsOfInteger(int32_t(t_value));                                            \
         else if (!ZVScriptNumberBitsOfReal(t_value, t_bits))                                                   \
             goto general;                                                                                      \
-        QV_TAKE_NOTHING();                                                                                     \
         SetScalarQuickly(t_registers[t_ops[4]], t_number, t_bits);                                             \
-        t_countdown--;                                                                                         \
     }
 
-// Goes to the branch's target when the truth is the one it jumps on, else past it.
-#define QV_BRANCH(p_branch)                                                                                    \
+// The truth a comparison did not give its register (see truth_elided), given it for the general path.
+#define QV_ELIDED_TRUTH()                                                                                      \
+    {                                                                                                          \
+        if (t_operation->truth_elided)                                                                         \
+            SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);                                 \
+    }
+
+// Goes to the branch's target when the truth is the one it jumps on, else past it; p_before_general runs
+// before the branch is left to the general path.
+#define QV_BRANCH(p_branch, p_before_general)                                                                  \
     {                                                                                                          \
         ZVScriptDecodedOperation *t_branch = (p_branch);                                                       \
         if (t_truth == (t_branch->opcode == kZVScriptOpcodeJumpIfTrue))                                        \
@@ -1818,6 +1972,7 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
             {                                                                                                  \
                 if (t_countdown <= 1)                                                                          \
                 {                                                                                              \
+                    p_before_general;                                                                          \
                     t_operation = t_branch;                                                                    \
                     goto general;                                                                              \
                 }                                                                                              \
@@ -1840,8 +1995,8 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         &&constant_integer_plus, &&constant_integer_minus, &&constant_integer_times, &&constant_integer_less,
         &&constant_integer_equal, &&constant_number_plus, &&constant_number_minus, &&constant_number_times,
         &&constant_number_compare, &&constant_number_compare, &&constant_number_compare,
-        &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickForeign + 1);
+        &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, &&past_end, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickPastEnd + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
@@ -1851,8 +2006,6 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 #define QV_NEXT()                                                                                              \
     do                                                                                                         \
     {                                                                                                          \
-        if (__builtin_expect(t_operation == t_last, 0))                                                        \
-            goto finished;                                                                                     \
         t_operation++;                                                                                         \
         QV_DISPATCH();                                                                                         \
     } while (0)
@@ -1880,8 +2033,15 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 
 // A Number constant held unboxed (its box made on demand, as for any unboxed number), then the inline kind
 // after it.
-#define QV_CONSTANT_THEN(p_label)                                                                              \
+#define QV_CONSTANT_THEN(p_arguments, p_label)                                                                 \
     {                                                                                                          \
+        if (t_operation->constant_elided)                                                                      \
+        {                                                                                                      \
+            t_operation++;                                                                                     \
+            t_ops = t_operation->near_operands;                                                                \
+            p_arguments();                                                                                     \
+            goto p_label;                                                                                      \
+        }                                                                                                      \
         ZVScriptRegister &t_register = t_registers[t_ops[0]];                                                  \
         ZVValueRef t_constant = t_values[t_ops[1]];                                                            \
         /* The operation after reads it unboxed, so an empty register (a fresh frame's) takes no box: a     */ \
@@ -1895,30 +2055,31 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         t_register.bits = t_operation->held_bits[0];                                                           \
         t_operation++;                                                                                         \
         t_ops = t_operation->near_operands;                                                                    \
+        p_arguments();                                                                                         \
         goto p_label;                                                                                          \
     }
 
     QV_DISPATCH();
 constant_integer_plus:
-    QV_CONSTANT_THEN(integer_plus);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_plus_body);
 constant_integer_minus:
-    QV_CONSTANT_THEN(integer_minus);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_minus_body);
 constant_integer_times:
-    QV_CONSTANT_THEN(integer_times);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_times_body);
 constant_integer_less:
-    QV_CONSTANT_THEN(integer_less);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_less_body);
 constant_integer_equal:
-    QV_CONSTANT_THEN(integer_equal);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_equal_body);
 constant_integer_compare_and_branch:
-    QV_CONSTANT_THEN(integer_compare_and_branch);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_compare_and_branch_body);
 constant_number_plus:
-    QV_CONSTANT_THEN(number_plus);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_plus_body);
 constant_number_minus:
-    QV_CONSTANT_THEN(number_minus);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_minus_body);
 constant_number_times:
-    QV_CONSTANT_THEN(number_times);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_times_body);
 constant_number_compare:
-    QV_CONSTANT_THEN(number_compare);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_compare_body);
 jump:
 {
     ZVScriptDecodedOperation *t_target = t_operation->jump;
@@ -1937,7 +2098,7 @@ jump_if:
     if (t_register.scalar != t_cbool && t_register.scalar != t_bool)
         goto general;
     t_truth = uint8_t(t_register.bits) != 0;
-    QV_BRANCH(t_operation);
+    QV_BRANCH(t_operation, (void)0);
     QV_NEXT();
 }
 assign_constant:
@@ -1964,50 +2125,62 @@ assign_number:
 }
 integer_plus:
     QV_INTEGER_ARGUMENTS();
+integer_plus_body:
     QV_INTEGER_RESULT(__builtin_add_overflow);
     QV_ONWARD();
 integer_minus:
     QV_INTEGER_ARGUMENTS();
+integer_minus_body:
     QV_INTEGER_RESULT(__builtin_sub_overflow);
     QV_ONWARD();
 integer_times:
     QV_INTEGER_ARGUMENTS();
+integer_times_body:
     QV_INTEGER_RESULT(__builtin_mul_overflow);
     QV_ONWARD();
 integer_less:
     QV_INTEGER_ARGUMENTS();
+integer_less_body:
     QV_TRUTH_RESULT(t_ia < t_ib);
     QV_NEXT();
 integer_equal:
     QV_INTEGER_ARGUMENTS();
+integer_equal_body:
     QV_TRUTH_RESULT(t_ia == t_ib);
     QV_NEXT();
 integer_compare_and_branch:
     QV_INTEGER_ARGUMENTS();
+integer_compare_and_branch_body:
     t_truth = t_operation->inline_kind == kInlineIntegerLess ? t_ia < t_ib : t_ia == t_ib;
-    QV_TRUTH_RESULT(t_truth);
-    QV_BRANCH(t_operation + 1);
+    if (!t_operation->truth_elided)
+        QV_TRUTH_RESULT(t_truth);
+    QV_BRANCH(t_operation + 1, QV_ELIDED_TRUTH());
     QV_NEXT();
 number_plus:
     QV_NUMBER_ARGUMENTS();
+number_plus_body:
     QV_NUMBER_RESULT(t_ra + t_rb);
     QV_ONWARD();
 number_minus:
     QV_NUMBER_ARGUMENTS();
+number_minus_body:
     QV_NUMBER_RESULT(t_ra - t_rb);
     QV_ONWARD();
 number_times:
     QV_NUMBER_ARGUMENTS();
+number_times_body:
     QV_NUMBER_RESULT(t_ra * t_rb);
     QV_ONWARD();
 number_compare:
-{
     QV_NUMBER_ARGUMENTS();
+number_compare_body:
+{
     uint8_t t_kind = t_operation->inline_kind;
     t_truth = t_kind == kInlineNumberLess ? t_ra < t_rb : t_kind == kInlineNumberGreater ? t_ra > t_rb : t_ra == t_rb;
-    QV_TRUTH_RESULT(t_truth);
+    if (!t_operation->truth_elided)
+        QV_TRUTH_RESULT(t_truth);
     if (t_operation->quick == kQuickNumberCompareAndBranch)
-        QV_BRANCH(t_operation + 1);
+        QV_BRANCH(t_operation + 1, QV_ELIDED_TRUTH());
     QV_NEXT();
 }
 call:
@@ -2078,7 +2251,6 @@ call:
     x_state.frame = p_frame = t_frame;
     t_registers = t_frame->registers;
     t_operation = t_callee_decoded->operations;
-    t_last = t_operation + t_callee_decoded->operation_count - 1;
     QV_DISPATCH();
 }
 return_value:
@@ -2124,7 +2296,6 @@ return_value:
     t_registers = t_caller->registers;
     t_values = t_caller->module->values;
     t_operation = t_resume;
-    t_last = t_caller_decoded->operations + t_caller_decoded->operation_count - 1;
     QV_DISPATCH();
 }
 foreign:
@@ -2158,24 +2329,43 @@ foreign:
     }
     QV_NEXT();
 }
-finished:
+past_end:
+    t_operation--;
     x_state.next_address = t_operation->next_address;
     t_step = kPlainFinished;
+    goto leave;
 general:
+    if (__builtin_expect(t_operation->constant_elided_before, 0))
+    {
+        // The general path reads the constant's register.
+        ZVScriptDecodedOperation &t_constant_step = t_operation[-1];
+        ZVScriptRegister &t_register = t_registers[t_constant_step.operands[0]];
+        ZVValueRef t_constant = t_values[t_constant_step.operands[1]];
+        if (t_register.value != t_constant && t_register.value != nullptr)
+        {
+            ZVValueRelease(t_register.value);
+            t_register.value = nullptr;
+        }
+        t_register.scalar = t_number;
+        t_register.bits = t_constant_step.held_bits[0];
+    }
 failed:
+leave:
 #undef QV_DISPATCH
 #undef QV_NEXT
 #undef QV_ONWARD
-#undef QV_TAKE_NOTHING
 #undef QV_QUICK_OR_GENERAL
 #undef QV_INTEGER_ARGUMENT
 #undef QV_INTEGER_ARGUMENTS
 #undef QV_NUMBER_ARGUMENT
 #undef QV_NUMBER_ARGUMENTS
+#undef QV_CONSTANT_INTEGER_ARGUMENTS
+#undef QV_CONSTANT_NUMBER_ARGUMENTS
 #undef QV_INTEGER_RESULT
 #undef QV_TRUTH_RESULT
 #undef QV_NUMBER_RESULT
 #undef QV_BRANCH
+#undef QV_ELIDED_TRUTH
 #undef QV_CONSTANT_THEN
     s_abort_countdown = t_countdown;
     x_operation = t_operation;
