@@ -1624,7 +1624,29 @@ enum QuickKind : uint8_t
     kQuickForeign,
     // The place past a handler's last operation: the handler ran to its end without returning.
     kQuickPastEnd,
+    // A call of com.quorvane.list's PushSingleElementOnto and FetchElementOf, which the quick loop does
+    // itself on their plainest arguments (see the list_push and list_fetch steps), and otherwise makes as
+    // kQuickForeign does.
+    kQuickListPush,
+    kQuickListFetch,
 };
+
+// Which list kind a resolved foreign target is, once its shim is bound; kQuickForeign otherwise.
+uint8_t ListKindOf(ZVScriptModuleRef p_module, ZVScriptDefinition *p_definition)
+{
+    ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_definition);
+    if (t_foreign->plan == nullptr || t_foreign->bound_kind != kZVScriptBindingKindBuiltin || p_module->builtins == nullptr ||
+        !ZVNameIsEqualTo(p_module->name, ZVNAME("com.quorvane.list"), kZVStringOptionExact))
+        return kQuickForeign;
+    ZVNameRef t_name = ZVScriptGetDefinitionName(p_module, p_definition);
+    if (t_name == nullptr)
+        return kQuickForeign;
+    if (ZVNameIsEqualTo(t_name, ZVNAME("PushSingleElementOnto"), kZVStringOptionExact))
+        return kQuickListPush;
+    if (ZVNameIsEqualTo(t_name, ZVNAME("FetchElementOf"), kZVStringOptionExact))
+        return kQuickListFetch;
+    return kQuickForeign;
+}
 
 // The quick loop steps from one operation to the next without asking whether it was the last.
 void MarkPastEnd(ZVScriptDecodedOperation *x_operation)
@@ -1697,9 +1719,20 @@ uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decode
             ZVScriptHandlerType *t_type =
                 reinterpret_cast<ZVScriptHandlerType *>(p_operation->target_module->types[t_foreign->type]);
             uint32_t t_count = p_operation->count - 2;
-            if (t_count <= 16 && t_count == t_type->parameter_count)
-                return kQuickForeign;
-            return kQuickNone;
+            if (t_count > 16 || t_count != t_type->parameter_count)
+                return kQuickNone;
+            if (t_count == 3 && t_ops[4] < p_decoded->register_count && t_ops[2] < p_decoded->register_count &&
+                t_ops[3] < p_decoded->register_count && t_ops[1] != kNoRegister &&
+                p_decoded->register_types[t_ops[1]] == nullptr)
+            {
+                uint8_t t_list = ListKindOf(p_operation->target_module, p_operation->target);
+                // A push onto the list an element is taken from is left to the shim.
+                if (t_list == kQuickListPush && t_ops[2] != t_ops[4] && t_ops[3] != t_ops[4])
+                    return kQuickListPush;
+                if (t_list == kQuickListFetch)
+                    return kQuickListFetch;
+            }
+            return kQuickForeign;
         }
         if (t_kind <= kInlineNone || p_operation->count != 5 || t_ops[1] >= p_decoded->register_count ||
             t_ops[4] >= p_decoded->register_count || p_decoded->register_types[t_ops[1]] != nullptr)
@@ -1995,8 +2028,9 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         &&constant_integer_plus, &&constant_integer_minus, &&constant_integer_times, &&constant_integer_less,
         &&constant_integer_equal, &&constant_number_plus, &&constant_number_minus, &&constant_number_times,
         &&constant_number_compare, &&constant_number_compare, &&constant_number_compare,
-        &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, &&past_end, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickPastEnd + 1);
+        &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, &&past_end, &&list_push,
+        &&list_fetch, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickListFetch + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
@@ -2297,6 +2331,80 @@ return_value:
     t_values = t_caller->module->values;
     t_operation = t_resume;
     QV_DISPATCH();
+}
+list_push:
+{
+    // As the shim does it, when the element's register holds a value that is no foreign value (those may be
+    // bridged on the way), the truth is a C boolean or a boolean, and the list is a changeable one that its
+    // register alone holds: the element goes onto it in place. The result register takes nothing.
+    if (t_countdown <= 1)
+        goto general;
+    const ZVScriptRegister &t_element = t_registers[t_ops[2]];
+    const ZVScriptRegister &t_front = t_registers[t_ops[3]];
+    ZVScriptRegister &t_target = t_registers[t_ops[4]];
+    bool t_to_front;
+    if (t_front.scalar == t_cbool)
+        t_to_front = uint8_t(t_front.bits) != 0;
+    else if (t_front.scalar == nullptr && (t_front.value == kZVFalse || t_front.value == kZVTrue))
+        t_to_front = t_front.value == kZVTrue;
+    else
+        goto foreign;
+    if (t_element.value == nullptr || t_target.scalar != nullptr || t_target.value == nullptr ||
+        ZVValueGetTypeCode(t_target.value) != kZVValueTypeCodeProperList ||
+        ZVValueGetTypeCode(t_element.value) == kZVValueTypeCodeForeignValue)
+        goto foreign;
+    ZVProperListRef t_list = static_cast<ZVProperListRef>(t_target.value);
+    if (!ZVProperListIsMutable(t_list) || ZVValueGetRetainCount(t_list) != 1)
+        goto foreign;
+    ZVScriptRegister &t_result = t_registers[t_ops[1]];
+    if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))
+        goto foreign;
+    if (!(t_to_front ? ZVProperListPushElementOntoFront(t_list, t_element.value)
+                     : ZVProperListPushElementOntoBack(t_list, t_element.value)))
+    {
+        x_state.address = t_operation->address;
+        x_state.next_address = t_operation->next_address;
+        x_state.error = true;
+        t_step = kPlainFailed;
+        goto failed;
+    }
+    if (t_result.value == nullptr)
+        t_result.value = ZVValueRetain(t_null);
+    t_countdown--;
+    QV_NEXT();
+}
+list_fetch:
+{
+    // As the shim does it, for an index from 1 to the list's length held as an integer and a list held as
+    // a value: the out register, untyped or of the element's very type, takes the element; the result
+    // register takes nothing.
+    if (t_countdown <= 1)
+        goto general;
+    const ZVScriptRegister &t_index = t_registers[t_ops[2]];
+    const ZVScriptRegister &t_source = t_registers[t_ops[3]];
+    int32_t t_at;
+    if (t_index.scalar == t_sint32 || (t_index.scalar == t_number && ZVScriptNumberBitsAreInteger(t_index.bits)))
+        t_at = int32_t(uint32_t(t_index.bits));
+    else
+        goto foreign;
+    if (t_source.scalar != nullptr || t_source.value == nullptr ||
+        ZVValueGetTypeCode(t_source.value) != kZVValueTypeCodeProperList)
+        goto foreign;
+    ZVProperListRef t_list = static_cast<ZVProperListRef>(t_source.value);
+    if (t_at < 1 || uint32_t(t_at) > ZVProperListGetLength(t_list))
+        goto foreign;
+    ZVValueRef t_element = ZVProperListFetchElementAtIndex(t_list, uint32_t(t_at - 1));
+    ZVTypeInfoRef t_type = p_frame->decoded->register_types[t_ops[4]];
+    if (t_type != nullptr && ZVValueGetTypeInfo(t_element) != t_type)
+        goto foreign;
+    ZVScriptRegister &t_result = t_registers[t_ops[1]];
+    if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))
+        goto foreign;
+    if (t_result.value == nullptr)
+        t_result.value = ZVValueRetain(t_null);
+    ZVScriptRegisterSetValue(t_registers[t_ops[4]], ZVValueRetain(t_element));
+    t_countdown--;
+    QV_NEXT();
 }
 foreign:
 {
