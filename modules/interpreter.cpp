@@ -1629,6 +1629,13 @@ enum QuickKind : uint8_t
     // kQuickForeign does.
     kQuickListPush,
     kQuickListFetch,
+    // The commonest steps of a loop in their leanest form, chosen once the flags they drop are known: a
+    // literal added to a register (the literal's register elided, the result register unread, the literal
+    // on the right) and an integer less-than branched on when false (the truth elided, the result register
+    // unread). Any other case goes on as the step they stand for.
+    kQuickLeanIntegerPlusConstant,
+    kQuickLeanNumberPlusConstant,
+    kQuickLeanIntegerLessBranch,
 };
 
 // Which list kind a resolved foreign target is, once its shim is bound; kQuickForeign otherwise.
@@ -1810,6 +1817,12 @@ void LinkOperation(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *
             t_operation->truth_elided =
                 t_truth >= p_decoded->parameter_count && p_decoded->register_reads[t_truth] == 2;
         }
+        if (t_kind == kQuickIntegerCompareAndBranch && t_operation->inline_kind == kInlineIntegerLess &&
+            t_operation->truth_elided && t_operation->result_unread && t_operation[1].opcode == kZVScriptOpcodeJumpIfFalse)
+            t_operation->quick = kQuickLeanIntegerLessBranch;
+        if ((t_kind == kQuickConstantThenFirst || t_kind == kQuickConstantThenFirst + (kQuickNumberPlus - kQuickIntegerPlus)) &&
+            t_operation->constant_elided && t_operation->constant_side == 1 && t_operation[1].result_unread)
+            t_operation->quick = t_kind == kQuickConstantThenFirst ? kQuickLeanIntegerPlusConstant : kQuickLeanNumberPlusConstant;
     }
 }
 
@@ -2029,8 +2042,8 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         &&constant_integer_equal, &&constant_number_plus, &&constant_number_minus, &&constant_number_times,
         &&constant_number_compare, &&constant_number_compare, &&constant_number_compare,
         &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, &&past_end, &&list_push,
-        &&list_fetch, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickListFetch + 1);
+        &&list_fetch, &&lean_integer_plus_constant, &&lean_number_plus_constant, &&lean_integer_less_branch, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickLeanIntegerLessBranch + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
@@ -2331,6 +2344,49 @@ return_value:
     t_values = t_caller->module->values;
     t_operation = t_resume;
     QV_DISPATCH();
+}
+lean_integer_plus_constant:
+{
+    // The literal step (t_operation) and the addition after it, on an unboxed integer that does not overflow.
+    ZVScriptDecodedOperation *t_invoke = t_operation + 1;
+    const uint32_t *t_invoke_ops = t_invoke->near_operands;
+    const ZVScriptRegister &t_argument = t_registers[t_invoke_ops[2]];
+    if (__builtin_expect(t_argument.scalar != t_sint32, 0) ||
+        __builtin_add_overflow(int32_t(uint32_t(t_argument.bits)), t_operation->constant_integer, &t_ivalue))
+        goto constant_integer_plus;
+    SetScalarQuickly(t_registers[t_invoke_ops[4]], t_sint32, uint32_t(t_ivalue));
+    t_operation = t_invoke;
+    QV_ONWARD();
+}
+lean_number_plus_constant:
+{
+    // The same for a real number (an integer one goes the full way, for its integer result).
+    ZVScriptDecodedOperation *t_invoke = t_operation + 1;
+    const uint32_t *t_invoke_ops = t_invoke->near_operands;
+    const ZVScriptRegister &t_argument = t_registers[t_invoke_ops[2]];
+    if (__builtin_expect(t_argument.scalar != t_number || ZVScriptNumberBitsAreInteger(t_argument.bits), 0))
+        goto constant_number_plus;
+    double t_value;
+    __builtin_memcpy(&t_value, &t_argument.bits, sizeof t_value);
+    t_value += t_operation->constant_real;
+    if (!ZVScriptNumberBitsOfReal(t_value, t_bits))
+        goto constant_number_plus;
+    SetScalarQuickly(t_registers[t_invoke_ops[4]], t_number, t_bits);
+    t_operation = t_invoke;
+    QV_ONWARD();
+}
+lean_integer_less_branch:
+{
+    QV_INTEGER_ARGUMENT(0, t_ia);
+    QV_INTEGER_ARGUMENT(1, t_ib);
+    t_truth = t_ia < t_ib;
+    if (t_truth)
+    {
+        t_operation += 2;
+        QV_DISPATCH();
+    }
+    QV_BRANCH(t_operation + 1, QV_ELIDED_TRUTH());
+    QV_NEXT();
 }
 list_push:
 {

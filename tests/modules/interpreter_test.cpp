@@ -622,6 +622,16 @@ const char *const kLiteralLoops = "module test.literals\n"
                                   "  jumpiftrue more, again\n"
                                   "  return i\n"
                                   "end handler\n"
+                                  // The same with the branch going back while the comparison is false.
+                                  "public handler countedDown(in start as any, in limit as Integer) returns any\n"
+                                  "  assign i, start\n"
+                                  "  invoke IntegerPlusInteger, x, limit, 0, bound\n"
+                                  "again:\n"
+                                  "  invoke IntegerMinusInteger, x, i, 1, i\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, bound, below\n"
+                                  "  jumpiffalse below, again\n"
+                                  "  return i\n"
+                                  "end handler\n"
                                   // A comparison with an integer literal, counting up to the largest Integer.
                                   "public handler upToTheLimit(in start as any) returns any\n"
                                   "  assign i, start\n"
@@ -695,6 +705,8 @@ TEST_F(ModuleTest, ALiteralInALoopGivesWhatItsShimGives)
         {"past", [] { return std::vector<ZVValueRef>{String("seven")}; }, t_refused},
         {"footTested", [] { return std::vector<ZVValueRef>{Number(0)}; }, "1000"},
         {"footTested", [] { return std::vector<ZVValueRef>{Number(5000)}; }, "5001"},
+        {"countedDown", [] { return std::vector<ZVValueRef>{Number(5000), Number(1000)}; }, "999"},
+        {"countedDown", [] { return std::vector<ZVValueRef>{Number(0), Number(1000)}; }, "-1"},
         {"upToTheLimit", [] { return std::vector<ZVValueRef>{Number(INT32_MAX - 3)}; }, "2147483647"},
         {"upToTheLimit", [] { return std::vector<ZVValueRef>{Number(INT32_MAX)}; }, "2147483647"},
         // 2.5 passes to an Integer parameter as 2.
