@@ -675,6 +675,19 @@ bool CallForeignFromRegisters(State &x_state, ZVScriptInstanceRef p_instance, ZV
                               const uint32_t *p_arguments, uint32_t p_count, bool &r_done)
 {
     Frame *t_frame = x_state.frame;
+    if (p_definition->bound_kind == kZVScriptBindingKindC)
+    {
+        ZVScriptRegister t_returned = {};
+        if (!ZVScriptCallDirectFromRegisters(p_definition, t_frame->registers, p_arguments, p_count, t_returned, r_done))
+            return Fail(x_state);
+        if (r_done)
+        {
+            if (p_result != kNoRegister)
+                return TakeRegister(x_state, t_frame, p_result, t_returned) || Fail(x_state);
+            ZVValueRelease(t_returned.value);
+            return true;
+        }
+    }
     {
         ZVScriptRegister t_outs[16];
         ZVScriptRegister t_returned = {};
@@ -1837,6 +1850,38 @@ inline void SetScalarQuickly(ZVScriptRegister &x_register, ZVTypeInfoRef p_type,
     x_register.bits = p_bits;
 }
 
+// A call of a C function of plain integers (ZVScriptCallDirectFromRegisters) for the quick loop, its scalar
+// result going into a register that takes it unboxed as it is, anything else assigned as
+// CallForeignFromRegisters assigns it: kPlainFinished when done, kPlainGeneral when the call does not
+// qualify (nothing was done), kPlainFailed with the state set as Dispatch leaves it.
+__attribute__((noinline)) PlainStep CallDirectStep(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+{
+    ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_operation->target);
+    ZVScriptRegister t_returned = {};
+    bool t_done = false;
+    bool t_success = ZVScriptCallDirectFromRegisters(t_foreign, p_frame->registers, p_operation->operands + 2,
+                                                     p_operation->count - 2, t_returned, t_done);
+    if (t_success && !t_done)
+        return kPlainGeneral;
+    uint32_t t_result = p_operation->near_operands[1];
+    ZVScriptDecodedHandler *t_decoded = p_frame->decoded;
+    if (!t_success)
+        ;
+    else if (t_result == kNoRegister)
+        ZVValueRelease(t_returned.value);
+    else if (t_returned.scalar != nullptr &&
+             (t_decoded->register_types[t_result] == nullptr || t_decoded->register_scalars[t_result] == t_returned.scalar))
+        SetScalarQuickly(p_frame->registers[t_result], t_returned.scalar, t_returned.bits);
+    else
+        t_success = TakeRegister(x_state, p_frame, t_result, t_returned);
+    if (t_success)
+        return kPlainFinished;
+    x_state.address = p_operation->address;
+    x_state.next_address = p_operation->next_address;
+    x_state.error = true;
+    return kPlainFailed;
+}
+
 // Runs from x_operation until an operation needs the general path (kPlainGeneral, x_operation is it) or the
 // handler's last operation ran and the next address is past it (kPlainFinished).
 PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
@@ -2470,6 +2515,20 @@ foreign:
                              t_operation->target_module->shared_instance == nullptr))
         goto general;
     ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(t_operation->target);
+    if (t_foreign->bound_kind == kZVScriptBindingKindC)
+    {
+        PlainStep t_direct = CallDirectStep(x_state, p_frame, t_operation);
+        if (t_direct == kPlainFinished)
+        {
+            t_countdown--;
+            QV_NEXT();
+        }
+        if (t_direct == kPlainFailed)
+        {
+            t_step = kPlainFailed;
+            goto failed;
+        }
+    }
     ZVScriptModuleRef t_module = t_operation->target_module;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[t_foreign->type]);
     ZVScriptInstanceRef t_instance = t_module == p_frame->module ? p_frame->instance : t_module->shared_instance;
