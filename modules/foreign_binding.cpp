@@ -1035,7 +1035,8 @@ uint64_t InvokeDirectly(void *p_function, const uint64_t *p_bits, uint32_t p_cou
     case 2:
         return reinterpret_cast<uint64_t (*)(uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1]);
     case 3:
-        return reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1], p_bits[2]);
+        return reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1],
+                                                                                        p_bits[2]);
     default:
         return reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t)>(p_function)(
             p_bits[0], p_bits[1], p_bits[2], p_bits[3]);
@@ -1072,7 +1073,8 @@ bool ZVScriptCallDirectFromRegisters(ZVScriptForeignHandlerDefinition *p_definit
         bool t_direct = (t_plan->returns_nothing || t_plan->return_fast == kFastScalar) &&
                         TakesDirectly(p_definition->cif, p_count, t_plan->returns_nothing);
         for (uint32_t i = 0; t_direct && i < p_count; i++)
-            t_direct = t_plan->parameters[i].fast == kFastScalar && t_plan->parameters[i].mode == kZVHandlerTypeFieldModeIn;
+            t_direct =
+                t_plan->parameters[i].fast == kFastScalar && t_plan->parameters[i].mode == kZVHandlerTypeFieldModeIn;
         t_plan->direct = t_direct ? 1 : 2;
         if (!t_direct)
             return true;
@@ -1084,8 +1086,8 @@ bool ZVScriptCallDirectFromRegisters(ZVScriptForeignHandlerDefinition *p_definit
         const ZVScriptRegister &t_register = p_registers[p_arguments[i]];
         if (t_register.scalar == t_parameter.scalar)
             t_bits[i] = t_register.bits;
-        else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) && t_register.value != nullptr &&
-                 t_register.value == t_parameter.exported)
+        else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) &&
+                 t_register.value != nullptr && t_register.value == t_parameter.exported)
             t_bits[i] = t_parameter.exported_bits;
         else
             return true;

@@ -311,11 +311,12 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         for (uint32_t j = 0; j < t_operation.count; j++)
         {
             uint8_t t_opcode = t_operation.opcode;
-            bool t_other = (t_opcode == kZVScriptOpcodeJump && j == 0) ||
-                           ((t_opcode == kZVScriptOpcodeJumpIfFalse || t_opcode == kZVScriptOpcodeJumpIfTrue) && j == 1) ||
-                           (t_opcode == kZVScriptOpcodeAssignConstant && j == 1) ||
-                           (t_opcode == kZVScriptOpcodeInvoke && j == 0) ||
-                           ((t_opcode == kZVScriptOpcodeFetch || t_opcode == kZVScriptOpcodeStore) && j == 1);
+            bool t_other =
+                (t_opcode == kZVScriptOpcodeJump && j == 0) ||
+                ((t_opcode == kZVScriptOpcodeJumpIfFalse || t_opcode == kZVScriptOpcodeJumpIfTrue) && j == 1) ||
+                (t_opcode == kZVScriptOpcodeAssignConstant && j == 1) ||
+                (t_opcode == kZVScriptOpcodeInvoke && j == 0) ||
+                ((t_opcode == kZVScriptOpcodeFetch || t_opcode == kZVScriptOpcodeStore) && j == 1);
             if (t_other || t_operation.operands[j] >= p_handler->register_count)
                 continue;
             t_decoded->register_uses[t_operation.operands[j]]++;
@@ -678,7 +679,8 @@ bool CallForeignFromRegisters(State &x_state, ZVScriptInstanceRef p_instance, ZV
     if (p_definition->bound_kind == kZVScriptBindingKindC)
     {
         ZVScriptRegister t_returned = {};
-        if (!ZVScriptCallDirectFromRegisters(p_definition, t_frame->registers, p_arguments, p_count, t_returned, r_done))
+        if (!ZVScriptCallDirectFromRegisters(p_definition, t_frame->registers, p_arguments, p_count, t_returned,
+                                             r_done))
             return Fail(x_state);
         if (r_done)
         {
@@ -1655,7 +1657,8 @@ enum QuickKind : uint8_t
 uint8_t ListKindOf(ZVScriptModuleRef p_module, ZVScriptDefinition *p_definition)
 {
     ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_definition);
-    if (t_foreign->plan == nullptr || t_foreign->bound_kind != kZVScriptBindingKindBuiltin || p_module->builtins == nullptr ||
+    if (t_foreign->plan == nullptr || t_foreign->bound_kind != kZVScriptBindingKindBuiltin ||
+        p_module->builtins == nullptr ||
         !ZVNameIsEqualTo(p_module->name, ZVNAME("com.quorvane.list"), kZVStringOptionExact))
         return kQuickForeign;
     ZVNameRef t_name = ZVScriptGetDefinitionName(p_module, p_definition);
@@ -1823,7 +1826,8 @@ void LinkOperation(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *
                             (t_kind >= kQuickNumberPlus && t_kind <= kQuickNumberTimes);
         if (t_arithmetic && t_operation + 1 < t_end && t_operation[1].quick == kQuickJump)
             t_operation->onward = t_operation[1].jump;
-        if ((t_kind == kQuickIntegerCompareAndBranch || t_kind == kQuickNumberCompareAndBranch) && !t_operation[1].targeted)
+        if ((t_kind == kQuickIntegerCompareAndBranch || t_kind == kQuickNumberCompareAndBranch) &&
+            !t_operation[1].targeted)
         {
             // Counted twice: as the comparison's out argument and as the branch's condition.
             uint32_t t_truth = t_operation->operands[4];
@@ -1831,11 +1835,14 @@ void LinkOperation(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *
                 t_truth >= p_decoded->parameter_count && p_decoded->register_reads[t_truth] == 2;
         }
         if (t_kind == kQuickIntegerCompareAndBranch && t_operation->inline_kind == kInlineIntegerLess &&
-            t_operation->truth_elided && t_operation->result_unread && t_operation[1].opcode == kZVScriptOpcodeJumpIfFalse)
+            t_operation->truth_elided && t_operation->result_unread &&
+            t_operation[1].opcode == kZVScriptOpcodeJumpIfFalse)
             t_operation->quick = kQuickLeanIntegerLessBranch;
-        if ((t_kind == kQuickConstantThenFirst || t_kind == kQuickConstantThenFirst + (kQuickNumberPlus - kQuickIntegerPlus)) &&
+        if ((t_kind == kQuickConstantThenFirst ||
+             t_kind == kQuickConstantThenFirst + (kQuickNumberPlus - kQuickIntegerPlus)) &&
             t_operation->constant_elided && t_operation->constant_side == 1 && t_operation[1].result_unread)
-            t_operation->quick = t_kind == kQuickConstantThenFirst ? kQuickLeanIntegerPlusConstant : kQuickLeanNumberPlusConstant;
+            t_operation->quick =
+                t_kind == kQuickConstantThenFirst ? kQuickLeanIntegerPlusConstant : kQuickLeanNumberPlusConstant;
     }
 }
 
@@ -1854,9 +1861,11 @@ inline void SetScalarQuickly(ZVScriptRegister &x_register, ZVTypeInfoRef p_type,
 // result going into a register that takes it unboxed as it is, anything else assigned as
 // CallForeignFromRegisters assigns it: kPlainFinished when done, kPlainGeneral when the call does not
 // qualify (nothing was done), kPlainFailed with the state set as Dispatch leaves it.
-__attribute__((noinline)) PlainStep CallDirectStep(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+__attribute__((noinline)) PlainStep CallDirectStep(State &x_state, Frame *p_frame,
+                                                   ZVScriptDecodedOperation *p_operation)
 {
-    ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_operation->target);
+    ZVScriptForeignHandlerDefinition *t_foreign =
+        reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_operation->target);
     ZVScriptRegister t_returned = {};
     bool t_done = false;
     bool t_success = ZVScriptCallDirectFromRegisters(t_foreign, p_frame->registers, p_operation->operands + 2,
@@ -1865,15 +1874,16 @@ __attribute__((noinline)) PlainStep CallDirectStep(State &x_state, Frame *p_fram
         return kPlainGeneral;
     uint32_t t_result = p_operation->near_operands[1];
     ZVScriptDecodedHandler *t_decoded = p_frame->decoded;
-    if (!t_success)
-        ;
-    else if (t_result == kNoRegister)
-        ZVValueRelease(t_returned.value);
-    else if (t_returned.scalar != nullptr &&
-             (t_decoded->register_types[t_result] == nullptr || t_decoded->register_scalars[t_result] == t_returned.scalar))
-        SetScalarQuickly(p_frame->registers[t_result], t_returned.scalar, t_returned.bits);
-    else
-        t_success = TakeRegister(x_state, p_frame, t_result, t_returned);
+    if (t_success)
+    {
+        if (t_result == kNoRegister)
+            ZVValueRelease(t_returned.value);
+        else if (t_returned.scalar != nullptr && (t_decoded->register_types[t_result] == nullptr ||
+                                                  t_decoded->register_scalars[t_result] == t_returned.scalar))
+            SetScalarQuickly(p_frame->registers[t_result], t_returned.scalar, t_returned.bits);
+        else
+            t_success = TakeRegister(x_state, p_frame, t_result, t_returned);
+    }
     if (t_success)
         return kPlainFinished;
     x_state.address = p_operation->address;
@@ -1904,8 +1914,8 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 
 // Whether an inline kind may run here: its result register takes nothing, holding it already or being empty
 // (it is given it at once: the general path gives it the same, and an error on the way ends the run, frames
-// and all), unless nothing reads it; else the general path. Only backward jumps and calls count towards the abort check here: any
-// loop takes one of them, and straight-line steps need not pay for it.
+// and all), unless nothing reads it; else the general path. Only backward jumps and calls count towards the
+// abort check here: any loop takes one of them, and straight-line steps need not pay for it.
 #define QV_QUICK_OR_GENERAL()                                                                                  \
     if (!t_operation->result_unread)                                                                           \
     {                                                                                                          \
@@ -2477,8 +2487,8 @@ list_push:
 list_fetch:
 {
     // As the shim does it, for an index from 1 to the list's length held as an integer and a list held as
-    // a value: the out register, untyped or of the element's very type, takes the element; the result
-    // register takes nothing.
+    // a value: the out register, untyped or of the element's very type, takes the element (one that is no
+    // foreign value); the result register takes nothing.
     if (t_countdown <= 1)
         goto general;
     const ZVScriptRegister &t_index = t_registers[t_ops[2]];
@@ -2496,7 +2506,9 @@ list_fetch:
         goto foreign;
     ZVValueRef t_element = ZVProperListFetchElementAtIndex(t_list, uint32_t(t_at - 1));
     ZVTypeInfoRef t_type = p_frame->decoded->register_types[t_ops[4]];
-    if (t_type != nullptr && ZVValueGetTypeInfo(t_element) != t_type)
+    // A foreign element is the shim's to pass on as its out parameter says.
+    if ((t_type != nullptr && ZVValueGetTypeInfo(t_element) != t_type) ||
+        ZVValueGetTypeCode(t_element) == kZVValueTypeCodeForeignValue)
         goto foreign;
     ZVScriptRegister &t_result = t_registers[t_ops[1]];
     if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))
