@@ -1857,6 +1857,113 @@ inline void SetScalarQuickly(ZVScriptRegister &x_register, ZVTypeInfoRef p_type,
     x_register.bits = p_bits;
 }
 
+// The call step of the quick loop (see its label), kept out of the loop so that its own calls spill none of
+// the loop's registers: the callee's frame, entered and made the state's, or null (nothing done).
+__attribute__((noinline)) Frame *EnterQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+{
+    ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(p_operation->target);
+    ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
+    uint64_t t_frame_bytes = FrameBytes(t_callee->register_count);
+    Frame *t_frame = x_state.spare;
+    if (t_frame == nullptr || t_frame->register_capacity < t_callee->register_count ||
+        s_frame_bytes + t_frame_bytes > x_state.frame_limit)
+        return nullptr;
+    uint32_t t_count = p_operation->count - 2;
+    const uint32_t *t_arguments = p_operation->operands + 2;
+    // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
+    uint8_t t_passes[kZVScriptMaxOperands];
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = p_frame->registers[t_arguments[i]];
+        ZVTypeInfoRef t_type = t_callee_decoded->register_types[i];
+        if (t_source.scalar != nullptr && t_source.scalar == t_callee_decoded->register_scalars[i])
+            t_passes[i] = 0;
+        else if (t_source.value == nullptr)
+            return nullptr;
+        else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
+            t_passes[i] = 1;
+        else if (i < 4 && t_source.value == p_operation->converted_from[i] && p_operation->converted_type[i] == t_type)
+            t_passes[i] = 2;
+        else
+            return nullptr;
+    }
+    x_state.spare = t_frame->caller;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = p_frame->registers[t_arguments[i]];
+        if (t_passes[i] == 0)
+        {
+            t_frame->registers[i].scalar = t_source.scalar;
+            t_frame->registers[i].bits = t_source.bits;
+        }
+        else if (t_passes[i] == 2)
+        {
+            // A kept frame's registers are empty; the register holds the value as SetArgument made it.
+            t_frame->registers[i].value = ZVValueRetain(p_operation->converted[i]);
+            t_frame->registers[i].scalar = p_operation->converted_scalar[i];
+            t_frame->registers[i].bits = p_operation->converted_bits[i];
+        }
+        else
+            SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
+                              ZVValueRetain(t_passes[i] == 1 ? t_source.value : p_operation->converted[i]));
+    }
+    t_frame->caller = p_frame;
+    t_frame->argument_map = nullptr;
+    t_frame->instance = p_frame->instance;
+    t_frame->module = p_frame->module;
+    t_frame->handler = t_callee;
+    t_frame->decoded = t_callee_decoded;
+    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
+    t_frame->register_count = t_callee->register_count;
+    t_frame->result_register = p_operation->near_operands[1];
+    t_frame->return_address = p_operation->next_address;
+    s_frame_bytes += t_frame_bytes;
+    x_state.frame = t_frame;
+    return t_frame;
+}
+
+// The return step of the quick loop (see its label), kept out of the loop as EnterQuickly is: the operation
+// the caller goes on at, its frame made the state's and the callee's freed, or null (nothing done).
+__attribute__((noinline)) ZVScriptDecodedOperation *ReturnQuickly(State &x_state, Frame *p_frame, uint32_t p_register)
+{
+    Frame *t_caller = p_frame->caller;
+    if (t_caller == nullptr || p_frame->argument_map != nullptr)
+        return nullptr;
+    ZVScriptRegister &t_register = p_frame->registers[p_register];
+    uint32_t t_result = p_frame->result_register;
+    ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
+    ZVTypeInfoRef t_target_type = t_caller_decoded->register_types[t_result];
+    uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
+    ZVScriptDecodedOperation *t_resume = t_offset < t_caller->handler->finish_address - t_caller_decoded->start
+                                             ? t_caller_decoded->at[t_offset]
+                                             : nullptr;
+    if (t_resume == nullptr)
+        return nullptr;
+    ZVScriptRegister &t_target = t_caller->registers[t_result];
+    if (t_register.scalar != nullptr)
+    {
+        if (t_register.scalar != p_frame->decoded->return_scalar ||
+            (t_target_type != nullptr && t_caller_decoded->register_scalars[t_result] != t_register.scalar))
+            return nullptr;
+        SetScalarQuickly(t_target, t_register.scalar, t_register.bits);
+    }
+    else
+    {
+        ZVTypeInfoRef t_return_type = p_frame->module->types[p_frame->type->return_type]->typeinfo;
+        if (t_register.value == nullptr || t_target_type != nullptr || t_return_type == nullptr)
+            return nullptr;
+        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
+        if (t_value_type != t_return_type && t_value_type != p_frame->decoded->return_passing)
+            return nullptr;
+        ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
+    }
+    x_state.frame = t_caller;
+    if (t_caller->module != p_frame->module)
+        ZVScriptSetCurrentModule(t_caller->module);
+    FreeFrame(x_state, p_frame);
+    return t_resume;
+}
+
 // A call of a C function of plain integers (ZVScriptCallDirectFromRegisters) for the quick loop, its scalar
 // result going into a register that takes it unboxed as it is, anything else assigned as
 // CallForeignFromRegisters assigns it: kPlainFinished when done, kPlainGeneral when the call does not
@@ -2292,111 +2399,25 @@ call:
     // large enough; the general path otherwise.
     if (t_countdown <= 1)
         goto general;
-    ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(t_operation->target);
-    ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
-    uint64_t t_frame_bytes = FrameBytes(t_callee->register_count);
-    Frame *t_frame = x_state.spare;
-    if (t_frame == nullptr || t_frame->register_capacity < t_callee->register_count ||
-        s_frame_bytes + t_frame_bytes > x_state.frame_limit)
+    Frame *t_frame = EnterQuickly(x_state, p_frame, t_operation);
+    if (t_frame == nullptr)
         goto general;
-    uint32_t t_count = t_operation->count - 2;
-    const uint32_t *t_arguments = t_operation->operands + 2;
-    // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
-    uint8_t t_passes[kZVScriptMaxOperands];
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
-        ZVTypeInfoRef t_type = t_callee_decoded->register_types[i];
-        if (t_source.scalar != nullptr && t_source.scalar == t_callee_decoded->register_scalars[i])
-            t_passes[i] = 0;
-        else if (t_source.value == nullptr)
-            goto general;
-        else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
-            t_passes[i] = 1;
-        else if (i < 4 && t_source.value == t_operation->converted_from[i] && t_operation->converted_type[i] == t_type)
-            t_passes[i] = 2;
-        else
-            goto general;
-    }
-    x_state.spare = t_frame->caller;
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
-        if (t_passes[i] == 0)
-        {
-            t_frame->registers[i].scalar = t_source.scalar;
-            t_frame->registers[i].bits = t_source.bits;
-        }
-        else if (t_passes[i] == 2)
-        {
-            // A kept frame's registers are empty; the register holds the value as SetArgument made it.
-            t_frame->registers[i].value = ZVValueRetain(t_operation->converted[i]);
-            t_frame->registers[i].scalar = t_operation->converted_scalar[i];
-            t_frame->registers[i].bits = t_operation->converted_bits[i];
-        }
-        else
-            SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
-                              ZVValueRetain(t_passes[i] == 1 ? t_source.value : t_operation->converted[i]));
-    }
-    t_frame->caller = p_frame;
-    t_frame->argument_map = nullptr;
-    t_frame->instance = p_frame->instance;
-    t_frame->module = p_frame->module;
-    t_frame->handler = t_callee;
-    t_frame->decoded = t_callee_decoded;
-    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
-    t_frame->register_count = t_callee->register_count;
-    t_frame->result_register = t_ops[1];
-    t_frame->return_address = t_operation->next_address;
-    s_frame_bytes += t_frame_bytes;
     t_countdown--;
-    x_state.frame = p_frame = t_frame;
+    p_frame = t_frame;
     t_registers = t_frame->registers;
-    t_operation = t_callee_decoded->operations;
+    t_operation = t_frame->decoded->operations;
     QV_DISPATCH();
 }
 return_value:
 {
     // As Return does it for a call made in this run whose value goes back as it is: a scalar of the declared
     // return type that the caller's register takes unboxed, or a value of that very type into an untyped one.
-    Frame *t_caller = p_frame->caller;
-    if (t_caller == nullptr || p_frame->argument_map != nullptr)
-        goto general;
-    ZVScriptRegister &t_register = t_registers[t_ops[0]];
-    uint32_t t_result = p_frame->result_register;
-    ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
-    ZVTypeInfoRef t_target_type = t_caller_decoded->register_types[t_result];
-    uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
-    ZVScriptDecodedOperation *t_resume = t_offset < t_caller->handler->finish_address - t_caller_decoded->start
-                                             ? t_caller_decoded->at[t_offset]
-                                             : nullptr;
+    ZVScriptDecodedOperation *t_resume = ReturnQuickly(x_state, p_frame, t_ops[0]);
     if (t_resume == nullptr)
         goto general;
-    ZVScriptRegister &t_target = t_caller->registers[t_result];
-    if (t_register.scalar != nullptr)
-    {
-        if (t_register.scalar != p_frame->decoded->return_scalar ||
-            (t_target_type != nullptr && t_caller_decoded->register_scalars[t_result] != t_register.scalar))
-            goto general;
-        SetScalarQuickly(t_target, t_register.scalar, t_register.bits);
-    }
-    else
-    {
-        ZVTypeInfoRef t_return_type = p_frame->module->types[p_frame->type->return_type]->typeinfo;
-        if (t_register.value == nullptr || t_target_type != nullptr || t_return_type == nullptr)
-            goto general;
-        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
-        if (t_value_type != t_return_type && t_value_type != p_frame->decoded->return_passing)
-            goto general;
-        ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
-    }
-    x_state.frame = t_caller;
-    if (t_caller->module != p_frame->module)
-        ZVScriptSetCurrentModule(t_caller->module);
-    FreeFrame(x_state, p_frame);
-    p_frame = t_caller;
-    t_registers = t_caller->registers;
-    t_values = t_caller->module->values;
+    p_frame = x_state.frame;
+    t_registers = p_frame->registers;
+    t_values = p_frame->module->values;
     t_operation = t_resume;
     QV_DISPATCH();
 }
