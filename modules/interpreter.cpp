@@ -104,6 +104,8 @@ struct ZVScriptDecodedHandler
     // The type of the last value returned that converted to the return type as itself, held: values of it
     // go back as they are.
     ZVTypeInfoRef return_passing;
+    // The value the quick loop last saw go back as it is, held: the same value again needs no type check.
+    ZVValueRef return_seen;
     bool has_out_parameters;
     uint32_t register_count;
     uint32_t parameter_count;
@@ -125,6 +127,7 @@ void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
         }
     }
     ZVValueRelease(t_decoded->return_passing);
+    ZVValueRelease(t_decoded->return_seen);
     ZVMemoryDeleteArray(t_decoded->at);
     ZVMemoryDeleteArray(t_decoded->operations);
     ZVMemoryDeleteArray(t_decoded->operands);
@@ -268,6 +271,7 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
     }
     t_decoded->return_scalar = RegisterScalarOf(p_module->types[t_type->return_type]->typeinfo);
     t_decoded->return_passing = nullptr;
+    t_decoded->return_seen = nullptr;
     uint32_t t_index = 0;
     t_decoded->operation_count = t_operations;
     uint32_t *t_operands = t_decoded->operands;
@@ -1880,10 +1884,13 @@ __attribute__((noinline)) Frame *EnterQuickly(State &x_state, Frame *p_frame, ZV
             t_passes[i] = 0;
         else if (t_source.value == nullptr)
             return nullptr;
+        // A value converted for this parameter before is of another type than the parameter's, so it is
+        // asked first: the type need not be fetched.
+        else if (i < 4 && t_type != nullptr && t_source.value == p_operation->converted_from[i] &&
+                 p_operation->converted_type[i] == t_type)
+            t_passes[i] = 2;
         else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
             t_passes[i] = 1;
-        else if (i < 4 && t_source.value == p_operation->converted_from[i] && p_operation->converted_type[i] == t_type)
-            t_passes[i] = 2;
         else
             return nullptr;
     }
@@ -1952,10 +1959,18 @@ __attribute__((noinline)) ZVScriptDecodedOperation *ReturnQuickly(State &x_state
         ZVTypeInfoRef t_return_type = p_frame->module->types[p_frame->type->return_type]->typeinfo;
         if (t_register.value == nullptr || t_target_type != nullptr || t_return_type == nullptr)
             return nullptr;
-        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
-        if (t_value_type != t_return_type && t_value_type != p_frame->decoded->return_passing)
-            return nullptr;
-        ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
+        ZVScriptDecodedHandler *t_decoded = p_frame->decoded;
+        if (t_register.value != t_decoded->return_seen)
+        {
+            ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
+            if (t_value_type != t_return_type && t_value_type != t_decoded->return_passing)
+                return nullptr;
+            ZVValueRelease(t_decoded->return_seen);
+            t_decoded->return_seen = ZVValueRetain(t_register.value);
+        }
+        // A register holding that very value already keeps it.
+        if (t_target.value != t_register.value || t_target.scalar != nullptr)
+            ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
     }
     x_state.frame = t_caller;
     if (t_caller->module != p_frame->module)
