@@ -406,6 +406,9 @@ struct ZVScriptForeignCallPlan
     bool returns_nothing;
     bool return_handler_type;
     size_t return_size;
+    // For a C function, whether CallDirectly takes it with every parameter an in scalar (and a scalar
+    // result or none), so that a call from registers needs nothing else: 0 until known, 1 yes, 2 no.
+    uint8_t direct;
     Parameter parameters[1];
 };
 
@@ -455,6 +458,7 @@ ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, 
     ZVScriptForeignCallPlan *t_plan = static_cast<ZVScriptForeignCallPlan *>(t_block);
     t_plan->variadic = ZVHandlerTypeInfoIsVariadic(p_typeinfo);
     t_plan->fixed = t_fixed;
+    t_plan->direct = 0;
     for (uint32_t i = 0; i < t_fixed; i++)
     {
         ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
@@ -987,13 +991,9 @@ bool Conforms(ZVScriptForeignCallPlan::Parameter &x_parameter, ZVValueRef p_valu
 namespace
 {
 
-// A C function of the default convention whose few parameters and result are all 32-bit integers (or that
-// returns nothing) is called directly: under the x86-64 System V convention each goes in a general register
-// as its own low bits, just as the call interface would pass it, without its generic marshalling. r_result
-// gets the return register, whose bits above the result the caller drops. False (and nothing called) for
-// any other function.
-bool CallDirectly(ffi_cif *p_cif, void *p_function, const uint64_t *p_bits, uint32_t p_count, bool p_returns_nothing,
-                  uint64_t &r_result)
+// Whether CallDirectly takes a function of the call interface: one of the default convention whose few
+// parameters and result are all 32-bit integers, or that returns nothing.
+bool TakesDirectly(ffi_cif *p_cif, uint32_t p_count, bool p_returns_nothing)
 {
 #if defined(__x86_64__) && !defined(_WIN64)
     auto t_plain = [](const ffi_type *p_type) {
@@ -1013,38 +1013,102 @@ bool CallDirectly(ffi_cif *p_cif, void *p_function, const uint64_t *p_bits, uint
     for (uint32_t i = 0; i < p_count; i++)
         if (!t_plain(p_cif->arg_types[i]))
             return false;
-    switch (p_count)
-    {
-    case 0:
-        r_result = reinterpret_cast<uint64_t (*)()>(p_function)();
-        return true;
-    case 1:
-        r_result = reinterpret_cast<uint64_t (*)(uint64_t)>(p_function)(p_bits[0]);
-        return true;
-    case 2:
-        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1]);
-        return true;
-    case 3:
-        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1],
-                                                                                           p_bits[2]);
-        return true;
-    default:
-        r_result = reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t)>(p_function)(
-            p_bits[0], p_bits[1], p_bits[2], p_bits[3]);
-        return true;
-    }
+    return true;
 #else
     (void)p_cif;
-    (void)p_function;
-    (void)p_bits;
     (void)p_count;
     (void)p_returns_nothing;
-    (void)r_result;
     return false;
 #endif
 }
 
+// Calls a function TakesDirectly took, each argument in a general register as its own low bits; the
+// return register's bits.
+uint64_t InvokeDirectly(void *p_function, const uint64_t *p_bits, uint32_t p_count)
+{
+    switch (p_count)
+    {
+    case 0:
+        return reinterpret_cast<uint64_t (*)()>(p_function)();
+    case 1:
+        return reinterpret_cast<uint64_t (*)(uint64_t)>(p_function)(p_bits[0]);
+    case 2:
+        return reinterpret_cast<uint64_t (*)(uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1]);
+    case 3:
+        return reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t)>(p_function)(p_bits[0], p_bits[1],
+                                                                                        p_bits[2]);
+    default:
+        return reinterpret_cast<uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t)>(p_function)(
+            p_bits[0], p_bits[1], p_bits[2], p_bits[3]);
+    }
+}
+
+// A C function of the default convention whose few parameters and result are all 32-bit integers (or that
+// returns nothing) is called directly: under the x86-64 System V convention each goes in a general register
+// as its own low bits, just as the call interface would pass it, without its generic marshalling. r_result
+// gets the return register, whose bits above the result the caller drops. False (and nothing called) for
+// any other function.
+bool CallDirectly(ffi_cif *p_cif, void *p_function, const uint64_t *p_bits, uint32_t p_count, bool p_returns_nothing,
+                  uint64_t &r_result)
+{
+    if (!TakesDirectly(p_cif, p_count, p_returns_nothing))
+        return false;
+    r_result = InvokeDirectly(p_function, p_bits, p_count);
+    return true;
+}
+
 } // namespace
+
+bool ZVScriptCallDirectFromRegisters(ZVScriptForeignHandlerDefinition *p_definition, ZVScriptRegister *p_registers,
+                                     const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister &r_result,
+                                     bool &r_done)
+{
+    r_done = false;
+    ZVScriptForeignCallPlan *t_plan = p_definition->plan;
+    if (t_plan == nullptr || !t_plan->quick || p_count != t_plan->fixed || t_plan->direct == 2 ||
+        p_definition->bound_kind != kZVScriptBindingKindC || p_definition->cif == nullptr)
+        return true;
+    if (t_plan->direct == 0)
+    {
+        bool t_direct = (t_plan->returns_nothing || t_plan->return_fast == kFastScalar) &&
+                        TakesDirectly(p_definition->cif, p_count, t_plan->returns_nothing);
+        for (uint32_t i = 0; t_direct && i < p_count; i++)
+            t_direct =
+                t_plan->parameters[i].fast == kFastScalar && t_plan->parameters[i].mode == kZVHandlerTypeFieldModeIn;
+        t_plan->direct = t_direct ? 1 : 2;
+        if (!t_direct)
+            return true;
+    }
+    uint64_t t_bits[4];
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        const ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        const ZVScriptRegister &t_register = p_registers[p_arguments[i]];
+        if (t_register.scalar == t_parameter.scalar)
+            t_bits[i] = t_register.bits;
+        else if ((t_register.scalar == nullptr || t_register.scalar == kZVNumberTypeInfo) &&
+                 t_register.value != nullptr && t_register.value == t_parameter.exported)
+            t_bits[i] = t_parameter.exported_bits;
+        else
+            return true;
+    }
+    uint64_t t_result = InvokeDirectly(p_definition->function, t_bits, p_count);
+    if (ZVErrorIsPending())
+        return false;
+    r_done = true;
+    if (t_plan->returns_nothing)
+    {
+        r_result.scalar = nullptr;
+        r_result.value = ZVValueRetain(kZVNull);
+        return true;
+    }
+    if (t_plan->return_descriptor->size < sizeof(uint64_t))
+        t_result &= (uint64_t(1) << (8 * t_plan->return_descriptor->size)) - 1;
+    r_result.scalar = t_plan->return_scalar;
+    r_result.bits = t_result;
+    r_result.value = nullptr;
+    return true;
+}
 
 bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZVScriptRegister *p_registers,
                               const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister *r_outs,

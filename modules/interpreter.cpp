@@ -59,6 +59,27 @@ struct ZVScriptDecodedOperation
     // How a parameter register holds each converted value: its unboxed scalar, if any, and bits.
     ZVTypeInfoRef converted_scalar[4];
     uint64_t converted_bits[4];
+    // For a Number constant run as one step with the inline kind after it, which in argument of that kind it
+    // is (0 or 1; 2 when both are, or when an integer kind could not take it plainly), and its value as
+    // that kind reads it: the step takes the constant from here, not from its register.
+    uint8_t constant_side;
+    bool constant_is_integer;
+    // For such a constant whose register nothing else reads or writes, that the step leaves the register as
+    // it is (it takes the constant from here); the operation after it has constant_elided_before set, so
+    // the general path, whenever it starts there, gives the register the constant first.
+    bool constant_elided;
+    bool constant_elided_before;
+    // Whether a jump or branch goes to this operation.
+    bool targeted;
+    // For an invoke, that its result register is a temporary no operation reads: what it holds is never seen,
+    // so the quick loop need not give it anything.
+    bool result_unread;
+    // For a comparison run as one step with the branch after it, which nothing jumps to, that the branch
+    // alone reads the truth register: the step gives it the truth only when the branch is left to the
+    // general path.
+    bool truth_elided;
+    int32_t constant_integer;
+    double constant_real;
 };
 
 struct ZVScriptDecodedHandler
@@ -66,19 +87,28 @@ struct ZVScriptDecodedHandler
     uint32_t start;
     // Indexed by address minus start; an entry is set only where an operation begins.
     ZVScriptDecodedOperation **at;
+    // The operations, then one more past the last that only ends the quick loop (see MarkPastEnd).
     ZVScriptDecodedOperation *operations;
     uint32_t operation_count;
     uint32_t *operands;
     // The declared type of each register; null for temporaries.
     ZVTypeInfoRef *register_types;
+    // How many operands of the handler's operations may name each register (operands that name a definition,
+    // a constant or a jump are not counted).
+    uint32_t *register_uses;
+    // How many of those operands may read the register (an invoke's result register is not counted).
+    uint32_t *register_reads;
     // The scalar type each declared type stands for, when it stands for one exactly; null otherwise.
     ZVTypeInfoRef *register_scalars;
     ZVTypeInfoRef return_scalar;
     // The type of the last value returned that converted to the return type as itself, held: values of it
     // go back as they are.
     ZVTypeInfoRef return_passing;
+    // The value the quick loop last saw go back as it is, held: the same value again needs no type check.
+    ZVValueRef return_seen;
     bool has_out_parameters;
     uint32_t register_count;
+    uint32_t parameter_count;
 };
 
 void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
@@ -97,11 +127,14 @@ void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
         }
     }
     ZVValueRelease(t_decoded->return_passing);
+    ZVValueRelease(t_decoded->return_seen);
     ZVMemoryDeleteArray(t_decoded->at);
     ZVMemoryDeleteArray(t_decoded->operations);
     ZVMemoryDeleteArray(t_decoded->operands);
     ZVMemoryDeleteArray(t_decoded->register_types);
     ZVMemoryDeleteArray(t_decoded->register_scalars);
+    ZVMemoryDeleteArray(t_decoded->register_uses);
+    ZVMemoryDeleteArray(t_decoded->register_reads);
     ZVMemoryDelete(t_decoded);
     p_handler->decoded = nullptr;
 }
@@ -161,6 +194,7 @@ uint64_t FrameBytes(uint32_t p_register_count)
 }
 
 bool HasOutParameters(ZVScriptHandlerType *p_type);
+void MarkPastEnd(ZVScriptDecodedOperation *x_operation);
 
 // The scalar a register of the type holds unboxed: a plain foreign scalar, or a Number for the Number type
 // itself (a name for it would need converting).
@@ -217,10 +251,13 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
     t_decoded->register_count = p_handler->register_count;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(p_module->types[p_handler->type]);
     t_decoded->has_out_parameters = HasOutParameters(t_type);
-    if (!ZVMemoryNewArray(t_size, t_decoded->at) || !ZVMemoryNewArray(t_operations, t_decoded->operations) ||
+    t_decoded->parameter_count = t_type->parameter_count;
+    if (!ZVMemoryNewArray(t_size, t_decoded->at) || !ZVMemoryNewArray(t_operations + 1, t_decoded->operations) ||
         !ZVMemoryNewArray(uint32_t(t_operand_total) + 1, t_decoded->operands) ||
         !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_types) ||
-        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_scalars))
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_scalars) ||
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_uses) ||
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_reads))
     {
         ZVScriptHandlerFreeDecoded(p_handler);
         return false;
@@ -234,6 +271,7 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
     }
     t_decoded->return_scalar = RegisterScalarOf(p_module->types[t_type->return_type]->typeinfo);
     t_decoded->return_passing = nullptr;
+    t_decoded->return_seen = nullptr;
     uint32_t t_index = 0;
     t_decoded->operation_count = t_operations;
     uint32_t *t_operands = t_decoded->operands;
@@ -256,6 +294,15 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_operation.held[0] = t_operation.held[1] = nullptr;
         t_operation.held_integers[0] = t_operation.held_integers[1] = 0;
         t_operation.held_bits[0] = t_operation.held_bits[1] = 0;
+        t_operation.constant_side = 2;
+        t_operation.constant_is_integer = false;
+        t_operation.constant_elided = false;
+        t_operation.constant_elided_before = false;
+        t_operation.targeted = false;
+        t_operation.result_unread = false;
+        t_operation.truth_elided = false;
+        t_operation.constant_integer = 0;
+        t_operation.constant_real = 0;
         for (uint32_t j = 0; j < 4; j++)
         {
             t_operation.converted_from[j] = t_operation.converted[j] = nullptr;
@@ -265,7 +312,35 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         }
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
+        for (uint32_t j = 0; j < t_operation.count; j++)
+        {
+            uint8_t t_opcode = t_operation.opcode;
+            bool t_other =
+                (t_opcode == kZVScriptOpcodeJump && j == 0) ||
+                ((t_opcode == kZVScriptOpcodeJumpIfFalse || t_opcode == kZVScriptOpcodeJumpIfTrue) && j == 1) ||
+                (t_opcode == kZVScriptOpcodeAssignConstant && j == 1) ||
+                (t_opcode == kZVScriptOpcodeInvoke && j == 0) ||
+                ((t_opcode == kZVScriptOpcodeFetch || t_opcode == kZVScriptOpcodeStore) && j == 1);
+            if (t_other || t_operation.operands[j] >= p_handler->register_count)
+                continue;
+            t_decoded->register_uses[t_operation.operands[j]]++;
+            bool t_written = (t_opcode == kZVScriptOpcodeInvoke && j == 1) ||
+                             ((t_opcode == kZVScriptOpcodeAssignConstant || t_opcode == kZVScriptOpcodeAssign ||
+                               t_opcode == kZVScriptOpcodeFetch) &&
+                              j == 0);
+            if (!t_written)
+                t_decoded->register_reads[t_operation.operands[j]]++;
+        }
     }
+    for (uint32_t i = 0; i < t_operations; i++)
+    {
+        ZVScriptDecodedOperation &t_operation = t_decoded->operations[i];
+        if (t_operation.opcode == kZVScriptOpcodeInvoke && t_operation.count >= 2 &&
+            t_operation.operands[1] < p_handler->register_count && t_operation.operands[1] >= t_type->parameter_count &&
+            t_decoded->register_reads[t_operation.operands[1]] == 0)
+            t_operation.result_unread = true;
+    }
+    MarkPastEnd(&t_decoded->operations[t_operations]);
     // Jumps and branches go straight to the operation they name.
     for (uint32_t i = 0; i < t_operations; i++)
     {
@@ -281,6 +356,8 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         int64_t t_target = int64_t(t_operation.address) + ZVScriptDecodeJumpOffset(t_encoded);
         if (t_target >= t_start && t_target < t_finish)
             t_operation.jump = t_decoded->at[t_target - t_start];
+        if (t_operation.jump != nullptr)
+            t_operation.jump->targeted = true;
     }
     return true;
 }
@@ -603,6 +680,20 @@ bool CallForeignFromRegisters(State &x_state, ZVScriptInstanceRef p_instance, ZV
                               const uint32_t *p_arguments, uint32_t p_count, bool &r_done)
 {
     Frame *t_frame = x_state.frame;
+    if (p_definition->bound_kind == kZVScriptBindingKindC)
+    {
+        ZVScriptRegister t_returned = {};
+        if (!ZVScriptCallDirectFromRegisters(p_definition, t_frame->registers, p_arguments, p_count, t_returned,
+                                             r_done))
+            return Fail(x_state);
+        if (r_done)
+        {
+            if (p_result != kNoRegister)
+                return TakeRegister(x_state, t_frame, p_result, t_returned) || Fail(x_state);
+            ZVValueRelease(t_returned.value);
+            return true;
+        }
+    }
     {
         ZVScriptRegister t_outs[16];
         ZVScriptRegister t_returned = {};
@@ -1512,8 +1603,8 @@ bool Dispatch(State &x_state)
 // unboxed (or held) arguments whose result and out registers take what it gives as it is; a comparison
 // followed by a branch on its truth runs as one step. Anything else, and any case the shim would treat
 // otherwise, leaves the loop before doing anything, for the general path (Dispatch) to run from the start.
-// The abort countdown is kept as Dispatch keeps it; the step that reaches zero (and asks the host) is left to
-// Dispatch.
+// The abort countdown is taken by backward jumps and calls (Dispatch takes it for every invoke as well); the
+// step that reaches zero (and asks the host) is left to Dispatch.
 enum QuickKind : uint8_t
 {
     // Not known until the general path has run the operation once.
@@ -1550,7 +1641,46 @@ enum QuickKind : uint8_t
     kQuickConstantThenLast = kQuickConstantThenFirst + (kQuickNumberCompareAndBranch - kQuickIntegerPlus),
     // A call of a foreign handler that may be made straight from registers (CallForeignFromRegisters).
     kQuickForeign,
+    // The place past a handler's last operation: the handler ran to its end without returning.
+    kQuickPastEnd,
+    // A call of com.quorvane.list's PushSingleElementOnto and FetchElementOf, which the quick loop does
+    // itself on their plainest arguments (see the list_push and list_fetch steps), and otherwise makes as
+    // kQuickForeign does.
+    kQuickListPush,
+    kQuickListFetch,
+    // The commonest steps of a loop in their leanest form, chosen once the flags they drop are known: a
+    // literal added to a register (the literal's register elided, the result register unread, the literal
+    // on the right) and an integer less-than branched on when false (the truth elided, the result register
+    // unread). Any other case goes on as the step they stand for.
+    kQuickLeanIntegerPlusConstant,
+    kQuickLeanNumberPlusConstant,
+    kQuickLeanIntegerLessBranch,
 };
+
+// Which list kind a resolved foreign target is, once its shim is bound; kQuickForeign otherwise.
+uint8_t ListKindOf(ZVScriptModuleRef p_module, ZVScriptDefinition *p_definition)
+{
+    ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_definition);
+    if (t_foreign->plan == nullptr || t_foreign->bound_kind != kZVScriptBindingKindBuiltin ||
+        p_module->builtins == nullptr ||
+        !ZVNameIsEqualTo(p_module->name, ZVNAME("com.quorvane.list"), kZVStringOptionExact))
+        return kQuickForeign;
+    ZVNameRef t_name = ZVScriptGetDefinitionName(p_module, p_definition);
+    if (t_name == nullptr)
+        return kQuickForeign;
+    if (ZVNameIsEqualTo(t_name, ZVNAME("PushSingleElementOnto"), kZVStringOptionExact))
+        return kQuickListPush;
+    if (ZVNameIsEqualTo(t_name, ZVNAME("FetchElementOf"), kZVStringOptionExact))
+        return kQuickListFetch;
+    return kQuickForeign;
+}
+
+// The quick loop steps from one operation to the next without asking whether it was the last.
+void MarkPastEnd(ZVScriptDecodedOperation *x_operation)
+{
+    x_operation->quick = kQuickPastEnd;
+    x_operation->constant_side = 2;
+}
 
 enum PlainStep
 {
@@ -1616,9 +1746,20 @@ uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decode
             ZVScriptHandlerType *t_type =
                 reinterpret_cast<ZVScriptHandlerType *>(p_operation->target_module->types[t_foreign->type]);
             uint32_t t_count = p_operation->count - 2;
-            if (t_count <= 16 && t_count == t_type->parameter_count)
-                return kQuickForeign;
-            return kQuickNone;
+            if (t_count > 16 || t_count != t_type->parameter_count)
+                return kQuickNone;
+            if (t_count == 3 && t_ops[4] < p_decoded->register_count && t_ops[2] < p_decoded->register_count &&
+                t_ops[3] < p_decoded->register_count && t_ops[1] != kNoRegister &&
+                p_decoded->register_types[t_ops[1]] == nullptr)
+            {
+                uint8_t t_list = ListKindOf(p_operation->target_module, p_operation->target);
+                // A push onto the list an element is taken from is left to the shim.
+                if (t_list == kQuickListPush && t_ops[2] != t_ops[4] && t_ops[3] != t_ops[4])
+                    return kQuickListPush;
+                if (t_list == kQuickListFetch)
+                    return kQuickListFetch;
+            }
+            return kQuickForeign;
         }
         if (t_kind <= kInlineNone || p_operation->count != 5 || t_ops[1] >= p_decoded->register_count ||
             t_ops[4] >= p_decoded->register_count || p_decoded->register_types[t_ops[1]] != nullptr)
@@ -1658,6 +1799,21 @@ void FuseConstant(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *p
     if (t_ops[1] == t_register || t_ops[4] == t_register || (t_ops[2] != t_register && t_ops[3] != t_register))
         return;
     p_operation->quick = uint8_t(kQuickConstantThenFirst + (t_next->quick - kQuickIntegerPlus));
+    uint64_t t_bits = p_operation->held_bits[0];
+    bool t_integer_kind = t_next->quick <= kQuickIntegerEqual || t_next->quick == kQuickIntegerCompareAndBranch;
+    p_operation->constant_is_integer = ZVScriptNumberBitsAreInteger(t_bits);
+    p_operation->constant_integer = int32_t(uint32_t(t_bits));
+    p_operation->constant_real = ZVScriptNumberBitsAsReal(t_bits);
+    if ((t_ops[2] == t_register) != (t_ops[3] == t_register) && (!t_integer_kind || p_operation->constant_is_integer))
+        p_operation->constant_side = t_ops[2] == t_register ? 0 : 1;
+    // A temporary that only carries the constant to the next operation, which nothing jumps to: no other
+    // operation can see whether it holds it.
+    if (p_operation->constant_side != 2 && p_decoded->register_uses[t_register] == 2 && !t_next->targeted &&
+        t_register >= p_decoded->parameter_count)
+    {
+        p_operation->constant_elided = true;
+        t_next->constant_elided_before = true;
+    }
 }
 
 // Joins an operation whose quick kind is now known with its neighbours where the quick loop can take two
@@ -1674,6 +1830,23 @@ void LinkOperation(ZVScriptDecodedHandler *p_decoded, ZVScriptDecodedOperation *
                             (t_kind >= kQuickNumberPlus && t_kind <= kQuickNumberTimes);
         if (t_arithmetic && t_operation + 1 < t_end && t_operation[1].quick == kQuickJump)
             t_operation->onward = t_operation[1].jump;
+        if ((t_kind == kQuickIntegerCompareAndBranch || t_kind == kQuickNumberCompareAndBranch) &&
+            !t_operation[1].targeted)
+        {
+            // Counted twice: as the comparison's out argument and as the branch's condition.
+            uint32_t t_truth = t_operation->operands[4];
+            t_operation->truth_elided =
+                t_truth >= p_decoded->parameter_count && p_decoded->register_reads[t_truth] == 2;
+        }
+        if (t_kind == kQuickIntegerCompareAndBranch && t_operation->inline_kind == kInlineIntegerLess &&
+            t_operation->truth_elided && t_operation->result_unread &&
+            t_operation[1].opcode == kZVScriptOpcodeJumpIfFalse)
+            t_operation->quick = kQuickLeanIntegerLessBranch;
+        if ((t_kind == kQuickConstantThenFirst ||
+             t_kind == kQuickConstantThenFirst + (kQuickNumberPlus - kQuickIntegerPlus)) &&
+            t_operation->constant_elided && t_operation->constant_side == 1 && t_operation[1].result_unread)
+            t_operation->quick =
+                t_kind == kQuickConstantThenFirst ? kQuickLeanIntegerPlusConstant : kQuickLeanNumberPlusConstant;
     }
 }
 
@@ -1688,13 +1861,165 @@ inline void SetScalarQuickly(ZVScriptRegister &x_register, ZVTypeInfoRef p_type,
     x_register.bits = p_bits;
 }
 
+// The call step of the quick loop (see its label), kept out of the loop so that its own calls spill none of
+// the loop's registers: the callee's frame, entered and made the state's, or null (nothing done).
+__attribute__((noinline)) Frame *EnterQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+{
+    ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(p_operation->target);
+    ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
+    uint64_t t_frame_bytes = FrameBytes(t_callee->register_count);
+    Frame *t_frame = x_state.spare;
+    if (t_frame == nullptr || t_frame->register_capacity < t_callee->register_count ||
+        s_frame_bytes + t_frame_bytes > x_state.frame_limit)
+        return nullptr;
+    uint32_t t_count = p_operation->count - 2;
+    const uint32_t *t_arguments = p_operation->operands + 2;
+    // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
+    uint8_t t_passes[kZVScriptMaxOperands];
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = p_frame->registers[t_arguments[i]];
+        ZVTypeInfoRef t_type = t_callee_decoded->register_types[i];
+        if (t_source.scalar != nullptr && t_source.scalar == t_callee_decoded->register_scalars[i])
+            t_passes[i] = 0;
+        else if (t_source.value == nullptr)
+            return nullptr;
+        // A value converted for this parameter before is of another type than the parameter's, so it is
+        // asked first: the type need not be fetched.
+        else if (i < 4 && t_type != nullptr && t_source.value == p_operation->converted_from[i] &&
+                 p_operation->converted_type[i] == t_type)
+            t_passes[i] = 2;
+        else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
+            t_passes[i] = 1;
+        else
+            return nullptr;
+    }
+    x_state.spare = t_frame->caller;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = p_frame->registers[t_arguments[i]];
+        if (t_passes[i] == 0)
+        {
+            t_frame->registers[i].scalar = t_source.scalar;
+            t_frame->registers[i].bits = t_source.bits;
+        }
+        else if (t_passes[i] == 2)
+        {
+            // A kept frame's registers are empty; the register holds the value as SetArgument made it.
+            t_frame->registers[i].value = ZVValueRetain(p_operation->converted[i]);
+            t_frame->registers[i].scalar = p_operation->converted_scalar[i];
+            t_frame->registers[i].bits = p_operation->converted_bits[i];
+        }
+        else
+            SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
+                              ZVValueRetain(t_passes[i] == 1 ? t_source.value : p_operation->converted[i]));
+    }
+    t_frame->caller = p_frame;
+    t_frame->argument_map = nullptr;
+    t_frame->instance = p_frame->instance;
+    t_frame->module = p_frame->module;
+    t_frame->handler = t_callee;
+    t_frame->decoded = t_callee_decoded;
+    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
+    t_frame->register_count = t_callee->register_count;
+    t_frame->result_register = p_operation->near_operands[1];
+    t_frame->return_address = p_operation->next_address;
+    s_frame_bytes += t_frame_bytes;
+    x_state.frame = t_frame;
+    return t_frame;
+}
+
+// The return step of the quick loop (see its label), kept out of the loop as EnterQuickly is: the operation
+// the caller goes on at, its frame made the state's and the callee's freed, or null (nothing done).
+__attribute__((noinline)) ZVScriptDecodedOperation *ReturnQuickly(State &x_state, Frame *p_frame, uint32_t p_register)
+{
+    Frame *t_caller = p_frame->caller;
+    if (t_caller == nullptr || p_frame->argument_map != nullptr)
+        return nullptr;
+    ZVScriptRegister &t_register = p_frame->registers[p_register];
+    uint32_t t_result = p_frame->result_register;
+    ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
+    ZVTypeInfoRef t_target_type = t_caller_decoded->register_types[t_result];
+    uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
+    ZVScriptDecodedOperation *t_resume = t_offset < t_caller->handler->finish_address - t_caller_decoded->start
+                                             ? t_caller_decoded->at[t_offset]
+                                             : nullptr;
+    if (t_resume == nullptr)
+        return nullptr;
+    ZVScriptRegister &t_target = t_caller->registers[t_result];
+    if (t_register.scalar != nullptr)
+    {
+        if (t_register.scalar != p_frame->decoded->return_scalar ||
+            (t_target_type != nullptr && t_caller_decoded->register_scalars[t_result] != t_register.scalar))
+            return nullptr;
+        SetScalarQuickly(t_target, t_register.scalar, t_register.bits);
+    }
+    else
+    {
+        ZVTypeInfoRef t_return_type = p_frame->module->types[p_frame->type->return_type]->typeinfo;
+        if (t_register.value == nullptr || t_target_type != nullptr || t_return_type == nullptr)
+            return nullptr;
+        ZVScriptDecodedHandler *t_decoded = p_frame->decoded;
+        if (t_register.value != t_decoded->return_seen)
+        {
+            ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
+            if (t_value_type != t_return_type && t_value_type != t_decoded->return_passing)
+                return nullptr;
+            ZVValueRelease(t_decoded->return_seen);
+            t_decoded->return_seen = ZVValueRetain(t_register.value);
+        }
+        // A register holding that very value already keeps it.
+        if (t_target.value != t_register.value || t_target.scalar != nullptr)
+            ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
+    }
+    x_state.frame = t_caller;
+    if (t_caller->module != p_frame->module)
+        ZVScriptSetCurrentModule(t_caller->module);
+    FreeFrame(x_state, p_frame);
+    return t_resume;
+}
+
+// A call of a C function of plain integers (ZVScriptCallDirectFromRegisters) for the quick loop, its scalar
+// result going into a register that takes it unboxed as it is, anything else assigned as
+// CallForeignFromRegisters assigns it: kPlainFinished when done, kPlainGeneral when the call does not
+// qualify (nothing was done), kPlainFailed with the state set as Dispatch leaves it.
+__attribute__((noinline)) PlainStep CallDirectStep(State &x_state, Frame *p_frame,
+                                                   ZVScriptDecodedOperation *p_operation)
+{
+    ZVScriptForeignHandlerDefinition *t_foreign =
+        reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_operation->target);
+    ZVScriptRegister t_returned = {};
+    bool t_done = false;
+    bool t_success = ZVScriptCallDirectFromRegisters(t_foreign, p_frame->registers, p_operation->operands + 2,
+                                                     p_operation->count - 2, t_returned, t_done);
+    if (t_success && !t_done)
+        return kPlainGeneral;
+    uint32_t t_result = p_operation->near_operands[1];
+    ZVScriptDecodedHandler *t_decoded = p_frame->decoded;
+    if (t_success)
+    {
+        if (t_result == kNoRegister)
+            ZVValueRelease(t_returned.value);
+        else if (t_returned.scalar != nullptr && (t_decoded->register_types[t_result] == nullptr ||
+                                                  t_decoded->register_scalars[t_result] == t_returned.scalar))
+            SetScalarQuickly(p_frame->registers[t_result], t_returned.scalar, t_returned.bits);
+        else
+            t_success = TakeRegister(x_state, p_frame, t_result, t_returned);
+    }
+    if (t_success)
+        return kPlainFinished;
+    x_state.address = p_operation->address;
+    x_state.next_address = p_operation->next_address;
+    x_state.error = true;
+    return kPlainFailed;
+}
+
 // Runs from x_operation until an operation needs the general path (kPlainGeneral, x_operation is it) or the
 // handler's last operation ran and the next address is past it (kPlainFinished).
 PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 {
     Frame *p_frame = x_state.frame;
     ZVScriptDecodedOperation *t_operation = x_operation;
-    ZVScriptDecodedOperation *t_last = p_frame->decoded->operations + p_frame->decoded->operation_count - 1;
     ZVScriptRegister *t_registers = p_frame->registers;
     ZVValueRef *t_values = p_frame->module->values;
     // Loaded once: the compiler cannot know that stores into registers leave these alone.
@@ -1709,30 +2034,27 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
     bool t_integers, t_truth;
     uint64_t t_bits;
 
-// An empty result register is given nothing, as the general path gives it (once its checks have passed).
-#define QV_TAKE_NOTHING()                                                                                      \
-    {                                                                                                          \
-        ZVScriptRegister &t_nothing = t_registers[t_ops[1]];                                                   \
-        if (t_nothing.value == nullptr)                                                                        \
-            t_nothing.value = ZVValueRetain(t_null);                                                           \
-    }
-
-// Whether an inline kind may run here: it counts as a step, and its result register takes nothing (see
-// QV_TAKE_NOTHING), being empty or holding it already; else the general path.
+// Whether an inline kind may run here: its result register takes nothing, holding it already or being empty
+// (it is given it at once: the general path gives it the same, and an error on the way ends the run, frames
+// and all), unless nothing reads it; else the general path. Only backward jumps and calls count towards the
+// abort check here: any loop takes one of them, and straight-line steps need not pay for it.
 #define QV_QUICK_OR_GENERAL()                                                                                  \
+    if (!t_operation->result_unread)                                                                           \
     {                                                                                                          \
-        if (t_countdown <= 1)                                                                                  \
-            goto general;                                                                                      \
-        const ZVScriptRegister &t_result = t_registers[t_ops[1]];                                              \
-        if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))             \
-            goto general;                                                                                      \
+        ZVScriptRegister &t_result = t_registers[t_ops[1]];                                                    \
+        if (__builtin_expect(t_result.scalar != nullptr || t_result.value != t_null, 0))                       \
+        {                                                                                                      \
+            if (t_result.scalar != nullptr || t_result.value != nullptr)                                       \
+                goto general;                                                                                  \
+            t_result.value = ZVValueRetain(t_null);                                                            \
+        }                                                                                                      \
     }
 
 // One in argument of an inline integer kind, the first or the second (p_side 0 or 1), or the general path.
 #define QV_INTEGER_ARGUMENT(p_side, r_integer)                                                                 \
     {                                                                                                          \
         const ZVScriptRegister &t_argument = t_registers[t_ops[2 + (p_side)]];                                 \
-        if (t_argument.scalar == t_sint32)                                                                     \
+        if (__builtin_expect(t_argument.scalar == t_sint32, 1))                                                \
             r_integer = int32_t(uint32_t(t_argument.bits));                                                    \
         else if (t_argument.scalar == t_number && ZVScriptNumberBitsAreInteger(t_argument.bits))               \
             r_integer = int32_t(uint32_t(t_argument.bits));                                                    \
@@ -1764,6 +2086,59 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
             goto general;                                                                                      \
     }
 
+// The two in arguments of an inline integer kind just after the constant step before it: the constant's side
+// from that step, the other from its register (both from registers when the constant is on both sides).
+#define QV_CONSTANT_INTEGER_ARGUMENTS()                                                                        \
+    {                                                                                                          \
+        QV_QUICK_OR_GENERAL();                                                                                 \
+        const ZVScriptDecodedOperation &t_constant_step = t_operation[-1];                                     \
+        if (__builtin_expect(t_constant_step.constant_side == 1, 1))                                           \
+        {                                                                                                      \
+            QV_INTEGER_ARGUMENT(0, t_ia);                                                                      \
+            t_ib = t_constant_step.constant_integer;                                                           \
+        }                                                                                                      \
+        else if (t_constant_step.constant_side == 0)                                                           \
+        {                                                                                                      \
+            t_ia = t_constant_step.constant_integer;                                                           \
+            QV_INTEGER_ARGUMENT(1, t_ib);                                                                      \
+        }                                                                                                      \
+        else                                                                                                   \
+        {                                                                                                      \
+            QV_INTEGER_ARGUMENT(0, t_ia);                                                                      \
+            QV_INTEGER_ARGUMENT(1, t_ib);                                                                      \
+        }                                                                                                      \
+    }
+
+// QV_CONSTANT_INTEGER_ARGUMENTS for an inline number kind.
+#define QV_CONSTANT_NUMBER_ARGUMENTS()                                                                         \
+    {                                                                                                          \
+        QV_QUICK_OR_GENERAL();                                                                                 \
+        const ZVScriptDecodedOperation &t_constant_step = t_operation[-1];                                     \
+        uint64_t t_left_bits, t_right_bits;                                                                    \
+        if (__builtin_expect(t_constant_step.constant_side == 1, 1))                                           \
+        {                                                                                                      \
+            QV_NUMBER_ARGUMENT(0, t_left_bits);                                                                \
+            t_ra = ZVScriptNumberBitsAsReal(t_left_bits);                                                      \
+            t_rb = t_constant_step.constant_real;                                                              \
+            t_integers = t_constant_step.constant_is_integer && ZVScriptNumberBitsAreInteger(t_left_bits);     \
+        }                                                                                                      \
+        else if (t_constant_step.constant_side == 0)                                                           \
+        {                                                                                                      \
+            QV_NUMBER_ARGUMENT(1, t_right_bits);                                                               \
+            t_ra = t_constant_step.constant_real;                                                              \
+            t_rb = ZVScriptNumberBitsAsReal(t_right_bits);                                                     \
+            t_integers = t_constant_step.constant_is_integer && ZVScriptNumberBitsAreInteger(t_right_bits);    \
+        }                                                                                                      \
+        else                                                                                                   \
+        {                                                                                                      \
+            QV_NUMBER_ARGUMENT(0, t_left_bits);                                                                \
+            QV_NUMBER_ARGUMENT(1, t_right_bits);                                                               \
+            t_ra = ZVScriptNumberBitsAsReal(t_left_bits);                                                      \
+            t_rb = ZVScriptNumberBitsAsReal(t_right_bits);                                                     \
+            t_integers = ZVScriptNumberBitsAreInteger(t_left_bits) && ZVScriptNumberBitsAreInteger(t_right_bits); \
+        }                                                                                                      \
+    }
+
 // The two in arguments of an inline number kind as reals, and whether both are integers; or the general path.
 #define QV_NUMBER_ARGUMENTS()                                                                                  \
     {                                                                                                          \
@@ -1781,17 +2156,13 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
     {                                                                                                          \
         if (p_overflows(t_ia, t_ib, &t_ivalue))                                                                \
             goto general;                                                                                      \
-        QV_TAKE_NOTHING();                                                                                     \
         SetScalarQuickly(t_registers[t_ops[4]], t_sint32, uint32_t(t_ivalue));                                 \
-        t_countdown--;                                                                                         \
     }
 
 // A comparison's result, a C boolean.
 #define QV_TRUTH_RESULT(p_truth)                                                                               \
     {                                                                                                          \
-        QV_TAKE_NOTHING();                                                                                     \
         SetScalarQuickly(t_registers[t_ops[4]], t_cbool, (p_truth) ? 1 : 0);                                   \
-        t_countdown--;                                                                                         \
     }
 
 // A number result, as RunInline makes it: an integer while both were and the result fits, else a real.
@@ -1802,13 +2173,19 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
             t_bits = ZVScriptNumberBitsOfInteger(int32_t(t_value));                                            \
         else if (!ZVScriptNumberBitsOfReal(t_value, t_bits))                                                   \
             goto general;                                                                                      \
-        QV_TAKE_NOTHING();                                                                                     \
         SetScalarQuickly(t_registers[t_ops[4]], t_number, t_bits);                                             \
-        t_countdown--;                                                                                         \
     }
 
-// Goes to the branch's target when the truth is the one it jumps on, else past it.
-#define QV_BRANCH(p_branch)                                                                                    \
+// The truth a comparison did not give its register (see truth_elided), given it for the general path.
+#define QV_ELIDED_TRUTH()                                                                                      \
+    {                                                                                                          \
+        if (t_operation->truth_elided)                                                                         \
+            SetScalarQuickly(t_registers[t_ops[4]], t_cbool, t_truth ? 1 : 0);                                 \
+    }
+
+// Goes to the branch's target when the truth is the one it jumps on, else past it; p_before_general runs
+// before the branch is left to the general path.
+#define QV_BRANCH(p_branch, p_before_general)                                                                  \
     {                                                                                                          \
         ZVScriptDecodedOperation *t_branch = (p_branch);                                                       \
         if (t_truth == (t_branch->opcode == kZVScriptOpcodeJumpIfTrue))                                        \
@@ -1818,6 +2195,7 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
             {                                                                                                  \
                 if (t_countdown <= 1)                                                                          \
                 {                                                                                              \
+                    p_before_general;                                                                          \
                     t_operation = t_branch;                                                                    \
                     goto general;                                                                              \
                 }                                                                                              \
@@ -1840,8 +2218,9 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         &&constant_integer_plus, &&constant_integer_minus, &&constant_integer_times, &&constant_integer_less,
         &&constant_integer_equal, &&constant_number_plus, &&constant_number_minus, &&constant_number_times,
         &&constant_number_compare, &&constant_number_compare, &&constant_number_compare,
-        &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickForeign + 1);
+        &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, &&past_end, &&list_push,
+        &&list_fetch, &&lean_integer_plus_constant, &&lean_number_plus_constant, &&lean_integer_less_branch, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickLeanIntegerLessBranch + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
@@ -1851,8 +2230,6 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 #define QV_NEXT()                                                                                              \
     do                                                                                                         \
     {                                                                                                          \
-        if (__builtin_expect(t_operation == t_last, 0))                                                        \
-            goto finished;                                                                                     \
         t_operation++;                                                                                         \
         QV_DISPATCH();                                                                                         \
     } while (0)
@@ -1880,8 +2257,15 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 
 // A Number constant held unboxed (its box made on demand, as for any unboxed number), then the inline kind
 // after it.
-#define QV_CONSTANT_THEN(p_label)                                                                              \
+#define QV_CONSTANT_THEN(p_arguments, p_label)                                                                 \
     {                                                                                                          \
+        if (t_operation->constant_elided)                                                                      \
+        {                                                                                                      \
+            t_operation++;                                                                                     \
+            t_ops = t_operation->near_operands;                                                                \
+            p_arguments();                                                                                     \
+            goto p_label;                                                                                      \
+        }                                                                                                      \
         ZVScriptRegister &t_register = t_registers[t_ops[0]];                                                  \
         ZVValueRef t_constant = t_values[t_ops[1]];                                                            \
         /* The operation after reads it unboxed, so an empty register (a fresh frame's) takes no box: a     */ \
@@ -1895,30 +2279,31 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         t_register.bits = t_operation->held_bits[0];                                                           \
         t_operation++;                                                                                         \
         t_ops = t_operation->near_operands;                                                                    \
+        p_arguments();                                                                                         \
         goto p_label;                                                                                          \
     }
 
     QV_DISPATCH();
 constant_integer_plus:
-    QV_CONSTANT_THEN(integer_plus);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_plus_body);
 constant_integer_minus:
-    QV_CONSTANT_THEN(integer_minus);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_minus_body);
 constant_integer_times:
-    QV_CONSTANT_THEN(integer_times);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_times_body);
 constant_integer_less:
-    QV_CONSTANT_THEN(integer_less);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_less_body);
 constant_integer_equal:
-    QV_CONSTANT_THEN(integer_equal);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_equal_body);
 constant_integer_compare_and_branch:
-    QV_CONSTANT_THEN(integer_compare_and_branch);
+    QV_CONSTANT_THEN(QV_CONSTANT_INTEGER_ARGUMENTS, integer_compare_and_branch_body);
 constant_number_plus:
-    QV_CONSTANT_THEN(number_plus);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_plus_body);
 constant_number_minus:
-    QV_CONSTANT_THEN(number_minus);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_minus_body);
 constant_number_times:
-    QV_CONSTANT_THEN(number_times);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_times_body);
 constant_number_compare:
-    QV_CONSTANT_THEN(number_compare);
+    QV_CONSTANT_THEN(QV_CONSTANT_NUMBER_ARGUMENTS, number_compare_body);
 jump:
 {
     ZVScriptDecodedOperation *t_target = t_operation->jump;
@@ -1937,7 +2322,7 @@ jump_if:
     if (t_register.scalar != t_cbool && t_register.scalar != t_bool)
         goto general;
     t_truth = uint8_t(t_register.bits) != 0;
-    QV_BRANCH(t_operation);
+    QV_BRANCH(t_operation, (void)0);
     QV_NEXT();
 }
 assign_constant:
@@ -1964,50 +2349,62 @@ assign_number:
 }
 integer_plus:
     QV_INTEGER_ARGUMENTS();
+integer_plus_body:
     QV_INTEGER_RESULT(__builtin_add_overflow);
     QV_ONWARD();
 integer_minus:
     QV_INTEGER_ARGUMENTS();
+integer_minus_body:
     QV_INTEGER_RESULT(__builtin_sub_overflow);
     QV_ONWARD();
 integer_times:
     QV_INTEGER_ARGUMENTS();
+integer_times_body:
     QV_INTEGER_RESULT(__builtin_mul_overflow);
     QV_ONWARD();
 integer_less:
     QV_INTEGER_ARGUMENTS();
+integer_less_body:
     QV_TRUTH_RESULT(t_ia < t_ib);
     QV_NEXT();
 integer_equal:
     QV_INTEGER_ARGUMENTS();
+integer_equal_body:
     QV_TRUTH_RESULT(t_ia == t_ib);
     QV_NEXT();
 integer_compare_and_branch:
     QV_INTEGER_ARGUMENTS();
+integer_compare_and_branch_body:
     t_truth = t_operation->inline_kind == kInlineIntegerLess ? t_ia < t_ib : t_ia == t_ib;
-    QV_TRUTH_RESULT(t_truth);
-    QV_BRANCH(t_operation + 1);
+    if (!t_operation->truth_elided)
+        QV_TRUTH_RESULT(t_truth);
+    QV_BRANCH(t_operation + 1, QV_ELIDED_TRUTH());
     QV_NEXT();
 number_plus:
     QV_NUMBER_ARGUMENTS();
+number_plus_body:
     QV_NUMBER_RESULT(t_ra + t_rb);
     QV_ONWARD();
 number_minus:
     QV_NUMBER_ARGUMENTS();
+number_minus_body:
     QV_NUMBER_RESULT(t_ra - t_rb);
     QV_ONWARD();
 number_times:
     QV_NUMBER_ARGUMENTS();
+number_times_body:
     QV_NUMBER_RESULT(t_ra * t_rb);
     QV_ONWARD();
 number_compare:
-{
     QV_NUMBER_ARGUMENTS();
+number_compare_body:
+{
     uint8_t t_kind = t_operation->inline_kind;
     t_truth = t_kind == kInlineNumberLess ? t_ra < t_rb : t_kind == kInlineNumberGreater ? t_ra > t_rb : t_ra == t_rb;
-    QV_TRUTH_RESULT(t_truth);
+    if (!t_operation->truth_elided)
+        QV_TRUTH_RESULT(t_truth);
     if (t_operation->quick == kQuickNumberCompareAndBranch)
-        QV_BRANCH(t_operation + 1);
+        QV_BRANCH(t_operation + 1, QV_ELIDED_TRUTH());
     QV_NEXT();
 }
 call:
@@ -2017,115 +2414,146 @@ call:
     // large enough; the general path otherwise.
     if (t_countdown <= 1)
         goto general;
-    ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(t_operation->target);
-    ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
-    uint64_t t_frame_bytes = FrameBytes(t_callee->register_count);
-    Frame *t_frame = x_state.spare;
-    if (t_frame == nullptr || t_frame->register_capacity < t_callee->register_count ||
-        s_frame_bytes + t_frame_bytes > x_state.frame_limit)
+    Frame *t_frame = EnterQuickly(x_state, p_frame, t_operation);
+    if (t_frame == nullptr)
         goto general;
-    uint32_t t_count = t_operation->count - 2;
-    const uint32_t *t_arguments = t_operation->operands + 2;
-    // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
-    uint8_t t_passes[kZVScriptMaxOperands];
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
-        ZVTypeInfoRef t_type = t_callee_decoded->register_types[i];
-        if (t_source.scalar != nullptr && t_source.scalar == t_callee_decoded->register_scalars[i])
-            t_passes[i] = 0;
-        else if (t_source.value == nullptr)
-            goto general;
-        else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
-            t_passes[i] = 1;
-        else if (i < 4 && t_source.value == t_operation->converted_from[i] && t_operation->converted_type[i] == t_type)
-            t_passes[i] = 2;
-        else
-            goto general;
-    }
-    x_state.spare = t_frame->caller;
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
-        if (t_passes[i] == 0)
-        {
-            t_frame->registers[i].scalar = t_source.scalar;
-            t_frame->registers[i].bits = t_source.bits;
-        }
-        else if (t_passes[i] == 2)
-        {
-            // A kept frame's registers are empty; the register holds the value as SetArgument made it.
-            t_frame->registers[i].value = ZVValueRetain(t_operation->converted[i]);
-            t_frame->registers[i].scalar = t_operation->converted_scalar[i];
-            t_frame->registers[i].bits = t_operation->converted_bits[i];
-        }
-        else
-            SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
-                              ZVValueRetain(t_passes[i] == 1 ? t_source.value : t_operation->converted[i]));
-    }
-    t_frame->caller = p_frame;
-    t_frame->argument_map = nullptr;
-    t_frame->instance = p_frame->instance;
-    t_frame->module = p_frame->module;
-    t_frame->handler = t_callee;
-    t_frame->decoded = t_callee_decoded;
-    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
-    t_frame->register_count = t_callee->register_count;
-    t_frame->result_register = t_ops[1];
-    t_frame->return_address = t_operation->next_address;
-    s_frame_bytes += t_frame_bytes;
     t_countdown--;
-    x_state.frame = p_frame = t_frame;
+    p_frame = t_frame;
     t_registers = t_frame->registers;
-    t_operation = t_callee_decoded->operations;
-    t_last = t_operation + t_callee_decoded->operation_count - 1;
+    t_operation = t_frame->decoded->operations;
     QV_DISPATCH();
 }
 return_value:
 {
     // As Return does it for a call made in this run whose value goes back as it is: a scalar of the declared
     // return type that the caller's register takes unboxed, or a value of that very type into an untyped one.
-    Frame *t_caller = p_frame->caller;
-    if (t_caller == nullptr || p_frame->argument_map != nullptr)
-        goto general;
-    ZVScriptRegister &t_register = t_registers[t_ops[0]];
-    uint32_t t_result = p_frame->result_register;
-    ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
-    ZVTypeInfoRef t_target_type = t_caller_decoded->register_types[t_result];
-    uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
-    ZVScriptDecodedOperation *t_resume = t_offset < t_caller->handler->finish_address - t_caller_decoded->start
-                                             ? t_caller_decoded->at[t_offset]
-                                             : nullptr;
+    ZVScriptDecodedOperation *t_resume = ReturnQuickly(x_state, p_frame, t_ops[0]);
     if (t_resume == nullptr)
         goto general;
-    ZVScriptRegister &t_target = t_caller->registers[t_result];
-    if (t_register.scalar != nullptr)
-    {
-        if (t_register.scalar != p_frame->decoded->return_scalar ||
-            (t_target_type != nullptr && t_caller_decoded->register_scalars[t_result] != t_register.scalar))
-            goto general;
-        SetScalarQuickly(t_target, t_register.scalar, t_register.bits);
-    }
-    else
-    {
-        ZVTypeInfoRef t_return_type = p_frame->module->types[p_frame->type->return_type]->typeinfo;
-        if (t_register.value == nullptr || t_target_type != nullptr || t_return_type == nullptr)
-            goto general;
-        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_register.value);
-        if (t_value_type != t_return_type && t_value_type != p_frame->decoded->return_passing)
-            goto general;
-        ZVScriptRegisterSetValue(t_target, ZVValueRetain(t_register.value));
-    }
-    x_state.frame = t_caller;
-    if (t_caller->module != p_frame->module)
-        ZVScriptSetCurrentModule(t_caller->module);
-    FreeFrame(x_state, p_frame);
-    p_frame = t_caller;
-    t_registers = t_caller->registers;
-    t_values = t_caller->module->values;
+    p_frame = x_state.frame;
+    t_registers = p_frame->registers;
+    t_values = p_frame->module->values;
     t_operation = t_resume;
-    t_last = t_caller_decoded->operations + t_caller_decoded->operation_count - 1;
     QV_DISPATCH();
+}
+lean_integer_plus_constant:
+{
+    // The literal step (t_operation) and the addition after it, on an unboxed integer that does not overflow.
+    ZVScriptDecodedOperation *t_invoke = t_operation + 1;
+    const uint32_t *t_invoke_ops = t_invoke->near_operands;
+    const ZVScriptRegister &t_argument = t_registers[t_invoke_ops[2]];
+    if (__builtin_expect(t_argument.scalar != t_sint32, 0) ||
+        __builtin_add_overflow(int32_t(uint32_t(t_argument.bits)), t_operation->constant_integer, &t_ivalue))
+        goto constant_integer_plus;
+    SetScalarQuickly(t_registers[t_invoke_ops[4]], t_sint32, uint32_t(t_ivalue));
+    t_operation = t_invoke;
+    QV_ONWARD();
+}
+lean_number_plus_constant:
+{
+    // The same for a real number (an integer one goes the full way, for its integer result).
+    ZVScriptDecodedOperation *t_invoke = t_operation + 1;
+    const uint32_t *t_invoke_ops = t_invoke->near_operands;
+    const ZVScriptRegister &t_argument = t_registers[t_invoke_ops[2]];
+    if (__builtin_expect(t_argument.scalar != t_number || ZVScriptNumberBitsAreInteger(t_argument.bits), 0))
+        goto constant_number_plus;
+    double t_value;
+    __builtin_memcpy(&t_value, &t_argument.bits, sizeof t_value);
+    t_value += t_operation->constant_real;
+    if (!ZVScriptNumberBitsOfReal(t_value, t_bits))
+        goto constant_number_plus;
+    SetScalarQuickly(t_registers[t_invoke_ops[4]], t_number, t_bits);
+    t_operation = t_invoke;
+    QV_ONWARD();
+}
+lean_integer_less_branch:
+{
+    QV_INTEGER_ARGUMENT(0, t_ia);
+    QV_INTEGER_ARGUMENT(1, t_ib);
+    t_truth = t_ia < t_ib;
+    if (t_truth)
+    {
+        t_operation += 2;
+        QV_DISPATCH();
+    }
+    QV_BRANCH(t_operation + 1, QV_ELIDED_TRUTH());
+    QV_NEXT();
+}
+list_push:
+{
+    // As the shim does it, when the element's register holds a value that is no foreign value (those may be
+    // bridged on the way), the truth is a C boolean or a boolean, and the list is a changeable one that its
+    // register alone holds: the element goes onto it in place. The result register takes nothing.
+    if (t_countdown <= 1)
+        goto general;
+    const ZVScriptRegister &t_element = t_registers[t_ops[2]];
+    const ZVScriptRegister &t_front = t_registers[t_ops[3]];
+    ZVScriptRegister &t_target = t_registers[t_ops[4]];
+    bool t_to_front;
+    if (t_front.scalar == t_cbool)
+        t_to_front = uint8_t(t_front.bits) != 0;
+    else if (t_front.scalar == nullptr && (t_front.value == kZVFalse || t_front.value == kZVTrue))
+        t_to_front = t_front.value == kZVTrue;
+    else
+        goto foreign;
+    if (t_element.value == nullptr || t_target.scalar != nullptr || t_target.value == nullptr ||
+        ZVValueGetTypeCode(t_target.value) != kZVValueTypeCodeProperList ||
+        ZVValueGetTypeCode(t_element.value) == kZVValueTypeCodeForeignValue)
+        goto foreign;
+    ZVProperListRef t_list = static_cast<ZVProperListRef>(t_target.value);
+    if (!ZVProperListIsMutable(t_list) || ZVValueGetRetainCount(t_list) != 1)
+        goto foreign;
+    ZVScriptRegister &t_result = t_registers[t_ops[1]];
+    if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))
+        goto foreign;
+    if (!(t_to_front ? ZVProperListPushElementOntoFront(t_list, t_element.value)
+                     : ZVProperListPushElementOntoBack(t_list, t_element.value)))
+    {
+        x_state.address = t_operation->address;
+        x_state.next_address = t_operation->next_address;
+        x_state.error = true;
+        t_step = kPlainFailed;
+        goto failed;
+    }
+    if (t_result.value == nullptr)
+        t_result.value = ZVValueRetain(t_null);
+    t_countdown--;
+    QV_NEXT();
+}
+list_fetch:
+{
+    // As the shim does it, for an index from 1 to the list's length held as an integer and a list held as
+    // a value: the out register, untyped or of the element's very type, takes the element (one that is no
+    // foreign value); the result register takes nothing.
+    if (t_countdown <= 1)
+        goto general;
+    const ZVScriptRegister &t_index = t_registers[t_ops[2]];
+    const ZVScriptRegister &t_source = t_registers[t_ops[3]];
+    int32_t t_at;
+    if (t_index.scalar == t_sint32 || (t_index.scalar == t_number && ZVScriptNumberBitsAreInteger(t_index.bits)))
+        t_at = int32_t(uint32_t(t_index.bits));
+    else
+        goto foreign;
+    if (t_source.scalar != nullptr || t_source.value == nullptr ||
+        ZVValueGetTypeCode(t_source.value) != kZVValueTypeCodeProperList)
+        goto foreign;
+    ZVProperListRef t_list = static_cast<ZVProperListRef>(t_source.value);
+    if (t_at < 1 || uint32_t(t_at) > ZVProperListGetLength(t_list))
+        goto foreign;
+    ZVValueRef t_element = ZVProperListFetchElementAtIndex(t_list, uint32_t(t_at - 1));
+    ZVTypeInfoRef t_type = p_frame->decoded->register_types[t_ops[4]];
+    // A foreign element is the shim's to pass on as its out parameter says.
+    if ((t_type != nullptr && ZVValueGetTypeInfo(t_element) != t_type) ||
+        ZVValueGetTypeCode(t_element) == kZVValueTypeCodeForeignValue)
+        goto foreign;
+    ZVScriptRegister &t_result = t_registers[t_ops[1]];
+    if (t_result.scalar != nullptr || (t_result.value != t_null && t_result.value != nullptr))
+        goto foreign;
+    if (t_result.value == nullptr)
+        t_result.value = ZVValueRetain(t_null);
+    ZVScriptRegisterSetValue(t_registers[t_ops[4]], ZVValueRetain(t_element));
+    t_countdown--;
+    QV_NEXT();
 }
 foreign:
 {
@@ -2135,6 +2563,20 @@ foreign:
                              t_operation->target_module->shared_instance == nullptr))
         goto general;
     ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(t_operation->target);
+    if (t_foreign->bound_kind == kZVScriptBindingKindC)
+    {
+        PlainStep t_direct = CallDirectStep(x_state, p_frame, t_operation);
+        if (t_direct == kPlainFinished)
+        {
+            t_countdown--;
+            QV_NEXT();
+        }
+        if (t_direct == kPlainFailed)
+        {
+            t_step = kPlainFailed;
+            goto failed;
+        }
+    }
     ZVScriptModuleRef t_module = t_operation->target_module;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[t_foreign->type]);
     ZVScriptInstanceRef t_instance = t_module == p_frame->module ? p_frame->instance : t_module->shared_instance;
@@ -2158,24 +2600,43 @@ foreign:
     }
     QV_NEXT();
 }
-finished:
+past_end:
+    t_operation--;
     x_state.next_address = t_operation->next_address;
     t_step = kPlainFinished;
+    goto leave;
 general:
+    if (__builtin_expect(t_operation->constant_elided_before, 0))
+    {
+        // The general path reads the constant's register.
+        ZVScriptDecodedOperation &t_constant_step = t_operation[-1];
+        ZVScriptRegister &t_register = t_registers[t_constant_step.operands[0]];
+        ZVValueRef t_constant = t_values[t_constant_step.operands[1]];
+        if (t_register.value != t_constant && t_register.value != nullptr)
+        {
+            ZVValueRelease(t_register.value);
+            t_register.value = nullptr;
+        }
+        t_register.scalar = t_number;
+        t_register.bits = t_constant_step.held_bits[0];
+    }
 failed:
+leave:
 #undef QV_DISPATCH
 #undef QV_NEXT
 #undef QV_ONWARD
-#undef QV_TAKE_NOTHING
 #undef QV_QUICK_OR_GENERAL
 #undef QV_INTEGER_ARGUMENT
 #undef QV_INTEGER_ARGUMENTS
 #undef QV_NUMBER_ARGUMENT
 #undef QV_NUMBER_ARGUMENTS
+#undef QV_CONSTANT_INTEGER_ARGUMENTS
+#undef QV_CONSTANT_NUMBER_ARGUMENTS
 #undef QV_INTEGER_RESULT
 #undef QV_TRUTH_RESULT
 #undef QV_NUMBER_RESULT
 #undef QV_BRANCH
+#undef QV_ELIDED_TRUTH
 #undef QV_CONSTANT_THEN
     s_abort_countdown = t_countdown;
     x_operation = t_operation;

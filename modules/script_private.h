@@ -458,6 +458,12 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
 bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
                                       ZVScriptRegister *const *p_arguments, uint32_t p_count,
                                       ZVScriptRegister &r_result, ZVScriptRegister *r_outs, bool &r_done);
+// The quickest call of a C function whose parameters are all in 32-bit integers, given them in registers as
+// unboxed scalars (or the numbers last exported into them): called straight with their bits. r_done false (and
+// true returned) when the call does not qualify; nothing was done then.
+bool ZVScriptCallDirectFromRegisters(ZVScriptForeignHandlerDefinition *p_definition, ZVScriptRegister *p_registers,
+                                     const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister &r_result,
+                                     bool &r_done);
 // The quickest call of a built-in shim, when every in argument already has its parameter's type: an unboxed
 // scalar of it (or the number last exported into that parameter), or a value of the very type the shim
 // takes as it is. r_done false (and true returned) when the call does not qualify; nothing was done then.

@@ -156,8 +156,25 @@ void ZVArithmeticEvalIntegerIsEqualToInteger(int32_t p_left, int32_t p_right, bo
 void ZVArithmeticEvalNumberFormattedAsString(ZVNumberRef p_number, ZVStringRef &r_string)
 {
     ZVStringRef t_string = nullptr;
-    bool t_ok = ZVNumberIsInteger(p_number) ? ZVStringFormat(t_string, "%d", ZVNumberFetchAsInteger(p_number))
-                                            : ZVStringFormat(t_string, "%g", ZVNumberFetchAsReal(p_number));
+    bool t_ok;
+    if (ZVNumberIsInteger(p_number))
+    {
+        // The digits of %d, written here: a loop that makes keys of its counter formats on every pass.
+        int32_t t_value = ZVNumberFetchAsInteger(p_number);
+        uint32_t t_magnitude = t_value < 0 ? 0u - uint32_t(t_value) : uint32_t(t_value);
+        char_t t_digits[12];
+        uint32_t t_start = sizeof t_digits;
+        do
+        {
+            t_digits[--t_start] = char_t('0' + t_magnitude % 10);
+            t_magnitude /= 10;
+        } while (t_magnitude != 0);
+        if (t_value < 0)
+            t_digits[--t_start] = '-';
+        t_ok = ZVStringCreateWithNativeChars(t_digits + t_start, uint32_t(sizeof t_digits - t_start), t_string);
+    }
+    else
+        t_ok = ZVStringFormat(t_string, "%g", ZVNumberFetchAsReal(p_number));
     if (t_ok)
     {
         ZVValueRelease(r_string);

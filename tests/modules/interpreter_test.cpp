@@ -611,6 +611,59 @@ const char *const kLiteralLoops = "module test.literals\n"
                                   "  jump top\n"
                                   "done:\n"
                                   "  return i\n"
+                                  "end handler\n"
+                                  // A loop tested at its foot: the branch on the comparison goes back, so
+                                  // now and then it is left to the general path, which reads the truth.
+                                  "public handler footTested(in start as any) returns any\n"
+                                  "  assign i, start\n"
+                                  "again:\n"
+                                  "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, 1000, more\n"
+                                  "  jumpiftrue more, again\n"
+                                  "  return i\n"
+                                  "end handler\n"
+                                  // The same with the branch going back while the comparison is false.
+                                  "public handler countedDown(in start as any, in limit as Integer) returns any\n"
+                                  "  assign i, start\n"
+                                  "  invoke IntegerPlusInteger, x, limit, 0, bound\n"
+                                  "again:\n"
+                                  "  invoke IntegerMinusInteger, x, i, 1, i\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, bound, below\n"
+                                  "  jumpiffalse below, again\n"
+                                  "  return i\n"
+                                  "end handler\n"
+                                  // A comparison with an integer literal, counting up to the largest Integer.
+                                  "public handler upToTheLimit(in start as any) returns any\n"
+                                  "  assign i, start\n"
+                                  "top:\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, 2147483647, more\n"
+                                  "  jumpiffalse more, done\n"
+                                  "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                                  "  jump top\n"
+                                  "done:\n"
+                                  "  return i\n"
+                                  "end handler\n"
+                                  // An integer operation given a real literal: the shim's to convert.
+                                  "public handler realLiteral(in start as any) returns any\n"
+                                  "  assign i, start\n"
+                                  "  invoke IntegerPlusInteger, x, i, 2.0, i\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, 2.5, more\n"
+                                  "  jumpiffalse more, done\n"
+                                  "  return i\n"
+                                  "done:\n"
+                                  "  return more\n"
+                                  "end handler\n"
+                                  // The result register of an inline operation read afterwards holds nothing.
+                                  "public handler resultRead(in n as Integer) returns any\n"
+                                  "  assign x, 5\n"
+                                  "  assign i, 0\n"
+                                  "top:\n"
+                                  "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                                  "  jumpiffalse more, done\n"
+                                  "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                                  "  jump top\n"
+                                  "done:\n"
+                                  "  return x\n"
                                   "end handler\n";
 
 } // namespace
@@ -650,6 +703,17 @@ TEST_F(ModuleTest, ALiteralInALoopGivesWhatItsShimGives)
         {"past", [&] { return std::vector<ZVValueRef>{Real(-0.25)}; }, "2.750000"},
         {"past", [] { return std::vector<ZVValueRef>{Number(7)}; }, "7"},
         {"past", [] { return std::vector<ZVValueRef>{String("seven")}; }, t_refused},
+        {"footTested", [] { return std::vector<ZVValueRef>{Number(0)}; }, "1000"},
+        {"footTested", [] { return std::vector<ZVValueRef>{Number(5000)}; }, "5001"},
+        {"countedDown", [] { return std::vector<ZVValueRef>{Number(5000), Number(1000)}; }, "999"},
+        {"countedDown", [] { return std::vector<ZVValueRef>{Number(0), Number(1000)}; }, "-1"},
+        {"upToTheLimit", [] { return std::vector<ZVValueRef>{Number(INT32_MAX - 3)}; }, "2147483647"},
+        {"upToTheLimit", [] { return std::vector<ZVValueRef>{Number(INT32_MAX)}; }, "2147483647"},
+        // 2.5 passes to an Integer parameter as 2.
+        {"realLiteral", [] { return std::vector<ZVValueRef>{Number(-1)}; }, "1"},
+        {"realLiteral", [] { return std::vector<ZVValueRef>{Number(0)}; }, "false"},
+        {"resultRead", [] { return std::vector<ZVValueRef>{Number(0)}; }, "<null>"},
+        {"resultRead", [] { return std::vector<ZVValueRef>{Number(600)}; }, "<null>"},
     };
     for (int t_pass = 0; t_pass < 3; t_pass++)
         for (const Case &t_case : t_cases)
