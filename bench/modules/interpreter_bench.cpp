@@ -7,8 +7,10 @@
 // again, and 1,000,000 calls of a C function (libc's abs through the foreign binding; Lua calls math.abs).
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -213,17 +215,30 @@ ZVScriptInstanceRef Instance()
     std::string t_base = "/tmp/quorvane_bench_loops_" + std::to_string(getpid());
     std::ofstream(t_base + ".src") << kModule;
     std::string t_command = std::string(QV_ASSEMBLER) + " " + t_base + ".src -o " + t_base + ".qvm";
-    if (std::system(t_command.c_str()) != 0)
+    int t_status = std::system(t_command.c_str());
+    if (t_status != 0)
+    {
+        std::fprintf(stderr, "the assembler failed: system() answered %d (%s)\n", t_status,
+                     t_status == -1 ? std::strerror(errno) : "its exit status");
         return nullptr;
+    }
     std::ifstream t_in(t_base + ".qvm", std::ios::binary);
     std::string t_bytes((std::istreambuf_iterator<char>(t_in)), std::istreambuf_iterator<char>());
     std::remove((t_base + ".src").c_str());
     std::remove((t_base + ".qvm").c_str());
     ZVScriptModuleRef t_module = nullptr;
-    if (!ZVSInitialize() || !ZVScriptInitialize() ||
-        !ZVScriptCreateModuleFromBytes(t_bytes.data(), t_bytes.size(), t_module) ||
-        !ZVScriptEnsureModuleIsUsable(t_module) || !ZVScriptCreateInstanceOfModule(t_module, s_instance))
+    const char *t_failed = !ZVSInitialize()       ? "ZVSInitialize"
+                           : !ZVScriptInitialize() ? "ZVScriptInitialize"
+                           : !ZVScriptCreateModuleFromBytes(t_bytes.data(), t_bytes.size(), t_module)
+                               ? "ZVScriptCreateModuleFromBytes"
+                           : !ZVScriptEnsureModuleIsUsable(t_module)                  ? "ZVScriptEnsureModuleIsUsable"
+                           : !ZVScriptCreateInstanceOfModule(t_module, s_instance) ? "ZVScriptCreateInstanceOfModule"
+                                                                                    : nullptr;
+    if (t_failed != nullptr)
+    {
+        std::fprintf(stderr, "the module did not load: %s failed on %zu bytes of bytecode\n", t_failed, t_bytes.size());
         s_instance = nullptr;
+    }
     return s_instance;
 }
 
