@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include "foundation/error.h"
+#include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
+#include "foundation/string.h"
 #include "foundation/system.h"
 #include "modules/script.h"
 
@@ -218,8 +220,11 @@ ZVScriptInstanceRef Instance()
     int t_status = std::system(t_command.c_str());
     if (t_status != 0)
     {
-        std::fprintf(stderr, "the assembler failed: system() answered %d (%s)\n", t_status,
-                     t_status == -1 ? std::strerror(errno) : "its exit status");
+        if (t_status == -1)
+            std::fprintf(stderr, "the assembler could not be run: %s\n", std::strerror(errno));
+        else
+            std::fprintf(stderr, "the assembler %s %d: %s\n", WIFEXITED(t_status) ? "exited with status" : "died of signal",
+                         WIFEXITED(t_status) ? WEXITSTATUS(t_status) : WTERMSIG(t_status), t_command.c_str());
         return nullptr;
     }
     std::ifstream t_in(t_base + ".qvm", std::ios::binary);
@@ -236,7 +241,13 @@ ZVScriptInstanceRef Instance()
                                                                                     : nullptr;
     if (t_failed != nullptr)
     {
-        std::fprintf(stderr, "the module did not load: %s failed on %zu bytes of bytecode\n", t_failed, t_bytes.size());
+        char *t_message = nullptr;
+        if (ZVErrorIsPending() && !ZVStringConvertToUTF8String(ZVErrorGetMessage(ZVErrorPeek()), t_message))
+            t_message = nullptr;
+        std::fprintf(stderr, "the module did not load: %s failed on %zu bytes of bytecode (%s)\n", t_failed,
+                     t_bytes.size(), t_message != nullptr ? t_message : "no error pending");
+        ZVMemoryDeallocate(t_message);
+        ZVErrorReset();
         s_instance = nullptr;
     }
     return s_instance;
