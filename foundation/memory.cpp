@@ -26,32 +26,59 @@ size_t ZVMemoryActualSize(size_t p_size)
 // A block this big is filled in bulk: a whole file read into it, a long text copied or built. Such a
 // copy into fresh memory is paid twice over by the memory itself: a page fault for every 4 KB, and a
 // copy instruction that runs at half speed into a destination off a cache line (which is where the C
-// library puts its large blocks, a header's width past a page). So the block starts on a cache line and
-// asks for large pages: a read of 100 MB takes a fifth of the time.
+// library puts its large blocks, a header's width past a page). So the block asks for large pages, and
+// starts on one: only the large pages wholly inside a mapping can be had, and a mapping starts wherever
+// the system put it, so a block that started just past its start would have up to two large pages' worth
+// of small pages at its ends (a tenth of the page faults of a 100 MB read, and a twentieth of its time).
+// With large pages a read of 100 MB takes a fifth of the time.
 constexpr size_t kZVMemoryBulkBytes = kZVLargePageBlockBytes;
-constexpr size_t kZVMemoryBulkAlignment = 64;
+constexpr size_t kZVMemoryBulkAlignment = size_t(2) << 20;
 constexpr uintptr_t kZVMemorySmallPageBytes = 4096;
 
-// The advice covers the block's small pages whole, which for a block of its own mapping is the whole
-// mapping: advice over part of one would cut it in pieces, and a mapping in pieces can no longer grow
-// in place, so that every growth of a long text would copy it.
+// The C library's mapping of a block it mapped on its own. Its chunk header, two words before the block,
+// holds the chunk's size with a flag for such a chunk (2), and before that the distance from the
+// mapping's start to the chunk, which is where an aligned block leaves its lead.
+bool ZVMemoryMappingOfBlock(void *p_block, uintptr_t &r_start, uintptr_t &r_end)
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kMapped = 2, kFlags = 7;
+    const size_t *t_chunk = static_cast<const size_t *>(p_block) - 2;
+    if ((t_chunk[1] & kMapped) == 0)
+        return false;
+    r_start = reinterpret_cast<uintptr_t>(t_chunk) - t_chunk[0];
+    r_end = reinterpret_cast<uintptr_t>(t_chunk) + (t_chunk[1] & ~kFlags);
+    return ((r_start | r_end) & (kZVMemorySmallPageBytes - 1)) == 0 && r_start <= reinterpret_cast<uintptr_t>(t_chunk) &&
+           r_end > reinterpret_cast<uintptr_t>(p_block);
+#else
+    (void)p_block;
+    (void)r_start;
+    (void)r_end;
+    return false;
+#endif
+}
+
+// The advice covers the block's whole mapping when it has one of its own, lead included, and otherwise its
+// small pages whole: advice over part of a mapping would cut it in pieces, and a mapping in pieces can no
+// longer grow in place, so that every growth of a long text would copy it.
 void ZVMemoryAdviseBulk(void *p_block)
 {
     if (p_block == nullptr)
         return;
-    uintptr_t t_start = reinterpret_cast<uintptr_t>(p_block) & ~(kZVMemorySmallPageBytes - 1);
-    uintptr_t t_end = (reinterpret_cast<uintptr_t>(p_block) + malloc_usable_size(p_block) + kZVMemorySmallPageBytes - 1) &
-                      ~(kZVMemorySmallPageBytes - 1);
+    uintptr_t t_start, t_end;
+    if (!ZVMemoryMappingOfBlock(p_block, t_start, t_end))
+    {
+        t_start = reinterpret_cast<uintptr_t>(p_block) & ~(kZVMemorySmallPageBytes - 1);
+        t_end = (reinterpret_cast<uintptr_t>(p_block) + malloc_usable_size(p_block) + kZVMemorySmallPageBytes - 1) &
+                ~(kZVMemorySmallPageBytes - 1);
+    }
     ZVLargePagesAdviseWhole(reinterpret_cast<void *>(t_start), size_t(t_end - t_start));
 }
 
 void *ZVMemoryAllocateBulk(size_t p_size)
 {
-    // The size is rounded to the alignment, as aligned_alloc asks.
-    size_t t_rounded = (p_size + kZVMemoryBulkAlignment - 1) & ~(kZVMemoryBulkAlignment - 1);
-    if (t_rounded < p_size)
+    void *t_block = nullptr;
+    if (posix_memalign(&t_block, kZVMemoryBulkAlignment, p_size) != 0)
         return nullptr;
-    void *t_block = aligned_alloc(kZVMemoryBulkAlignment, t_rounded);
     ZVMemoryAdviseBulk(t_block);
     return t_block;
 }

@@ -4,14 +4,30 @@
 #include "foundation/string.h"
 #include "foundation/system_private.h"
 
+// Whoever needs the layer first starts it: the program at start-up, or the engine on the first module it
+// loads when a host did not. A later start finds it running and leaves it so (its error types, its
+// streams and the command line the program recorded); binding the error types a second time would fail.
+static bool s_started = false;
+
 bool ZVSInitialize()
 {
+    if (s_started)
+        return true;
     ZVSCommandLineClear();
-    return ZVSFileInitialize() && ZVSStreamInitialize() && ZVSLibraryInitialize();
+    s_started = ZVSFileInitialize() && ZVSStreamInitialize() && ZVSLibraryInitialize();
+    // A start cut short gives back what it made, so that the next one begins from nothing.
+    if (!s_started)
+    {
+        ZVSLibraryFinalize();
+        ZVSStreamFinalize();
+        ZVSFileFinalize();
+    }
+    return s_started;
 }
 
 void ZVSFinalize()
 {
+    s_started = false;
     ZVSLibraryFinalize();
     ZVSStreamFinalize();
     ZVSFileFinalize();

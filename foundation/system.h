@@ -10,7 +10,7 @@
 #include "foundation/system_stream.h"
 
 // Clears the command line, registers the file and stream error types and the library type; stops at the
-// first failure.
+// first failure, undoing what it made. When the layer is already started it answers true and changes nothing.
 bool ZVSInitialize();
 // Releases what ZVSInitialize made, the cached standard streams and the recorded command line.
 void ZVSFinalize();

@@ -7,8 +7,10 @@
 // again, and 1,000,000 calls of a C function (libc's abs through the foreign binding; Lua calls math.abs).
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,8 +21,10 @@
 #include <unistd.h>
 
 #include "foundation/error.h"
+#include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
+#include "foundation/string.h"
 #include "foundation/system.h"
 #include "modules/script.h"
 
@@ -213,17 +217,39 @@ ZVScriptInstanceRef Instance()
     std::string t_base = "/tmp/quorvane_bench_loops_" + std::to_string(getpid());
     std::ofstream(t_base + ".src") << kModule;
     std::string t_command = std::string(QV_ASSEMBLER) + " " + t_base + ".src -o " + t_base + ".qvm";
-    if (std::system(t_command.c_str()) != 0)
+    int t_status = std::system(t_command.c_str());
+    if (t_status != 0)
+    {
+        if (t_status == -1)
+            std::fprintf(stderr, "the assembler could not be run: %s\n", std::strerror(errno));
+        else
+            std::fprintf(stderr, "the assembler %s %d: %s\n", WIFEXITED(t_status) ? "exited with status" : "died of signal",
+                         WIFEXITED(t_status) ? WEXITSTATUS(t_status) : WTERMSIG(t_status), t_command.c_str());
         return nullptr;
+    }
     std::ifstream t_in(t_base + ".qvm", std::ios::binary);
     std::string t_bytes((std::istreambuf_iterator<char>(t_in)), std::istreambuf_iterator<char>());
     std::remove((t_base + ".src").c_str());
     std::remove((t_base + ".qvm").c_str());
     ZVScriptModuleRef t_module = nullptr;
-    if (!ZVSInitialize() || !ZVScriptInitialize() ||
-        !ZVScriptCreateModuleFromBytes(t_bytes.data(), t_bytes.size(), t_module) ||
-        !ZVScriptEnsureModuleIsUsable(t_module) || !ZVScriptCreateInstanceOfModule(t_module, s_instance))
+    const char *t_failed = !ZVSInitialize()       ? "ZVSInitialize"
+                           : !ZVScriptInitialize() ? "ZVScriptInitialize"
+                           : !ZVScriptCreateModuleFromBytes(t_bytes.data(), t_bytes.size(), t_module)
+                               ? "ZVScriptCreateModuleFromBytes"
+                           : !ZVScriptEnsureModuleIsUsable(t_module)                  ? "ZVScriptEnsureModuleIsUsable"
+                           : !ZVScriptCreateInstanceOfModule(t_module, s_instance) ? "ZVScriptCreateInstanceOfModule"
+                                                                                    : nullptr;
+    if (t_failed != nullptr)
+    {
+        char *t_message = nullptr;
+        if (ZVErrorIsPending() && !ZVStringConvertToUTF8String(ZVErrorGetMessage(ZVErrorPeek()), t_message))
+            t_message = nullptr;
+        std::fprintf(stderr, "the module did not load: %s failed on %zu bytes of bytecode (%s)\n", t_failed,
+                     t_bytes.size(), t_message != nullptr ? t_message : "no error pending");
+        ZVMemoryDeallocate(t_message);
+        ZVErrorReset();
         s_instance = nullptr;
+    }
     return s_instance;
 }
 

@@ -112,10 +112,10 @@ std::string MappingFlags(const void *p_address)
     return "";
 }
 
-// Blocks of several megabytes are filled in bulk (a file read whole): each starts on a cache line and has
-// large pages asked for, whether it was allocated at that size or grew to it, and a block that grows keeps
-// its bytes.
-TEST_F(MemoryTest, LargeBlocksStartOnACacheLineAndAskForLargePages)
+// Blocks of several megabytes are filled in bulk (a file read whole): each starts on a large page and has
+// large pages asked for from its first byte, whether it was allocated at that size or grew to it, and a
+// block that grows keeps its bytes.
+TEST_F(MemoryTest, LargeBlocksStartOnALargePageAndAskForLargePages)
 {
     // A system without large pages refuses the advice; there is nothing to check there.
     void *t_probe = mmap(nullptr, size_t(4) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -132,10 +132,10 @@ TEST_F(MemoryTest, LargeBlocksStartOnACacheLineAndAskForLargePages)
     ASSERT_TRUE(ZVMemoryReallocate(t_grown, 8 * kMiB, t_grown));
     for (char *t_block : {t_allocated, t_grown})
     {
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(t_block) % 64, 0u);
-        // Well inside the block: the advice covers its whole large pages only.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(t_block) % (2 * kMiB), 0u);
         if (t_has_large_pages)
         {
+            EXPECT_NE(MappingFlags(t_block).find(" hg"), std::string::npos);
             EXPECT_NE(MappingFlags(t_block + 3 * kMiB).find(" hg"), std::string::npos);
         }
     }
@@ -167,13 +167,16 @@ TEST_F(MemoryTest, ALargeBlockKeepsOneMappingAsItGrows)
     ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, int(kMiB)), 1);
     char *t_block;
     ASSERT_TRUE(ZVMemoryAllocate(8 * kMiB, t_block));
+    // The lead before a block aligned in its mapping (where the C library keeps its header) is advised
+    // with it, not cut off.
+    EXPECT_EQ(MappingOf(t_block - 1), MappingOf(t_block));
     EXPECT_EQ(MappingOf(t_block), MappingOf(t_block + 8 * kMiB - 1));
     // Grown a page at a time, it is still one mapping, and still holds its bytes.
     t_block[0] = 'f';
     for (size_t t_size = 8 * kMiB; t_size < 9 * kMiB; t_size += 4096)
         ASSERT_TRUE(ZVMemoryReallocate(t_block, t_size, t_block));
     EXPECT_EQ(t_block[0], 'f');
-    EXPECT_EQ(MappingOf(t_block), MappingOf(t_block + 9 * kMiB - 4097));
+    EXPECT_EQ(MappingOf(t_block - 1), MappingOf(t_block + 9 * kMiB - 4097));
     ZVMemoryDeallocate(t_block);
 #endif
 }

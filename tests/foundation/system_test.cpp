@@ -280,6 +280,29 @@ TEST_F(SystemTest, TheLayerStartsAgainAfterItEnded)
     EXPECT_TRUE(ZVSLibraryCreateWithPath(t_path, t_library.Out()));
 }
 
+// The engine starts the layer itself when a host has not; a host that starts it afterwards (to load a module
+// of its own) must find it running, with the program's command line and the types it registered untouched.
+TEST_F(SystemTest, AStartWhileStartedKeepsTheLayerAsItIs)
+{
+    const char *const t_words[] = {"quorvane", "-ui"};
+    ASSERT_TRUE(ZVSCommandLineCapture(2, t_words));
+    ZVTypeInfoRef t_file_error = kZVSFileIOErrorTypeInfo;
+    ASSERT_TRUE(ZVSInitialize());
+    EXPECT_FALSE(ZVErrorIsPending());
+    EXPECT_EQ(t_file_error, kZVSFileIOErrorTypeInfo);
+    ZVAutoRelease<ZVStringRef> t_name;
+    ZVAutoRelease<ZVProperListRef> t_arguments;
+    ASSERT_TRUE(ZVSCommandLineGetName(t_name.Out()));
+    ASSERT_TRUE(ZVSCommandLineGetArguments(t_arguments.Out()));
+    EXPECT_EQ("quorvane", Utf8Of(t_name));
+    EXPECT_EQ(std::vector<std::string>{"-ui"}, TextsOf(t_arguments));
+    // One end still ends it, and the next start begins afresh.
+    ZVSFinalize();
+    EXPECT_EQ(nullptr, kZVSFileIOErrorTypeInfo);
+    ASSERT_TRUE(ZVSInitialize());
+    EXPECT_NE(nullptr, kZVSFileIOErrorTypeInfo);
+}
+
 // ---- Standard streams
 
 TEST_F(SystemTest, StandardStreamsAreCachedUntilTheRuntimesStreamChanges)

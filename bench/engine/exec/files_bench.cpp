@@ -1,9 +1,13 @@
 // Writing and reading a 100 MiB file, from script ("open file", "write to file", "read from file until EOF")
 // and from C++ (the engine's file handles), beside dd and cat moving the same number of bytes in the same
 // run. The peers run as child processes, whose start-up (about a millisecond) is in their time. Every side
-// writes over the same path, so each pays the same truncation of the file before.
+// writes over the same path, so each pays the same truncation of the file before. cat only moves the bytes
+// through one small buffer; a read that gives the whole file as a value must also have memory for all of
+// it, so the reads are compared as well with read(2) into a new block of the file's size, in this process.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench/support/bench_engine.h"
@@ -165,6 +172,34 @@ void CppWrite_Ours(benchmark::State &p_state)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
 }
 
+// The same write of the bytes as the engine holds them, in a data value (whose block is the engine's own,
+// on large pages), where the bytes above are in a plain C++ string.
+void CppWriteData_Ours(benchmark::State &p_state)
+{
+    ZVAutoRelease<ZVStringRef> t_path;
+    ZVAutoRelease<ZVDataRef> t_data;
+    if (!StartSystem() || !ZVStringCreateWithCString(FilePath().c_str(), t_path.Out()) ||
+        !ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(FileBytes().data()), uint32_t(FileBytes().size()),
+                               t_data.Out()))
+    {
+        p_state.SkipWithError("the system did not start");
+        return;
+    }
+    for (auto _ : p_state)
+    {
+        ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenWrite, false, false, 0);
+        bool t_ok = t_handle != nullptr && ZVSystemWrite(ZVDataGetBytePtr(t_data.Get()), 1, ZVDataGetLength(t_data.Get()),
+                                                         t_handle) == kZVIOStatusNormal;
+        ZVSystemClose(t_handle);
+        if (!t_ok)
+        {
+            p_state.SkipWithError("the write failed");
+            break;
+        }
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+}
+
 void CppRead_Ours(benchmark::State &p_state)
 {
     ZVAutoRelease<ZVStringRef> t_path;
@@ -177,6 +212,53 @@ void CppRead_Ours(benchmark::State &p_state)
     {
         ZVAutoRelease<ZVDataRef> t_data;
         if (!ZVSystemReadFileData(t_path.Get(), t_data.Out()) || ZVDataGetLength(t_data.Get()) != kFileBytes)
+        {
+            p_state.SkipWithError("the read failed");
+            break;
+        }
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+}
+
+// What any program must do to hold a whole file in memory, which cat does not: a new block of the file's
+// size (the kernel gives each page zeroed, and copies into memory that is not in the cache), filled by
+// read(2). The block is as the system gives it at its best: on a large-page boundary, advised to use
+// large pages, read into in 4 MiB calls, and given back at once. This is the floor under both of ours.
+void ReadIntoNewBlock_Baseline(benchmark::State &p_state)
+{
+    if (!WriteFileDirectly())
+    {
+        p_state.SkipWithError("the file could not be written");
+        return;
+    }
+    constexpr size_t kLargePage = size_t(2) << 20;
+    for (auto _ : p_state)
+    {
+        int t_fd = open(FilePath().c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat t_stat;
+        if (t_fd < 0 || fstat(t_fd, &t_stat) != 0)
+        {
+            p_state.SkipWithError("the file could not be opened");
+            break;
+        }
+        size_t t_size = size_t(t_stat.st_size), t_mapped = t_size + kLargePage;
+        void *t_mapping = mmap(nullptr, t_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (t_mapping == MAP_FAILED)
+        {
+            close(t_fd);
+            p_state.SkipWithError("no memory for the block");
+            break;
+        }
+        byte_t *t_block = reinterpret_cast<byte_t *>((reinterpret_cast<uintptr_t>(t_mapping) + kLargePage - 1) &
+                                                     ~uintptr_t(kLargePage - 1));
+        madvise(t_block, t_size, MADV_HUGEPAGE);
+        size_t t_done = 0;
+        for (ssize_t t_read = 1; t_done < t_size && t_read > 0; t_done += size_t(t_read > 0 ? t_read : 0))
+            t_read = read(t_fd, t_block + t_done, std::min(t_size - t_done, size_t(4) << 20));
+        benchmark::DoNotOptimize(t_block[t_size - 1]);
+        munmap(t_mapping, t_mapped);
+        close(t_fd);
+        if (t_done != kFileBytes)
         {
             p_state.SkipWithError("the read failed");
             break;
@@ -217,7 +299,13 @@ BENCHMARK(ScriptWrite_Ours)->Name("file write 100 MiB from script vs dd/ours")->
 BENCHMARK(Write_Baseline)->Name("file write 100 MiB from script vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CppWrite_Ours)->Name("file write 100 MiB from C++ vs dd/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Write_Baseline)->Name("file write 100 MiB from C++ vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CppWriteData_Ours)->Name("file write 100 MiB of a data value from C++ vs dd/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Write_Baseline)->Name("file write 100 MiB of a data value from C++ vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScriptRead_Ours)->Name("file read 100 MiB from script vs cat/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Read_Baseline)->Name("file read 100 MiB from script vs cat/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CppRead_Ours)->Name("file read 100 MiB from C++ vs cat/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Read_Baseline)->Name("file read 100 MiB from C++ vs cat/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScriptRead_Ours)->Name("file read 100 MiB from script vs read(2) into a new block/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadIntoNewBlock_Baseline)->Name("file read 100 MiB from script vs read(2) into a new block/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CppRead_Ours)->Name("file read 100 MiB from C++ vs read(2) into a new block/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadIntoNewBlock_Baseline)->Name("file read 100 MiB from C++ vs read(2) into a new block/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
