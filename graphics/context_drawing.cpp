@@ -109,6 +109,7 @@ bool Paint(ZVGContextRef p_context, ZVGPaintRef p_paint, float p_opacity, int32_
         return false;
     cairo_t *t_cr = t_layer->cr;
     cairo_operator_t t_operator = ZVGBlendModeToCairoOperator(p_context->state->blend_mode);
+    ZVGLayerNoteOperator(t_layer, t_operator);
     g_cairo.cairo_save(t_cr);
     g_cairo.cairo_set_source(t_cr, t_pattern);
     g_cairo.cairo_pattern_destroy(t_pattern);
@@ -701,6 +702,11 @@ bool FillDirect(ZVGContextRef p_context)
     if (t_pixels == nullptr)
         return false;
     uint32_t t_pixel = 0xFF000000u | (t_color & 0x00FFFFFFu);
+    // One span over the whole bitmap leaves every pixel opaque.
+    const Span &F = s_spans.front();
+    if (s_spans.size() == 1 && F.row == 0 && F.left == 0 && F.right == g_cairo.cairo_image_surface_get_width(t_surface) &&
+        F.end_row == g_cairo.cairo_image_surface_get_height(t_surface))
+        t_layer->opaque = true;
     int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
     for (const Span &S : s_spans)
     {
@@ -760,6 +766,14 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
         {
             uint32_t t_four;
             std::memcpy(&t_four, t_cover + x, 4);
+            // Most of a label's box is bare or wholly inked.
+            if (t_four == 0)
+                continue;
+            if (t_four == 0xFFFFFFFFu)
+            {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(t_row + x), _mm_set1_epi32(int32_t(t_source)));
+                continue;
+            }
             __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(t_four)), t_zero);
             m = _mm_unpacklo_epi16(m, m);
             __m128i t_pixels4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_row + x));
@@ -903,8 +917,7 @@ bool DoStroke(ZVGContextRef p_context)
 
 void ConsumePath(ZVGContextRef p_context)
 {
-    ZVGPathRelease(p_context->path);
-    p_context->path = nullptr;
+    ZVGContextDropPath(p_context);
 }
 
 // Image drawing: the surface, an optional source rectangle, the destination, the quality.
@@ -953,6 +966,7 @@ bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGR
         if (!t_paint->Apply(TargetOf(t_layer), p_context->state->fill_opacity, t_fill, t_alpha))
             return false;
     }
+    ZVGLayerNoteOperator(t_layer, ZVGBlendModeToCairoOperator(p_context->state->blend_mode));
     g_cairo.cairo_save(t_cr);
     g_cairo.cairo_set_operator(t_cr, ZVGBlendModeToCairoOperator(p_context->state->blend_mode));
     if (t_fill != nullptr)
