@@ -5,6 +5,7 @@
 
 #include "graphics/cairo_bridge.h"
 #include "graphics/context_private.h"
+#include "graphics/exact_rounding.h"
 #include "graphics/effect_blur.h"
 #include "graphics/path_private.h"
 #include "graphics/shared_libraries.h"
@@ -108,7 +109,7 @@ bool PixelRectangleOf(ZVGPathRef p_path, float p_dx, float p_dy, int32_t (&r_box
     {
         x[i] = double(p_path->points[i].x) + p_dx;
         y[i] = double(p_path->points[i].y) + p_dy;
-        if (x[i] != std::floor(x[i]) || y[i] != std::floor(y[i]) || std::fabs(x[i]) > 1e7 || std::fabs(y[i]) > 1e7)
+        if (x[i] != ZVGFloor(x[i]) || y[i] != ZVGFloor(y[i]) || std::fabs(x[i]) > 1e7 || std::fabs(y[i]) > 1e7)
             return false;
     }
     // Axis-aligned: the corners alternate between changing x and changing y.
