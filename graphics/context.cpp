@@ -1,6 +1,7 @@
 // Drawing contexts: creation, the state stack, clipping, transforms, settings and the pending path.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 #include "graphics/cairo_bridge.h"
@@ -25,12 +26,39 @@ ZVGLayer *BaseLayer(ZVGContextRef p_context)
     return t_layer;
 }
 
+// States freed by restores, kept for the next saves: a drawing saves and restores around nearly every
+// control it draws.
+struct StatePool
+{
+    ZVGContextState *free[32];
+    uint32_t count = 0;
+    ~StatePool()
+    {
+        while (count > 0)
+            delete free[--count];
+    }
+};
+
+thread_local StatePool t_state_pool;
+
+ZVGContextState *NewState(const ZVGContextState &p_from)
+{
+    if (t_state_pool.count == 0)
+        return new (std::nothrow) ZVGContextState(p_from);
+    ZVGContextState *t_state = t_state_pool.free[--t_state_pool.count];
+    *t_state = p_from;
+    return t_state;
+}
+
 void ReleaseState(ZVGContextState *p_state)
 {
     ZVGPaintRelease(p_state->fill_paint);
     ZVGPaintRelease(p_state->stroke_paint);
     ZVGDashesRelease(p_state->dashes);
-    delete p_state;
+    if (t_state_pool.count < std::size(t_state_pool.free))
+        t_state_pool.free[t_state_pool.count++] = p_state;
+    else
+        delete p_state;
 }
 
 float Clamp01(float p_value)
@@ -85,6 +113,8 @@ void SetUserTransform(ZVGContextRef p_context, const ZVGAffineTransform &p_user)
     p_context->state->user_transform = p_user;
     cairo_matrix_t t_matrix =
         ZVGAffineTransformToCairoMatrix(ZVGAffineTransformConcat(p_context->state->base_transform, p_user));
+    // The restore of a save held back would not undo the new matrix.
+    ZVGLayerSyncSaves(p_context->layer);
     g_cairo.cairo_set_matrix(p_context->layer->cr, &t_matrix);
 }
 
@@ -94,14 +124,12 @@ void ConcatUser(ZVGContextRef p_context, const ZVGAffineTransform &p_transform)
         SetUserTransform(p_context, ZVGAffineTransformConcat(p_context->state->user_transform, p_transform));
 }
 
-// Adds a clip given as a path in user space: kept in the layer's pixels, then applied.
-void AddClip(ZVGContextRef p_context, ZVGPathRef p_user_path, bool p_replace, bool p_even_odd, bool p_user_space)
+// Adds a clip given as a path in user space: kept in the layer's pixels, then applied. The path given is
+// the caller's own, taken over.
+void AddOwnClip(ZVGContextRef p_context, ZVGPathRef p_path, bool p_replace, bool p_even_odd, bool p_user_space)
 {
     ZVGLayer *t_layer = p_context->layer;
-    ZVGPathRef t_device;
-    ZVGPathMutableCopy(p_user_path, t_device);
-    if (t_device == nullptr)
-        return;
+    ZVGPathRef t_device = p_path;
     if (p_user_space)
         ZVGPathTransform(t_device, ZVGAffineTransformFromCairoMatrix(ZVGLayerGetMatrix(t_layer)));
     ZVGClipEntry t_entry = {t_device, p_replace, p_context->state->antialias, p_even_odd};
@@ -117,14 +145,26 @@ void AddClip(ZVGContextRef p_context, ZVGPathRef p_user_path, bool p_replace, bo
     ZVGLayerAddClip(t_layer, t_entry);
 }
 
+void AddClip(ZVGContextRef p_context, ZVGPathRef p_user_path, bool p_replace, bool p_even_odd, bool p_user_space)
+{
+    ZVGPathRef t_device;
+    ZVGPathMutableCopy(p_user_path, t_device);
+    if (t_device != nullptr)
+        AddOwnClip(p_context, t_device, p_replace, p_even_odd, p_user_space);
+}
+
 void AddRectClip(ZVGContextRef p_context, const ZVGRectangle &p_rect, bool p_replace)
 {
     ZVGPathRef t_path;
     if (!ZVGPathCreateMutable(t_path))
         return;
     ZVGPathAddRectangle(t_path, p_rect);
-    AddClip(p_context, t_path, p_replace, false, true);
-    ZVGPathRelease(t_path);
+    if (!ZVGPathIsValid(t_path))
+    {
+        ZVGPathRelease(t_path);
+        return;
+    }
+    AddOwnClip(p_context, t_path, p_replace, false, true);
 }
 
 void AddRegionClip(ZVGContextRef p_context, ZVGRegionRef p_region, bool p_replace)
@@ -150,6 +190,12 @@ bool PendingPath(ZVGContextRef p_context)
 {
     if (!IsLive(p_context))
         return false;
+    if (p_context->path == nullptr && p_context->spare_path != nullptr)
+    {
+        p_context->path = p_context->spare_path;
+        p_context->spare_path = nullptr;
+        return true;
+    }
     if (p_context->path == nullptr && !ZVGPathCreateMutable(p_context->path))
     {
         p_context->valid = false;
@@ -186,8 +232,41 @@ void SetMadePaint(ZVGContextRef p_context, ZVGPaintRef ZVGContextState::*p_field
     SetPaint(p_context, p_field, p_paint);
 }
 
+// A solid paint is a colour and nothing more: one already set to the colour is kept, and one the other
+// field holds is shared, so that setting the same colour for the fill and the stroke makes one paint.
+void SetSolidPaint(ZVGContextRef p_context, ZVGPaintRef ZVGContextState::*p_field,
+                   ZVGPaintRef ZVGContextState::*p_other, float p_red, float p_green, float p_blue, float p_alpha)
+{
+    if (!IsLive(p_context))
+        return;
+    uint32_t t_color = ZVGPaintPackSolidColor(p_red, p_green, p_blue, p_alpha), t_held;
+    ZVGContextState *s = p_context->state;
+    if (ZVGPaintGetSolidColor(s->*p_field, t_held) && t_held == t_color)
+        return;
+    if (ZVGPaintGetSolidColor(s->*p_other, t_held) && t_held == t_color)
+    {
+        SetPaint(p_context, p_field, ZVGPaintRetain(s->*p_other));
+        return;
+    }
+    ZVGPaintRef t_paint = nullptr;
+    bool t_made = ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint);
+    SetMadePaint(p_context, p_field, t_made, t_paint);
+}
+
+bool SameDashes(ZVGDashesRef p_dashes, float p_phase, const float *p_lengths, uint32_t p_count)
+{
+    // No pattern is an empty one from the start.
+    if (p_dashes == nullptr)
+        return p_count == 0 && p_phase == 0;
+    return ZVGDashesGetPhase(p_dashes) == p_phase && ZVGDashesGetCount(p_dashes) == p_count &&
+           std::equal(p_lengths, p_lengths + p_count, ZVGDashesGetLengths(p_dashes));
+}
+
 void SetDashes(ZVGContextRef p_context, float p_phase, const float *p_lengths, uint32_t p_count)
 {
+    // The same pattern again changes nothing.
+    if (SameDashes(p_context->state->dashes, p_phase, p_lengths, p_count))
+        return;
     ZVGDashesRef t_dashes;
     if (!ZVGDashesCreate(p_phase, p_lengths, p_count, t_dashes))
     {
@@ -199,9 +278,27 @@ void SetDashes(ZVGContextRef p_context, float p_phase, const float *p_lengths, u
 }
 } // namespace
 
+void ZVGContextDropPath(ZVGContextRef p_context)
+{
+    ZVGPathRef t_path = p_context->path;
+    p_context->path = nullptr;
+    if (t_path == nullptr)
+        return;
+    if (t_path->references != 1 || !t_path->is_mutable || t_path->points.capacity() > 64 ||
+        t_path->verbs.capacity() > 64 || p_context->spare_path != nullptr)
+    {
+        ZVGPathRelease(t_path);
+        return;
+    }
+    t_path->verbs.clear();
+    t_path->points.clear();
+    t_path->valid = true;
+    p_context->spare_path = t_path;
+}
+
 bool ZVGContextStatePush(ZVGContextRef p_context)
 {
-    ZVGContextState *t_state = new (std::nothrow) ZVGContextState(*p_context->state);
+    ZVGContextState *t_state = NewState(*p_context->state);
     if (t_state == nullptr)
         return false;
     t_state->base_transform = ZVGAffineTransformFromCairoMatrix(ZVGLayerGetMatrix(p_context->layer));
@@ -273,6 +370,7 @@ void ZVGContextRelease(ZVGContextRef p_context)
         ZVGLayerDestroy(t_layer);
     }
     ZVGPathRelease(p_context->path);
+    ZVGPathRelease(p_context->spare_path);
     delete p_context;
 }
 
@@ -285,7 +383,10 @@ void *ZVGContextGetPixelData(ZVGContextRef p_context)
 {
     if (p_context == nullptr)
         return nullptr;
-    cairo_surface_t *t_surface = BaseLayer(p_context)->surface;
+    ZVGLayer *t_base = BaseLayer(p_context);
+    // The caller may write anything through the pointer.
+    t_base->opaque = false;
+    cairo_surface_t *t_surface = t_base->surface;
     g_cairo.cairo_surface_flush(t_surface);
     return g_cairo.cairo_image_surface_get_data(t_surface);
 }
@@ -309,6 +410,11 @@ bool ZVGContextIsLayerOpaque(ZVGContextRef p_context)
 {
     return p_context != nullptr &&
            g_cairo.cairo_image_surface_get_format(p_context->layer->surface) == CAIRO_FORMAT_RGB24;
+}
+
+bool ZVGContextIsKnownOpaque(ZVGContextRef p_context)
+{
+    return IsLive(p_context) && p_context->layer->below == nullptr && p_context->layer->opaque;
 }
 
 bool ZVGContextCopyImage(ZVGContextRef p_context, ZVGImageRef &r_image)
@@ -497,9 +603,8 @@ void ZVGContextSetFillNone(ZVGContextRef p_context)
 
 void ZVGContextSetFillRGBAColor(ZVGContextRef p_context, float p_red, float p_green, float p_blue, float p_alpha)
 {
-    ZVGPaintRef t_paint = nullptr;
-    bool t_made = ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint);
-    SetMadePaint(p_context, &ZVGContextState::fill_paint, t_made, t_paint);
+    SetSolidPaint(p_context, &ZVGContextState::fill_paint, &ZVGContextState::stroke_paint, p_red, p_green, p_blue,
+                  p_alpha);
 }
 
 void ZVGContextSetFillPattern(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGAffineTransform &p_transform,
@@ -544,9 +649,8 @@ void ZVGContextSetStrokeNone(ZVGContextRef p_context)
 
 void ZVGContextSetStrokeRGBAColor(ZVGContextRef p_context, float p_red, float p_green, float p_blue, float p_alpha)
 {
-    ZVGPaintRef t_paint = nullptr;
-    bool t_made = ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint);
-    SetMadePaint(p_context, &ZVGContextState::stroke_paint, t_made, t_paint);
+    SetSolidPaint(p_context, &ZVGContextState::stroke_paint, &ZVGContextState::fill_paint, p_red, p_green, p_blue,
+                  p_alpha);
 }
 
 void ZVGContextSetStrokePattern(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGAffineTransform &p_transform,
@@ -751,6 +855,5 @@ void ZVGContextClip(ZVGContextRef p_context)
     if (!IsLive(p_context) || p_context->path == nullptr)
         return;
     AddClip(p_context, p_context->path, false, p_context->state->fill_rule != kZVGFillRuleNonZero, true);
-    ZVGPathRelease(p_context->path);
-    p_context->path = nullptr;
+    ZVGContextDropPath(p_context);
 }

@@ -51,6 +51,9 @@ uint32_t ZVGContextGetWidth(ZVGContextRef p_context);
 uint32_t ZVGContextGetHeight(ZVGContextRef p_context);
 uint32_t ZVGContextGetStride(ZVGContextRef p_context);
 bool ZVGContextIsLayerOpaque(ZVGContextRef p_context);
+// Whether every pixel of the context's bitmap is known to be opaque (no layer open over it): an opaque fill
+// covered it all and all drawing since was source-over. False says only that it is not known.
+bool ZVGContextIsKnownOpaque(ZVGContextRef p_context);
 // An image sharing the current layer's pixels.
 bool ZVGContextCopyImage(ZVGContextRef p_context, ZVGImageRef &r_image);
 

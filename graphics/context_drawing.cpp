@@ -11,6 +11,7 @@
 #include "foundation/memory.h"
 #include "graphics/cairo_bridge.h"
 #include "graphics/context_private.h"
+#include "graphics/exact_rounding.h"
 #include "graphics/image_private.h"
 #include "graphics/paint_private.h"
 #include "graphics/path_private.h"
@@ -109,6 +110,7 @@ bool Paint(ZVGContextRef p_context, ZVGPaintRef p_paint, float p_opacity, int32_
         return false;
     cairo_t *t_cr = t_layer->cr;
     cairo_operator_t t_operator = ZVGBlendModeToCairoOperator(p_context->state->blend_mode);
+    ZVGLayerNoteOperator(t_layer, t_operator);
     g_cairo.cairo_save(t_cr);
     g_cairo.cairo_set_source(t_cr, t_pattern);
     g_cairo.cairo_pattern_destroy(t_pattern);
@@ -465,13 +467,67 @@ inline uint32_t ScaleChannels(uint32_t p_pixel, uint32_t p_factor)
     return rb | (ag << 8);
 }
 
+#if defined(__SSE2__)
+// Four pixels (two per half, in 16-bit lanes) of the solid source blended through their coverages (each
+// repeated over its pixel's four lanes): the scalar blend's arithmetic, where (t * 257) >> 16 is the same
+// rounded division as ScaleChannels' form.
+inline __m128i BlendFour(__m128i p_pixels, __m128i p_source16, __m128i p_cover_low, __m128i p_cover_high)
+{
+    const __m128i t_zero = _mm_setzero_si128(), t_half = _mm_set1_epi16(0x80), t_257 = _mm_set1_epi16(0x101),
+                  t_255 = _mm_set1_epi16(255);
+    __m128i t_halves[2] = {_mm_unpacklo_epi8(p_pixels, t_zero), _mm_unpackhi_epi8(p_pixels, t_zero)};
+    __m128i t_covers[2] = {p_cover_low, p_cover_high};
+    for (int i = 0; i < 2; i++)
+    {
+        __m128i a = _mm_add_epi16(_mm_mullo_epi16(p_source16, t_covers[i]), t_half);
+        __m128i d = _mm_add_epi16(_mm_mullo_epi16(t_halves[i], _mm_sub_epi16(t_255, t_covers[i])), t_half);
+        t_halves[i] = _mm_add_epi16(_mm_mulhi_epu16(a, t_257), _mm_mulhi_epu16(d, t_257));
+    }
+    return _mm_packus_epi16(t_halves[0], t_halves[1]);
+}
+#endif
+
+// A run of pixels blended with the opaque solid source at one coverage.
+void BlendRun(uint32_t *p_pixels, int32_t p_count, uint32_t p_source, uint32_t p_coverage)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i t_source16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(p_source)), _mm_setzero_si128());
+    const __m128i t_cover = _mm_set1_epi16(int16_t(p_coverage));
+    for (; x + 4 <= p_count; x += 4)
+    {
+        __m128i *t_four = reinterpret_cast<__m128i *>(p_pixels + x);
+        _mm_storeu_si128(t_four, BlendFour(_mm_loadu_si128(t_four), t_source16, t_cover, t_cover));
+    }
+#endif
+    for (; x < p_count; x++)
+        p_pixels[x] = ScaleChannels(p_source, p_coverage) + ScaleChannels(p_pixels[x], 255 - p_coverage);
+}
+
+// Rows of one span set to the opaque pixel: a narrow span (a bevel's side) by plain stores, a wide one by
+// the library's fill.
+void FillRows(uint8_t *p_pixels, int p_stride, int32_t p_top, int32_t p_bottom, int32_t p_left, int32_t p_right,
+              uint32_t p_pixel)
+{
+    int32_t t_width = p_right - p_left;
+    for (int32_t t_row = p_top; t_row < p_bottom; t_row++)
+    {
+        uint32_t *P = reinterpret_cast<uint32_t *>(p_pixels + size_t(t_row) * size_t(p_stride)) + p_left;
+        if (t_width <= 8)
+            for (int32_t i = 0; i < t_width; i++)
+                P[i] = p_pixel;
+        else
+            std::wmemset(reinterpret_cast<wchar_t *>(P), wchar_t(p_pixel), size_t(t_width));
+    }
+}
+
 // An antialiased box whose edges all lie on pixel middles: its inside pixels are covered wholly, the
 // pixels its edges halve by half and its corners by a quarter, blended as the renderer blends coverage.
 bool FillHalfPixelBox(ZVGLayer *p_layer, uint32_t p_color, double x0, double y0, double x1, double y1)
 {
     const ZVGLayer::ClipBox &C = p_layer->clip_box;
-    int32_t t_left = int32_t(std::floor(x0)), t_right = int32_t(std::floor(x1));
-    int32_t t_top = int32_t(std::floor(y0)), t_bottom = int32_t(std::floor(y1));
+    int32_t t_left = int32_t(ZVGFloor(x0)), t_right = int32_t(ZVGFloor(x1));
+    int32_t t_top = int32_t(ZVGFloor(y0)), t_bottom = int32_t(ZVGFloor(y1));
     int32_t l = std::max(C.left, t_left), r = std::min(C.right, t_right + 1);
     int32_t t = std::max(C.top, t_top), b = std::min(C.bottom, t_bottom + 1);
     if (l >= r || t >= b)
@@ -498,8 +554,7 @@ bool FillHalfPixelBox(ZVGLayer *p_layer, uint32_t p_color, double x0, double y0,
         if (t_right < r && t_right != t_left)
             Blend(P[t_right], t_side);
         if (t_edge_row)
-            for (int32_t x = t_inner_left; x < t_inner_right; x++)
-                Blend(P[x], 128);
+            BlendRun(P + t_inner_left, t_inner_right - t_inner_left, t_pixel, 128);
         else if (t_inner_left < t_inner_right)
             std::wmemset(reinterpret_cast<wchar_t *>(P) + t_inner_left, wchar_t(t_pixel),
                          size_t(t_inner_right - t_inner_left));
@@ -526,7 +581,7 @@ bool FillDirect(ZVGContextRef p_context)
         t_path->points.size() > 64)
         return false;
     cairo_matrix_t M = ZVGLayerGetMatrix(t_layer);
-    if (M.xx != 1 || M.yx != 0 || M.xy != 0 || M.yy != 1 || M.x0 != std::floor(M.x0) || M.y0 != std::floor(M.y0) ||
+    if (M.xx != 1 || M.yx != 0 || M.xy != 0 || M.yy != 1 || M.x0 != ZVGFloor(M.x0) || M.y0 != ZVGFloor(M.y0) ||
         std::fabs(M.x0) > 1e7 || std::fabs(M.y0) > 1e7)
         return false;
     // The edges in device pixels, on the renderer's grid of 1/256 pixel; every subpath closed.
@@ -538,7 +593,7 @@ bool FillDirect(ZVGContextRef p_context)
     uint32_t t_edge_count = 0;
     bool t_started = false;
     double t_first_x = 0, t_first_y = 0, t_last_x = 0, t_last_y = 0;
-    auto Grid = [](double v) { return std::nearbyint(v * 256) / 256; };
+    auto Grid = [](double v) { return ZVGNearbyInt(v * 256) / 256; };
     // Whether every subpath gave four edges (or none), as a path of rectangles does.
     bool t_fours = true;
     uint32_t t_subpath_start = 0;
@@ -579,7 +634,7 @@ bool FillDirect(ZVGContextRef p_context)
         }
     }
     Close();
-    auto NearCentre = [](double v) { return std::fabs(v - std::floor(v) - 0.5) < 1.0 / 64; };
+    auto NearCentre = [](double v) { return std::fabs(v - ZVGFloor(v) - 0.5) < 1.0 / 64; };
     // A path of rectangles only is filled by the renderer as boxes, each edge rounded to the pixel whose
     // centre it passes or meets on its far side: the same as sampling centres in [left, right) and
     // [top, bottom), ties and all. Other paths must keep their edges clear of the centres.
@@ -593,7 +648,7 @@ bool FillDirect(ZVGContextRef p_context)
         }
     const ZVGLayer::ClipBox &C = t_layer->clip_box;
     // The first pixel whose centre is at or past v.
-    auto Pixel = [](double v) { return int32_t(std::ceil(v - 0.5)); };
+    auto Pixel = [](double v) { return int32_t(ZVGCeil(v - 0.5)); };
     static std::vector<Span> s_spans;
     s_spans.clear();
     // One rectangle, the commonest shape: its span over its rows at once.
@@ -606,8 +661,8 @@ bool FillDirect(ZVGContextRef p_context)
             x0 = std::min(t_edges[1].x0, t_edges[1].x1), x1 = std::max(t_edges[1].x0, t_edges[1].x1);
             y0 = std::min(t_edges[0].y0, t_edges[0].y1), y1 = std::max(t_edges[0].y0, t_edges[0].y1);
         }
-        bool t_whole = x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0) && y1 == std::floor(y1);
-        auto Half = [](double v) { return v - std::floor(v) == 0.5; };
+        bool t_whole = x0 == ZVGFloor(x0) && x1 == ZVGFloor(x1) && y0 == ZVGFloor(y0) && y1 == ZVGFloor(y1);
+        auto Half = [](double v) { return v - ZVGFloor(v) == 0.5; };
         if (s->antialias && !t_whole)
         {
             if (!Half(x0) || !Half(x1) || !Half(y0) || !Half(y1))
@@ -627,8 +682,8 @@ bool FillDirect(ZVGContextRef p_context)
         {
             const Edge &E = t_edges[i];
             bool t_axis = E.x0 == E.x1 || E.y0 == E.y1;
-            if (s->antialias && (!t_axis || E.x0 != std::floor(E.x0) || E.y0 != std::floor(E.y0) ||
-                                 E.x1 != std::floor(E.x1) || E.y1 != std::floor(E.y1)))
+            if (s->antialias && (!t_axis || E.x0 != ZVGFloor(E.x0) || E.y0 != ZVGFloor(E.y0) ||
+                                 E.x1 != ZVGFloor(E.x1) || E.y1 != ZVGFloor(E.y1)))
                 return false;
             if (!t_boxes && (NearCentre(E.y0) || NearCentre(E.y1) || (E.x0 == E.x1 && NearCentre(E.x0))))
                 return false;
@@ -701,12 +756,15 @@ bool FillDirect(ZVGContextRef p_context)
     if (t_pixels == nullptr)
         return false;
     uint32_t t_pixel = 0xFF000000u | (t_color & 0x00FFFFFFu);
+    // One span over the whole bitmap leaves every pixel opaque.
+    const Span &F = s_spans.front();
+    if (s_spans.size() == 1 && F.row == 0 && F.left == 0 && F.right == g_cairo.cairo_image_surface_get_width(t_surface) &&
+        F.end_row == g_cairo.cairo_image_surface_get_height(t_surface))
+        t_layer->opaque = true;
     int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
     for (const Span &S : s_spans)
     {
-        for (int32_t t_row = S.row; t_row < S.end_row; t_row++)
-            std::wmemset(reinterpret_cast<wchar_t *>(t_pixels + size_t(t_row) * size_t(t_stride)) + S.left,
-                         wchar_t(t_pixel), size_t(S.right - S.left));
+        FillRows(t_pixels, t_stride, S.row, S.end_row, S.left, S.right, t_pixel);
         l = std::min(l, S.left), r = std::max(r, S.right), t = std::min(t, S.row), b = std::max(b, S.end_row);
     }
     g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
@@ -723,7 +781,7 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
     if (!t_layer->clip_box.known || ZVGBlendModeToCairoOperator(s->blend_mode) != CAIRO_OPERATOR_OVER ||
         !ZVGPaintGetSolidColor(s->fill_paint, t_color) || uint32_t(float(t_color >> 24) * s->fill_opacity) != 255 ||
         g_cairo.cairo_image_surface_get_format(t_layer->surface) != CAIRO_FORMAT_ARGB32 || M.a != 1 || M.b != 0 ||
-        M.c != 0 || M.d != 1 || M.tx != std::floor(M.tx) || M.ty != std::floor(M.ty) || std::fabs(M.tx) > 1e7 ||
+        M.c != 0 || M.d != 1 || M.tx != ZVGFloor(M.tx) || M.ty != ZVGFloor(M.ty) || std::fabs(M.tx) > 1e7 ||
         std::fabs(M.ty) > 1e7)
         return false;
     const ZVGLayer::ClipBox &C = t_layer->clip_box;
@@ -748,30 +806,40 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
     {
         uint32_t *t_row = reinterpret_cast<uint32_t *>(t_pixels + size_t(y) * size_t(t_stride));
         const uint8_t *t_cover = t_coverage + size_t(y - t_y) * size_t(t_mask_stride) - t_x;
-        // Without a branch (full coverage gives the source exactly and none leaves the destination, as the
-        // renderer's blend does), four pixels at a time in 16-bit lanes, where (t * 257) >> 16 is the same
-        // rounded division as the scalar form's.
+        // Four pixels at a time. Full coverage gives the source exactly and none leaves the destination, as
+        // the renderer's blend does, so four wholly bare or wholly inked pixels (most of a label's box) are
+        // passed or written whole; the last pixels of a row are blended four wide in a copy.
         int32_t x = l;
 #if defined(__SSE2__)
-        const __m128i t_zero = _mm_setzero_si128(), t_half = _mm_set1_epi16(0x80), t_257 = _mm_set1_epi16(0x101),
-                      t_255 = _mm_set1_epi16(255);
+        const __m128i t_zero = _mm_setzero_si128();
         const __m128i t_source16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(t_source)), t_zero);
-        for (; x + 4 <= r; x += 4)
-        {
+        auto Four = [&](uint32_t *p_four, const uint8_t *p_cover) {
             uint32_t t_four;
-            std::memcpy(&t_four, t_cover + x, 4);
+            std::memcpy(&t_four, p_cover, 4);
+            if (t_four == 0)
+                return;
+            __m128i *t_pixels4 = reinterpret_cast<__m128i *>(p_four);
+            if (t_four == 0xFFFFFFFFu)
+            {
+                _mm_storeu_si128(t_pixels4, _mm_set1_epi32(int32_t(t_source)));
+                return;
+            }
             __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(t_four)), t_zero);
             m = _mm_unpacklo_epi16(m, m);
-            __m128i t_pixels4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_row + x));
-            __m128i t_halves[2] = {_mm_unpacklo_epi8(t_pixels4, t_zero), _mm_unpackhi_epi8(t_pixels4, t_zero)};
-            __m128i t_covers[2] = {_mm_unpacklo_epi32(m, m), _mm_unpackhi_epi32(m, m)};
-            for (int i = 0; i < 2; i++)
-            {
-                __m128i a = _mm_add_epi16(_mm_mullo_epi16(t_source16, t_covers[i]), t_half);
-                __m128i d = _mm_add_epi16(_mm_mullo_epi16(t_halves[i], _mm_sub_epi16(t_255, t_covers[i])), t_half);
-                t_halves[i] = _mm_add_epi16(_mm_mulhi_epu16(a, t_257), _mm_mulhi_epu16(d, t_257));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(t_row + x), _mm_packus_epi16(t_halves[0], t_halves[1]));
+            _mm_storeu_si128(t_pixels4, BlendFour(_mm_loadu_si128(t_pixels4), t_source16, _mm_unpacklo_epi32(m, m),
+                                                  _mm_unpackhi_epi32(m, m)));
+        };
+        for (; x + 4 <= r; x += 4)
+            Four(t_row + x, t_cover + x);
+        if (x < r)
+        {
+            uint32_t t_last[4] = {};
+            uint8_t t_last_cover[4] = {};
+            std::copy(t_row + x, t_row + r, t_last);
+            std::copy(t_cover + x, t_cover + r, t_last_cover);
+            Four(t_last, t_last_cover);
+            std::copy(t_last, t_last + (r - x), t_row + x);
+            x = r;
         }
 #endif
         for (; x < r; x++)
@@ -828,7 +896,7 @@ bool StrokeDirect(ZVGContextRef p_context)
         !std::equal(t_path->verbs.begin(), t_path->verbs.end(), kRectangle))
         return false;
     cairo_matrix_t M = ZVGLayerGetMatrix(t_layer);
-    if (M.xx != 1 || M.yx != 0 || M.xy != 0 || M.yy != 1 || M.x0 != std::floor(M.x0) || M.y0 != std::floor(M.y0) ||
+    if (M.xx != 1 || M.yx != 0 || M.xy != 0 || M.yy != 1 || M.x0 != ZVGFloor(M.x0) || M.y0 != ZVGFloor(M.y0) ||
         std::fabs(M.x0) > 1e7 || std::fabs(M.y0) > 1e7)
         return false;
     double x[4], y[4];
@@ -836,7 +904,7 @@ bool StrokeDirect(ZVGContextRef p_context)
     {
         x[i] = double(t_path->points[i].x) + M.x0;
         y[i] = double(t_path->points[i].y) + M.y0;
-        if (x[i] - std::floor(x[i]) != 0.5 || y[i] - std::floor(y[i]) != 0.5 || std::fabs(x[i]) > 1e6 ||
+        if (x[i] - ZVGFloor(x[i]) != 0.5 || y[i] - ZVGFloor(y[i]) != 0.5 || std::fabs(x[i]) > 1e6 ||
             std::fabs(y[i]) > 1e6)
             return false;
     }
@@ -849,10 +917,10 @@ bool StrokeDirect(ZVGContextRef p_context)
             return false;
     }
     // The pixels whose centres the sides pass through: columns left..right and rows top..bottom.
-    int32_t t_left = int32_t(std::floor(std::min({x[0], x[1], x[2], x[3]})));
-    int32_t t_right = int32_t(std::floor(std::max({x[0], x[1], x[2], x[3]})));
-    int32_t t_top = int32_t(std::floor(std::min({y[0], y[1], y[2], y[3]})));
-    int32_t t_bottom = int32_t(std::floor(std::max({y[0], y[1], y[2], y[3]})));
+    int32_t t_left = int32_t(ZVGFloor(std::min({x[0], x[1], x[2], x[3]})));
+    int32_t t_right = int32_t(ZVGFloor(std::max({x[0], x[1], x[2], x[3]})));
+    int32_t t_top = int32_t(ZVGFloor(std::min({y[0], y[1], y[2], y[3]})));
+    int32_t t_bottom = int32_t(ZVGFloor(std::max({y[0], y[1], y[2], y[3]})));
     const ZVGLayer::ClipBox &C = t_layer->clip_box;
     int32_t l = std::max(C.left, t_left), r = std::min(C.right, t_right + 1);
     int32_t t = std::max(C.top, t_top), b = std::min(C.bottom, t_bottom + 1);
@@ -903,8 +971,7 @@ bool DoStroke(ZVGContextRef p_context)
 
 void ConsumePath(ZVGContextRef p_context)
 {
-    ZVGPathRelease(p_context->path);
-    p_context->path = nullptr;
+    ZVGContextDropPath(p_context);
 }
 
 // Image drawing: the surface, an optional source rectangle, the destination, the quality.
@@ -953,6 +1020,7 @@ bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGR
         if (!t_paint->Apply(TargetOf(t_layer), p_context->state->fill_opacity, t_fill, t_alpha))
             return false;
     }
+    ZVGLayerNoteOperator(t_layer, ZVGBlendModeToCairoOperator(p_context->state->blend_mode));
     g_cairo.cairo_save(t_cr);
     g_cairo.cairo_set_operator(t_cr, ZVGBlendModeToCairoOperator(p_context->state->blend_mode));
     if (t_fill != nullptr)

@@ -54,7 +54,7 @@ struct ZVGLayer
     ZVGLayerEffects effects;
     ZVGLayer *below;
     std::vector<ZVGClipEntry> clips;
-    // The clip count at each renderer save, restored with it.
+    // The clip count at each save, restored with it.
     std::vector<size_t> saves;
     // While every clip so far is a rectangle on whole device pixels (or there is none), the pixels they leave
     // {left, top, right, bottom}, so that drawing need not ask the renderer; with each save, what it was.
@@ -67,15 +67,34 @@ struct ZVGLayer
     std::vector<ClipBox> saved_clip_boxes;
     // How many of the clips the renderer has been given. A rectangle clip is held back while the clip stays
     // known, since drawing straight into the pixels needs only the box; the renderer gets it before it draws
-    // or saves (a restore drops what was held back since, as it would drop the clip).
+    // (a restore drops what was held back since, as it would drop the clip).
     size_t applied_clips = 0;
+    // How many of the saves the renderer has been given, the first ones always: a save is held back until
+    // the renderer's state is about to change (a clip given to it after the save, a new matrix), and then
+    // given in its place among the clips. A restore of a save held back has nothing to undo in the
+    // renderer.
+    size_t applied_saves = 0;
+    // Whether every pixel is known to be opaque: set by an opaque fill of the whole bitmap, kept by
+    // source-over (which cannot lower an opaque pixel's alpha), dropped by any other operator and when the
+    // pixels are handed out.
+    bool opaque = false;
 };
+
+// Notes that the layer is drawn under the operator: any but source-over may leave pixels translucent.
+inline void ZVGLayerNoteOperator(ZVGLayer *p_layer, cairo_operator_t p_operator)
+{
+    if (p_operator != CAIRO_OPERATOR_OVER)
+        p_layer->opaque = false;
+}
 
 // Adds a clip entry already in the layer's list: held back from the renderer while the clip stays a known
 // rectangle, else given to it with every clip held back before it.
 void ZVGLayerAddClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry);
-// Gives the renderer the clips held back; called before anything draws through it.
+// Gives the renderer the clips and saves held back; called before anything draws through it.
 void ZVGLayerSyncClips(ZVGLayer *p_layer);
+// Gives the renderer the saves held back (with the clips before them); called before the renderer's
+// matrix changes.
+void ZVGLayerSyncSaves(ZVGLayer *p_layer);
 
 // Starts a layer's known clip as its whole bitmap (a layer made without it asks the renderer).
 void ZVGLayerStartClipBox(ZVGLayer *p_layer);
@@ -87,7 +106,13 @@ struct ZVGContext
     ZVGPathRef path;
     bool valid;
     uint32_t references;
+    // The last pending path drawn, emptied, kept for the next: most drawings build one short path per
+    // shape.
+    ZVGPathRef spare_path = nullptr;
 };
+
+// Ends the pending path: kept empty as the spare when nothing else holds it and it is short.
+void ZVGContextDropPath(ZVGContextRef p_context);
 
 // Shared between the context's sources.
 bool ZVGContextStatePush(ZVGContextRef p_context);

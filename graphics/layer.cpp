@@ -5,6 +5,7 @@
 
 #include "graphics/cairo_bridge.h"
 #include "graphics/context_private.h"
+#include "graphics/exact_rounding.h"
 #include "graphics/effect_blur.h"
 #include "graphics/path_private.h"
 #include "graphics/shared_libraries.h"
@@ -50,8 +51,7 @@ void ZVGLayerDestroy(ZVGLayer *p_layer)
 
 void ZVGLayerSave(ZVGLayer *p_layer)
 {
-    ZVGLayerSyncClips(p_layer);
-    g_cairo.cairo_save(p_layer->cr);
+    // Held back: the renderer is given it only when its state is about to change.
     p_layer->saves.push_back(p_layer->clips.size());
     try
     {
@@ -70,7 +70,11 @@ void ZVGLayerRestore(ZVGLayer *p_layer)
     // A layer with nothing saved ignores the restore.
     if (p_layer->saves.empty())
         return;
-    g_cairo.cairo_restore(p_layer->cr);
+    if (p_layer->applied_saves == p_layer->saves.size())
+    {
+        g_cairo.cairo_restore(p_layer->cr);
+        p_layer->applied_saves--;
+    }
     size_t t_count = p_layer->saves.back();
     p_layer->saves.pop_back();
     for (size_t i = t_count; i < p_layer->clips.size(); i++)
@@ -105,7 +109,7 @@ bool PixelRectangleOf(ZVGPathRef p_path, float p_dx, float p_dy, int32_t (&r_box
     {
         x[i] = double(p_path->points[i].x) + p_dx;
         y[i] = double(p_path->points[i].y) + p_dy;
-        if (x[i] != std::floor(x[i]) || y[i] != std::floor(y[i]) || std::fabs(x[i]) > 1e7 || std::fabs(y[i]) > 1e7)
+        if (x[i] != ZVGFloor(x[i]) || y[i] != ZVGFloor(y[i]) || std::fabs(x[i]) > 1e7 || std::fabs(y[i]) > 1e7)
             return false;
     }
     // Axis-aligned: the corners alternate between changing x and changing y.
@@ -188,11 +192,31 @@ void ZVGLayerAddClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry)
         ZVGLayerSyncClips(p_layer);
 }
 
+namespace
+{
+// Gives the renderer the clips before the given count.
+void ApplyClipsUpTo(ZVGLayer *p_layer, size_t p_count)
+{
+    for (size_t i = p_layer->applied_clips; i < p_count; i++)
+        ApplyToRenderer(p_layer, p_layer->clips[i], 0, 0, p_layer->clips[i].antialias);
+    p_layer->applied_clips = std::max(p_layer->applied_clips, p_count);
+}
+} // namespace
+
+void ZVGLayerSyncSaves(ZVGLayer *p_layer)
+{
+    // Each save in turn, after the clips made before it.
+    for (; p_layer->applied_saves < p_layer->saves.size(); p_layer->applied_saves++)
+    {
+        ApplyClipsUpTo(p_layer, p_layer->saves[p_layer->applied_saves]);
+        g_cairo.cairo_save(p_layer->cr);
+    }
+}
+
 void ZVGLayerSyncClips(ZVGLayer *p_layer)
 {
-    for (size_t i = p_layer->applied_clips; i < p_layer->clips.size(); i++)
-        ApplyToRenderer(p_layer, p_layer->clips[i], 0, 0, p_layer->clips[i].antialias);
-    p_layer->applied_clips = p_layer->clips.size();
+    ZVGLayerSyncSaves(p_layer);
+    ApplyClipsUpTo(p_layer, p_layer->clips.size());
 }
 
 void ZVGLayerGetDeviceClip(ZVGLayer *p_layer, int32_t &r_left, int32_t &r_top, int32_t &r_right, int32_t &r_bottom)
@@ -428,6 +452,7 @@ void ZVGContextEnd(ZVGContextRef p_context)
     int32_t t_height = g_cairo.cairo_image_surface_get_height(t_layer->surface);
     if ((t_layer->flags & kZVGLayerFlagEffects) == 0)
     {
+        ZVGLayerNoteOperator(t_below, t_operator);
         g_cairo.cairo_save(t_cr);
         g_cairo.cairo_identity_matrix(t_cr);
         // The bitmap's own rectangle bounds the composite, whatever the operator.
@@ -440,6 +465,8 @@ void ZVGContextEnd(ZVGContextRef p_context)
     }
     else
     {
+        // The effects' passes draw under operators of their own.
+        t_below->opaque = false;
         bool t_group = t_opacity != 1 || t_mode != kZVGBlendModeNormal;
         if (t_group)
             g_cairo.cairo_push_group(t_cr);

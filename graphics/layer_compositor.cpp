@@ -131,6 +131,7 @@ void ZVGLayerDrawMask(ZVGLayer *p_layer, cairo_surface_t *p_mask, int32_t p_left
     g_cairo.cairo_set_source_rgb(t_cr, ((p_color >> 16) & 0xFF) / 255.0, ((p_color >> 8) & 0xFF) / 255.0,
                                  (p_color & 0xFF) / 255.0);
     cairo_operator_t t_operator = ZVGBlendModeToCairoOperator(p_mode);
+    ZVGLayerNoteOperator(p_layer, t_operator);
     g_cairo.cairo_set_operator(t_cr, t_operator);
     if (ZVGCairoOperatorIsUnbounded(t_operator))
     {

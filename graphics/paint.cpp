@@ -85,10 +85,14 @@ class PatternPaint : public ZVGPaint
 };
 } // namespace
 
+uint32_t ZVGPaintPackSolidColor(float p_red, float p_green, float p_blue, float p_alpha)
+{
+    return PackChannel(p_alpha) << 24 | PackChannel(p_red) << 16 | PackChannel(p_green) << 8 | PackChannel(p_blue);
+}
+
 bool ZVGPaintCreateWithSolidColor(float p_red, float p_green, float p_blue, float p_alpha, ZVGPaintRef &r_paint)
 {
-    uint32_t t_color = PackChannel(p_alpha) << 24 | PackChannel(p_red) << 16 | PackChannel(p_green) << 8 |
-                       PackChannel(p_blue);
+    uint32_t t_color = ZVGPaintPackSolidColor(p_red, p_green, p_blue, p_alpha);
     ZVGPaint *t_paint = new (std::nothrow) SolidPaint(t_color);
     if (t_paint == nullptr)
         return false;

@@ -75,6 +75,8 @@ extern ZVGPaintRef kZVGDefaultPaint;
 
 // Each channel becomes clamp(channel · 255, 0, 255) truncated.
 bool ZVGPaintCreateWithSolidColor(float p_red, float p_green, float p_blue, float p_alpha, ZVGPaintRef &r_paint);
+// The packed colour such a paint holds.
+uint32_t ZVGPaintPackSolidColor(float p_red, float p_green, float p_blue, float p_alpha);
 // Retains the image; the pattern repeats in both directions, placed by the transform.
 bool ZVGPaintCreateWithPattern(ZVGImageRef p_image, const ZVGAffineTransform &p_transform, ZVGImageFilter p_filter,
                                ZVGPaintRef &r_paint);

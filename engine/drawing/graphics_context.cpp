@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -15,6 +16,24 @@ namespace
 {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The points of a polygon or polyline moved into user space: on the stack for the short shapes that most
+// are (bevels, arrows, marks).
+class PointBuffer
+{
+  public:
+    explicit PointBuffer(uint16_t p_count)
+    {
+        if (p_count > std::size(m_inline))
+            m_heap.resize(p_count);
+    }
+    ZVGPoint &operator[](size_t i) { return data()[i]; }
+    ZVGPoint *data() { return m_heap.empty() ? m_inline : m_heap.data(); }
+
+  private:
+    ZVGPoint m_inline[16];
+    std::vector<ZVGPoint> m_heap;
+};
 
 ZVGRectangle Floats(const ZVRectangle &p_rect)
 {
@@ -472,7 +491,7 @@ void ZVGraphicsContext::DrawLines(const ZVPoint *p_points, uint16_t p_count, boo
         ZVGContextRestore(m_context);
         return;
     }
-    std::vector<ZVGPoint> t_points(p_count);
+    PointBuffer t_points(p_count);
     for (uint16_t i = 0; i < p_count; i++)
         t_points[i] = {p_points[i].x + 0.5f, p_points[i].y + 0.5f};
     ZVGContextBeginPath(m_context);
@@ -643,7 +662,7 @@ void ZVGraphicsContext::FillPolygon(const ZVPoint *p_points, uint16_t p_count)
 {
     if (p_count == 0)
         return;
-    std::vector<ZVGPoint> t_points(p_count);
+    PointBuffer t_points(p_count);
     for (uint16_t i = 0; i < p_count; i++)
         t_points[i] = {p_points[i].x + 0.25f, p_points[i].y + 0.25f};
     ZVGContextBeginPath(m_context);

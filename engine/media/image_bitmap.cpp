@@ -7,6 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/media/image_palette.h"
 #include "engine/objects/engine_utilities.h"
@@ -452,40 +455,64 @@ bool ZVImageIndexedBitmapConvertToBitmap(const ZVImageIndexedBitmap *p_indexed, 
 
 namespace
 {
-// The exact conversion's colour table: chains hung from a prime number of buckets, keyed by the whole pixel
-// word. Never more than 256 colours are entered, so the nodes come from a fixed pool.
-constexpr uint32_t kColorBuckets = 719;
-
-struct ColorEntry
-{
-    ColorEntry *next;
-    uint32_t color;
-    uint16_t index;
-};
+// The exact conversion's colour table: open addressing by a multiplicative hash of the whole pixel word
+// over four times as many slots as the 256 colours it can hold, so that a colour is nearly always in its
+// first slot (the edges of drawn shapes and text turn from colour to colour at nearly every pixel). Zero
+// marks an empty slot: only opaque colours are entered.
+constexpr uint32_t kColorSlotBits = 10;
 
 struct ColorTable
 {
-    ColorEntry *buckets[kColorBuckets]{};
-    ColorEntry pool[256];
-    uint32_t used = 0;
+    uint32_t colors[1u << kColorSlotBits]{};
+    uint8_t indices[1u << kColorSlotBits]{};
 
-    const ColorEntry *Find(uint32_t p_color) const
+    static uint32_t Slot(uint32_t p_color) { return (p_color * 0x9E3779B1u) >> (32 - kColorSlotBits); }
+    static uint32_t Next(uint32_t p_slot) { return (p_slot + 1) & ((1u << kColorSlotBits) - 1); }
+
+    // The index of an opaque colour, or -1 when it has none yet.
+    int IndexOf(uint32_t p_color) const
     {
-        for (const ColorEntry *e = buckets[p_color % kColorBuckets]; e != nullptr; e = e->next)
-            if (e->color == p_color)
-                return e;
-        return nullptr;
+        for (uint32_t t_slot = Slot(p_color); colors[t_slot] != 0; t_slot = Next(t_slot))
+            if (colors[t_slot] == p_color)
+                return indices[t_slot];
+        return -1;
     }
 
-    void Add(uint32_t p_color, uint16_t p_index)
+    void Add(uint32_t p_color, uint8_t p_index)
     {
-        ColorEntry *e = &pool[used++];
-        e->color = p_color;
-        e->index = p_index;
-        e->next = buckets[p_color % kColorBuckets];
-        buckets[p_color % kColorBuckets] = e;
+        uint32_t t_slot = Slot(p_color);
+        while (colors[t_slot] != 0)
+            t_slot = Next(t_slot);
+        colors[t_slot] = p_color;
+        indices[t_slot] = p_index;
     }
 };
+} // namespace
+
+namespace
+{
+// Writes the index for each pixel from x on that is the given one; answers where the run stops.
+uint32_t RunOfPixel(const uint32_t *p_row, uint32_t x, uint32_t p_width, uint32_t p_pixel, uint8_t *p_out,
+                    uint8_t p_index)
+{
+#if defined(__SSE2__)
+    const __m128i t_pixel = _mm_set1_epi32(int32_t(p_pixel));
+    const uint32_t t_indices = 0x01010101u * p_index;
+    while (x + 4 <= p_width)
+    {
+        uint32_t t_same = uint32_t(_mm_movemask_epi8(
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_row + x)), t_pixel)));
+        // All four indices are written; those past the run's end are written again by the pixels there.
+        std::memcpy(p_out + x, &t_indices, 4);
+        if (t_same != 0xFFFF)
+            return x + uint32_t(__builtin_ctz(~t_same)) / 4;
+        x += 4;
+    }
+#endif
+    while (x < p_width && p_row[x] == p_pixel)
+        p_out[x++] = p_index;
+    return x;
+}
 } // namespace
 
 bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero,
@@ -509,6 +536,14 @@ bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transpa
         uint8_t *t_out = t_indexed->indices + size_t(y) * t_indexed->stride;
         for (uint32_t x = 0; x < p_bitmap->width; x++)
         {
+            // The run of the last colour (opaque, as only opaque pixels are entered) goes at once, four
+            // pixels to a comparison.
+            if (t_last_index >= 0)
+            {
+                x = RunOfPixel(t_row, x, p_bitmap->width, t_last_pixel, t_out, uint8_t(t_last_index));
+                if (x == p_bitmap->width)
+                    break;
+            }
             uint32_t t_pixel = t_row[x], t_alpha = t_pixel >> 24;
             if (t_alpha == 0)
             {
@@ -532,9 +567,9 @@ bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transpa
             }
             if (t_last_index < 0 || t_pixel != t_last_pixel)
             {
-                const ColorEntry *t_entry = t_table->Find(t_pixel);
-                if (t_entry != nullptr)
-                    t_last_index = t_entry->index;
+                int t_index = t_table->IndexOf(t_pixel);
+                if (t_index >= 0)
+                    t_last_index = t_index;
                 else
                 {
                     if (t_indexed->palette_count == 256)
@@ -544,7 +579,7 @@ bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transpa
                     }
                     t_last_index = int(t_indexed->palette_count++);
                     t_indexed->palette[t_last_index] = ZVImagePixelToColor(t_pixel);
-                    t_table->Add(t_pixel, uint16_t(t_last_index));
+                    t_table->Add(t_pixel, uint8_t(t_last_index));
                 }
                 t_last_pixel = t_pixel;
             }

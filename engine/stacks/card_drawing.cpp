@@ -417,12 +417,17 @@ ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_are
         g_engine.hide_selection_handles = t_hidden;
     }
     bool t_valid = ZVGContextIsValid(t_gcontext);
+    // Known opaque throughout, the pixels are straight already and hold no mask.
+    bool t_opaque = ZVGContextIsKnownOpaque(t_gcontext);
     ZVGContextRelease(t_gcontext);
     if (!t_valid)
     {
         ZVImageBitmapDestroy(t_bitmap);
         return nullptr;
     }
-    UnpremultiplyAndMark(t_bitmap);
+    if (t_opaque)
+        t_bitmap->has_mask = t_bitmap->has_alpha = false;
+    else
+        UnpremultiplyAndMark(t_bitmap);
     return t_bitmap;
 }

@@ -1,11 +1,13 @@
 // Drawing contexts: the starting state, the state stack and its limits, failures that stick, settings
-// clamps, stippled fills, image placement, and clip bounds.
+// clamps, stippled fills, image placement, clip bounds, saves held back and known opaque pixels.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graphics/context_private.h"
+#include "graphics/path_private.h"
 #include "tests/graphics/graphics_test_support.h"
 
 namespace
@@ -337,13 +339,21 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
     ZVGRaster t_one = {kZVGRasterFormatPremultipliedARGB, 1, 1, 4, &t_colour};
     ZVGImageRef t_pattern;
     ASSERT_TRUE(ZVGImageCreateWithRaster(t_one, t_pattern));
-    // Coverage running through every value, in rows of 61 (not a multiple of 4 or 8).
-    std::vector<uint8_t> t_coverage(64 * 9);
+    // Coverage running through every value, in rows of 61 (not a multiple of 4 or 8); and, as a label's is,
+    // mostly bare or wholly inked, in runs of each length that meet groups of four anywhere.
+    std::vector<uint8_t> t_coverage(64 * 9), t_runs(64 * 9);
     for (size_t i = 0; i < t_coverage.size(); i++)
+    {
         t_coverage[i] = uint8_t(i % 64 < 61 ? (i * 37 + i / 64) & 0xFF : 0);
-    ZVGRaster t_mask_raster = {kZVGRasterFormatAlpha, 61, 9, 64, t_coverage.data()};
-    ZVGImageRef t_mask;
-    ASSERT_TRUE(ZVGImageCreateWithRaster(t_mask_raster, t_mask));
+        size_t x = i % 64, y = i / 64, t_run = (x + y) / (y + 2);
+        t_runs[i] = uint8_t(x >= 61 ? 0 : t_run % 3 == 0 ? 0 : t_run % 3 == 1 ? 255 : (x * 53) & 0xFF);
+    }
+    ZVGImageRef t_masks[2];
+    for (int i = 0; i < 2; i++)
+    {
+        ZVGRaster t_mask_raster = {kZVGRasterFormatAlpha, 61, 9, 64, (i == 0 ? t_coverage : t_runs).data()};
+        ASSERT_TRUE(ZVGImageCreateWithRaster(t_mask_raster, t_masks[i]));
+    }
     struct Case
     {
         const char *name;
@@ -352,7 +362,8 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
         ZVGJoinStyle join;
         ZVGRectangle clip;
         ZVGPoint translate;
-        bool mask;
+        // 1 for the mask of every value, 2 for the mask of runs.
+        int mask;
     };
     const ZVGRectangle kWhole = {0, 0, 64, 24};
     const Case t_cases[] = {
@@ -362,8 +373,10 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
         {"hairline clipped and moved", {-3.5f, 1.5f, 40, 12}, 0, kZVGJoinStyleMiter, {4, 2, 20, 9}, {3, 2}},
         {"bevelled corners", {2.5f, 3.5f, 20, 9}, 1, kZVGJoinStyleBevel, kWhole, {0, 0}},
         {"line between centres", {2, 3, 20, 9}, 1, kZVGJoinStyleMiter, kWhole, {0, 0}},
-        {"mask", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, kWhole, {0, 0}, true},
-        {"mask clipped and moved", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, {5, 4, 30, 5}, {2, 1}, true},
+        {"mask", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, kWhole, {0, 0}, 1},
+        {"mask clipped and moved", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, {5, 4, 30, 5}, {2, 1}, 1},
+        {"mask of bare and inked runs", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, kWhole, {0, 0}, 2},
+        {"mask of runs clipped and moved", {1, 2, 61, 9}, 0, kZVGJoinStyleMiter, {3, 4, 31, 5}, {2, 1}, 2},
     };
     std::vector<uint32_t> t_ground(64 * 24);
     for (uint32_t y = 0; y < 24; y++)
@@ -392,8 +405,8 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
                 ZVGContextSetFillPattern(c, t_pattern, ZVGAffineTransformMakeIdentity(), 0);
                 ZVGContextSetStrokePattern(c, t_pattern, ZVGAffineTransformMakeIdentity(), 0);
             }
-            if (t_case.mask)
-                ZVGContextDrawImage(c, t_mask, t_case.rect, 0);
+            if (t_case.mask != 0)
+                ZVGContextDrawImage(c, t_masks[t_case.mask - 1], t_case.rect, 0);
             else
             {
                 ZVGContextBeginPath(c);
@@ -414,7 +427,8 @@ TEST(ContextTest, SolidLinesAndMasksLandTheRenderersPixels)
         ZVGContextRelease(t_contexts[0]);
         ZVGContextRelease(t_contexts[1]);
     }
-    ZVGImageRelease(t_mask);
+    ZVGImageRelease(t_masks[0]);
+    ZVGImageRelease(t_masks[1]);
     ZVGImageRelease(t_pattern);
 }
 
@@ -460,5 +474,192 @@ TEST(ContextTest, HeldBackClipsBoundTheRenderersDrawingToo)
     EXPECT_NE(PixelAt(c, 3, 3), 0xFFFFFF00u);
     EXPECT_EQ(PixelAt(c, 6, 3), 0xFFFFFF00u);
     EXPECT_TRUE(ZVGContextIsValid(c));
+    ZVGContextRelease(c);
+}
+
+// A context knows its pixels opaque after an opaque fill of the whole bitmap, for as long as everything
+// after it lands source-over; whenever it says so, every pixel is opaque.
+TEST(ContextTest, PixelsAreKnownOpaqueOnlyWhileNothingCouldLowerTheirAlpha)
+{
+    uint32_t t_translucent = 0x80402010;
+    ZVGRaster t_one = {kZVGRasterFormatPremultipliedARGB, 1, 1, 4, &t_translucent};
+    ZVGImageRef t_image;
+    ASSERT_TRUE(ZVGImageCreateWithRaster(t_one, t_image));
+    auto Ellipse = [](ZVGContextRef c) {
+        ZVGContextBeginPath(c);
+        ZVGContextAddEllipse(c, {8, 8}, {5, 4}, 0);
+        ZVGContextFill(c);
+    };
+    struct Case
+    {
+        const char *name;
+        bool whole_fill;
+        std::function<void(ZVGContextRef)> then;
+        bool known;
+    };
+    const Case t_cases[] = {
+        {"nothing drawn", false, [](ZVGContextRef) {}, false},
+        {"part filled", false,
+         [](ZVGContextRef c) {
+             ZVGContextAddRectangle(c, {0, 0, 16, 15});
+             ZVGContextFill(c);
+         },
+         false},
+        {"whole filled", true, [](ZVGContextRef) {}, true},
+        {"whole filled in a translucent colour", false,
+         [](ZVGContextRef c) {
+             ZVGContextSetFillRGBAColor(c, 1, 0, 0, 0.5f);
+             ZVGContextAddRectangle(c, {0, 0, 16, 16});
+             ZVGContextFill(c);
+         },
+         false},
+        {"translucent curve over it", true,
+         [&](ZVGContextRef c) {
+             ZVGContextSetShouldAntialias(c, true);
+             ZVGContextSetFillRGBAColor(c, 0, 0, 1, 0.3f);
+             Ellipse(c);
+         },
+         true},
+        {"translucent image over it", true,
+         [&](ZVGContextRef c) { ZVGContextDrawImage(c, t_image, {2, 2, 9, 7}, 2); }, true},
+        {"half-opaque layer over it", true,
+         [&](ZVGContextRef c) {
+             ZVGContextSetOpacity(c, 0.5f);
+             ZVGContextBegin(c, false);
+             ZVGContextSetFillRGBAColor(c, 0, 1, 0, 0.5f);
+             Ellipse(c);
+             ZVGContextEnd(c);
+         },
+         true},
+        {"layer still open", true, [](ZVGContextRef c) { ZVGContextBegin(c, true); }, false},
+        {"copied in a translucent colour", true,
+         [&](ZVGContextRef c) {
+             ZVGContextSetBlendMode(c, kZVGBlendModeSourceIn);
+             ZVGContextSetFillRGBAColor(c, 1, 0, 0, 0.5f);
+             Ellipse(c);
+         },
+         false},
+        {"cleared", true,
+         [&](ZVGContextRef c) {
+             ZVGContextSetBlendMode(c, kZVGBlendModeClear);
+             Ellipse(c);
+         },
+         false},
+        {"image drawn out", true,
+         [&](ZVGContextRef c) {
+             ZVGContextSetBlendMode(c, kZVGBlendModeDestinationOut);
+             ZVGContextDrawImage(c, t_image, {2, 2, 4, 4}, 0);
+         },
+         false},
+        {"layer with a shadow", true,
+         [&](ZVGContextRef c) {
+             ZVGLayerEffects t_effects;
+             t_effects.has_drop_shadow = true;
+             t_effects.drop_shadow = {0xFF000000u, kZVGBlendModeNormal, 3, 0, 2, 2, false};
+             ZVGContextBeginWithEffects(c, {2, 2, 8, 8}, t_effects);
+             Ellipse(c);
+             ZVGContextEnd(c);
+         },
+         false},
+        {"pixels handed out", true, [](ZVGContextRef c) { ZVGContextGetPixelData(c); }, false},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        std::vector<uint32_t> t_pixels(16 * 16, 0);
+        ZVGContextRef c;
+        ASSERT_TRUE(ZVGContextCreateWithPixels(16, 16, 16 * 4, t_pixels.data(), true, c));
+        if (t_case.whole_fill)
+        {
+            ZVGContextSetFillRGBAColor(c, 0.8f, 0.8f, 0.8f, 1);
+            ZVGContextAddRectangle(c, {0, 0, 16, 16});
+            ZVGContextFill(c);
+        }
+        t_case.then(c);
+        EXPECT_TRUE(ZVGContextIsValid(c)) << t_case.name;
+        EXPECT_EQ(ZVGContextIsKnownOpaque(c), t_case.known) << t_case.name;
+        if (ZVGContextIsKnownOpaque(c))
+            for (uint32_t t_pixel : t_pixels)
+                ASSERT_EQ(t_pixel >> 24, 255u) << t_case.name;
+        ZVGContextRelease(c);
+    }
+    ZVGImageRelease(t_image);
+}
+
+// Saves are given to the renderer only when its state is about to change: a save held back, and the
+// clips and matrices set inside saves, are undone by their restores all the same, in the order made.
+TEST(ContextTest, SavesHeldBackFromTheRendererAreUndoneInTheirOrder)
+{
+    ZVGContextRef c = NewContext(16, 16);
+    // Through the renderer: a curved shape over the whole bitmap, so that only the clip bounds it.
+    auto Cover = [c](float r, float g, float b) {
+        ZVGContextSetFillRGBAColor(c, r, g, b, 1);
+        ZVGContextBeginPath(c);
+        ZVGContextAddEllipse(c, {8, 8}, {30, 30}, 0);
+        ZVGContextFill(c);
+    };
+    ZVGContextClipToRect(c, {1, 1, 14, 14});
+    ZVGContextSave(c);
+    ZVGContextClipToRect(c, {2, 2, 12, 12});
+    ZVGContextSave(c);
+    ZVGContextSave(c);
+    ZVGContextClipToRect(c, {3, 3, 10, 10});
+    ZVGContextTranslate(c, 1, 0);
+    Cover(1, 0, 0);
+    EXPECT_EQ(PixelAt(c, 2, 2), 0u);
+    EXPECT_EQ(PixelAt(c, 3, 3), 0xFFFF0000u);
+    ZVGContextRestore(c);
+    // The clip and the matrix of the innermost save are gone; a save that held nothing is undone too.
+    EXPECT_EQ(ZVGContextGetDeviceTransform(c).tx, 0);
+    ZVGContextRestore(c);
+    Cover(0, 1, 0);
+    EXPECT_EQ(PixelAt(c, 1, 1), 0u);
+    EXPECT_EQ(PixelAt(c, 2, 2), 0xFF00FF00u);
+    ZVGContextRestore(c);
+    Cover(0, 0, 1);
+    EXPECT_EQ(PixelAt(c, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(c, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(c, 14, 14), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(c, 15, 15), 0u);
+    // A translation inside a save the renderer never drew through is undone as well.
+    ZVGContextSave(c);
+    ZVGContextTranslate(c, 3, 3);
+    ZVGContextRestore(c);
+    ZVGContextSetFillRGBAColor(c, 1, 1, 1, 1);
+    ZVGContextBeginPath(c);
+    ZVGContextAddEllipse(c, {2.5f, 2.5f}, {0.6f, 0.6f}, 0);
+    ZVGContextFill(c);
+    EXPECT_EQ(PixelAt(c, 2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(c, 5, 5), 0xFF0000FFu);
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    ZVGContextRelease(c);
+}
+
+// One solid colour set for the fill and the stroke is one paint held twice: setting either again leaves
+// the other as it was, and a path copied out keeps its points while the context draws on.
+TEST(ContextTest, SharedPaintsAndKeptPathsStayTheirOwnersToo)
+{
+    ZVGContextRef c = NewContext(8, 8);
+    ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+    ZVGContextSetStrokeRGBAColor(c, 1, 0, 0, 1);
+    EXPECT_EQ(c->state->fill_paint, c->state->stroke_paint);
+    ZVGContextSetFillRGBAColor(c, 0, 0, 1, 1);
+    uint32_t t_color = 0;
+    EXPECT_TRUE(ZVGPaintGetSolidColor(c->state->stroke_paint, t_color));
+    EXPECT_EQ(t_color, 0xFFFF0000u);
+    ZVGContextSetStrokeWidth(c, 1);
+    ZVGContextBeginPath(c);
+    ZVGContextAddRectangle(c, {0.5f, 0.5f, 6, 6});
+    ZVGPathRef t_copy = nullptr;
+    ZVGContextCopyPath(c, t_copy);
+    ZVGContextStroke(c);
+    EXPECT_EQ(PixelAt(c, 0, 0), 0xFFFF0000u);
+    ZVGContextBeginPath(c);
+    ZVGContextAddRectangle(c, {2, 2, 3, 3});
+    ZVGContextFill(c);
+    EXPECT_EQ(PixelAt(c, 3, 3), 0xFF0000FFu);
+    ASSERT_NE(t_copy, nullptr);
+    EXPECT_EQ(t_copy->points.size(), 4u);
+    EXPECT_EQ(t_copy->points[0].x, 0.5f);
+    ZVGPathRelease(t_copy);
     ZVGContextRelease(c);
 }

@@ -78,12 +78,16 @@ inline bool CardOfControlsMake(const char *p_name, ZVStack *&r_stack, ZVCard *&r
     return true;
 }
 
-// The card's background, rectangles, frames and labels straight onto the context.
-inline void CardOfControlsDrawWithCairo(cairo_t *p_cr)
+// The card's background, rectangles, frames and labels straight onto the context, the labels in DejaVu Sans
+// by name or in the face given.
+inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face = nullptr)
 {
     cairo_set_source_rgb(p_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
     cairo_paint(p_cr);
-    cairo_select_font_face(p_cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    if (p_face != nullptr)
+        cairo_set_font_face(p_cr, p_face);
+    else
+        cairo_select_font_face(p_cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(p_cr, 14);
     for (int i = 0; i < kCardOfControlsCount; i++)
     {

@@ -1,12 +1,17 @@
 // Rendering a card of 200 controls (100 labelled buttons, 100 filled rectangle graphics) into an off-screen
 // bitmap through the engine (again, with its labels' masks kept, and as a first drawing, with none),
-// beside cairo drawing the same rectangles and text directly; and exporting the bitmap as PNG through the
-// engine's encoder, beside libpng writing the same pixels, in the same run.
+// beside cairo drawing the same rectangles and text directly (again, and as a first drawing, in a font
+// face of its own that has rendered no glyph yet); and exporting the bitmap as PNG through the engine's
+// encoder, beside libpng writing the same pixels, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <png.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,18 +76,75 @@ void CardRender_OursFirstDrawing(benchmark::State &p_state)
     CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight, ZVTextMaskCacheClear);
 }
 
-// The same shapes and labels straight onto a cairo image surface, read back as straight pixels as the
-// snapshot is.
-void CardRender_Baseline(benchmark::State &p_state)
+// The font file DejaVu Sans is read from, whole, for the first drawings' faces; empty when there is none.
+const std::vector<char> &DejaVuSansBytes()
 {
+    static std::vector<char> s_bytes;
+    static bool s_read = false;
+    if (s_read)
+        return s_bytes;
+    s_read = true;
+    FcPattern *t_pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("DejaVu Sans"));
+    FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
+    FcDefaultSubstitute(t_pattern);
+    FcResult t_result;
+    FcPattern *t_match = FcFontMatch(nullptr, t_pattern, &t_result);
+    FcChar8 *t_file = nullptr;
+    if (t_match != nullptr && FcPatternGetString(t_match, FC_FILE, 0, &t_file) == FcResultMatch)
+    {
+        std::ifstream t_in(reinterpret_cast<const char *>(t_file), std::ios::binary);
+        s_bytes.assign(std::istreambuf_iterator<char>(t_in), std::istreambuf_iterator<char>());
+    }
+    if (t_match != nullptr)
+        FcPatternDestroy(t_match);
+    FcPatternDestroy(t_pattern);
+    return s_bytes;
+}
+
+void DoneFace(void *p_face)
+{
+    FT_Done_Face(static_cast<FT_Face>(p_face));
+}
+
+// The same shapes and labels straight onto a cairo image surface, read back as straight pixels as the
+// snapshot is; as a first drawing, in a face made afresh (from the file's bytes read before) so that cairo
+// has no glyph of it yet, as the engine keeps its faces but no label's ink.
+void DrawBaseline(benchmark::State &p_state, bool p_first_drawing)
+{
+    static FT_Library s_library = nullptr;
+    const std::vector<char> &t_font = DejaVuSansBytes();
+    if (p_first_drawing && ((s_library == nullptr && FT_Init_FreeType(&s_library) != 0) || t_font.empty()))
+    {
+        p_state.SkipWithError("no DejaVu Sans to draw in");
+        return;
+    }
+    // The straight pixels are read back into one buffer for all the runs: a new one each time, beside the
+    // new surface, would have the allocator hand both back to the system and take them again, so that the
+    // time would be the kernel's.
+    std::vector<uint32_t> t_pixels(size_t(kWidth) * kHeight);
     for (auto _ : p_state)
     {
+        cairo_font_face_t *t_face = nullptr;
+        if (p_first_drawing)
+        {
+            FT_Face t_ft = nullptr;
+            if (FT_New_Memory_Face(s_library, reinterpret_cast<const FT_Byte *>(t_font.data()), FT_Long(t_font.size()),
+                                   0, &t_ft) != 0)
+            {
+                p_state.SkipWithError("the face could not be made");
+                break;
+            }
+            t_face = cairo_ft_font_face_create_for_ft_face(t_ft, 0);
+            static cairo_user_data_key_t s_key;
+            cairo_font_face_set_user_data(t_face, &s_key, t_ft, DoneFace);
+        }
         cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cairo_t *t_cr = cairo_create(t_surface);
-        CardOfControlsDrawWithCairo(t_cr);
+        CardOfControlsDrawWithCairo(t_cr, t_face);
         cairo_destroy(t_cr);
+        if (t_face != nullptr)
+            cairo_font_face_destroy(t_face);
         cairo_surface_flush(t_surface);
-        std::vector<uint32_t> t_pixels(size_t(kWidth) * kHeight);
         const uint8_t *t_data = cairo_image_surface_get_data(t_surface);
         for (int y = 0; y < kHeight; y++)
             std::copy_n(reinterpret_cast<const uint32_t *>(t_data + y * cairo_image_surface_get_stride(t_surface)),
@@ -90,6 +152,16 @@ void CardRender_Baseline(benchmark::State &p_state)
         benchmark::DoNotOptimize(t_pixels.data());
         cairo_surface_destroy(t_surface);
     }
+}
+
+void CardRender_Baseline(benchmark::State &p_state)
+{
+    DrawBaseline(p_state, false);
+}
+
+void CardRender_BaselineFirstDrawing(benchmark::State &p_state)
+{
+    DrawBaseline(p_state, true);
 }
 
 ZVImageBitmap *SceneBitmap()
@@ -218,8 +290,9 @@ void CardPNGPalette_Baseline(benchmark::State &p_state)
 } // namespace
 
 BENCHMARK(CardRender_Ours)->Name("CardRender/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardRender_OursFirstDrawing)->Name("CardRender/ours_first_drawing")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardRender_OursFirstDrawing)->Name("CardRender first drawing/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardRender_Baseline)->Name("CardRender/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardRender_BaselineFirstDrawing)->Name("CardRender first drawing/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardPNG_Ours)->Name("CardPNG/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardPNG_Baseline)->Name("CardPNG/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardPNG_Ours)->Name("CardPNG same file/ours")->Unit(benchmark::kMillisecond);

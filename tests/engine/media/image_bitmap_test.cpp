@@ -66,30 +66,39 @@ TEST(ImageBitmapIndexedTest, ColoursAreNumberedByFirstAppearanceWithOneTranspare
 }
 
 // 256 colours of close values (the ones a hash is likeliest to crowd together), in runs and scattered,
-// give the plain numbering; one colour more, or one pixel partly transparent, and there is no palette form.
+// give the plain numbering, in rows of a multiple of four pixels or not (runs end anywhere in a group of
+// four and go on into the next row); one colour more, or one pixel partly transparent, and there is no
+// palette form.
 TEST(ImageBitmapIndexedTest, TwoHundredAndFiftySixColoursFitAndNoMore)
 {
-    std::mt19937 t_random(7);
-    std::vector<uint32_t> t_pixels;
-    for (uint32_t i = 0; i < 64 * 64; i++)
+    ZVImageBitmap *t_bitmap = nullptr;
+    for (uint32_t t_width : {61u, 64u})
     {
-        uint32_t t_colour = i < 256 ? i : (i / 7 % 3 == 0 ? (i / 7) % 256 : t_random() % 256);
-        t_pixels.push_back(0xFF000000 | t_colour << 8);
+        std::mt19937 t_random(7);
+        std::vector<uint32_t> t_pixels;
+        for (uint32_t i = 0; i < t_width * 64; i++)
+        {
+            uint32_t t_colour = i < 256 ? i : (i / 7 % 3 == 0 ? (i / 7) % 256 : t_random() % 256);
+            t_pixels.push_back(0xFF000000 | t_colour << 8);
+        }
+        std::vector<uint32_t> t_keys;
+        std::vector<uint8_t> t_expected = NumberedByFirstAppearance(t_pixels, t_keys);
+        ASSERT_EQ(t_keys.size(), 256u);
+        ZVImageBitmapDestroy(t_bitmap);
+        t_bitmap = BitmapOf(t_width, 64, t_pixels);
+        ASSERT_NE(t_bitmap, nullptr);
+        ZVImageIndexedBitmap *t_indexed = nullptr;
+        ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed));
+        EXPECT_EQ(t_indexed->palette_count, 256u);
+        EXPECT_FALSE(ZVImageIndexedBitmapHasTransparentIndex(t_indexed));
+        for (size_t i = 0; i < t_pixels.size(); i++)
+            ASSERT_EQ(t_indexed->indices[(i / t_width) * t_indexed->stride + i % t_width], t_expected[i])
+                << "pixel " << i << " of rows of " << t_width;
+        for (size_t i = 0; i < 256; i++)
+            ASSERT_EQ(t_indexed->palette[i].green >> 8, (t_keys[i] >> 8) & 0xFF) << "entry " << i;
+        ZVImageIndexedBitmapDestroy(t_indexed);
     }
-    std::vector<uint32_t> t_keys;
-    std::vector<uint8_t> t_expected = NumberedByFirstAppearance(t_pixels, t_keys);
-    ASSERT_EQ(t_keys.size(), 256u);
-    ZVImageBitmap *t_bitmap = BitmapOf(64, 64, t_pixels);
-    ASSERT_NE(t_bitmap, nullptr);
     ZVImageIndexedBitmap *t_indexed = nullptr;
-    ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed));
-    EXPECT_EQ(t_indexed->palette_count, 256u);
-    EXPECT_FALSE(ZVImageIndexedBitmapHasTransparentIndex(t_indexed));
-    for (size_t i = 0; i < t_pixels.size(); i++)
-        ASSERT_EQ(t_indexed->indices[(i / 64) * t_indexed->stride + i % 64], t_expected[i]) << "pixel " << i;
-    for (size_t i = 0; i < 256; i++)
-        ASSERT_EQ(t_indexed->palette[i].green >> 8, (t_keys[i] >> 8) & 0xFF) << "entry " << i;
-    ZVImageIndexedBitmapDestroy(t_indexed);
 
     struct Case
     {
@@ -99,7 +108,7 @@ TEST(ImageBitmapIndexedTest, TwoHundredAndFiftySixColoursFitAndNoMore)
     const Case kCases[] = {{"a 257th colour", 0xFF00FFFF}, {"a partly transparent pixel", 0x80000000}};
     for (const Case &t_case : kCases)
     {
-        t_bitmap->Row(63)[63] = t_case.pixel;
+        t_bitmap->Row(63)[t_bitmap->width - 1] = t_case.pixel;
         t_indexed = nullptr;
         EXPECT_FALSE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed)) << t_case.what;
         EXPECT_EQ(t_indexed, nullptr) << t_case.what;
