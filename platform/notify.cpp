@@ -1,6 +1,5 @@
 #include "platform/notify.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -41,9 +40,6 @@ struct Queue
 bool s_initialised = false;
 bool s_shut_down = false;
 int s_wake_fd = -1;
-// Raised by the wake that writes the event and lowered by the reset that reads it: while it stands the
-// event is signalled already, and the next wakes (three for one click) need no system call.
-std::atomic<bool> s_wake_raised{false};
 // Guards both queues, the pool and every record's signalled flag.
 std::mutex s_lock;
 std::thread::id s_main_thread;
@@ -142,7 +138,6 @@ bool ZVNotifyInitialize()
     s_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (s_wake_fd < 0)
         return false;
-    s_wake_raised.store(false);
     s_shut_down = false;
     s_main_thread = std::this_thread::get_id();
     s_initialised = true;
@@ -258,8 +253,6 @@ void ZVNotifyWake()
 {
     if (s_wake_fd < 0)
         return;
-    if (s_wake_raised.exchange(true))
-        return;
     uint64_t t_one = 1;
     while (write(s_wake_fd, &t_one, sizeof(t_one)) < 0 && errno == EINTR)
         ;
@@ -269,19 +262,9 @@ void ZVNotifyResetWake()
 {
     if (s_wake_fd < 0)
         return;
-    // Lowered before the read, so that a wake after the read writes again. One that came between the two
-    // may have had its write taken by the read: the event is signalled again for it (at worst a wait
-    // passes once for nothing).
-    s_wake_raised.store(false);
     uint64_t t_count;
     while (read(s_wake_fd, &t_count, sizeof(t_count)) < 0 && errno == EINTR)
         ;
-    if (s_wake_raised.load())
-    {
-        uint64_t t_one = 1;
-        while (write(s_wake_fd, &t_one, sizeof(t_one)) < 0 && errno == EINTR)
-            ;
-    }
 }
 
 bool ZVNotifyHasPending()

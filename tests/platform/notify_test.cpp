@@ -18,34 +18,8 @@ bool Readable(int p_fd)
     return poll(&t_poll, 1, 0) == 1 && (t_poll.revents & POLLIN) != 0;
 }
 
-// Wakes that come before the reset (a click posts three engine events) write the event once; after a reset
-// the next wake writes it again.
-TEST(NotifyTest, WakesBeforeAResetSignalTheEventOnceAndAWakeAfterItSignalsAgain)
-{
-    ASSERT_TRUE(ZVNotifyInitialize());
-    int t_fd = ZVNotifyGetWakeDescriptor();
-    ASSERT_GE(t_fd, 0);
-    ZVNotifyResetWake();
-    EXPECT_FALSE(Readable(t_fd));
-    ZVNotifyWake();
-    ZVNotifyWake();
-    ZVNotifyWake();
-    ASSERT_TRUE(Readable(t_fd));
-    // The event's count tells how many writes it had.
-    uint64_t t_count = 0;
-    ASSERT_EQ(read(t_fd, &t_count, sizeof(t_count)), ssize_t(sizeof(t_count)));
-    EXPECT_EQ(t_count, 1u);
-    ZVNotifyResetWake();
-    EXPECT_FALSE(Readable(t_fd));
-    ZVNotifyWake();
-    EXPECT_TRUE(Readable(t_fd)) << "a wake after the reset was taken as standing";
-    ZVNotifyResetWake();
-    EXPECT_FALSE(Readable(t_fd));
-    ZVNotifyFinalize();
-}
-
 // A wake from another thread that lands while the main thread resets the event is consumed by the reset or
-// leaves the event signalled; it never leaves a standing mark that makes the next wake write nothing.
+// leaves the event signalled; the next wake always signals it.
 TEST(NotifyTest, AWakeRacingAResetNeverSilencesTheNextWake)
 {
     ASSERT_TRUE(ZVNotifyInitialize());
