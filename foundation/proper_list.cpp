@@ -1,5 +1,5 @@
-// Proper lists: an exact-size array of retained values, shared copy-on-write between a mutable list and its
-// immutable copies.
+// Proper lists: an array of retained values with room to grow, shared copy-on-write between a mutable list
+// and its immutable copies.
 #include "foundation/proper_list.h"
 
 #include <algorithm>
@@ -64,22 +64,68 @@ static void ZVProperListReleaseValues(ZVValueRef *p_values, uint32_t p_count)
         ZVValueRelease(p_values[i]);
 }
 
-// Resizes the element array to exactly count slots (null for none); on failure it stays as it was.
-static bool ZVProperListResizeElements(ZVProperListRef p_list, uint32_t p_count)
+// Sets the element array to exactly capacity slots (null for none); on failure it stays as it was.
+static bool ZVProperListSetCapacity(ZVProperListRef p_list, uint32_t p_capacity)
 {
-    if (p_count == 0)
+    if (p_capacity == 0)
     {
         ZVMemoryDeallocate(p_list->elements);
         p_list->elements = nullptr;
+        p_list->capacity = 0;
         return true;
     }
     ZVValueRef *t_elements;
-    size_t t_size = size_t(p_count) * sizeof(ZVValueRef);
+    size_t t_size = size_t(p_capacity) * sizeof(ZVValueRef);
     if (p_list->elements == nullptr ? !ZVMemoryAllocate(t_size, t_elements)
                                     : !ZVMemoryReallocate(p_list->elements, t_size, t_elements))
         return false;
     p_list->elements = t_elements;
+    p_list->capacity = p_capacity;
     return true;
+}
+
+// Room for at least count elements. The array grows by half again (never to fewer than four slots) so that
+// a run of pushes costs a constant per element rather than a reallocation each.
+static bool ZVProperListReserve(ZVProperListRef p_list, uint32_t p_count)
+{
+    if (p_count <= p_list->capacity)
+        return true;
+    uint64_t t_grown = uint64_t(p_list->capacity) + p_list->capacity / 2;
+    if (t_grown < p_count)
+        t_grown = p_count;
+    if (t_grown < 4)
+        t_grown = 4;
+    if (t_grown > UINT32_MAX)
+        t_grown = UINT32_MAX;
+    return ZVProperListSetCapacity(p_list, uint32_t(t_grown));
+}
+
+// Shrinks the array to the capacity; a refusal keeps it as it was and leaves no new error behind, since the
+// caller's operation still succeeds.
+static void ZVProperListShrink(ZVProperListRef p_list, uint32_t p_capacity)
+{
+    bool t_was_pending = ZVErrorIsPending();
+    if (!ZVProperListSetCapacity(p_list, p_capacity) && !t_was_pending)
+        ZVErrorReset();
+}
+
+// After removals: an emptied list gives its array back, and one down to a quarter of its room keeps half as
+// much again as its length, so that memory stays within a small multiple of the length while alternating
+// pops and pushes never reallocate at every step. A failed shrink keeps the larger array, which is harmless.
+static void ZVProperListTrimAfterRemoval(ZVProperListRef p_list)
+{
+    uint32_t t_length = p_list->length;
+    if (t_length == 0)
+        ZVProperListSetCapacity(p_list, 0);
+    else if (t_length < p_list->capacity / 4)
+        ZVProperListShrink(p_list, t_length + t_length / 2);
+}
+
+// Gives back the spare room of a list that will not grow again (it is immutable).
+static void ZVProperListTrimToLength(ZVProperListRef p_list)
+{
+    if (p_list->capacity > p_list->length)
+        ZVProperListShrink(p_list, p_list->length);
 }
 
 // ---- Sharing.
@@ -117,10 +163,13 @@ static bool ZVProperListShare(ZVProperListRef p_list)
     {
         if (!ZVProperListCreateRecord(0, t_target))
             return false;
+        // The spare room goes too: when the copy is let go first, the list takes its array back whole.
         t_target->elements = p_list->elements;
         t_target->length = p_list->length;
+        t_target->capacity = p_list->capacity;
     }
     p_list->length = 0;
+    p_list->capacity = 0;
     p_list->target = t_target;
     p_list->flags |= kZVProperListFlagIndirect;
     return true;
@@ -137,22 +186,37 @@ static bool ZVProperListResolve(ZVProperListRef p_list)
     {
         p_list->elements = t_target->elements;
         p_list->length = t_target->length;
+        p_list->capacity = t_target->capacity;
         t_target->elements = nullptr;
         t_target->length = 0;
+        t_target->capacity = 0;
     }
     else
     {
+        uint32_t t_length = t_target->length;
         ZVValueRef *t_elements = nullptr;
-        if (t_target->length != 0)
+        if (t_length != 0)
         {
-            if (!ZVMemoryAllocateCopy(t_target->elements, size_t(t_target->length) * sizeof(ZVValueRef),
-                                      t_elements))
+            if (!ZVMemoryAllocateCopy(t_target->elements, size_t(t_length) * sizeof(ZVValueRef), t_elements))
                 return false;
-            for (uint32_t i = 0; i < t_target->length; i++)
+            for (uint32_t i = 0; i < t_length; i++)
                 ZVValueRetain(t_elements[i]);
         }
-        p_list->elements = t_elements;
-        p_list->length = t_target->length;
+        if (t_target->capacity > t_length && (t_target->flags & kZVValueFlagInterned) == 0)
+        {
+            // The target holds the array (with its spare room) this list had before it was copied: take it
+            // back, leaving the target the exact copy, which is all an immutable list needs.
+            p_list->elements = t_target->elements;
+            p_list->capacity = t_target->capacity;
+            t_target->elements = t_elements;
+            t_target->capacity = t_length;
+        }
+        else
+        {
+            p_list->elements = t_elements;
+            p_list->capacity = t_length;
+        }
+        p_list->length = t_length;
     }
     p_list->flags &= ~kZVProperListFlagIndirect;
     ZVValueRelease(t_target);
@@ -187,6 +251,7 @@ bool ZVProperListCreate(const ZVValueRef *p_values, uint32_t p_count, ZVProperLi
         ZVValueRetain(t_values[i]);
     t_list->elements = t_values;
     t_list->length = p_count;
+    t_list->capacity = p_count;
     r_list = t_list;
     return true;
 }
@@ -209,6 +274,7 @@ bool ZVProperListCreateWithValuesAndRelease(ZVValueRef *p_values, uint32_t p_cou
         return false;
     t_list->elements = p_values;
     t_list->length = p_count;
+    t_list->capacity = p_count;
     r_list = t_list;
     return true;
 }
@@ -313,6 +379,7 @@ bool ZVProperListCopyAndRelease(ZVProperListRef p_list, ZVProperListRef &r_copy)
     {
         if (!ZVProperListMakeElementsImmutable(p_list))
             return false;
+        ZVProperListTrimToLength(p_list);
         p_list->flags &= ~kZVProperListFlagMutable;
         r_copy = p_list;
         return true;
@@ -638,7 +705,7 @@ bool ZVProperListInsertElements(ZVProperListRef p_list, const ZVValueRef *p_valu
         p_values = t_copy;
     }
 
-    bool t_success = ZVProperListResizeElements(p_list, t_length + p_count);
+    bool t_success = ZVProperListReserve(p_list, t_length + p_count);
     if (t_success)
     {
         ZVValueRef *t_elements = p_list->elements;
@@ -663,6 +730,14 @@ bool ZVProperListPushElementOntoFront(ZVProperListRef p_list, ZVValueRef p_value
 
 bool ZVProperListPushElementOntoBack(ZVProperListRef p_list, ZVValueRef p_value)
 {
+    // A direct mutable list with room, the usual case of a run of pushes, needs none of the insertion's
+    // checks: no copy to resolve, no overlap, nothing to move.
+    if ((p_list->flags & (kZVProperListFlagMutable | kZVProperListFlagIndirect)) == kZVProperListFlagMutable &&
+        p_list->length < p_list->capacity)
+    {
+        p_list->elements[p_list->length++] = ZVValueRetainInPlace(p_value);
+        return true;
+    }
     return ZVProperListInsertElements(p_list, &p_value, 1, UINT32_MAX);
 }
 
@@ -710,8 +785,7 @@ bool ZVProperListRemoveElements(ZVProperListRef p_list, uint32_t p_start, uint32
     std::rotate(t_elements + t_start, t_elements + t_end, t_elements + t_length);
     p_list->length = t_length - t_removed;
     ZVProperListReleaseValues(t_elements + p_list->length, t_removed);
-    // A failed shrink keeps the larger array, which is harmless.
-    ZVProperListResizeElements(p_list, p_list->length);
+    ZVProperListTrimAfterRemoval(p_list);
     return true;
 }
 
@@ -730,7 +804,7 @@ static bool ZVProperListTakeElement(ZVProperListRef p_list, uint32_t p_index, ZV
     r_value = t_elements[p_index];
     memmove(t_elements + p_index, t_elements + p_index + 1, size_t(t_length - p_index - 1) * sizeof(ZVValueRef));
     p_list->length = t_length - 1;
-    ZVProperListResizeElements(p_list, t_length - 1);
+    ZVProperListTrimAfterRemoval(p_list);
     return true;
 }
 
@@ -819,7 +893,11 @@ static void ZVProperListDestroyOp(ZVValueRef p_value)
     ZVProperListRef t_list = static_cast<ZVProperListRef>(p_value);
     if (ZVProperListIsIndirect(t_list))
     {
-        ZVValueRelease(t_list->target);
+        // The target may hold this list's spare room; while others keep it, no list will take the room back.
+        ZVProperListRef t_target = t_list->target;
+        if (t_target->references > 1)
+            ZVProperListTrimToLength(t_target);
+        ZVValueRelease(t_target);
         return;
     }
     ZVProperListReleaseValues(t_list->elements, t_list->length);

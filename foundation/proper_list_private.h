@@ -10,14 +10,17 @@ constexpr uint32_t kZVProperListFlagIndirect = 1u << 1;
 
 struct __ZVProperList : __ZVValue
 {
-    // Exactly length slots, each retained; while indirect, the list holding the contents (retained).
+    // Capacity slots, the first length of them retained; while indirect, the list holding the contents
+    // (retained).
     union
     {
         ZVValueRef *elements;
         __ZVProperList *target;
     };
-    // Unused while indirect: the target's length is the list's.
+    // Both unused while indirect: the target's are the list's. The capacity travels with the element array
+    // wherever it moves, and is 0 exactly when there is no array.
     uint32_t length;
+    uint32_t capacity;
 };
 
 bool ZVProperListInitialize();

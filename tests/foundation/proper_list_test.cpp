@@ -1,4 +1,5 @@
-// Proper lists: copy-on-write sharing, edits (also from the list itself), searches, sorts, conversions.
+// Proper lists: copy-on-write sharing, edits (also from the list itself), the room kept for growth, searches,
+// sorts, conversions.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -382,5 +383,165 @@ TEST(ProperListTest, MapAndApplyStopAtTheFirstFailure)
     int t_count = 0;
     EXPECT_FALSE(ZVProperListApply(t_list, CountBelowThree, &t_count));
     EXPECT_EQ(t_count, 2);
+}
+
+// ---- The spare room kept past a list's elements.
+
+void Push(ZVProperListRef p_list, int32_t p_value)
+{
+    ZVAutoRelease<ZVValueRef> t_number(Number(p_value));
+    ASSERT_TRUE(ZVProperListPushElementOntoBack(p_list, t_number));
+}
+
+// A mutable list of 1..5 with room left over, so that the next push fills a slot the copies could see.
+ZVProperListRef Roomy()
+{
+    ZVProperListRef t_list = Numbers({1, 2, 3, 4, 5}, true);
+    EXPECT_GT(t_list->capacity, t_list->length);
+    return t_list;
+}
+
+// Each way of taking an immutable copy of a list with room: pushes onto the list afterwards, the copy let go
+// or kept, never reach the copy.
+TEST(ProperListTest, PushesAfterACopyNeverReachTheCopy)
+{
+    struct Case
+    {
+        const char *what;
+        bool (*copy)(ZVProperListRef, ZVProperListRef &);
+    };
+    const Case t_cases[] = {
+        {"copy", ZVProperListCopy},
+        {"whole sublist", [](ZVProperListRef p_list, ZVProperListRef &r_copy) {
+             return ZVProperListCopySublist(p_list, 0, UINT32_MAX, r_copy);
+         }},
+        {"copy of a mutable copy", [](ZVProperListRef p_list, ZVProperListRef &r_copy) {
+             ZVAutoRelease<ZVProperListRef> t_mutable;
+             return ZVProperListMutableCopy(p_list, t_mutable.Out()) && ZVProperListCopy(t_mutable, r_copy);
+         }},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(t_case.what);
+        ZVAutoRelease<ZVProperListRef> t_list(Roomy());
+        ZVAutoRelease<ZVProperListRef> t_first, t_second;
+        ASSERT_TRUE(t_case.copy(t_list, t_first.Out()));
+        Push(t_list, 6);
+        ASSERT_TRUE(t_case.copy(t_list, t_second.Out()));
+        Push(t_list, 7);
+        Push(t_list, 8);
+        EXPECT_EQ(Integers(t_first), Ints({1, 2, 3, 4, 5}));
+        EXPECT_EQ(Integers(t_second), Ints({1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(Integers(t_list), Ints({1, 2, 3, 4, 5, 6, 7, 8}));
+        // An immutable copy kept by others holds no spare room.
+        EXPECT_EQ(t_first.Get()->capacity, t_first.Get()->length);
+        EXPECT_EQ(t_second.Get()->capacity, t_second.Get()->length);
+    }
+}
+
+TEST(ProperListTest, TwoMutableCopiesOfOneListGrowApart)
+{
+    ZVAutoRelease<ZVProperListRef> t_list(Roomy());
+    ZVAutoRelease<ZVProperListRef> t_frozen;
+    ASSERT_TRUE(ZVProperListCopy(t_list, t_frozen.Out()));
+    ZVAutoRelease<ZVProperListRef> t_other;
+    ASSERT_TRUE(ZVProperListMutableCopy(t_list, t_other.Out()));
+    Push(t_list, 6);
+    Push(t_other, 7);
+    Push(t_other, 8);
+    EXPECT_EQ(Integers(t_list), Ints({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Integers(t_other), Ints({1, 2, 3, 4, 5, 7, 8}));
+    EXPECT_EQ(Integers(t_frozen), Ints({1, 2, 3, 4, 5}));
+}
+
+TEST(ProperListTest, AListMadeImmutableKeepsNoRoomAndGrowsAgainWhenThawed)
+{
+    ZVProperListRef t_list = Roomy();
+    ASSERT_TRUE(ZVProperListCopyAndRelease(t_list, t_list));
+    EXPECT_EQ(t_list->capacity, 5u);
+    ZVAutoRelease<ZVValueRef> t_six(Number(6));
+    EXPECT_FALSE(ZVProperListPushElementOntoBack(t_list, t_six));
+    EXPECT_EQ(Integers(t_list), Ints({1, 2, 3, 4, 5}));
+
+    // Held twice, it stays as it is while a mutable copy grows.
+    ZVAutoRelease<ZVProperListRef> t_kept;
+    ASSERT_TRUE(ZVProperListCopy(t_list, t_kept.Out()));
+    ZVProperListRef t_thawed = nullptr;
+    ASSERT_TRUE(ZVProperListMutableCopyAndRelease(t_list, t_thawed));
+    Push(t_thawed, 6);
+    EXPECT_EQ(Integers(t_kept), Ints({1, 2, 3, 4, 5}));
+    EXPECT_EQ(Integers(t_thawed), Ints({1, 2, 3, 4, 5, 6}));
+    ZVValueRelease(t_thawed);
+}
+
+// Letting go of a mutable list whose copy is still held trims the copy: nothing will take its room back.
+TEST(ProperListTest, TheLastMutableHolderLeavingTrimsTheSharedElements)
+{
+    ZVProperListRef t_list = Roomy();
+    ZVAutoRelease<ZVProperListRef> t_copy;
+    ASSERT_TRUE(ZVProperListCopy(t_list, t_copy.Out()));
+    EXPECT_GT(t_copy.Get()->capacity, t_copy.Get()->length);
+    ZVValueRelease(t_list);
+    EXPECT_EQ(t_copy.Get()->capacity, 5u);
+    EXPECT_EQ(Integers(t_copy), Ints({1, 2, 3, 4, 5}));
+}
+
+TEST(ProperListTest, ElementsTakenFromAListWithRoomStayWithTheTaker)
+{
+    ZVAutoRelease<ZVProperListRef> t_source(Roomy());
+    ZVAutoRelease<ZVProperListRef> t_taker(Numbers({0}, true));
+    ASSERT_TRUE(ZVProperListAppendList(t_taker, t_source));
+    Push(t_source, 6);
+    Push(t_taker, 9);
+    EXPECT_EQ(Integers(t_taker), Ints({0, 1, 2, 3, 4, 5, 9}));
+    EXPECT_EQ(Integers(t_source), Ints({1, 2, 3, 4, 5, 6}));
+
+    // Taken from its own slots into the room at its front, the array not moving under the copy.
+    ZVAutoRelease<ZVProperListRef> t_own(Numbers({7, 8, 9, 10, 11}, true));
+    ASSERT_TRUE(ZVProperListRemoveElement(t_own, 4));
+    ASSERT_GE(t_own.Get()->capacity, 6u);
+    ASSERT_TRUE(ZVProperListInsertElements(t_own, t_own.Get()->elements + 1, 2, 0));
+    EXPECT_EQ(Integers(t_own), Ints({8, 9, 7, 8, 9, 10}));
+}
+
+TEST(ProperListTest, RemovalsGiveRoomBackAndPushesRefillIt)
+{
+    ZVAutoRelease<ZVProperListRef> t_list;
+    ASSERT_TRUE(ZVProperListCreateMutable(t_list.Out()));
+    Ints t_expected;
+    for (int32_t i = 0; i < 10000; i++)
+    {
+        Push(t_list, i);
+        t_expected.push_back(i);
+    }
+    // Removed down to a few, the room stays a small multiple of the length.
+    ASSERT_TRUE(ZVProperListRemoveElements(t_list, 10, 9985));
+    t_expected.erase(t_expected.begin() + 10, t_expected.begin() + 9995);
+    EXPECT_EQ(Integers(t_list), t_expected);
+    EXPECT_LE(t_list.Get()->capacity, 4 * t_list.Get()->length);
+    for (int32_t i = 0; i < 20; i++)
+    {
+        Push(t_list, -i);
+        t_expected.push_back(-i);
+    }
+    EXPECT_EQ(Integers(t_list), t_expected);
+
+    // Popped one at a time to empty, the room follows the length down.
+    ZVValueRef t_value = nullptr;
+    while (ZVProperListPopFront(t_list, t_value))
+    {
+        ZVValueRelease(t_value);
+        EXPECT_LE(t_list.Get()->capacity, 4 * t_list.Get()->length + 3);
+    }
+    EXPECT_EQ(t_list.Get()->elements, nullptr);
+
+    // Grown large again and cleared at once, it holds no array; then it grows as before.
+    for (int32_t i = 0; i < 10000; i++)
+        Push(t_list, i);
+    ASSERT_TRUE(ZVProperListRemoveElements(t_list, 0, UINT32_MAX));
+    EXPECT_EQ(t_list.Get()->capacity, 0u);
+    EXPECT_EQ(t_list.Get()->elements, nullptr);
+    Push(t_list, 42);
+    EXPECT_EQ(Integers(t_list), Ints({42}));
 }
 } // namespace
