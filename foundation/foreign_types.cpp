@@ -5,8 +5,8 @@
 // representation (uint64, uintsize, culong, ...) share them; describe differs per row.
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <sys/types.h>
 #include <utility>
 
@@ -95,7 +95,7 @@ struct PrimitiveRow
 using enum FormatArgument;
 
 // In registration order: each promoted type (uint32, sint32, double) is made before the types promoted to it.
-const PrimitiveRow kZVPrimitiveRows[] = {
+constexpr PrimitiveRow kZVPrimitiveRows[] = {
     {"uint32", &kZVUInt32TypeInfo, 4, kZVForeignPrimitiveTypeUInt32, Bridge::Number,
      "<foreign 32-bit unsigned integer %u>", UInt},
     {"sint32", &kZVSInt32TypeInfo, 4, kZVForeignPrimitiveTypeSInt32, Bridge::Number,
@@ -161,6 +161,18 @@ const PrimitiveRow kZVPrimitiveRows[] = {
      Int},
 };
 constexpr size_t kZVPrimitiveRowCount = sizeof(kZVPrimitiveRows) / sizeof(kZVPrimitiveRows[0]);
+
+// A primitive type's registered name: "__builtin__." and the row's name.
+constexpr char kPrimitivePrefix[] = "__builtin__.";
+constexpr size_t kPrimitiveNameSize = 32;
+static_assert(
+    [] {
+        for (const PrimitiveRow &t_row : kZVPrimitiveRows)
+            if (sizeof(kPrimitivePrefix) - 1 + std::string_view(t_row.name).size() > kPrimitiveNameSize)
+                return false;
+        return true;
+    }(),
+    "a primitive type's name is longer than its buffer");
 
 static_assert(sizeof(size_t) == 8 && sizeof(long) == 8 && sizeof(void *) == 8,
               "the 64-bit rows assume an LP64 host");
@@ -582,8 +594,12 @@ bool RegisterRow(size_t p_index)
     }
     PromotionOf(t_row.layout, t_descriptor.promoted_type, t_descriptor.promote);
 
-    char t_name[32];
-    int t_length = snprintf(t_name, sizeof(t_name), "__builtin__.%s", t_row.name);
+    // The prefix and the row's name joined directly: formatting them was a fifth of registering a type.
+    char t_name[kPrimitiveNameSize];
+    size_t t_length = strlen(t_row.name);
+    memcpy(t_name, kPrimitivePrefix, sizeof(kPrimitivePrefix) - 1);
+    memcpy(t_name + sizeof(kPrimitivePrefix) - 1, t_row.name, t_length);
+    t_length += sizeof(kPrimitivePrefix) - 1;
     ZVAutoRelease<ZVNameRef> t_type_name;
     return ZVNameCreateWithNativeChars(t_name, uint32_t(t_length), t_type_name.Out()) &&
            ZVNamedForeignTypeInfoCreate(t_type_name, &t_descriptor, *t_row.global);

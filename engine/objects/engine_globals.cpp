@@ -1,6 +1,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/external_services.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -245,6 +246,48 @@ bool ZVEngineImportEnvironment(char **p_envp, ZVArrayRef &r_array)
     return ZVArrayCopy(t_array, r_array);
 }
 
+// The environment the engine started with, until a script first needs its globals: its entries' texts stay
+// where they are (setting a variable later puts another entry in the list, it never rewrites one), so a copy
+// of the list keeps it as it was. Most runs never read it, and importing it was a tenth of start-up.
+static char **s_start_environment = nullptr;
+
+static void DropStartEnvironment()
+{
+    free(s_start_environment);
+    s_start_environment = nullptr;
+}
+
+static bool ImportStartEnvironment()
+{
+    bool t_ok = ZVEngineImportEnvironment(s_start_environment, g_engine.environment);
+    DropStartEnvironment();
+    return t_ok;
+}
+
+static bool DeferEnvironment(char **p_envp)
+{
+    DropStartEnvironment();
+    size_t t_count = 0;
+    if (p_envp != nullptr)
+        while (p_envp[t_count] != nullptr)
+            t_count++;
+    s_start_environment = static_cast<char **>(malloc((t_count + 1) * sizeof(char *)));
+    if (s_start_environment == nullptr)
+        return ZVErrorThrowOutOfMemory();
+    if (t_count != 0)
+        memcpy(s_start_environment, p_envp, t_count * sizeof(char *));
+    s_start_environment[t_count] = nullptr;
+    ZVVariableDeferEnvironment(ImportStartEnvironment);
+    return true;
+}
+
+ZVArrayRef ZVEngineGetEnvironment()
+{
+    if (!ZVVariableImportDeferredEnvironment())
+        return nullptr;
+    return g_engine.environment;
+}
+
 // "ZVNOFILES" set to anything but a text starting with "0" forbids every category.
 static bool EnvironmentForbidsFiles(char **p_envp)
 {
@@ -322,7 +365,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
     if (ZVVariableGetMessage() == nullptr || ZVEngineGetEachVariable() == nullptr)
         return false;
 
-    if (ZVModeImportsEnvironment() && !ZVEngineImportEnvironment(p_envp, g_engine.environment))
+    if (ZVModeImportsEnvironment() && !DeferEnvironment(p_envp))
         return false;
     if (EnvironmentForbidsFiles(p_envp))
     {
@@ -419,6 +462,9 @@ void ZVEngineFinalizeGlobals()
     ZVU_script_rings_clear();
 
     ReleaseSettingTexts(g);
+    // An environment never imported is dropped with the globals it would have made.
+    ZVVariableDeferEnvironment(nullptr);
+    DropStartEnvironment();
     ZVValueRef *t_values[] = {
         (ZVValueRef *)&g.command_name,
         (ZVValueRef *)&g.command_arguments,

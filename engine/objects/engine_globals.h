@@ -251,6 +251,9 @@ void ZVEngineFinalizeGlobals();
 // A new array of the environment's "name=value" entries (first occurrence wins), each with its "$name"
 // global unless the name cannot be one; entries without "=" come afterwards with empty values.
 bool ZVEngineImportEnvironment(char **p_envp, ZVArrayRef &r_array);
+// The environment the engine started with, by name, imported now if no global has needed it yet; null when
+// the import failed or the mode imports none.
+ZVArrayRef ZVEngineGetEnvironment();
 // Adds one entry; with p_make_global also the "$name" global, when the name can be one.
 bool ZVEngineAddEnvironmentEntry(ZVArrayRef p_array, ZVStringRef p_name, ZVStringRef p_value,
                                  bool p_make_global);

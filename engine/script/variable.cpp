@@ -85,8 +85,62 @@ bool ZVVariableCreateAnonymous(ZVVariable *&r_variable)
     return ZVVariableCreate(nullptr, r_variable);
 }
 
+static bool (*s_environment_import)() = nullptr;
+// The newest global when the import was deferred: the environment's globals go in front of it.
+static ZVVariable *s_environment_place = nullptr;
+
+void ZVVariableDeferEnvironment(bool (*p_import)())
+{
+    s_environment_import = p_import;
+    s_environment_place = s_globals;
+}
+
+bool ZVVariableImportDeferredEnvironment()
+{
+    bool (*t_import)() = s_environment_import;
+    if (t_import == nullptr)
+        return true;
+    s_environment_import = nullptr;
+    // The globals made since the deferral are set aside while the import runs, then put back in front.
+    ZVVariable *t_newer = nullptr;
+    ZVVariable *t_oldest_newer = nullptr;
+    if (s_globals != s_environment_place)
+    {
+        t_newer = s_globals;
+        for (t_oldest_newer = s_globals; t_oldest_newer->m_next != s_environment_place;
+             t_oldest_newer = t_oldest_newer->m_next)
+            ;
+        s_globals = s_environment_place;
+    }
+    s_environment_place = nullptr;
+    bool t_ok = t_import();
+    if (t_newer != nullptr)
+    {
+        t_oldest_newer->m_next = s_globals;
+        s_globals = t_newer;
+    }
+    return t_ok;
+}
+
+// A "$" name the environment can give: not "$" alone, nor a command-line argument's "$#", "$0", "$1", ...
+static bool NameMayComeFromEnvironment(ZVStringRef p_name)
+{
+    if (ZVStringGetLength(p_name) < 2 || ZVStringGetCharAtIndex(p_name, 0) != u'$')
+        return false;
+    unichar_t t_char = ZVStringGetCharAtIndex(p_name, 1);
+    return !(t_char == u'#' || (t_char >= u'0' && t_char <= u'9'));
+}
+
+// A failed import leaves its error thrown; the search goes on among the globals there are.
+static void ImportEnvironmentFor(ZVNameRef p_name)
+{
+    if (s_environment_import != nullptr && NameMayComeFromEnvironment(ZVNameGetString(p_name)))
+        ZVVariableImportDeferredEnvironment();
+}
+
 ZVVariable *ZVVariableFindGlobal(ZVNameRef p_name)
 {
+    ImportEnvironmentFor(p_name);
     for (ZVVariable *t_variable = s_globals; t_variable != nullptr; t_variable = t_variable->GetNext())
         if (ZVNameIsEqualToCaseless(t_variable->GetName(), p_name))
             return t_variable;
@@ -95,6 +149,9 @@ ZVVariable *ZVVariableFindGlobal(ZVNameRef p_name)
 
 ZVVariable *ZVVariableFindGlobalByCString(const char *p_name)
 {
+    if (s_environment_import != nullptr && p_name[0] == '$' && p_name[1] != '\0' && p_name[1] != '#' &&
+        !(p_name[1] >= '0' && p_name[1] <= '9'))
+        ZVVariableImportDeferredEnvironment();
     for (ZVVariable *t_variable = s_globals; t_variable != nullptr; t_variable = t_variable->GetNext())
         if (ZVStringIsEqualToCString(ZVNameGetString(t_variable->GetName()), p_name, kZVStringOptionCaseless))
             return t_variable;
@@ -103,6 +160,7 @@ ZVVariable *ZVVariableFindGlobalByCString(const char *p_name)
 
 ZVVariable *ZVVariableGetFirstGlobal()
 {
+    ZVVariableImportDeferredEnvironment();
     return s_globals;
 }
 
@@ -123,6 +181,9 @@ static bool NameIsEnvironment(ZVNameRef p_name)
 // environment at start-up.
 bool ZVVariable::LookupGlobal(ZVNameRef p_name, bool p_read_environment, ZVVariable *&r_variable)
 {
+    if (s_environment_import != nullptr && NameMayComeFromEnvironment(ZVNameGetString(p_name)) &&
+        !ZVVariableImportDeferredEnvironment())
+        return false;
     ZVVariable *t_found = ZVVariableFindGlobal(p_name);
     if (t_found != nullptr)
     {
@@ -160,6 +221,8 @@ bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable)
 
 void ZVVariableFinalizeGlobals()
 {
+    s_environment_import = nullptr;
+    s_environment_place = nullptr;
     while (s_globals != nullptr)
     {
         ZVVariable *t_next = s_globals->m_next;

@@ -251,6 +251,7 @@ class ZVVariable
     friend bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable);
     friend bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value);
     friend void ZVVariableFinalizeGlobals();
+    friend bool ZVVariableImportDeferredEnvironment();
 
     // The lookup of both: a new environment global reads its first value from the environment only when
     // p_read_environment is set (a caller that assigns it at once need not).
@@ -299,6 +300,12 @@ ZVVariable *ZVVariableFindGlobal(ZVNameRef p_name);
 ZVVariable *ZVVariableFindGlobalByCString(const char *p_name);
 // The newest global (the head of the list); follow GetNext for the others.
 ZVVariable *ZVVariableGetFirstGlobal();
+// The environment's "$" globals come in through p_import when a global first needs them (a "$" name that
+// can be an environment name looked up, or the list of globals read), placed among the globals as if they
+// had come in now, behind every global made later.
+void ZVVariableDeferEnvironment(bool (*p_import)());
+// Runs the deferred import now, if there is one; false when it failed.
+bool ZVVariableImportDeferredEnvironment();
 // Deletes every global. Only for shutting the engine down (and for tests).
 void ZVVariableFinalizeGlobals();
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/exec/exec_folders.h"
 #include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_globals.h"
@@ -266,7 +268,12 @@ class SecondStageTest : public ::testing::Test
     {
         m_env.assign(p_environment.begin(), p_environment.end());
         m_env.push_back(nullptr);
-        if (ZVEngineInitializeGlobals(p_argc, const_cast<char **>(p_argv), const_cast<char **>(m_env.data())))
+        return StartWithEnvironment(const_cast<char **>(m_env.data()), p_argc, p_argv);
+    }
+
+    bool StartWithEnvironment(char **p_envp, int p_argc = 0, const char **p_argv = nullptr)
+    {
+        if (ZVEngineInitializeGlobals(p_argc, const_cast<char **>(p_argv), p_envp))
             return true;
         // The test program carries no project capsule: the installer start-up, the last step, refuses it
         // after every step of the second stage before it has run.
@@ -282,7 +289,7 @@ TEST_F(SecondStageTest, TheEnvironmentKeepsTheFirstValueOfANameAndMakesItsDollar
 {
     ASSERT_TRUE(Start({"HOME=/home/first", "PATH=/bin", "HOME=/home/second", "9LIVES=cat", "#TAG=x", "BARE",
                        "PATH"}));
-    ZVArrayRef t_env = g_engine.environment;
+    ZVArrayRef t_env = ZVEngineGetEnvironment();
     ASSERT_NE(t_env, nullptr);
     EXPECT_EQ(Lookup(t_env, "HOME"), "/home/first");
     EXPECT_EQ(Lookup(t_env, "PATH"), "/bin");
@@ -293,6 +300,58 @@ TEST_F(SecondStageTest, TheEnvironmentKeepsTheFirstValueOfANameAndMakesItsDollar
     EXPECT_EQ(ZVArrayGetCount(t_env), 5u);
 
     EXPECT_EQ(DollarGlobals(), (std::map<std::string, std::string>{{"$HOME", "/home/first"}, {"$PATH", "/bin"}}));
+}
+
+// The globals' names, newest first, as "the globals" reads them.
+static std::vector<std::string> GlobalNamesInOrder()
+{
+    std::vector<std::string> t_names;
+    for (ZVVariable *t_variable = ZVVariableGetFirstGlobal(); t_variable != nullptr; t_variable = t_variable->GetNext())
+        t_names.push_back(ZVStringGetCString(ZVNameGetString(t_variable->GetName())));
+    return t_names;
+}
+
+// The environment comes in when a global first needs it, and what scripts see is what an import at start-up
+// gave: the start-up values, names matched without case, the "$" globals behind every global made later.
+TEST_F(SecondStageTest, TheEnvironmentComesInOnFirstUseAsIfAtStartUp)
+{
+    ASSERT_TRUE(Start({"HOME=/home/first", "Path=/a", "PATH=/b", "ZVT_X=1"}));
+    ZVVariable *t_plain;
+    ZVVariable *t_argument;
+    ASSERT_TRUE(ZVVariableLookupGlobal(ZVNAME("gPlain"), t_plain));
+    ASSERT_TRUE(ZVVariableLookupGlobal(ZVNAME("$1"), t_argument));
+    // "$path" is no name of the environment as it stands, but "Path" and "PATH" made one global, the last
+    // value winning.
+    ZVVariable *t_path;
+    ASSERT_TRUE(ZVVariableLookupGlobal(ZVNAME("$path"), t_path));
+    EXPECT_EQ(Text(t_path->GetValueRef()), "/b");
+    std::vector<std::string> t_names = GlobalNamesInOrder();
+    ASSERT_GE(t_names.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(t_names.begin(), t_names.begin() + 5),
+              (std::vector<std::string>{"$1", "gPlain", "$ZVT_X", "$Path", "$HOME"}));
+}
+
+TEST_F(SecondStageTest, TheEnvironmentIsTheOneTheEngineStartedWith)
+{
+    // The process's own list, which setting a variable rewrites in place.
+    setenv("ZVT_Y", "2", 1);
+    setenv("ZVT_Z", "3", 1);
+    ASSERT_TRUE(StartWithEnvironment(environ));
+    setenv("ZVT_Y", "changed", 1);
+    unsetenv("ZVT_Z");
+    // A global set before any is read keeps its new value; the entry keeps the first.
+    ZVAutoRelease<ZVStringRef> t_name, t_value;
+    ASSERT_TRUE(ZVStringCreateWithCString("$HOME", t_name.Out()) &&
+                ZVStringCreateWithCString("/elsewhere", t_value.Out()));
+    std::string t_home = getenv("HOME") != nullptr ? getenv("HOME") : "<absent>";
+    ASSERT_TRUE(ZVVariableLookupGlobalAndSet(t_name, t_value));
+    unsetenv("ZVT_Y");
+    std::map<std::string, std::string> t_globals = DollarGlobals();
+    EXPECT_EQ(t_globals["$HOME"], "/elsewhere");
+    EXPECT_EQ(t_globals["$ZVT_Y"], "2");
+    EXPECT_EQ(t_globals["$ZVT_Z"], "3");
+    EXPECT_EQ(Lookup(ZVEngineGetEnvironment(), "HOME"), t_home);
+    EXPECT_EQ(Lookup(ZVEngineGetEnvironment(), "ZVT_Y"), "2");
 }
 
 TEST_F(SecondStageTest, NoFilesSwitchesSecureModeOnUnlessItStartsWithZero)
@@ -354,9 +413,9 @@ TEST_F(SecondStageTest, EnvironmentNamesThatAreNotOneScriptTokenMakeNoDollarGlob
     // "?" continue a name).
     ASSERT_TRUE(Start({"_OK=1", "A-B=2", "TWO WORDS=3", "QUOTE\"=4", "X;Y=5", "Z9_x=6", "V1.2=7", "ASK?=8",
                        "C+D=9"}));
-    EXPECT_EQ(Lookup(g_engine.environment, "A-B"), "2");
-    EXPECT_EQ(Lookup(g_engine.environment, "TWO WORDS"), "3");
-    EXPECT_EQ(Lookup(g_engine.environment, "C+D"), "9");
+    EXPECT_EQ(Lookup(ZVEngineGetEnvironment(), "A-B"), "2");
+    EXPECT_EQ(Lookup(ZVEngineGetEnvironment(), "TWO WORDS"), "3");
+    EXPECT_EQ(Lookup(ZVEngineGetEnvironment(), "C+D"), "9");
     EXPECT_EQ(DollarGlobals(), (std::map<std::string, std::string>{
                                    {"$_OK", "1"}, {"$Z9_x", "6"}, {"$V1.2", "7"}, {"$ASK?", "8"}}));
 }
