@@ -47,6 +47,43 @@ TEST_F(LogicalFontTableTest, EqualFontsShareAnEntryAndOtherStylesGetTheirOwn)
     EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME("Times"), 9, 85, false, true), 3u);
 }
 
+TEST_F(LogicalFontTableTest, FindsAmongHundredsOfFontsMatchNamesCaselesslyAndGiveTheFirstEntry)
+{
+    for (uint16_t i = 0; i < 300; i++)
+    {
+        std::string t_name = "Font" + std::to_string(i % 100);
+        EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 85, true, true), i);
+    }
+    for (uint16_t i = 0; i < 300; i++)
+    {
+        std::string t_name = "FONT" + std::to_string(i % 100);
+        uint16_t t_index = 0;
+        ASSERT_TRUE(ZVLogicalFontTableFindEntry(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 85, true, t_index));
+        EXPECT_EQ(t_index, i);
+        EXPECT_FALSE(ZVLogicalFontTableFindEntry(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 85, false, t_index));
+        EXPECT_FALSE(ZVLogicalFontTableFindEntry(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 86, true, t_index));
+    }
+    EXPECT_EQ(ZVLogicalFontTableGetCount(), 300u);
+}
+
+TEST_F(LogicalFontTableTest, ATableReadWithAFontTwiceFindsItsFirstEntryAndAddsNothing)
+{
+    // Three entries: Arial 12 plain unicode, Times 9 plain, Arial 12 plain unicode again.
+    const uint8_t kBytes[] = {0,  3,   0, 12, 0,  85,  0,   13, 'A', 'r', 'i', 'a', 'l', ',', 'u', 'n', 'i', 'c',
+                              'o', 'd', 'e', 0,  9,   0,  85,  0,  5,   'T', 'i', 'm', 'e', 's', 0,   12,  0,   85,
+                              0,  13,  'A', 'r', 'i', 'a', 'l', ',', 'u', 'n', 'i', 'c', 'o', 'd', 'e'};
+    ZVStreamRef t_in = nullptr;
+    ASSERT_TRUE(ZVMemoryInputStreamCreate(kBytes, sizeof(kBytes), t_in));
+    ASSERT_EQ(ZVLogicalFontTableRead(t_in, 8100), kZVIOStatusNormal);
+    ZVValueRelease(t_in);
+    ASSERT_EQ(ZVLogicalFontTableGetCount(), 3u);
+    uint16_t t_index = 99;
+    ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("arial"), 12, 85, true, t_index));
+    EXPECT_EQ(t_index, 0);
+    EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME("Times"), 9, 85, false, false), 1u);
+    EXPECT_EQ(ZVLogicalFontTableGetCount(), 3u);
+}
+
 TEST_F(LogicalFontTableTest, AnIndexOutOfRangeGivesTheDefaultFont)
 {
     uint16_t t_index;
