@@ -243,7 +243,9 @@ ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extend
     if (!p_extended)
         t_flags &= ~kZVBlockFlagMetadata;
     t_flags &= ~kZVBlockFlagFlagged;
-    if ((t_flags & kZVBlockAttributeMask) != 0 && !EnsureAttributes())
+    // A set font bit on disk is an inherited value, which needs no record: the font branches below make one
+    // for the values the run has of its own, so that a plain run never makes and frees a record.
+    if ((t_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0 && !EnsureAttributes())
         return kZVIOStatusError;
     m_flags = t_flags;
     ZVBlockAttrs *a = m_attrs;
