@@ -30,6 +30,7 @@ static uint32_t s_hashed_count = 0;
 
 static constexpr uint16_t kZVLogicalFontUnicodeBit = 0x8000;
 static constexpr uint32_t kZVLogicalFontFirstSlotCount = 64;
+static constexpr uint32_t kZVLogicalFontWalkedCount = 8;
 
 void ZVLogicalFontTableClear()
 {
@@ -120,19 +121,20 @@ static bool s_find(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_u
 {
     if (s_count == 0)
         return false;
-    ZVNameRef t_key = s_key(p_name);
-    // Without memory for the hash the entries are walked.
-    if (!s_index_entries())
+    // A few entries (most stacks have one or two fonts) are walked, nearly always matching by the very
+    // name, as they are without memory for the hash.
+    if (s_count <= kZVLogicalFontWalkedCount || !s_index_entries())
     {
         for (uint32_t i = 0; i < s_count; i++)
-            if (s_matches(s_entries[i], t_key, p_size, p_style, p_unicode))
+            if (s_entries[i].size == p_size && s_entries[i].style == p_style && s_entries[i].unicode == p_unicode &&
+                (s_entries[i].name == p_name || s_key(s_entries[i].name) == s_key(p_name)))
             {
                 r_index = i;
                 return true;
             }
         return false;
     }
-    uint32_t t_slot = s_probe(t_key, p_size, p_style, p_unicode);
+    uint32_t t_slot = s_probe(s_key(p_name), p_size, p_style, p_unicode);
     if (s_slots[t_slot] == 0)
         return false;
     r_index = s_slots[t_slot] - 1;

@@ -68,20 +68,34 @@ TEST_F(LogicalFontTableTest, FindsAmongHundredsOfFontsMatchNamesCaselesslyAndGiv
 
 TEST_F(LogicalFontTableTest, ATableReadWithAFontTwiceFindsItsFirstEntryAndAddsNothing)
 {
-    // Three entries: Arial 12 plain unicode, Times 9 plain, Arial 12 plain unicode again.
-    const uint8_t kBytes[] = {0,  3,   0, 12, 0,  85,  0,   13, 'A', 'r', 'i', 'a', 'l', ',', 'u', 'n', 'i', 'c',
-                              'o', 'd', 'e', 0,  9,   0,  85,  0,  5,   'T', 'i', 'm', 'e', 's', 0,   12,  0,   85,
-                              0,  13,  'A', 'r', 'i', 'a', 'l', ',', 'u', 'n', 'i', 'c', 'o', 'd', 'e'};
-    ZVStreamRef t_in = nullptr;
-    ASSERT_TRUE(ZVMemoryInputStreamCreate(kBytes, sizeof(kBytes), t_in));
-    ASSERT_EQ(ZVLogicalFontTableRead(t_in, 8100), kZVIOStatusNormal);
-    ZVValueRelease(t_in);
-    ASSERT_EQ(ZVLogicalFontTableGetCount(), 3u);
-    uint16_t t_index = 99;
-    ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("arial"), 12, 85, true, t_index));
-    EXPECT_EQ(t_index, 0);
-    EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME("Times"), 9, 85, false, false), 1u);
-    EXPECT_EQ(ZVLogicalFontTableGetCount(), 3u);
+    // A few entries are walked and many hashed: both must give the first of two equal entries.
+    for (uint16_t t_count : {3, 40})
+    {
+        // Arial 12 unicode, then Times at sizes 1, 2, ..., then Arial 12 unicode again.
+        std::vector<uint8_t> t_bytes{uint8_t(t_count >> 8), uint8_t(t_count)};
+        auto t_entry = [&](uint16_t p_size, const std::string &p_name) {
+            for (uint16_t t_word : {p_size, uint16_t(85), uint16_t(p_name.size())})
+            {
+                t_bytes.push_back(uint8_t(t_word >> 8));
+                t_bytes.push_back(uint8_t(t_word));
+            }
+            t_bytes.insert(t_bytes.end(), p_name.begin(), p_name.end());
+        };
+        t_entry(12, "Arial,unicode");
+        for (uint16_t i = 1; i + 1 < t_count; i++)
+            t_entry(i, "Times");
+        t_entry(12, "Arial,unicode");
+        ZVStreamRef t_in = nullptr;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_bytes.data(), t_bytes.size(), t_in));
+        ASSERT_EQ(ZVLogicalFontTableRead(t_in, 8100), kZVIOStatusNormal);
+        ZVValueRelease(t_in);
+        ASSERT_EQ(ZVLogicalFontTableGetCount(), t_count);
+        uint16_t t_index = 99;
+        ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("arial"), 12, 85, true, t_index));
+        EXPECT_EQ(t_index, 0) << t_count;
+        EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME("Times"), 1, 85, false, false), 1u) << t_count;
+        EXPECT_EQ(ZVLogicalFontTableGetCount(), t_count);
+    }
 }
 
 TEST_F(LogicalFontTableTest, AnIndexOutOfRangeGivesTheDefaultFont)
