@@ -117,7 +117,8 @@ static bool s_index_entries()
 }
 
 // The index of the first entry that matches; false when there is none.
-static bool s_find(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode, uint32_t &r_index)
+[[gnu::always_inline]] static inline bool s_find(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
+                                               uint32_t &r_index)
 {
     if (s_count == 0)
         return false;
