@@ -20,7 +20,17 @@ static ZVLogicalFontEntry *s_entries = nullptr;
 static uint32_t s_count = 0;
 static uint32_t s_capacity = 0;
 
+// Finds go through a hash of the entries (open addressing, one more than the entry's index in each used
+// slot, at most half of them used), since a save finds the font of every run of every field. Entries come
+// into it lazily, in order, each only when no earlier one matches, so that a find gives the first match as a
+// walk of the entries would (a table read from a file may name a font twice).
+static uint32_t *s_slots = nullptr;
+static uint32_t s_slot_count = 0;
+static uint32_t s_hashed_count = 0;
+
 static constexpr uint16_t kZVLogicalFontUnicodeBit = 0x8000;
+static constexpr uint32_t kZVLogicalFontFirstSlotCount = 64;
+static constexpr uint32_t kZVLogicalFontWalkedCount = 8;
 
 void ZVLogicalFontTableClear()
 {
@@ -30,6 +40,10 @@ void ZVLogicalFontTableClear()
     s_entries = nullptr;
     s_count = 0;
     s_capacity = 0;
+    ZVMemoryDeleteArray(s_slots);
+    s_slots = nullptr;
+    s_slot_count = 0;
+    s_hashed_count = 0;
 }
 
 uint32_t ZVLogicalFontTableGetCount()
@@ -42,12 +56,90 @@ uint32_t ZVLogicalFontTableGetCapacity()
     return s_capacity;
 }
 
-static bool s_matches(const ZVLogicalFontEntry &p_entry, ZVNameRef p_name, uint16_t p_size, uint16_t p_style,
+// Names that are equal caselessly share their search key (which each of them keeps alive), so the key is
+// what an entry is matched and hashed by.
+static ZVNameRef s_key(ZVNameRef p_name)
+{
+    return p_name != nullptr ? ZVNameGetCaselessSearchKey(p_name) : nullptr;
+}
+
+static uint32_t s_hash(ZVNameRef p_key, uint16_t p_size, uint16_t p_style, bool p_unicode)
+{
+    uint64_t t_bits = uint64_t(reinterpret_cast<uintptr_t>(p_key)) ^ (uint64_t(p_size) << 47) ^
+                      (uint64_t(p_style) << 31) ^ (p_unicode ? 1u : 0u);
+    return uint32_t((t_bits * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+static bool s_matches(const ZVLogicalFontEntry &p_entry, ZVNameRef p_key, uint16_t p_size, uint16_t p_style,
                       bool p_unicode)
 {
-    // Every run of every field is looked up, nearly always by the very name of its entry.
     return p_entry.size == p_size && p_entry.style == p_style && p_entry.unicode == p_unicode &&
-           (p_entry.name == p_name || ZVNameIsEqualToCaseless(p_entry.name, p_name));
+           s_key(p_entry.name) == p_key;
+}
+
+// The slot holding the first entry that matches, or the empty slot where such an entry would go.
+static uint32_t s_probe(ZVNameRef p_key, uint16_t p_size, uint16_t p_style, bool p_unicode)
+{
+    uint32_t t_mask = s_slot_count - 1;
+    uint32_t t_slot = s_hash(p_key, p_size, p_style, p_unicode) & t_mask;
+    while (s_slots[t_slot] != 0 && !s_matches(s_entries[s_slots[t_slot] - 1], p_key, p_size, p_style, p_unicode))
+        t_slot = (t_slot + 1) & t_mask;
+    return t_slot;
+}
+
+// Brings every entry into the hash, growing it first when it would be more than half full. False when
+// memory runs out (the hash is then dropped, to be made again by the next find).
+static bool s_index_entries()
+{
+    if (s_hashed_count == s_count && s_slots != nullptr)
+        return true;
+    if (s_slots == nullptr || 2 * uint64_t(s_count) > s_slot_count)
+    {
+        uint32_t t_slot_count = s_slot_count != 0 ? s_slot_count : kZVLogicalFontFirstSlotCount;
+        while (2 * uint64_t(s_count) > t_slot_count)
+            t_slot_count *= 2;
+        ZVMemoryDeleteArray(s_slots);
+        s_slots = nullptr;
+        s_slot_count = 0;
+        s_hashed_count = 0;
+        if (!ZVMemoryNewArray(t_slot_count, s_slots))
+            return false;
+        s_slot_count = t_slot_count;
+    }
+    for (; s_hashed_count < s_count; s_hashed_count++)
+    {
+        const ZVLogicalFontEntry &t_entry = s_entries[s_hashed_count];
+        uint32_t t_slot = s_probe(s_key(t_entry.name), t_entry.size, t_entry.style, t_entry.unicode);
+        if (s_slots[t_slot] == 0)
+            s_slots[t_slot] = s_hashed_count + 1;
+    }
+    return true;
+}
+
+// The index of the first entry that matches; false when there is none.
+[[gnu::always_inline]] static inline bool s_find(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
+                                               uint32_t &r_index)
+{
+    if (s_count == 0)
+        return false;
+    // A few entries (most stacks have one or two fonts) are walked, nearly always matching by the very
+    // name, as they are without memory for the hash.
+    if (s_count <= kZVLogicalFontWalkedCount || !s_index_entries())
+    {
+        for (uint32_t i = 0; i < s_count; i++)
+            if (s_entries[i].size == p_size && s_entries[i].style == p_style && s_entries[i].unicode == p_unicode &&
+                (s_entries[i].name == p_name || s_key(s_entries[i].name) == s_key(p_name)))
+            {
+                r_index = i;
+                return true;
+            }
+        return false;
+    }
+    uint32_t t_slot = s_probe(s_key(p_name), p_size, p_style, p_unicode);
+    if (s_slots[t_slot] == 0)
+        return false;
+    r_index = s_slots[t_slot] - 1;
+    return true;
 }
 
 static bool s_append(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode)
@@ -74,9 +166,9 @@ static bool s_append(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p
 
 uint32_t ZVLogicalFontTableFind(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode, bool p_add)
 {
-    for (uint32_t i = 0; i < s_count; i++)
-        if (s_matches(s_entries[i], p_name, p_size, p_style, p_unicode))
-            return i;
+    uint32_t t_index;
+    if (s_find(p_name, p_size, p_style, p_unicode, t_index))
+        return t_index;
     if (p_add && s_append(p_name, p_size, p_style, p_unicode))
         return s_count - 1;
     if (!p_add)
@@ -84,15 +176,25 @@ uint32_t ZVLogicalFontTableFind(ZVNameRef p_name, uint16_t p_size, uint16_t p_st
     return s_count;
 }
 
+bool ZVLogicalFontTableFindEntry(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
+                                 uint16_t &r_index)
+{
+    uint32_t t_index;
+    if (!s_find(p_name, p_size, p_style, p_unicode, t_index))
+        return false;
+    r_index = uint16_t(t_index);
+    return true;
+}
+
 bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
                            uint16_t &r_index)
 {
-    for (uint32_t i = 0; i < s_count; i++)
-        if (s_matches(s_entries[i], p_name, p_size, p_style, p_unicode))
-        {
-            r_index = uint16_t(i);
-            return true;
-        }
+    uint32_t t_index;
+    if (s_find(p_name, p_size, p_style, p_unicode, t_index))
+    {
+        r_index = uint16_t(t_index);
+        return true;
+    }
     if (!s_append(p_name, p_size, p_style, p_unicode))
         return false;
     r_index = uint16_t(s_count - 1);
@@ -124,10 +226,13 @@ class ZVFontTableBuilder : public ZVObjectVisitor
     // Field text names its runs' fonts by index too.
     bool OnBlock(ZVBlock *p_block) override
     {
-        m_ok = ZVBlockAddFontToTable(p_block);
+        m_ok = ZVBlockAddFontToTable(p_block, m_fonts);
         return m_ok;
     }
     bool m_ok = true;
+    // Nothing changes while the table is built: each field's font is found once for all its runs, and
+    // runs of a field that have the same own font values find their entry once.
+    ZVBlockFontMemo m_fonts;
 };
 } // namespace
 

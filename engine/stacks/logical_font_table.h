@@ -35,6 +35,9 @@ bool ZVLogicalFontTableBuild(ZVObject *p_object);
 // (writers build the table from the same objects first, so their finds always hit). A failed append gives
 // the count before it.
 uint32_t ZVLogicalFontTableFind(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode, bool p_add);
+// The index of the first matching entry; false when none matches.
+bool ZVLogicalFontTableFindEntry(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
+                                 uint16_t &r_index);
 // The entry of an index (borrowed name); an index out of range gives the default font: "Helvetica",
 // style 85, size 14, not Unicode.
 void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry);

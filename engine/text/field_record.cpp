@@ -96,11 +96,12 @@ ZVIOStatus ZVCardContent::Save(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
                                     uint32_t(std::strlen(m_flat_text)), 1, true);
     if (m_paragraphs == nullptr)
         return kZVIOStatusNormal;
+    ZVBlockFontMemo t_fonts;
     ZVParagraph *t_paragraph = m_paragraphs;
     do
     {
         t_paragraph->SetOwner(static_cast<ZVField *>(p_owner));
-        ZV_TRY(t_paragraph->Save(p_stream, p_version));
+        ZV_TRY(t_paragraph->Save(p_stream, p_version, t_fonts));
         t_paragraph = t_paragraph->NextParagraph();
     } while (t_paragraph != m_paragraphs);
     return kZVIOStatusNormal;

@@ -27,6 +27,7 @@ class ZVObject;
 class ZVObjectVisitor;
 class ZVExecContext;
 struct ZVFieldParagraphStyle;
+struct ZVBlockFontMemo;
 struct ZVRectangle32;
 typedef uint16_t ZVTextStyle;
 
@@ -233,6 +234,8 @@ class ZVParagraph : public ZVListNode
 
     // ---- Stack files.
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version);
+    // The same, one of a walk over paragraphs whose run fonts the memo keeps.
+    ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_fonts);
     // The tag was read by the caller; p_with_attributes is tag 26. Reads the runs that follow and pushes
     // the first other byte back.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_with_attributes);

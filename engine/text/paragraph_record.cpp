@@ -314,6 +314,12 @@ uint32_t ZVParagraph::GetFileVersionHolding(uint32_t p_version)
 
 ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version)
 {
+    ZVBlockFontMemo t_fonts;
+    return Save(p_stream, p_version, t_fonts);
+}
+
+ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_fonts)
+{
     MergeRuns();
     ZVBlock *t_head = GetRuns();
     if (t_head == nullptr || m_text == nullptr)
@@ -367,7 +373,7 @@ ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version)
     ZVBlock *t_run = t_head;
     do
     {
-        ZV_TRY(t_run->Save(p_stream, p_version));
+        ZV_TRY(t_run->Save(p_stream, p_version, x_fonts));
         t_run = t_run->NextRun();
     } while (t_run != t_head);
     return kZVIOStatusNormal;

@@ -131,6 +131,19 @@ void ZVBlock::Close()
     m_font = nullptr;
 }
 
+// The font a run without its own takes from its field; text that no field holds takes the default font.
+static void s_field_font(const ZVObject *p_field, ZVNameRef &r_name, uint16_t &r_size, ZVTextStyle &r_style)
+{
+    if (p_field != nullptr)
+    {
+        ZVObjectGetFontAttributes(p_field, r_name, r_size, r_style);
+        return;
+    }
+    r_name = ZVNAME("Helvetica");
+    r_size = 14;
+    r_style = kZVTextStylePlain;
+}
+
 void ZVBlock::GetFontAttributes(const ZVNameRef *p_default_name, const uint16_t *p_default_size,
                                 const ZVTextStyle *p_default_style, ZVNameRef &r_name, uint16_t &r_size,
                                 ZVTextStyle &r_style) const
@@ -147,17 +160,8 @@ void ZVBlock::GetFontAttributes(const ZVNameRef *p_default_name, const uint16_t 
             r_style = p_default_style != nullptr ? *p_default_style : 0;
         }
         else
-        {
-            ZVObject *t_field = m_paragraph != nullptr ? ZVFieldAsObject(m_paragraph->GetOwner()) : nullptr;
-            if (t_field != nullptr)
-                ZVObjectGetFontAttributes(t_field, r_name, r_size, r_style);
-            else
-            {
-                r_name = ZVNAME("Helvetica");
-                r_size = 14;
-                r_style = kZVTextStylePlain;
-            }
-        }
+            s_field_font(m_paragraph != nullptr ? ZVFieldAsObject(m_paragraph->GetOwner()) : nullptr, r_name, r_size,
+                         r_style);
     }
     if (m_attrs != nullptr)
     {
@@ -168,6 +172,24 @@ void ZVBlock::GetFontAttributes(const ZVNameRef *p_default_name, const uint16_t 
         if (m_flags & kZVBlockFlagTextStyle)
             r_style = m_attrs->text_style;
     }
+}
+
+void ZVBlock::GetFontAttributes(ZVBlockFontMemo &x_memo, ZVNameRef &r_name, uint16_t &r_size,
+                                ZVTextStyle &r_style) const
+{
+    if ((m_flags & kZVBlockFontMask) == kZVBlockFontMask)
+    {
+        GetFontAttributes(nullptr, nullptr, nullptr, r_name, r_size, r_style);
+        return;
+    }
+    const ZVObject *t_field = m_paragraph != nullptr ? ZVFieldAsObject(m_paragraph->GetOwner()) : nullptr;
+    if (!x_memo.found || x_memo.field != t_field)
+    {
+        s_field_font(t_field, x_memo.name, x_memo.size, x_memo.style);
+        x_memo.field = t_field;
+        x_memo.found = true;
+    }
+    GetFontAttributes(&x_memo.name, &x_memo.size, &x_memo.style, r_name, r_size, r_style);
 }
 
 void ZVBlock::SelectFont(ZVFont *p_field_font)

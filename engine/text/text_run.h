@@ -54,6 +54,33 @@ constexpr ZVTextStyle kZVTextStyleLink = 0x4000;
 constexpr uint8_t kZVBlockTag = 13;
 constexpr uint8_t kZVBlockTagExtended = 27;
 
+// What a walk over many runs (a save, a font table being built) keeps of their fonts, valid while no
+// object's font changes and the logical font table only grows: the font of the field last met, which its
+// runs without fonts of their own take, and the table indices of the last few combinations of a run's own
+// font values and field. Keyed by the field, so one record serves the runs of several fields in turn.
+struct ZVBlockFontMemo
+{
+    struct Index
+    {
+        const ZVObject *field;
+        uint32_t own_flags; // the run's font bits
+        ZVNameRef name;     // its own values, null or 0 where it has none
+        uint16_t size;
+        ZVTextStyle style;
+        uint16_t index;
+    };
+    static constexpr uint32_t kIndexCount = 8;
+
+    bool found = false;
+    const ZVObject *field = nullptr;
+    ZVNameRef name = nullptr; // borrowed
+    uint16_t size = 0;
+    ZVTextStyle style = 0;
+    Index indices[kIndexCount];
+    uint32_t index_count = 0;
+    uint32_t next_index = 0;
+};
+
 struct ZVBlockAttrs
 {
     ZVColor *text_color = nullptr; // owned
@@ -200,6 +227,9 @@ class ZVBlock : public ZVListNode
     void GetFontAttributes(const ZVNameRef *p_default_name, const uint16_t *p_default_size,
                            const ZVTextStyle *p_default_style, ZVNameRef &r_name, uint16_t &r_size,
                            ZVTextStyle &r_style) const;
+    // The same, the field's font taken from (or first put into) the walk's memo.
+    void GetFontAttributes(ZVBlockFontMemo &x_memo, ZVNameRef &r_name, uint16_t &r_size,
+                           ZVTextStyle &r_style) const;
 
     // The run style record of the text walker and the formats.
     void ExportStyle(ZVFieldRunStyle &r_style) const;
@@ -213,6 +243,8 @@ class ZVBlock : public ZVListNode
 
     // ---- Stack files.
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version) const;
+    // The same, over runs whose fonts the caller's memo keeps.
+    ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo) const;
     // The tag (13 or 27) was read by the paragraph; p_extended is tag 27.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended);
     uint32_t GetMinimumFileVersion() const;
@@ -238,3 +270,4 @@ class ZVBlock : public ZVListNode
 // Adds the run's effective font to the logical font table, so that its record's index finds it (the table
 // builder calls it for every run). False when memory runs out.
 bool ZVBlockAddFontToTable(const ZVBlock *p_run);
+bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo);

@@ -11,6 +11,7 @@
 #include "engine/stacks/logical_font_table.h"
 #include "engine/objects/object_stream.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/paragraph_owner.h"
 #include "engine/text/text_run.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -50,27 +51,75 @@ static ZVIOStatus s_write_string(ZVStreamRef p_stream, ZVStringRef p_string, boo
     return ZVIOWriteStringForm(p_stream, p_string != nullptr ? p_string : kZVEmptyString, p_new_form, 2);
 }
 
-// The effective font of the run as the font table keys it (always with the unicode flag).
-static uint16_t s_font_index(const ZVBlock *p_run)
+// The index in the logical font table of the run's effective font (always with the unicode flag), from the
+// memo when the run's own font values and field were met before. With p_add a font the table lacks is added;
+// without, a miss gives what ZVLogicalFontTableFind gives and is not kept, as the table may still grow.
+static bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint16_t &r_index)
 {
+    ZVBlockFontMemo::Index t_key{};
+    const ZVParagraph *t_paragraph = p_run->GetParagraph();
+    t_key.field = t_paragraph != nullptr ? ZVFieldAsObject(t_paragraph->GetOwner()) : nullptr;
+    t_key.own_flags = p_run->GetFlags() & kZVBlockFontMask;
+    if (const ZVBlockAttrs *t_attrs = p_run->GetAttributes())
+    {
+        if (t_key.own_flags & kZVBlockFlagTextFont)
+            t_key.name = t_attrs->text_font;
+        if (t_key.own_flags & kZVBlockFlagTextSize)
+            t_key.size = t_attrs->text_size;
+        if (t_key.own_flags & kZVBlockFlagTextStyle)
+            t_key.style = t_attrs->text_style;
+    }
+    for (uint32_t i = 0; i < x_memo.index_count; i++)
+    {
+        const ZVBlockFontMemo::Index &t_known = x_memo.indices[i];
+        if (t_known.field == t_key.field && t_known.own_flags == t_key.own_flags && t_known.name == t_key.name &&
+            t_known.size == t_key.size && t_known.style == t_key.style)
+        {
+            r_index = t_known.index;
+            return true;
+        }
+    }
     ZVNameRef t_name;
     uint16_t t_size;
     ZVTextStyle t_style;
-    p_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
-    return uint16_t(ZVLogicalFontTableFind(t_name, t_size, t_style, true, false));
+    p_run->GetFontAttributes(x_memo, t_name, t_size, t_style);
+    if (p_add)
+    {
+        if (!ZVLogicalFontTableAdd(t_name, t_size, t_style, true, t_key.index))
+            return false;
+    }
+    else if (!ZVLogicalFontTableFindEntry(t_name, t_size, t_style, true, t_key.index))
+    {
+        r_index = uint16_t(ZVLogicalFontTableFind(t_name, t_size, t_style, true, false));
+        return true;
+    }
+    x_memo.indices[x_memo.next_index] = t_key;
+    x_memo.next_index = (x_memo.next_index + 1) % ZVBlockFontMemo::kIndexCount;
+    if (x_memo.index_count < ZVBlockFontMemo::kIndexCount)
+        x_memo.index_count += 1;
+    r_index = t_key.index;
+    return true;
+}
+
+bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo)
+{
+    uint16_t t_index;
+    return s_font_index(p_run, x_memo, true, t_index);
 }
 
 bool ZVBlockAddFontToTable(const ZVBlock *p_run)
 {
-    ZVNameRef t_name;
-    uint16_t t_size;
-    ZVTextStyle t_style;
-    p_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
-    uint16_t t_index;
-    return ZVLogicalFontTableAdd(t_name, t_size, t_style, true, t_index);
+    ZVBlockFontMemo t_memo;
+    return ZVBlockAddFontToTable(p_run, t_memo);
 }
 
 ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const
+{
+    ZVBlockFontMemo t_memo;
+    return Save(p_stream, p_version, t_memo);
+}
+
+ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo) const
 {
     bool t_new_form = p_version >= kZVStackFileVersion7000;
     bool t_extended = p_version >= kZVStackFileVersion5500 && (m_flags & kZVBlockFlagMetadata) != 0;
@@ -78,8 +127,7 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const
     uint32_t t_flags = m_flags & ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
     if (!t_extended)
         t_flags &= ~kZVBlockFlagMetadata;
-    bool t_native_text = m_paragraph != nullptr && ZVStringCanBeNative(m_paragraph->GetText());
-    if (!t_new_form && t_native_text)
+    if (!t_new_form && m_paragraph != nullptr && ZVStringCanBeNative(m_paragraph->GetText()))
         t_flags &= ~kZVBlockFlagUnicode;
     else
         t_flags |= kZVBlockFlagUnicode;
@@ -130,7 +178,11 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const
     }
     ZV_TRY(ZVIOWriteUInt32(p_stream, t_flags));
     if (t_index)
-        ZV_TRY(ZVIOWriteUInt16(p_stream, s_font_index(this)));
+    {
+        uint16_t t_font;
+        s_font_index(this, x_memo, false, t_font);
+        ZV_TRY(ZVIOWriteUInt16(p_stream, t_font));
+    }
     static const ZVColor kBlack = {0, 0, 0};
     if (t_flags & kZVBlockFlagTextColor)
         ZV_TRY(ZVIOWriteColor(p_stream, a->text_color != nullptr ? *a->text_color : kBlack));
@@ -191,7 +243,9 @@ ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extend
     if (!p_extended)
         t_flags &= ~kZVBlockFlagMetadata;
     t_flags &= ~kZVBlockFlagFlagged;
-    if ((t_flags & kZVBlockAttributeMask) != 0 && !EnsureAttributes())
+    // A set font bit on disk is an inherited value, which needs no record: the font branches below make one
+    // for the values the run has of its own, so that a plain run never makes and frees a record.
+    if ((t_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0 && !EnsureAttributes())
         return kZVIOStatusError;
     m_flags = t_flags;
     ZVBlockAttrs *a = m_attrs;

@@ -47,6 +47,57 @@ TEST_F(LogicalFontTableTest, EqualFontsShareAnEntryAndOtherStylesGetTheirOwn)
     EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME("Times"), 9, 85, false, true), 3u);
 }
 
+TEST_F(LogicalFontTableTest, FindsAmongHundredsOfFontsMatchNamesCaselesslyAndGiveTheFirstEntry)
+{
+    for (uint16_t i = 0; i < 300; i++)
+    {
+        std::string t_name = "Font" + std::to_string(i % 100);
+        EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 85, true, true), i);
+    }
+    for (uint16_t i = 0; i < 300; i++)
+    {
+        std::string t_name = "FONT" + std::to_string(i % 100);
+        uint16_t t_index = 0;
+        ASSERT_TRUE(ZVLogicalFontTableFindEntry(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 85, true, t_index));
+        EXPECT_EQ(t_index, i);
+        EXPECT_FALSE(ZVLogicalFontTableFindEntry(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 85, false, t_index));
+        EXPECT_FALSE(ZVLogicalFontTableFindEntry(ZVNAME(t_name.c_str()), uint16_t(10 + i / 100), 86, true, t_index));
+    }
+    EXPECT_EQ(ZVLogicalFontTableGetCount(), 300u);
+}
+
+TEST_F(LogicalFontTableTest, ATableReadWithAFontTwiceFindsItsFirstEntryAndAddsNothing)
+{
+    // A few entries are walked and many hashed: both must give the first of two equal entries.
+    for (uint16_t t_count : {3, 40})
+    {
+        // Arial 12 unicode, then Times at sizes 1, 2, ..., then Arial 12 unicode again.
+        std::vector<uint8_t> t_bytes{uint8_t(t_count >> 8), uint8_t(t_count)};
+        auto t_entry = [&](uint16_t p_size, const std::string &p_name) {
+            for (uint16_t t_word : {p_size, uint16_t(85), uint16_t(p_name.size())})
+            {
+                t_bytes.push_back(uint8_t(t_word >> 8));
+                t_bytes.push_back(uint8_t(t_word));
+            }
+            t_bytes.insert(t_bytes.end(), p_name.begin(), p_name.end());
+        };
+        t_entry(12, "Arial,unicode");
+        for (uint16_t i = 1; i + 1 < t_count; i++)
+            t_entry(i, "Times");
+        t_entry(12, "Arial,unicode");
+        ZVStreamRef t_in = nullptr;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_bytes.data(), t_bytes.size(), t_in));
+        ASSERT_EQ(ZVLogicalFontTableRead(t_in, 8100), kZVIOStatusNormal);
+        ZVValueRelease(t_in);
+        ASSERT_EQ(ZVLogicalFontTableGetCount(), t_count);
+        uint16_t t_index = 99;
+        ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("arial"), 12, 85, true, t_index));
+        EXPECT_EQ(t_index, 0) << t_count;
+        EXPECT_EQ(ZVLogicalFontTableFind(ZVNAME("Times"), 1, 85, false, false), 1u) << t_count;
+        EXPECT_EQ(ZVLogicalFontTableGetCount(), t_count);
+    }
+}
+
 TEST_F(LogicalFontTableTest, AnIndexOutOfRangeGivesTheDefaultFont)
 {
     uint16_t t_index;

@@ -8,11 +8,14 @@
 #include "engine/controls/control_kinds.h"
 #include "engine/controls/group.h"
 #include "engine/objects/custom_properties.h"
+#include "engine/objects/object_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/object_pickle.h"
 #include "engine/objects/object_stream.h"
+#include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/text/field.h"
+#include "engine/text/field_html.h"
 #include "engine/text/paragraph.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -449,4 +452,63 @@ TEST_F(FieldRecordTest, AScrollingFieldKeepsItsEmbeddedScrollbarThroughARecord)
     ZVField t_copy(t_read);
     ASSERT_NE(t_copy.GetVScrollbar(), nullptr);
     EXPECT_NE(t_copy.GetVScrollbar(), t_read.GetVScrollbar());
+}
+
+// A save finds every run's font once per field and combination of the run's own values; runs of two fields
+// with different fonts and the same own style must still each name their own field's font.
+TEST_F(FieldRecordTest, RunsWithTheSameOwnStyleInFieldsOfDifferentFontsNameTheirOwnFieldsFont)
+{
+    ZVStack *t_stack = ZVStackCreate();
+    t_stack->SetNameFromCString("Fonts");
+    AddCards(t_stack, 1);
+    ZVCard *t_card = CardAt(t_stack, 0);
+    const char kHTML[] = "<p>plain <b>bold</b> plain <i>italic</i> <font face=\"Symbol\">own</font> <b>bold</b></p>"
+                         "<p><b>bold</b> again</p>";
+    std::vector<ZVField *> t_fields;
+    for (const auto &[t_font, t_size] : {std::pair<const char *, uint16_t>{"Courier", 10}, {"Times", 20}})
+    {
+        ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+        t_field->SetNameFromCString(t_font);
+        t_field->SetId(t_stack->NewObjectId());
+        t_card->AddControl(t_field);
+        ASSERT_TRUE(ZVObjectSetFontAttributesMasked(t_field, kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize,
+                                                    ZVNAME(t_font), 0, t_size));
+        ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, kHTML, uint32_t(std::strlen(kHTML)), false);
+        ASSERT_NE(t_ring, nullptr);
+        ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
+        t_fields.push_back(t_field);
+    }
+    Bytes t_file = Written([&](ZVStreamRef p_stream) {
+        ZVAutoRelease<ZVStringRef> t_message;
+        return ZVStackFileWriteBinaryStack(p_stream, t_stack, 8100, t_message.Out());
+    });
+
+    // The table a save builds holds every run's font; each paragraph written alone finds them afresh.
+    ASSERT_TRUE(ZVLogicalFontTableBuild(t_stack));
+    for (ZVField *t_field : t_fields)
+    {
+        ZVParagraph *t_first = t_field->GetParagraphs(t_card->GetId());
+        ASSERT_NE(t_first, nullptr);
+        ZVParagraph *t_paragraph = t_first;
+        do
+        {
+            ZVBlock *t_run = t_paragraph->GetRuns();
+            do
+            {
+                ZVNameRef t_name;
+                uint16_t t_size, t_index;
+                ZVTextStyle t_style;
+                t_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
+                EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, true, t_index))
+                    << Text(ZVNameGetString(t_name)) << " " << t_size << " " << t_style;
+                t_run = t_run->NextRun();
+            } while (t_run != t_paragraph->GetRuns());
+            Bytes t_alone = Written([&](ZVStreamRef p_stream) { return t_paragraph->Save(p_stream, 8100); });
+            EXPECT_NE(std::search(t_file.begin(), t_file.end(), t_alone.begin(), t_alone.end()), t_file.end())
+                << Text(ZVNameGetString(t_field->GetName())) << ": " << Text(t_paragraph->GetText());
+            t_paragraph = t_paragraph->NextParagraph();
+        } while (t_paragraph != t_first);
+    }
+    ZVLogicalFontTableClear();
+    delete t_stack;
 }
