@@ -7,7 +7,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include "bench/support/bench_font_file.h"
 #include <png.h>
 
 #include <fstream>
@@ -84,20 +84,12 @@ const std::vector<char> &DejaVuSansBytes()
     if (s_read)
         return s_bytes;
     s_read = true;
-    FcPattern *t_pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("DejaVu Sans"));
-    FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
-    FcDefaultSubstitute(t_pattern);
-    FcResult t_result;
-    FcPattern *t_match = FcFontMatch(nullptr, t_pattern, &t_result);
-    FcChar8 *t_file = nullptr;
-    if (t_match != nullptr && FcPatternGetString(t_match, FC_FILE, 0, &t_file) == FcResultMatch)
+    std::string t_file = BenchFontFileOf("DejaVu Sans");
+    if (!t_file.empty())
     {
-        std::ifstream t_in(reinterpret_cast<const char *>(t_file), std::ios::binary);
+        std::ifstream t_in(t_file, std::ios::binary);
         s_bytes.assign(std::istreambuf_iterator<char>(t_in), std::istreambuf_iterator<char>());
     }
-    if (t_match != nullptr)
-        FcPatternDestroy(t_match);
-    FcPatternDestroy(t_pattern);
     return s_bytes;
 }
 

@@ -274,13 +274,16 @@ bool Copy(const StackFile &p_file)
 }
 
 // Reads the whole file and writes it to a new one, as a program copying it would; a safe copy syncs it
-// and then gives it the target's name.
+// and then gives it the target's name. The buffer is made once: a fresh one each pass came from new pages
+// or from the heap depending on what ran before, which moved the copy's time by half.
 bool CopyInProcess(const StackFile &p_file, bool p_safe = false)
 {
     FILE *t_in = std::fopen(p_file.path.c_str(), "rb");
     if (t_in == nullptr)
         return false;
-    std::string t_bytes(p_file.size, '\0');
+    static std::string s_bytes;
+    s_bytes.resize(p_file.size);
+    std::string &t_bytes = s_bytes;
     bool t_ok = std::fread(t_bytes.data(), 1, t_bytes.size(), t_in) == t_bytes.size();
     std::fclose(t_in);
     std::string t_temporary = p_file.path + (p_safe ? ".copy~tmp" : ".copy");

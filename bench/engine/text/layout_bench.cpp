@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
+#include "bench/support/bench_font_file.h"
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -87,21 +87,12 @@ ZVFont *Font()
 hb_font_t *HarfBuzzFont()
 {
     static hb_font_t *s_font = [] {
-        FcPattern *t_pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("DejaVu Sans"));
-        FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
-        FcDefaultSubstitute(t_pattern);
-        FcResult t_result;
-        FcPattern *t_match = FcFontMatch(nullptr, t_pattern, &t_result);
-        FcChar8 *t_file = nullptr;
-        FcPatternGetString(t_match, FC_FILE, 0, &t_file);
-        hb_blob_t *t_blob = hb_blob_create_from_file(reinterpret_cast<const char *>(t_file));
+        hb_blob_t *t_blob = hb_blob_create_from_file(BenchFontFileOf("DejaVu Sans").c_str());
         hb_face_t *t_face = hb_face_create(t_blob, 0);
         hb_font_t *t_font = hb_font_create(t_face);
         hb_font_set_scale(t_font, 12 * 64, 12 * 64);
         hb_face_destroy(t_face);
         hb_blob_destroy(t_blob);
-        FcPatternDestroy(t_match);
-        FcPatternDestroy(t_pattern);
         return t_font;
     }();
     return s_font;
