@@ -608,25 +608,20 @@ void ZVGroup::ResetScrollbars(bool p_thumb_only)
     if (t_line == 0)
         t_line = 8;
     const ZVRectangle &t_content = m_formatted_rect;
-    // The offset is how far the content's start lies before the view's: what the view shows of it.
-    if (t_hbar != nullptr)
-    {
-        int32_t t_offset = std::max(0, t_view.x - t_content.x);
+    // One axis: the offset is how far the content's start lies before the view's, what the view shows of it.
+    auto t_reset = [&](ZVScrollbar *p_bar, int32_t p_view_start, int32_t p_view_length, int32_t p_content_start,
+                       int32_t p_content_length) {
+        if (p_bar == nullptr)
+            return;
+        int32_t t_offset = std::max(0, p_view_start - p_content_start);
         if (p_thumb_only)
-            t_hbar->SetThumbPos(t_offset);
+            p_bar->SetThumbPos(t_offset);
         else
-            t_hbar->SetValues(t_offset, t_view.width, t_line,
-                              t_offset + std::max<int32_t>(t_view.width, t_content.width + t_content.x - t_view.x));
-    }
-    if (t_vbar != nullptr)
-    {
-        int32_t t_offset = std::max(0, t_view.y - t_content.y);
-        if (p_thumb_only)
-            t_vbar->SetThumbPos(t_offset);
-        else
-            t_vbar->SetValues(t_offset, t_view.height, t_line,
-                              t_offset + std::max<int32_t>(t_view.height, t_content.height + t_content.y - t_view.y));
-    }
+            p_bar->SetValues(t_offset, p_view_length, t_line,
+                             t_offset + std::max<int32_t>(p_view_length, p_content_length + p_content_start - p_view_start));
+    };
+    t_reset(t_hbar, t_view.x, t_view.width, t_content.x, t_content.width);
+    t_reset(t_vbar, t_view.y, t_view.height, t_content.y, t_content.height);
 }
 
 void ZVGroup::SetHasScrollbar(bool p_vertical, bool p_on)
