@@ -1,15 +1,34 @@
 // The foundation's allocator over the C heap.
 #include "foundation/memory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <malloc.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "foundation/error.h"
 #include "foundation/large_pages.h"
 #include "foundation/memory_private.h"
+#include "foundation/memory_retention.h"
+
+// Freed large blocks are kept only over the C library's own allocator, whose block headers say which blocks
+// it mapped on their own, and never under AddressSanitizer: a block kept instead of freed would escape its
+// check of uses after free.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define ZV_MEMORY_RETAINS 1
+#endif
+#else
+#define ZV_MEMORY_RETAINS 1
+#endif
+#endif
 
 namespace
 {
@@ -34,6 +53,114 @@ size_t ZVMemoryActualSize(size_t p_size)
 constexpr size_t kZVMemoryBulkBytes = kZVLargePageBlockBytes;
 constexpr size_t kZVMemoryBulkAlignment = size_t(2) << 20;
 constexpr uintptr_t kZVMemorySmallPageBytes = 4096;
+
+// From this size the C library maps every block on its own and unmaps it when it is freed; a smaller block
+// freed stays in its heap for the next one (its threshold for mapping rises to the largest such block freed,
+// up to this size). So only blocks at least this big are kept.
+constexpr size_t kZVMemoryRetainedLeastBytes = size_t(32) << 20;
+
+#ifdef ZV_MEMORY_RETAINS
+
+std::mutex s_retention_lock;
+// What is kept, readable without the lock: the large allocations that cannot use a kept block give them
+// back first only when there are some.
+std::atomic<size_t> s_retained_bytes = 0;
+
+void ZVMemoryGiveBackBlock(void *p_block)
+{
+    free(p_block);
+}
+
+// An eighth of the machine's memory, and no more than 256 MiB.
+size_t ZVMemoryMostRetainedBytes()
+{
+    constexpr size_t kMost = size_t(256) << 20;
+    long t_pages = sysconf(_SC_PHYS_PAGES), t_page_size = sysconf(_SC_PAGESIZE);
+    if (t_pages <= 0 || t_page_size <= 0)
+        return 0;
+    return std::min(kMost, size_t(t_pages) / 8 * size_t(t_page_size));
+}
+
+ZVMemoryRetention &ZVMemoryGetRetention()
+{
+    static ZVMemoryRetention s_retention(ZVMemoryGiveBackBlock, ZVMemoryMostRetainedBytes());
+    return s_retention;
+}
+
+uint64_t ZVMemoryRetentionClock()
+{
+    timespec t_now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t_now);
+    return uint64_t(t_now.tv_sec) * 1000 + uint64_t(t_now.tv_nsec) / 1000000;
+}
+
+// Whether a block being freed is one to keep: mapped on its own by the C library (its header's flag 2), on a
+// large page boundary as a bulk block is, and big enough. The alignment is tested first, so that the header
+// of any other block is not read.
+bool ZVMemoryIsRetainable(void *p_block)
+{
+    constexpr size_t kMapped = 2;
+    if (p_block == nullptr || (reinterpret_cast<uintptr_t>(p_block) & (kZVMemoryBulkAlignment - 1)) != 0)
+        return false;
+    const size_t *t_chunk = static_cast<const size_t *>(p_block) - 2;
+    return (t_chunk[1] & kMapped) != 0 && malloc_usable_size(p_block) >= kZVMemoryRetainedLeastBytes;
+}
+
+// A kept block for a new bulk block of p_size bytes, cut down to it when it is much larger (in place: the C
+// library shrinks a block mapped on its own where it is); null when none fits, and then none is kept any
+// longer, as the new block is about to be mapped.
+void *ZVMemoryTakeRetained(size_t p_size)
+{
+    if (s_retained_bytes.load(std::memory_order_relaxed) == 0)
+        return nullptr;
+    if (p_size < kZVMemoryRetainedLeastBytes)
+    {
+        ZVMemoryGiveBackRetained();
+        return nullptr;
+    }
+    size_t t_size = 0;
+    void *t_block;
+    {
+        std::lock_guard<std::mutex> t_guard(s_retention_lock);
+        t_block = ZVMemoryGetRetention().Take(p_size, ZVMemoryRetentionClock(), t_size);
+        s_retained_bytes.store(ZVMemoryGetRetention().GetBytes(), std::memory_order_relaxed);
+    }
+    if (t_block != nullptr && t_size - p_size > p_size / 8)
+        if (void *t_cut = realloc(t_block, p_size); t_cut != nullptr)
+            t_block = t_cut;
+    return t_block;
+}
+
+// Before the C library maps a large block anew, or grows one: what is kept goes back first.
+void ZVMemoryBeforeLargeMapping(size_t p_size)
+{
+    if (p_size >= kZVMemoryBulkBytes && s_retained_bytes.load(std::memory_order_relaxed) != 0)
+        ZVMemoryGiveBackRetained();
+}
+#else
+void *ZVMemoryTakeRetained(size_t)
+{
+    return nullptr;
+}
+
+void ZVMemoryBeforeLargeMapping(size_t) {}
+#endif
+
+// Frees any block of the allocator, keeping it when it is a large one worth keeping.
+void ZVMemoryFree(void *p_block)
+{
+#ifdef ZV_MEMORY_RETAINS
+    if (ZVMemoryIsRetainable(p_block))
+    {
+        std::lock_guard<std::mutex> t_guard(s_retention_lock);
+        bool t_kept = ZVMemoryGetRetention().Keep(p_block, malloc_usable_size(p_block), ZVMemoryRetentionClock());
+        s_retained_bytes.store(ZVMemoryGetRetention().GetBytes(), std::memory_order_relaxed);
+        if (t_kept)
+            return;
+    }
+#endif
+    free(p_block);
+}
 
 // The C library's mapping of a block it mapped on its own. Its chunk header, two words before the block,
 // holds the chunk's size with a flag for such a chunk (2), and before that the distance from the
@@ -76,10 +203,18 @@ void ZVMemoryAdviseBulk(void *p_block)
 
 void *ZVMemoryAllocateBulk(size_t p_size)
 {
-    void *t_block = nullptr;
+    void *t_block = ZVMemoryTakeRetained(p_size);
+    if (t_block != nullptr)
+        return t_block;
     if (posix_memalign(&t_block, kZVMemoryBulkAlignment, p_size) != 0)
         return nullptr;
     ZVMemoryAdviseBulk(t_block);
+#ifndef NDEBUG
+    // A block this large may be a kept one, holding what its last owner left: where a fresh one would be
+    // zeroed by the system, the builds that check fill it, so that a caller relying on zeroes fails there.
+    if (p_size >= kZVMemoryRetainedLeastBytes)
+        memset(t_block, 0xBE, p_size);
+#endif
     return t_block;
 }
 
@@ -94,11 +229,13 @@ void *ZVMemoryReallocateBulk(void *p_block, size_t p_size)
         if (t_block != nullptr && p_block != nullptr)
         {
             memcpy(t_block, p_block, t_old_size);
-            free(p_block);
+            ZVMemoryFree(p_block);
         }
         return t_block;
     }
     // A bulk block grows in place, its mapping and advice with it; one that had to move is advised anew.
+    if (p_size > t_old_size)
+        ZVMemoryBeforeLargeMapping(p_size);
     void *t_block = realloc(p_block, p_size);
     if (t_block != p_block)
         ZVMemoryAdviseBulk(t_block);
@@ -180,13 +317,18 @@ bool ZVMemoryReallocate(void *p_block, size_t p_new_size, void *&r_block)
 
 void ZVMemoryDeallocate(void *p_block)
 {
-    free(p_block);
+    ZVMemoryFree(p_block);
 }
 
 bool ZVMemoryNew(size_t p_size, void *&r_block)
 {
     size_t t_size = ZVMemoryActualSize(p_size);
-    void *t_block = ZVMemoryShouldFail(t_size) ? nullptr : calloc(1, t_size);
+    void *t_block = nullptr;
+    if (!ZVMemoryShouldFail(t_size))
+    {
+        ZVMemoryBeforeLargeMapping(t_size);
+        t_block = calloc(1, t_size);
+    }
     if (t_block == nullptr)
         return ZVErrorThrowOutOfMemory();
     r_block = t_block;
@@ -195,7 +337,7 @@ bool ZVMemoryNew(size_t p_size, void *&r_block)
 
 void ZVMemoryDelete(void *p_block)
 {
-    free(p_block);
+    ZVMemoryFree(p_block);
 }
 
 void ZVMemoryClearSecure(void *p_block, size_t p_size)
@@ -241,5 +383,23 @@ bool ZVMemoryResizeArray(size_t p_new_count, size_t p_element_size, void *&x_blo
 
 void ZVMemoryDeleteArray(void *p_block)
 {
-    free(p_block);
+    ZVMemoryFree(p_block);
+}
+
+void ZVMemoryGiveBackRetained()
+{
+#ifdef ZV_MEMORY_RETAINS
+    std::lock_guard<std::mutex> t_guard(s_retention_lock);
+    ZVMemoryGetRetention().GiveBackAll();
+    s_retained_bytes.store(0, std::memory_order_relaxed);
+#endif
+}
+
+size_t ZVMemoryGetRetainedBytes()
+{
+#ifdef ZV_MEMORY_RETAINS
+    return s_retained_bytes.load(std::memory_order_relaxed);
+#else
+    return 0;
+#endif
 }

@@ -19,6 +19,10 @@ void ZVMemoryDeallocate(void *p_block);
 bool ZVMemoryNew(size_t p_size, void *&r_block);
 void ZVMemoryDelete(void *p_block);
 
+// Gives back to the system the freed large blocks the allocator keeps for a while for the next large block
+// (see memory_retention.h): a program about to sleep keeps no memory it has no use for.
+void ZVMemoryGiveBackRetained();
+
 // Zeroes every byte through a volatile pointer, so that the stores survive optimisation (secrets).
 void ZVMemoryClearSecure(void *p_block, size_t p_size);
 

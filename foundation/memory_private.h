@@ -10,3 +10,6 @@ void ZVMemorySetFailureHook(bool (*p_should_fail)(size_t p_size));
 // Whether the hook, if set, makes an allocation of this many bytes fail: for memory the foundation takes
 // from elsewhere than the allocator.
 bool ZVMemoryShouldFail(size_t p_size);
+
+// The bytes of the freed large blocks kept for the next large block (0 where none are ever kept).
+size_t ZVMemoryGetRetainedBytes();

@@ -700,29 +700,72 @@ void ReadUntilWith(FileReader &x_reader, ZVStringRef p_terminator, uint32_t p_co
     ReadUntilText(x_reader, t_terminator, p_count, p_words, r_text);
 }
 
-// The rest of a stream read one byte per character: the bytes go into one block, sized from the stream's
-// length where it knows one, which becomes the text or data without another copy. Line endings of native
-// text are made line feeds in the block itself, as that never lengthens it.
+// Makes each CR LF and each lone CR of a piece of native text one line feed, in place, and answers the
+// piece's new length. A return that ends the piece is a line feed already, and x_after_return says so: a line
+// feed that begins the next piece belongs to it.
+size_t ConvertReturns(byte_t *x_piece, size_t p_count, bool &x_after_return)
+{
+    size_t t_in = 0;
+    if (x_after_return && p_count != 0)
+    {
+        x_after_return = false;
+        if (x_piece[0] == '\n')
+            t_in = 1;
+    }
+    size_t t_out = 0;
+    while (t_in < p_count)
+    {
+        const void *t_found = memchr(x_piece + t_in, '\r', p_count - t_in);
+        size_t t_run = (t_found == nullptr ? p_count : size_t(static_cast<const byte_t *>(t_found) - x_piece)) - t_in;
+        // Nothing moves until a byte has gone.
+        if (t_out != t_in)
+            memmove(x_piece + t_out, x_piece + t_in, t_run);
+        t_out += t_run;
+        t_in += t_run;
+        if (t_found == nullptr)
+            break;
+        x_piece[t_out++] = '\n';
+        t_in += 1;
+        if (t_in == p_count)
+            x_after_return = true;
+        else if (x_piece[t_in] == '\n')
+            t_in += 1;
+    }
+    return t_out;
+}
+
+// The rest of a stream read one byte per character: the bytes go into one block, which becomes the text or
+// data without another copy. The block is sized from the stream's length where it knows one, exactly, so
+// that the value keeps it as it is (and a large block freed by the value of an earlier read of the file,
+// which the allocator keeps for a while, fits the next one); a full block grows only once a small read past
+// it finds more. Line endings of native text are made line feeds in the block itself, as that never
+// lengthens it.
 void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
 {
     constexpr size_t kBlock = 64 * 1024;
-    // Text is read in pieces that stay in the processor's cache, and each piece is searched for a return
-    // as soon as it is in: a search of the whole text after the read would fetch it all from memory again.
+    // Text is read in pieces that stay in the processor's cache, and each piece has its returns made line
+    // feeds as soon as it is in: a pass over the whole text after the read would fetch it all from memory
+    // again. A piece is no smaller than a mapped file's reads that go to the system directly.
     constexpr size_t kTextPiece = 1024 * 1024;
     // The longest text, with its terminating zero.
     constexpr size_t kMostBytes = size_t(1) << 31;
     const bool t_text = x_reader.GetEncoding() != kZVFileTextEncodingBinary;
-    size_t t_capacity = x_reader.GetRemainingHint() + kBlock;
+    size_t t_hint = x_reader.GetRemainingHint();
+    // One byte is always left over, so that the text's terminating zero needs no new block.
+    size_t t_capacity = t_hint != 0 ? t_hint + 1 : kBlock;
     size_t t_size = 0;
-    // Where the first return is, once one is read.
-    size_t t_first_return = SIZE_MAX;
+    bool t_after_return = false;
     byte_t *t_bytes = nullptr;
     bool t_room = ZVMemoryAllocate(t_capacity, t_bytes);
     while (t_room && !x_reader.AtEnd())
     {
-        // One byte is always left over, so that the text's terminating zero needs no new block.
+        size_t t_read;
         if (t_capacity - t_size <= 1)
         {
+            byte_t t_beyond[4096];
+            t_read = x_reader.Read(t_beyond, sizeof(t_beyond));
+            if (t_read == 0)
+                break;
             size_t t_grown = t_capacity * 2;
             byte_t *t_larger;
             t_room = t_grown <= kMostBytes && ZVMemoryReallocate(t_bytes, t_grown, t_larger);
@@ -730,14 +773,17 @@ void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
                 break;
             t_bytes = t_larger;
             t_capacity = t_grown;
+            memcpy(t_bytes + t_size, t_beyond, t_read);
         }
-        size_t t_want = t_capacity - 1 - t_size;
-        if (t_text && t_want > kTextPiece)
-            t_want = kTextPiece;
-        size_t t_read = x_reader.Read(t_bytes + t_size, t_want);
-        if (t_text && t_first_return == SIZE_MAX)
-            if (const void *t_return = memchr(t_bytes + t_size, '\r', t_read); t_return != nullptr)
-                t_first_return = size_t(static_cast<const byte_t *>(t_return) - t_bytes);
+        else
+        {
+            size_t t_want = t_capacity - 1 - t_size;
+            if (t_text && t_want > kTextPiece)
+                t_want = kTextPiece;
+            t_read = x_reader.Read(t_bytes + t_size, t_want);
+        }
+        if (t_text)
+            t_read = ConvertReturns(t_bytes + t_size, t_read, t_after_return);
         t_size += t_read;
     }
     x_reader.Finish();
@@ -755,7 +801,7 @@ void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
         return;
     }
     SetReadStatus(x_context, x_reader.GetStatus());
-    if (x_reader.GetEncoding() == kZVFileTextEncodingBinary)
+    if (!t_text)
     {
         // Data keeps its block as it is given: the room left over goes first.
         byte_t *t_exact;
@@ -775,23 +821,6 @@ void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
         }
         x_context.SetIt(t_data.Get());
         return;
-    }
-    // CR LF and a lone CR each become one line feed.
-    if (t_first_return != SIZE_MAX)
-    {
-        size_t t_out = t_first_return;
-        for (size_t i = t_out; i < t_size; i++)
-        {
-            byte_t t_byte = t_bytes[i];
-            if (t_byte == '\r')
-            {
-                if (i + 1 < t_size && t_bytes[i + 1] == '\n')
-                    i++;
-                t_byte = '\n';
-            }
-            t_bytes[t_out++] = t_byte;
-        }
-        t_size = t_out;
     }
     ZVAutoRelease<ZVStringRef> t_string;
     if (!ZVStringCreateWithNativeCharsAndRelease(reinterpret_cast<char_t *>(t_bytes), uint32_t(t_size), t_string.Out()))

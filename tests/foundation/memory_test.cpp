@@ -181,6 +181,51 @@ TEST_F(MemoryTest, ALargeBlockKeepsOneMappingAsItGrows)
 #endif
 }
 
+// A freed block of 32 MiB or more is kept for the next large block instead of going back to the system at
+// once: the next one is the same block, cut down to it when it is much larger, its pages already there. What
+// is kept goes back before a large block is mapped anew, and when the owner asks (the engine does before it
+// sleeps). A build that checks memory keeps nothing, so that uses of a block after it is freed are still
+// caught.
+TEST_F(MemoryTest, AFreedLargeBlockIsKeptForTheNextAndGivenBackOnRequest)
+{
+    constexpr size_t kMiB = size_t(1) << 20;
+    ZVMemoryGiveBackRetained();
+    char *t_block;
+    ASSERT_TRUE(ZVMemoryAllocate(64 * kMiB, t_block));
+    memset(t_block, 'k', 64 * kMiB);
+    ZVMemoryDeallocate(t_block);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(ZVMemoryGetRetainedBytes(), 0u);
+#else
+    EXPECT_GE(ZVMemoryGetRetainedBytes(), 64 * kMiB);
+    EXPECT_NE(MappingOf(t_block), "");
+    char *t_again;
+    ASSERT_TRUE(ZVMemoryAllocate(40 * kMiB, t_again));
+    EXPECT_EQ(t_again, t_block);
+    EXPECT_LT(malloc_usable_size(t_again), 41 * kMiB);
+    EXPECT_EQ(ZVMemoryGetRetainedBytes(), 0u);
+    ZVMemoryDeallocate(t_again);
+    EXPECT_GE(ZVMemoryGetRetainedBytes(), 40 * kMiB);
+
+    // A zero-filled block is mapped anew, so the kept one goes back first; a smaller block than 32 MiB
+    // stays with the C library, which keeps such blocks in its heap by itself.
+    void *t_zeroed;
+    ASSERT_TRUE(ZVMemoryNew(48 * kMiB, t_zeroed));
+    EXPECT_EQ(ZVMemoryGetRetainedBytes(), 0u);
+    ZVMemoryDelete(t_zeroed);
+    ASSERT_TRUE(ZVMemoryAllocate(16 * kMiB, t_block));
+    ZVMemoryDeallocate(t_block);
+    EXPECT_EQ(ZVMemoryGetRetainedBytes(), 0u);
+
+    ASSERT_TRUE(ZVMemoryAllocate(40 * kMiB, t_block));
+    ZVMemoryDeallocate(t_block);
+    EXPECT_GE(ZVMemoryGetRetainedBytes(), 40 * kMiB);
+    ZVMemoryGiveBackRetained();
+    EXPECT_EQ(ZVMemoryGetRetainedBytes(), 0u);
+    EXPECT_EQ(MappingOf(t_block), "");
+#endif
+}
+
 TEST_F(MemoryTest, AllocateCopyHoldsTheBytes)
 {
     const char t_text[] = "quorvane";

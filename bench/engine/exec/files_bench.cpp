@@ -4,6 +4,9 @@
 // writes over the same path, so each pays the same truncation of the file before. cat only moves the bytes
 // through one small buffer; a read that gives the whole file as a value must also have memory for all of
 // it, so the reads are compared as well with read(2) into a new block of the file's size, in this process.
+// Each read's value is freed before the next read, and the engine's allocator keeps a freed block that large
+// for a short while for the next one: ours then read into memory the system has already given, which the
+// new block never is.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -223,7 +226,7 @@ void CppRead_Ours(benchmark::State &p_state)
 // What any program must do to hold a whole file in memory, which cat does not: a new block of the file's
 // size (the kernel gives each page zeroed, and copies into memory that is not in the cache), filled by
 // read(2). The block is as the system gives it at its best: on a large-page boundary, advised to use
-// large pages, read into in 4 MiB calls, and given back at once. This is the floor under both of ours.
+// large pages, read into in 4 MiB calls, and given back at once: the floor under a read into new memory.
 void ReadIntoNewBlock_Baseline(benchmark::State &p_state)
 {
     if (!WriteFileDirectly())

@@ -8,6 +8,8 @@
 
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
+#include "foundation/memory.h"
+#include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "engine/runtime/pending_message_list.h"
@@ -391,4 +393,19 @@ TEST_F(PendingMessageTest, AWaitDeliversDueMessagesInsideAPoolOfItsOwn)
     EXPECT_EQ(m_object.received, (std::vector<std::string>{"due"}));
     EXPECT_NE(t_pool_during, t_pool);
     EXPECT_EQ(ZVDeletedObjectsGetCurrentPool(), t_pool);
+}
+
+// A program that sleeps has no use for the freed large blocks the allocator keeps for the next large one.
+TEST_F(PendingMessageTest, AWaitThatSleepsGivesBackTheFreedLargeBlocksKept)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a build that checks memory keeps no freed block";
+#else
+    void *t_block;
+    ASSERT_TRUE(ZVMemoryAllocate(size_t(40) << 20, t_block));
+    ZVMemoryDeallocate(t_block);
+    ASSERT_GT(ZVMemoryGetRetainedBytes(), 0u);
+    EXPECT_FALSE(m_screen.Wait(0.01, false, false));
+    EXPECT_EQ(ZVMemoryGetRetainedBytes(), 0u);
+#endif
 }
