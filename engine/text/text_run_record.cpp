@@ -211,13 +211,10 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMe
 
 static ZVIOStatus s_read_interned(ZVStreamRef p_stream, bool p_new_form, ZVStringRef &x_slot)
 {
-    ZVStringRef t_string;
-    ZV_TRY(ZVIOReadStringForm(p_stream, p_new_form, 2, t_string));
-    ZVValueRef t_unique;
-    if (!ZVValueInterAndRelease(t_string, t_unique))
-        return kZVIOStatusError;
+    ZVStringRef t_unique;
+    ZV_TRY(ZVIOReadInternedStringForm(p_stream, p_new_form, 2, t_unique));
     ZVValueRelease(x_slot);
-    x_slot = static_cast<ZVStringRef>(t_unique);
+    x_slot = t_unique;
     return kZVIOStatusNormal;
 }
 

@@ -20,6 +20,8 @@
 #include "engine/runtime/system_front_end.h"
 #include "engine/text/field.h"
 #include "engine/text/field_html.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/text_run.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -1235,5 +1237,70 @@ TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
                                                          << t_buffer;
             }
         }
+    }
+}
+
+// Link targets and metadata are interned as they are read, and those read again from the same bytes are the
+// ones kept from before: whatever comes between two readings of one (more distinct texts than are kept,
+// paragraph and run texts mixed), each is the interned value of its own text.
+TEST_F(StackFileTest, LinksAndMetadataReadAgainAreTheInternedValuesOfTheirOwnTexts)
+{
+    ZVStack *t_stack = MakeStack("Links", 1);
+    ZVCard *t_card = CardAt(t_stack, 0);
+    ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+    t_field->SetNameFromCString("links");
+    t_field->SetId(t_stack->NewObjectId());
+    t_card->AddControl(t_field);
+    auto t_link = [](uint32_t p) { return "http://example.com/" + std::to_string(p % 90); };
+    auto t_note = [](uint32_t p) { return "note " + std::to_string(p % 70); };
+    auto t_tag = [](uint32_t p) { return std::string(p % 3 == 0 ? 40 : 5, char('a' + p % 26)); };
+    std::string t_html;
+    constexpr uint32_t kParagraphs = 300;
+    for (uint32_t p = 0; p < kParagraphs; p++)
+        t_html += "<p metadata=\"" + t_note(p) + "\">text <a href=\"" + t_link(p) + "\">link</a> <span metadata=\"" +
+                  t_tag(p) + "\">tagged</span></p>";
+    ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_html.data(), uint32_t(t_html.size()), false);
+    ASSERT_NE(t_ring, nullptr);
+    ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
+    auto t_is_interned = [](ZVStringRef p_string, const std::string &p_text) {
+        ZVAutoRelease<ZVStringRef> t_text(MakeString(p_text));
+        ZVValueRef t_unique = nullptr;
+        EXPECT_TRUE(ZVValueInter(t_text.Get(), t_unique));
+        bool t_same = t_unique == p_string;
+        ZVValueRelease(t_unique);
+        return t_same && Text(p_string) == p_text;
+    };
+    for (uint32_t t_version : {5500u, 8100u})
+    {
+        Bytes t_bytes = Save(t_stack, t_version);
+        ZVStack *t_loaded = Load(t_bytes);
+        ASSERT_NE(t_loaded, nullptr) << t_version;
+        ZVField *t_read = ZVFieldCast(t_loaded->GetControls());
+        ASSERT_NE(t_read, nullptr);
+        ZVParagraph *t_first = t_read->GetParagraphs(CardAt(t_loaded, 0)->GetId());
+        ASSERT_NE(t_first, nullptr);
+        ZVParagraph *t_paragraph = t_first;
+        uint32_t p = 0;
+        do
+        {
+            ASSERT_LT(p, kParagraphs);
+            EXPECT_TRUE(t_is_interned(t_paragraph->GetMetadata(), t_note(p))) << t_version << " paragraph " << p;
+            ZVBlock *t_run = t_paragraph->GetRuns();
+            uint32_t t_links = 0, t_tags = 0;
+            do
+            {
+                if (t_run->GetLinkText() != nullptr)
+                    t_links += t_is_interned(t_run->GetLinkText(), t_link(p)) ? 1 : 100;
+                if (t_run->GetFlag(kZVBlockFlagMetadata))
+                    t_tags += t_is_interned(t_run->GetMetadata(), t_tag(p)) ? 1 : 100;
+                t_run = t_run->NextRun();
+            } while (t_run != t_paragraph->GetRuns());
+            EXPECT_EQ(t_links, 1u) << t_version << " paragraph " << p;
+            EXPECT_EQ(t_tags, 1u) << t_version << " paragraph " << p;
+            p += 1;
+            t_paragraph = t_paragraph->NextParagraph();
+        } while (t_paragraph != t_first);
+        EXPECT_EQ(p, kParagraphs);
+        EXPECT_EQ(Save(t_loaded, t_version), t_bytes) << t_version;
     }
 }
