@@ -434,7 +434,7 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
             ZV_TRY(ZVIOUnreadByte(p_stream));
             break;
         }
-        ZVBlock *t_run = new (std::nothrow) ZVBlock(this);
+        ZVBlock *t_run = ZVBlock::CreateForRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended);
         if (t_run == nullptr)
             return kZVIOStatusError;
         ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
