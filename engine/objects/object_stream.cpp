@@ -53,6 +53,9 @@ static ZVIOStatus s_status(bool p_ok)
 // before anything is allocated for it.
 static bool s_can_read(ZVStreamRef p_stream, uint64_t p_count)
 {
+    // Bytes in the read window are there to be read, whatever else the stream holds.
+    if (ZVStreamPeekReadBytes(p_stream, size_t(p_count)) != nullptr)
+        return true;
     size_t t_available;
     if (ZVStreamGetAvailableForRead(p_stream, t_available))
         return p_count <= t_available;
@@ -610,7 +613,19 @@ struct ZVReuseSlot
 {
     ZVValueRef value;
     uint32_t length;
+    // The first and last eight bytes (all of them up to sixteen), as ReuseWord gathers them.
+    uint64_t first;
+    uint64_t last;
     uint8_t bytes[kZVReuseMaxBytes];
+};
+
+// The bytes a slot is looked for by: their count and end words.
+struct ZVReuseKey
+{
+    const uint8_t *bytes;
+    uint32_t count;
+    uint64_t first;
+    uint64_t last;
 };
 ZVReuseSlot s_name_reuse[kZVReuseSlots];
 ZVReuseSlot s_interned_reuse[kZVReuseSlots];
@@ -632,14 +647,17 @@ inline uint64_t ReuseWord(const uint8_t *p_bytes, uint32_t p_count)
     return t_word;
 }
 
-// From the length and the first and last eight bytes (names that differ do so at one end or the other, as
-// "prop1" and "prop2" or "card 17" and "card 18" do); the slot only has to be likely to differ.
-ZVReuseSlot &ReuseSlotOf(ZVReuseSlot *p_table, const uint8_t *p_bytes, uint32_t p_count)
+ZVReuseKey ReuseKeyOf(const uint8_t *p_bytes, uint32_t p_count)
 {
     uint32_t t_part = p_count < 8 ? p_count : 8;
-    uint64_t t_first = ReuseWord(p_bytes, t_part);
-    uint64_t t_last = ReuseWord(p_bytes + p_count - t_part, t_part);
-    uint64_t t_mix = (t_first * 0x9E3779B97F4A7C15u) ^ (t_last * 0xC2B2AE3D27D4EB4Fu) ^ p_count;
+    return {p_bytes, p_count, ReuseWord(p_bytes, t_part), ReuseWord(p_bytes + p_count - t_part, t_part)};
+}
+
+// From the length and the first and last eight bytes (names that differ do so at one end or the other, as
+// "prop1" and "prop2" or "card 17" and "card 18" do); the slot only has to be likely to differ.
+ZVReuseSlot &ReuseSlotOf(ZVReuseSlot *p_table, const ZVReuseKey &p_key)
+{
+    uint64_t t_mix = (p_key.first * 0x9E3779B97F4A7C15u) ^ (p_key.last * 0xC2B2AE3D27D4EB4Fu) ^ p_key.count;
     return p_table[t_mix >> 58];
 }
 
@@ -653,21 +671,25 @@ const uint8_t *ReusableBytes(ZVStreamRef p_stream, uint32_t p_count)
 }
 
 // The kept value of these bytes, retained, with the bytes taken from the stream; null when none is kept.
-ZVValueRef ReuseKept(ZVStreamRef p_stream, ZVReuseSlot &p_slot, const uint8_t *p_bytes, uint32_t p_count)
+// Up to sixteen bytes the end words are all of them.
+ZVValueRef ReuseKept(ZVStreamRef p_stream, ZVReuseSlot &p_slot, const ZVReuseKey &p_key)
 {
-    if (p_slot.value == nullptr || p_slot.length != p_count || memcmp(p_slot.bytes, p_bytes, p_count) != 0)
+    if (p_slot.value == nullptr || p_slot.length != p_key.count || p_slot.first != p_key.first ||
+        p_slot.last != p_key.last || (p_key.count > 16 && memcmp(p_slot.bytes, p_key.bytes, p_key.count) != 0))
         return nullptr;
-    ZVStreamTakeReadBytes(p_stream, p_count);
+    ZVStreamTakeReadBytes(p_stream, p_key.count);
     return ZVValueRetain(p_slot.value);
 }
 
-void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const uint8_t *p_bytes, uint32_t p_count)
+void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const ZVReuseKey &p_key)
 {
     if (x_slot.value != nullptr)
         ZVValueRelease(x_slot.value);
     x_slot.value = ZVValueRetain(p_value);
-    x_slot.length = p_count;
-    memcpy(x_slot.bytes, p_bytes, p_count);
+    x_slot.length = p_key.count;
+    x_slot.first = p_key.first;
+    x_slot.last = p_key.last;
+    memcpy(x_slot.bytes, p_key.bytes, p_key.count);
 }
 } // namespace
 
@@ -704,8 +726,9 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
     const uint8_t *t_bytes = ReusableBytes(p_stream, t_count);
     if (t_bytes == nullptr)
         return ZVRecordCipherReadUTF8Name(r_name, t_count, p_stream);
-    ZVReuseSlot &t_slot = ReuseSlotOf(s_name_reuse, t_bytes, t_count);
-    if (ZVValueRef t_kept = ReuseKept(p_stream, t_slot, t_bytes, t_count))
+    ZVReuseKey t_key = ReuseKeyOf(t_bytes, t_count);
+    ZVReuseSlot &t_slot = ReuseSlotOf(s_name_reuse, t_key);
+    if (ZVValueRef t_kept = ReuseKept(p_stream, t_slot, t_key))
     {
         r_name = static_cast<ZVNameRef>(t_kept);
         return kZVIOStatusNormal;
@@ -714,7 +737,7 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
     ZVNameRef t_name;
     if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    ReuseKeep(t_slot, t_name, t_bytes, t_count);
+    ReuseKeep(t_slot, t_name, t_key);
     r_name = t_name;
     return kZVIOStatusNormal;
 }
@@ -733,9 +756,10 @@ ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uin
         if (t_count != 0)
             t_bytes = ReusableBytes(p_stream, t_count);
     }
-    ZVReuseSlot *t_slot = t_bytes != nullptr ? &ReuseSlotOf(s_interned_reuse, t_bytes, t_count) : nullptr;
+    ZVReuseKey t_key = t_bytes != nullptr ? ReuseKeyOf(t_bytes, t_count) : ZVReuseKey{};
+    ZVReuseSlot *t_slot = t_bytes != nullptr ? &ReuseSlotOf(s_interned_reuse, t_key) : nullptr;
     if (t_slot != nullptr)
-        if (ZVValueRef t_kept = ReuseKept(p_stream, *t_slot, t_bytes, t_count))
+        if (ZVValueRef t_kept = ReuseKept(p_stream, *t_slot, t_key))
         {
             r_string = static_cast<ZVStringRef>(t_kept);
             return kZVIOStatusNormal;
@@ -751,7 +775,7 @@ ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uin
     if (!ZVValueInterAndRelease(t_string, t_unique))
         return kZVIOStatusError;
     if (t_slot != nullptr)
-        ReuseKeep(*t_slot, t_unique, t_bytes, t_count);
+        ReuseKeep(*t_slot, t_unique, t_key);
     r_string = static_cast<ZVStringRef>(t_unique);
     return kZVIOStatusNormal;
 }
