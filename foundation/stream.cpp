@@ -189,6 +189,18 @@ uint8_t *ZVStreamGetWriteWindow(ZVStreamRef p_stream)
     return StreamPayload(p_stream)->write;
 }
 
+void ZVStreamSetReadWindow(ZVStreamRef p_stream, const uint8_t *p_start, const uint8_t *p_end)
+{
+    ZVStreamPayload *t_payload = StreamPayload(p_stream);
+    t_payload->read = p_start;
+    t_payload->read_end = p_start != nullptr ? p_end : nullptr;
+}
+
+const uint8_t *ZVStreamGetReadWindow(ZVStreamRef p_stream)
+{
+    return StreamPayload(p_stream)->read;
+}
+
 bool ZVStreamWrite(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
 {
     ZVStreamPayload *t_payload = StreamPayload(p_stream);

@@ -18,7 +18,8 @@ struct ZVStreamWindows
     uint8_t *write;
     uint8_t *write_end;
     // The bytes still to be read, where they lie, if the stream has them in memory (a memory input stream
-    // always does; its position is how far this has moved from its block's start).
+    // always does, its position being how far this has moved from its block's start; a buffered reader
+    // lends the unread part of its buffer).
     const uint8_t *read;
     const uint8_t *read_end;
 };
@@ -37,6 +38,13 @@ void ZVStreamSetWriteWindow(ZVStreamRef p_stream, uint8_t *p_start, uint8_t *p_e
 // Where the next byte written through the window goes (null without a window).
 uint8_t *ZVStreamGetWriteWindow(ZVStreamRef p_stream);
 
+// Lends [start, end) of the owner's buffer to the stream's reads; a null start takes the window away. A read
+// that the window cannot satisfy goes to the owner's read callback, which finds how far the window got
+// (ZVStreamGetReadWindow) before it refills it.
+void ZVStreamSetReadWindow(ZVStreamRef p_stream, const uint8_t *p_start, const uint8_t *p_end);
+// The next byte a read through the window takes (null without a window).
+const uint8_t *ZVStreamGetReadWindow(ZVStreamRef p_stream);
+
 // Takes the next count bytes of the window for the caller to fill, as a write of them would; null (and
 // nothing taken) when the window is missing or too small.
 inline uint8_t *ZVStreamTakeWriteWindow(ZVStreamRef p_stream, size_t p_count)
@@ -49,8 +57,9 @@ inline uint8_t *ZVStreamTakeWriteWindow(ZVStreamRef p_stream, size_t p_count)
     return t_start;
 }
 
-// The next count bytes of a memory input stream where they lie (the block it reads, which outlives the
-// stream), taken as a read of them would; null, and nothing taken, for any other stream or when fewer remain.
+// The next count bytes of the read window where they lie, taken as a read of them would; null, and nothing
+// taken, for a stream without one or when fewer remain. A memory input stream's block outlives the stream;
+// a buffered reader's bytes stay until its next read, skip or seek that the window cannot satisfy.
 inline const uint8_t *ZVStreamTakeReadBytes(ZVStreamRef p_stream, size_t p_count)
 {
     ZVStreamWindows &t_windows = ZVStreamWindowsOf(p_stream);

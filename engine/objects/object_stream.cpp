@@ -2,7 +2,9 @@
 #include "engine/objects/object_stream.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "engine/objects/io_try.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/record_cipher.h"
 #include "foundation/array.h"
@@ -51,6 +53,9 @@ static ZVIOStatus s_status(bool p_ok)
 // before anything is allocated for it.
 static bool s_can_read(ZVStreamRef p_stream, uint64_t p_count)
 {
+    // Bytes in the read window are there to be read, whatever else the stream holds.
+    if (ZVStreamPeekReadBytes(p_stream, size_t(p_count)) != nullptr)
+        return true;
     size_t t_available;
     if (ZVStreamGetAvailableForRead(p_stream, t_available))
         return p_count <= t_available;
@@ -596,32 +601,95 @@ ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
     return ZVIOWriteString(p_stream, p_name != nullptr ? ZVNameGetString(p_name) : nullptr);
 }
 
-// The kept names, in a table indexed by a hash of their bytes: a new name takes the place of the one its
-// bytes hash to. The bytes are kept beside the name, so that telling a match reads nothing else.
+// The kept names, and the kept interned strings, each in a table indexed by a hash of their bytes: a new
+// value takes the place of the one its bytes hash to. The bytes are kept beside the value, so that telling
+// a match reads nothing else.
 namespace
 {
 // The slot is the top six bits of a 64-bit mix.
-constexpr uint32_t kZVNameReuseSlots = 64;
-constexpr uint32_t kZVNameReuseMaxBytes = 48;
-struct ZVNameReuseSlot
+constexpr uint32_t kZVReuseSlots = 64;
+constexpr uint32_t kZVReuseMaxBytes = 48;
+struct ZVReuseSlot
 {
-    ZVNameRef name;
+    ZVValueRef value;
     uint32_t length;
-    uint8_t bytes[kZVNameReuseMaxBytes];
+    // The first and last eight bytes (all of them up to sixteen), as ReuseWord gathers them.
+    uint64_t first;
+    uint64_t last;
+    uint8_t bytes[kZVReuseMaxBytes];
 };
-ZVNameReuseSlot s_name_reuse[kZVNameReuseSlots];
+
+// The bytes a slot is looked for by: their count and end words.
+struct ZVReuseKey
+{
+    const uint8_t *bytes;
+    uint32_t count;
+    uint64_t first;
+    uint64_t last;
+};
+ZVReuseSlot s_name_reuse[kZVReuseSlots];
+ZVReuseSlot s_interned_reuse[kZVReuseSlots];
 uint32_t s_name_reuse_depth = 0;
+
+// Up to eight bytes as one little-endian word, gathered in a register: copied through memory a short
+// count's bytes are stored one by one and read back as a word, which waits for every store to finish.
+inline uint64_t ReuseWord(const uint8_t *p_bytes, uint32_t p_count)
+{
+    if (p_count >= 8)
+    {
+        uint64_t t_word;
+        memcpy(&t_word, p_bytes, 8);
+        return t_word;
+    }
+    uint64_t t_word = 0;
+    for (uint32_t i = 0; i < p_count; i++)
+        t_word |= uint64_t(p_bytes[i]) << (8 * i);
+    return t_word;
+}
+
+ZVReuseKey ReuseKeyOf(const uint8_t *p_bytes, uint32_t p_count)
+{
+    uint32_t t_part = p_count < 8 ? p_count : 8;
+    return {p_bytes, p_count, ReuseWord(p_bytes, t_part), ReuseWord(p_bytes + p_count - t_part, t_part)};
+}
 
 // From the length and the first and last eight bytes (names that differ do so at one end or the other, as
 // "prop1" and "prop2" or "card 17" and "card 18" do); the slot only has to be likely to differ.
-uint32_t NameReuseSlotOf(const uint8_t *p_bytes, uint32_t p_count)
+ZVReuseSlot &ReuseSlotOf(ZVReuseSlot *p_table, const ZVReuseKey &p_key)
 {
-    uint64_t t_first = 0, t_last = 0;
-    uint32_t t_part = p_count < 8 ? p_count : 8;
-    memcpy(&t_first, p_bytes, t_part);
-    memcpy(&t_last, p_bytes + p_count - t_part, t_part);
-    uint64_t t_mix = (t_first * 0x9E3779B97F4A7C15u) ^ (t_last * 0xC2B2AE3D27D4EB4Fu) ^ p_count;
-    return uint32_t(t_mix >> 58);
+    uint64_t t_mix = (p_key.first * 0x9E3779B97F4A7C15u) ^ (p_key.last * 0xC2B2AE3D27D4EB4Fu) ^ p_key.count;
+    return p_table[t_mix >> 58];
+}
+
+// The bytes of the next count that a kept value may stand for, where they lie; null when nothing is kept
+// or the bytes are enciphered (those are not what the value is made of), too many, or not in the window.
+const uint8_t *ReusableBytes(ZVStreamRef p_stream, uint32_t p_count)
+{
+    if (s_name_reuse_depth == 0 || p_count > kZVReuseMaxBytes || ZVRecordCipherHasKey())
+        return nullptr;
+    return ZVStreamPeekReadBytes(p_stream, p_count);
+}
+
+// The kept value of these bytes, retained, with the bytes taken from the stream; null when none is kept.
+// Up to sixteen bytes the end words are all of them.
+ZVValueRef ReuseKept(ZVStreamRef p_stream, ZVReuseSlot &p_slot, const ZVReuseKey &p_key)
+{
+    if (p_slot.value == nullptr || p_slot.length != p_key.count || p_slot.first != p_key.first ||
+        p_slot.last != p_key.last || (p_key.count > 16 && memcmp(p_slot.bytes, p_key.bytes, p_key.count) != 0))
+        return nullptr;
+    ZVStreamTakeReadBytes(p_stream, p_key.count);
+    return ZVValueRetain(p_slot.value);
+}
+
+void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const ZVReuseKey &p_key)
+{
+    if (x_slot.value != nullptr)
+        ZVValueRelease(x_slot.value);
+    x_slot.value = ZVValueRetain(p_value);
+    x_slot.length = p_key.count;
+    x_slot.first = p_key.first;
+    x_slot.last = p_key.last;
+    memcpy(x_slot.bytes, p_key.bytes, p_key.count);
 }
 } // namespace
 
@@ -634,12 +702,13 @@ void ZVIOEndNameReuse()
 {
     if (s_name_reuse_depth == 0 || --s_name_reuse_depth != 0)
         return;
-    for (ZVNameReuseSlot &t_slot : s_name_reuse)
-        if (t_slot.name != nullptr)
-        {
-            ZVValueRelease(t_slot.name);
-            t_slot.name = nullptr;
-        }
+    for (ZVReuseSlot *t_table : {s_name_reuse, s_interned_reuse})
+        for (uint32_t i = 0; i < kZVReuseSlots; i++)
+            if (t_table[i].value != nullptr)
+            {
+                ZVValueRelease(t_table[i].value);
+                t_table[i].value = nullptr;
+            }
 }
 
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
@@ -654,29 +723,60 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
     }
     if (!s_can_read(p_stream, t_count))
         return kZVIOStatusError;
-    // Enciphered bytes are not what the name is made of: those always go to the decoder.
-    const uint8_t *t_bytes = nullptr;
-    if (s_name_reuse_depth != 0 && t_count <= kZVNameReuseMaxBytes && !ZVRecordCipherHasKey())
-        t_bytes = ZVStreamPeekReadBytes(p_stream, t_count);
+    const uint8_t *t_bytes = ReusableBytes(p_stream, t_count);
     if (t_bytes == nullptr)
         return ZVRecordCipherReadUTF8Name(r_name, t_count, p_stream);
-    ZVNameReuseSlot &t_slot = s_name_reuse[NameReuseSlotOf(t_bytes, t_count)];
-    if (t_slot.name != nullptr && t_slot.length == t_count && memcmp(t_slot.bytes, t_bytes, t_count) == 0)
+    ZVReuseKey t_key = ReuseKeyOf(t_bytes, t_count);
+    ZVReuseSlot &t_slot = ReuseSlotOf(s_name_reuse, t_key);
+    if (ZVValueRef t_kept = ReuseKept(p_stream, t_slot, t_key))
     {
-        ZVStreamTakeReadBytes(p_stream, t_count);
-        r_name = static_cast<ZVNameRef>(ZVValueRetain(t_slot.name));
+        r_name = static_cast<ZVNameRef>(t_kept);
         return kZVIOStatusNormal;
     }
-    // The bytes stay where they lie once read: the block outlives its stream.
+    // The bytes stay where they lie once read: the window is refilled only by a read it cannot satisfy.
     ZVNameRef t_name;
     if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    if (t_slot.name != nullptr)
-        ZVValueRelease(t_slot.name);
-    t_slot.name = static_cast<ZVNameRef>(ZVValueRetain(t_name));
-    t_slot.length = t_count;
-    memcpy(t_slot.bytes, t_bytes, t_count);
+    ReuseKeep(t_slot, t_name, t_key);
     r_name = t_name;
+    return kZVIOStatusNormal;
+}
+
+// Equal bytes make equal strings, whose interned value is one: a kept one stands for the bytes read again.
+ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,
+                                      ZVStringRef &r_string)
+{
+    const uint8_t *t_bytes = nullptr;
+    uint32_t t_count = 0;
+    if (p_new_form)
+    {
+        ZV_TRY(ZVIOReadVarLength(p_stream, t_count));
+        if (t_count != 0 && !s_can_read(p_stream, t_count))
+            return kZVIOStatusError;
+        if (t_count != 0)
+            t_bytes = ReusableBytes(p_stream, t_count);
+    }
+    ZVReuseKey t_key = t_bytes != nullptr ? ReuseKeyOf(t_bytes, t_count) : ZVReuseKey{};
+    ZVReuseSlot *t_slot = t_bytes != nullptr ? &ReuseSlotOf(s_interned_reuse, t_key) : nullptr;
+    if (t_slot != nullptr)
+        if (ZVValueRef t_kept = ReuseKept(p_stream, *t_slot, t_key))
+        {
+            r_string = static_cast<ZVStringRef>(t_kept);
+            return kZVIOStatusNormal;
+        }
+    ZVStringRef t_string;
+    if (!p_new_form)
+        ZV_TRY(ZVIOReadStringLegacy(p_stream, p_prefix_size, t_string));
+    else if (t_count == 0)
+        t_string = static_cast<ZVStringRef>(ZVValueRetain(kZVEmptyString));
+    else
+        ZV_TRY(ZVRecordCipherReadUTF8String(t_string, t_count, p_stream));
+    ZVValueRef t_unique;
+    if (!ZVValueInterAndRelease(t_string, t_unique))
+        return kZVIOStatusError;
+    if (t_slot != nullptr)
+        ReuseKeep(*t_slot, t_unique, t_key);
+    r_string = static_cast<ZVStringRef>(t_unique);
     return kZVIOStatusNormal;
 }
 

@@ -201,9 +201,14 @@ ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name);
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);
 // While a stack file is read, the names ZVIOReadName makes are kept, so that a name read again from the same
 // bytes (the keys of custom properties, repeated on every card) is the kept one, found without the name
-// table. The kept names are let go at the end; the calls nest.
+// table; so are the strings ZVIOReadInternedStringForm interns. The kept values are let go at the end; the
+// calls nest.
 void ZVIOBeginNameReuse();
 void ZVIOEndNameReuse();
+// A string of the form (as ZVIOReadStringForm) made unique (ZVValueInter): the interned value, as a new
+// reference. Link targets and metadata are read so, the same few texts on many runs.
+ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,
+                                      ZVStringRef &r_string);
 // The new form with p_new_form (file versions 7000 and later), else a native legacy string with the prefix.
 ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size);
 ZVIOStatus ZVIOReadStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size, ZVStringRef &r_string);

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "engine/objects/object_record.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/script/exec_context.h"
@@ -429,81 +427,229 @@ bool ZVStackFileCreateStreamForHandle(ZVSystemFileHandle *p_handle, ZVStreamRef 
     return true;
 }
 
-// The file's bytes in memory. From kZVStackFileMappedBytes they are pages of their own, all made present
-// in one call before the read fills them and given back whole when it is done: through the C library a
-// block that large first has the heap's free blocks merged to find room for it (or raises the size from
-// which the library maps its blocks, when a mapped one is freed), and each of its pages is faulted in
-// alone as the read reaches it. A build that checks memory takes the block from the allocator.
+// The file read through one buffer that the record readers' many small reads take from where it lies (the
+// stream's read window), refilled when they reach its end; a read larger than the buffer goes straight to
+// its destination. Reading the whole file into a block of its size first cost a fresh page for every 4 KB
+// of it, made present, filled and given back at each load, which took longer than the reading; a buffer of
+// a fixed size stays in the cache. Positions count from where the handle stood, and the stream ends where
+// the file ended when the load began.
+// The buffer of the usual size is kept for the next load: made and freed at each, a block that large made
+// the C library merge its free blocks when it was asked for and give the top of the heap back to the
+// system when it was freed, so that the objects of the next load faulted in fresh pages again. A load that
+// starts while another holds it (none does today) gets a buffer of its own.
 namespace
 {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kZVStackFileMapsBytes = false;
-#else
-constexpr bool kZVStackFileMapsBytes = true;
-#endif
-constexpr size_t kZVStackFileMappedBytes = 256 * 1024;
+constexpr uint32_t kZVStackFileReadBufferBytes = 64 * 1024;
+uint8_t *s_kept_read_buffer = nullptr;
+bool s_kept_read_buffer_taken = false;
 
-struct ZVStackFileBytes
+struct ZVReadBuffer
 {
-    byte_t *bytes = nullptr;
-    size_t count = 0;
-    bool mapped = false;
+    uint8_t *bytes = nullptr;
+    bool kept = false;
 
-    bool Allocate(size_t p_count)
+    bool Take(uint32_t p_capacity)
     {
-        count = p_count;
-        if (p_count == 0)
-            return true;
-        if (kZVStackFileMapsBytes && p_count >= kZVStackFileMappedBytes)
+        if (p_capacity == kZVStackFileReadBufferBytes && !s_kept_read_buffer_taken)
         {
-            void *t_pages = mmap(nullptr, p_count, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                                 -1, 0);
-            if (t_pages != MAP_FAILED)
-            {
-                bytes = static_cast<byte_t *>(t_pages);
-                mapped = true;
-                return true;
-            }
+            if (s_kept_read_buffer == nullptr && !ZVMemoryAllocate(p_capacity, s_kept_read_buffer))
+                return false;
+            s_kept_read_buffer_taken = true;
+            kept = true;
+            bytes = s_kept_read_buffer;
+            return true;
         }
-        return ZVMemoryAllocate(p_count, bytes);
+        return ZVMemoryAllocate(p_capacity, bytes);
     }
-    ~ZVStackFileBytes()
+    ~ZVReadBuffer()
     {
-        if (mapped)
-            munmap(bytes, count);
+        if (kept)
+            s_kept_read_buffer_taken = false;
         else if (bytes != nullptr)
             ZVMemoryDeallocate(bytes);
     }
 };
+
+struct ZVHandleInputState
+{
+    ZVSystemFileHandle *handle;
+    uint64_t origin;   // the handle's position at the stream's 0
+    uint64_t length;   // the stream's bytes
+    uint8_t *buffer;   // the loader's
+    uint32_t capacity; // the buffer's size
+    uint32_t filled;   // bytes of the buffer holding the stream's bytes from buffer_start
+    uint64_t buffer_start;
+    uint64_t handle_at; // where the handle stands, relative to the origin
+    uint64_t mark;
+};
+
+ZVHandleInputState &HandleInputState(ZVStreamRef p_stream)
+{
+    return *static_cast<ZVHandleInputState *>(ZVStreamGetExtraBytesPtr(p_stream));
+}
+
+uint64_t HandleInputPosition(ZVStreamRef p_stream, const ZVHandleInputState &p_state)
+{
+    return p_state.buffer_start + uint64_t(ZVStreamGetReadWindow(p_stream) - p_state.buffer);
+}
+
+// Reads count bytes at a position of the stream into the destination, seeking the handle only when it is
+// not already there.
+bool HandleInputReadAt(ZVHandleInputState &x_state, uint64_t p_position, void *r_bytes, size_t p_count)
+{
+    if (p_count == 0)
+        return true;
+    if (x_state.handle_at != p_position)
+    {
+        if (ZVSystemSeekSet(x_state.handle, int64_t(x_state.origin + p_position)) != kZVIOStatusNormal)
+            return false;
+        x_state.handle_at = p_position;
+    }
+    if (ZVSystemRead(r_bytes, p_count, x_state.handle) != kZVIOStatusNormal)
+    {
+        // Where a failed read leaves the handle is not known.
+        x_state.handle_at = UINT64_MAX;
+        return false;
+    }
+    x_state.handle_at += p_count;
+    return true;
+}
+
+// Moves to a position no further than the end: within the buffer the window moves; beyond it the buffer
+// is emptied, to be refilled from there by the next read.
+bool HandleInputMoveTo(ZVStreamRef p_stream, ZVHandleInputState &x_state, uint64_t p_position)
+{
+    if (p_position > x_state.length)
+        return false;
+    if (p_position < x_state.buffer_start || p_position - x_state.buffer_start > x_state.filled)
+    {
+        x_state.buffer_start = p_position;
+        x_state.filled = 0;
+    }
+    const uint8_t *t_window = x_state.buffer + (p_position - x_state.buffer_start);
+    ZVStreamSetReadWindow(p_stream, t_window, x_state.buffer + x_state.filled);
+    return true;
+}
+
+bool HandleInputAvailable(ZVStreamRef p_stream, size_t &r_count)
+{
+    ZVHandleInputState &t_state = HandleInputState(p_stream);
+    r_count = size_t(t_state.length - HandleInputPosition(p_stream, t_state));
+    return true;
+}
+
+bool HandleInputIsFinished(ZVStreamRef p_stream, bool &r_finished)
+{
+    size_t t_left;
+    HandleInputAvailable(p_stream, t_left);
+    r_finished = t_left == 0;
+    return true;
+}
+
+// The window holds fewer than count bytes (else ZVStreamRead took them): what it holds is copied, and the
+// rest read past the buffer when it would fill it, or else into the refilled buffer.
+bool HandleInputRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
+{
+    ZVHandleInputState &t_state = HandleInputState(p_stream);
+    uint64_t t_position = HandleInputPosition(p_stream, t_state);
+    if (p_count > t_state.length - t_position)
+        return false;
+    const uint8_t *t_window = ZVStreamGetReadWindow(p_stream);
+    size_t t_held = size_t(t_state.buffer + t_state.filled - t_window);
+    if (t_held != 0)
+        memcpy(r_buffer, t_window, t_held);
+    uint8_t *t_out = static_cast<uint8_t *>(r_buffer) + t_held;
+    size_t t_rest = p_count - t_held;
+    t_position += t_held;
+    t_state.buffer_start = t_position;
+    t_state.filled = 0;
+    ZVStreamSetReadWindow(p_stream, t_state.buffer, t_state.buffer);
+    if (t_rest >= t_state.capacity)
+    {
+        if (!HandleInputReadAt(t_state, t_position, t_out, t_rest))
+            return false;
+        t_state.buffer_start = t_position + t_rest;
+        return true;
+    }
+    uint32_t t_fill = uint32_t(std::min<uint64_t>(t_state.capacity, t_state.length - t_position));
+    if (!HandleInputReadAt(t_state, t_position, t_state.buffer, t_fill))
+        return false;
+    t_state.filled = t_fill;
+    memcpy(t_out, t_state.buffer, t_rest);
+    ZVStreamSetReadWindow(p_stream, t_state.buffer + t_rest, t_state.buffer + t_fill);
+    return true;
+}
+
+bool HandleInputSkip(ZVStreamRef p_stream, size_t p_count)
+{
+    ZVHandleInputState &t_state = HandleInputState(p_stream);
+    uint64_t t_position = HandleInputPosition(p_stream, t_state);
+    return p_count <= t_state.length - t_position && HandleInputMoveTo(p_stream, t_state, t_position + p_count);
+}
+
+bool HandleInputMark(ZVStreamRef p_stream)
+{
+    ZVHandleInputState &t_state = HandleInputState(p_stream);
+    t_state.mark = HandleInputPosition(p_stream, t_state);
+    return true;
+}
+
+bool HandleInputReset(ZVStreamRef p_stream)
+{
+    ZVHandleInputState &t_state = HandleInputState(p_stream);
+    return HandleInputMoveTo(p_stream, t_state, t_state.mark);
+}
+
+bool HandleInputTell(ZVStreamRef p_stream, uint64_t &r_position)
+{
+    r_position = HandleInputPosition(p_stream, HandleInputState(p_stream));
+    return true;
+}
+
+bool HandleInputSeek(ZVStreamRef p_stream, uint64_t p_position)
+{
+    return HandleInputMoveTo(p_stream, HandleInputState(p_stream), p_position);
+}
+
+const ZVStreamCallbacks kZVHandleInputStreamCallbacks = {
+    nullptr,         HandleInputIsFinished, HandleInputAvailable, HandleInputRead, nullptr,         nullptr,
+    HandleInputSkip, HandleInputMark,       HandleInputReset,     HandleInputTell, HandleInputSeek,
+};
 } // namespace
 
-// The whole file is taken into memory first: the record readers make many small reads, which a memory stream
-// serves without a call to the system for each.
 ZVIOStatus ZVStackFileLoadBinaryStackFromHandle(ZVStringRef p_path, ZVStringRef p_name, ZVSystemFileHandle *p_handle,
                                                 ZVObject *p_parent, ZVStack *&r_stack, ZVStringRef &r_message)
 {
+    return ZVStackFileLoadBinaryStackFromHandleBuffered(p_path, p_name, p_handle, p_parent,
+                                                        kZVStackFileReadBufferBytes, r_stack, r_message);
+}
+
+ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVStringRef p_name,
+                                                        ZVSystemFileHandle *p_handle, ZVObject *p_parent,
+                                                        uint32_t p_buffer_bytes, ZVStack *&r_stack,
+                                                        ZVStringRef &r_message)
+{
     r_stack = nullptr;
     r_message = nullptr;
-    if (p_handle == nullptr)
+    if (p_handle == nullptr || p_buffer_bytes == 0)
         return kZVIOStatusError;
     uint64_t t_start = p_handle->Tell();
     uint64_t t_size = p_handle->GetFileSize();
     if (t_start > t_size || t_size - t_start > UINT32_MAX)
         return kZVIOStatusError;
-    size_t t_count = size_t(t_size - t_start);
-    ZVStackFileBytes t_file;
-    if (!t_file.Allocate(t_count))
-        return kZVIOStatusError;
-    byte_t *t_bytes = t_file.bytes;
-    if (t_count != 0 && ZVSystemRead(t_bytes, t_count, p_handle) != kZVIOStatusNormal)
-        return kZVIOStatusError;
+    uint64_t t_length = t_size - t_start;
+    uint32_t t_capacity = p_buffer_bytes;
+    ZVReadBuffer t_buffer;
     ZVStreamRef t_stream;
-    if (!ZVMemoryInputStreamCreate(t_bytes, t_count, t_stream))
+    if (!t_buffer.Take(t_capacity) ||
+        !ZVStreamCreate(&kZVHandleInputStreamCallbacks, sizeof(ZVHandleInputState), t_stream))
         return kZVIOStatusError;
+    ZVHandleInputState &t_state = HandleInputState(t_stream);
+    t_state = ZVHandleInputState{p_handle, t_start, t_length, t_buffer.bytes, t_capacity, 0, 0, 0, 0};
+    ZVStreamSetReadWindow(t_stream, t_state.buffer, t_state.buffer);
     ZVIOStatus t_status = ZVStackFileLoadBinaryStack(p_path, p_name, t_stream, p_parent, r_stack, r_message);
     // The handle is left where the reader stopped, as if it had read from it directly.
-    uint64_t t_used = 0;
-    ZVStreamTell(t_stream, t_used);
+    uint64_t t_used = HandleInputPosition(t_stream, t_state);
     ZVValueRelease(t_stream);
     ZVSystemSeekSet(p_handle, int64_t(t_start + t_used));
     return t_status;

@@ -87,9 +87,15 @@ void ZVStackFileHeaderForVersion(uint32_t p_version, const char *&r_bytes, uint3
 // 2: r_message is set (a new string) and nothing is left behind.
 ZVIOStatus ZVStackFileLoadBinaryStack(ZVStringRef p_path, ZVStringRef p_name, ZVStreamRef p_stream,
                                       ZVObject *p_parent, ZVStack *&r_stack, ZVStringRef &r_message);
-// The handle forms read the rest of the file into memory, and write the body to memory first.
+// The handle forms read the rest of the file through a buffer and write the body through one; a load
+// leaves the handle just past the bytes the reader took.
 ZVIOStatus ZVStackFileLoadBinaryStackFromHandle(ZVStringRef p_path, ZVStringRef p_name, ZVSystemFileHandle *p_handle,
                                                 ZVObject *p_parent, ZVStack *&r_stack, ZVStringRef &r_message);
+// The same through a buffer of the size given (tests make records cross its end everywhere).
+ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVStringRef p_name,
+                                                        ZVSystemFileHandle *p_handle, ZVObject *p_parent,
+                                                        uint32_t p_buffer_bytes, ZVStack *&r_stack,
+                                                        ZVStringRef &r_message);
 // The file body at a version (the step of the dispatcher's SaveBinaryStack after the file was opened).
 // Status 2 sets r_message: the writer's own message, else "Error writing stack (disk full?)".
 ZVIOStatus ZVStackFileWriteBinaryStack(ZVStreamRef p_stream, ZVStack *p_stack, uint32_t p_version,

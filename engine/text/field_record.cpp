@@ -70,7 +70,7 @@ ZVIOStatus ZVCardContent::Load(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
             return kZVIOStatusNormal;
         if (t_tag != kZVParagraphTag && t_tag != kZVParagraphTagWithAttributes)
             return ZVIOUnreadByte(p_stream);
-        ZVParagraph *t_paragraph = new (std::nothrow) ZVParagraph();
+        ZVParagraph *t_paragraph = new (std::nothrow) ZVParagraph(ZVParagraphToLoad{});
         if (t_paragraph == nullptr)
             return kZVIOStatusError;
         t_paragraph->SetOwner(static_cast<ZVField *>(p_owner));

@@ -12,14 +12,18 @@
 #include "foundation/string_units.h"
 #include "foundation/unicode.h"
 
-ZVParagraph::ZVParagraph()
+ZVParagraph::ZVParagraph() : ZVParagraph(ZVParagraphToLoad{})
+{
+    if (!ZVStringCreateMutable(0, m_text))
+        m_text = nullptr;
+}
+
+ZVParagraph::ZVParagraph(ZVParagraphToLoad)
     : m_owner(nullptr), m_text(nullptr), m_runs(nullptr), m_segments(nullptr), m_lines(nullptr), m_caret(0),
       m_selection_start(kZVParagraphIndexNone), m_selection_end(kZVParagraphIndexNone),
       m_anchor(kZVParagraphIndexNone), m_caret_side(0), m_caret_affinity(1), m_open_count(0), m_state(0),
       m_layout_flags(kZVParagraphLayoutNeeded), m_attrs(nullptr), m_direction(-1), m_default_tab(0)
 {
-    if (!ZVStringCreateMutable(0, m_text))
-        m_text = nullptr;
 }
 
 ZVParagraph::ZVParagraph(const ZVParagraph &p_other)

@@ -46,11 +46,18 @@ constexpr uint8_t kZVParagraphStateRunsChanged = 0x4;
 // Layout flag bits.
 constexpr uint8_t kZVParagraphLayoutNeeded = 0x1;
 
+// Asks for a paragraph that a record is about to fill (ZVParagraph::Load gives it its text).
+struct ZVParagraphToLoad
+{
+};
+
 class ZVParagraph : public ZVListNode
 {
   public:
     // Empty text, no runs, caret 0, no selection, affinity 1, needs layout, direction -1 (the field's).
     ZVParagraph();
+    // The same without a text: the reader's text takes its place, so none is made to be freed at once.
+    explicit ZVParagraph(ZVParagraphToLoad);
     // Same owner, a copy of the text, of every run and of the attributes; no lines, fresh selection state.
     // A copy that could not be completed (memory) holds what was copied.
     ZVParagraph(const ZVParagraph &p_other);

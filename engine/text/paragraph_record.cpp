@@ -244,12 +244,7 @@ ZVIOStatus ZVParagraph::LoadAttributes(ZVStreamRef p_stream, uint32_t p_version)
             a->switches |= kZVParagraphSwitchHidden;
         if (t_extended & 0x2)
         {
-            ZVStringRef t_metadata;
-            ZV_TRY(ZVIOReadStringForm(p_stream, t_new_form, 2, t_metadata));
-            ZVValueRef t_unique;
-            if (!ZVValueInterAndRelease(t_metadata, t_unique))
-                return kZVIOStatusError;
-            a->metadata = static_cast<ZVStringRef>(t_unique);
+            ZV_TRY(ZVIOReadInternedStringForm(p_stream, t_new_form, 2, a->metadata));
         }
         if (t_extended & 0x4)
             ZV_TRY(ZVIOReadUInt16(p_stream, a->list_index));
@@ -439,7 +434,7 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
             ZV_TRY(ZVIOUnreadByte(p_stream));
             break;
         }
-        ZVBlock *t_run = new (std::nothrow) ZVBlock(this);
+        ZVBlock *t_run = ZVBlock::CreateForRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended);
         if (t_run == nullptr)
             return kZVIOStatusError;
         ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);

@@ -23,8 +23,38 @@ static constexpr uint32_t kZVBlockExportMergeMask = 0x2723C000;
 
 ZVBlock::ZVBlock(ZVParagraph *p_paragraph)
     : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_attrs(nullptr), m_start(0), m_size(0),
-      m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0), m_segment(nullptr), m_font(nullptr)
+      m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0), m_has_room(false), m_segment(nullptr),
+      m_font(nullptr)
 {
+}
+
+// The record's place in a block with room: just past the run, aligned for it.
+static constexpr size_t kZVBlockRoomOffset =
+    (sizeof(ZVBlock) + alignof(ZVBlockAttrs) - 1) / alignof(ZVBlockAttrs) * alignof(ZVBlockAttrs);
+
+ZVBlock *ZVBlock::CreateWithAttributeRoom(ZVParagraph *p_paragraph)
+{
+    void *t_block = ::operator new(kZVBlockRoomOffset + sizeof(ZVBlockAttrs), std::nothrow);
+    if (t_block == nullptr)
+        return nullptr;
+    ZVBlock *t_run = new (t_block) ZVBlock(p_paragraph);
+    t_run->m_has_room = true;
+    return t_run;
+}
+
+void ZVBlock::operator delete(void *p_block) noexcept
+{
+    ::operator delete(p_block);
+}
+
+void ZVBlock::operator delete(void *p_block, const std::nothrow_t &) noexcept
+{
+    ::operator delete(p_block);
+}
+
+ZVBlockAttrs *ZVBlock::Room()
+{
+    return reinterpret_cast<ZVBlockAttrs *>(reinterpret_cast<char *>(this) + kZVBlockRoomOffset);
 }
 
 template <typename T> static T s_retain(T p_value)
@@ -32,17 +62,10 @@ template <typename T> static T s_retain(T p_value)
     return p_value != nullptr ? static_cast<T>(ZVValueRetain(p_value)) : nullptr;
 }
 
-static ZVColor *s_copy_color(const ZVColor *p_color)
-{
-    if (p_color == nullptr)
-        return nullptr;
-    return new (std::nothrow) ZVColor(*p_color);
-}
-
 ZVBlock::ZVBlock(const ZVBlock &p_other)
     : ZVListNode(p_other), m_paragraph(p_other.m_paragraph), m_flags(p_other.m_flags), m_attrs(nullptr),
       m_start(p_other.m_start), m_size(p_other.m_size), m_width(0), m_x(0), m_open_count(0), m_visual_index(0),
-      m_level(p_other.m_level), m_segment(nullptr), m_font(nullptr)
+      m_level(p_other.m_level), m_has_room(false), m_segment(nullptr), m_font(nullptr)
 {
     if ((m_flags & kZVBlockAttributeMask) == 0 || p_other.m_attrs == nullptr)
         return;
@@ -54,12 +77,16 @@ ZVBlock::ZVBlock(const ZVBlock &p_other)
         return;
     }
     const ZVBlockAttrs *s = p_other.m_attrs;
-    m_attrs->text_color = s_copy_color(s->text_color);
-    m_attrs->back_color = s_copy_color(s->back_color);
-    if (s->text_color != nullptr && m_attrs->text_color == nullptr)
-        m_flags &= ~kZVBlockFlagTextColor;
-    if (s->back_color != nullptr && m_attrs->back_color == nullptr)
-        m_flags &= ~kZVBlockFlagBackColor;
+    if (s->text_color != nullptr)
+    {
+        m_attrs->text_color_value = *s->text_color;
+        m_attrs->text_color = &m_attrs->text_color_value;
+    }
+    if (s->back_color != nullptr)
+    {
+        m_attrs->back_color_value = *s->back_color;
+        m_attrs->back_color = &m_attrs->back_color_value;
+    }
     m_attrs->link_text = s_retain(s->link_text);
     m_attrs->image_source = s_retain(s->image_source);
     m_attrs->metadata = s_retain(s->metadata);
@@ -69,31 +96,36 @@ ZVBlock::ZVBlock(const ZVBlock &p_other)
     m_attrs->text_shift = s->text_shift;
 }
 
-static void s_free_attrs(ZVBlockAttrs *p_attrs)
+// Lets the record's values go and the record with them; one in the run's room stays there, empty, for the
+// next.
+void ZVBlock::FreeAttributes()
 {
-    if (p_attrs == nullptr)
+    ZVBlockAttrs *t_attrs = m_attrs;
+    if (t_attrs == nullptr)
         return;
-    delete p_attrs->text_color;
-    delete p_attrs->back_color;
-    ZVValueRelease(p_attrs->link_text);
-    ZVValueRelease(p_attrs->image_source);
-    ZVValueRelease(p_attrs->metadata);
-    ZVValueRelease(p_attrs->text_font);
-    delete p_attrs;
+    m_attrs = nullptr;
+    ZVValueRelease(t_attrs->link_text);
+    ZVValueRelease(t_attrs->image_source);
+    ZVValueRelease(t_attrs->metadata);
+    ZVValueRelease(t_attrs->text_font);
+    if (m_has_room && t_attrs == Room())
+        t_attrs->~ZVBlockAttrs();
+    else
+        delete t_attrs;
 }
 
 ZVBlock::~ZVBlock()
 {
     while (m_open_count != 0)
         Close();
-    s_free_attrs(m_attrs);
+    FreeAttributes();
 }
 
 bool ZVBlock::EnsureAttributes()
 {
     if (m_attrs != nullptr)
         return true;
-    m_attrs = new (std::nothrow) ZVBlockAttrs();
+    m_attrs = m_has_room ? new (Room()) ZVBlockAttrs() : new (std::nothrow) ZVBlockAttrs();
     return m_attrs != nullptr;
 }
 
@@ -101,8 +133,7 @@ void ZVBlock::CompactAttributes()
 {
     if ((m_flags & kZVBlockAttributeMask) != 0 || m_attrs == nullptr)
         return;
-    s_free_attrs(m_attrs);
-    m_attrs = nullptr;
+    FreeAttributes();
 }
 
 // ---- Open and close.
@@ -378,31 +409,19 @@ ZVStringRef ZVBlock::GetMetadata() const
 
 // ---- Simple setters.
 
-static bool s_set_color(ZVColor *&x_slot, const ZVColor *p_color)
-{
-    if (x_slot == nullptr)
-    {
-        x_slot = new (std::nothrow) ZVColor(*p_color);
-        return x_slot != nullptr;
-    }
-    *x_slot = *p_color;
-    return true;
-}
-
 bool ZVBlock::SetTextColor(const ZVColor *p_color)
 {
     if (p_color == nullptr)
     {
         if (m_attrs != nullptr)
-        {
-            delete m_attrs->text_color;
             m_attrs->text_color = nullptr;
-        }
         m_flags &= ~kZVBlockFlagTextColor;
         return true;
     }
-    if (!EnsureAttributes() || !s_set_color(m_attrs->text_color, p_color))
+    if (!EnsureAttributes())
         return false;
+    m_attrs->text_color_value = *p_color;
+    m_attrs->text_color = &m_attrs->text_color_value;
     m_flags |= kZVBlockFlagTextColor;
     return true;
 }
@@ -412,15 +431,14 @@ bool ZVBlock::SetBackColor(const ZVColor *p_color)
     if (p_color == nullptr)
     {
         if (m_attrs != nullptr)
-        {
-            delete m_attrs->back_color;
             m_attrs->back_color = nullptr;
-        }
         m_flags &= ~kZVBlockFlagBackColor;
         return true;
     }
-    if (!EnsureAttributes() || !s_set_color(m_attrs->back_color, p_color))
+    if (!EnsureAttributes())
         return false;
+    m_attrs->back_color_value = *p_color;
+    m_attrs->back_color = &m_attrs->back_color_value;
     m_flags |= kZVBlockFlagBackColor;
     return true;
 }
@@ -444,8 +462,7 @@ void ZVBlock::ClearAttributes()
 {
     if (m_attrs != nullptr && m_attrs->image != nullptr && m_open_count != 0)
         ZVBlockCloseImage(m_attrs->image);
-    s_free_attrs(m_attrs);
-    m_attrs = nullptr;
+    FreeAttributes();
     m_flags &= ~kZVBlockAttributeMask;
 }
 

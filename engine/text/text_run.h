@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
@@ -83,8 +84,16 @@ struct ZVBlockFontMemo
 
 struct ZVBlockAttrs
 {
-    ZVColor *text_color = nullptr; // owned
-    ZVColor *back_color = nullptr; // owned
+    ZVBlockAttrs() = default;
+    // The colour pointers point into the record itself.
+    ZVBlockAttrs(const ZVBlockAttrs &) = delete;
+    ZVBlockAttrs &operator=(const ZVBlockAttrs &) = delete;
+
+    // Null, or the record's own value below.
+    ZVColor *text_color = nullptr;
+    ZVColor *back_color = nullptr;
+    ZVColor text_color_value = {};
+    ZVColor back_color_value = {};
     ZVStringRef link_text = nullptr; // interned, owned reference
     ZVStringRef image_source = nullptr;
     ZVStringRef metadata = nullptr;
@@ -102,6 +111,13 @@ class ZVBlock : public ZVListNode
   public:
     // A plain run of the paragraph: unicode flag only, no attributes, empty range.
     explicit ZVBlock(ZVParagraph *p_paragraph);
+    // The same in a block with room for the attribute record after the run, which the run's record then
+    // takes when it first needs one (a reader that knows the run has attributes makes one allocation for
+    // both); null when memory runs out. Deleted as any run is.
+    static ZVBlock *CreateWithAttributeRoom(ZVParagraph *p_paragraph);
+    // A run may have room after it: the block is freed whole, by its address alone.
+    static void operator delete(void *p_block) noexcept;
+    static void operator delete(void *p_block, const std::nothrow_t &) noexcept;
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
     ZVBlock(const ZVBlock &p_other);
@@ -247,10 +263,16 @@ class ZVBlock : public ZVListNode
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo) const;
     // The tag (13 or 27) was read by the paragraph; p_extended is tag 27.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended);
+    // A new plain run for the record that follows the tag, with room for its attributes when the record's
+    // flags, where they lie in the stream, say it has some; null when memory runs out.
+    static ZVBlock *CreateForRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                    bool p_extended);
     uint32_t GetMinimumFileVersion() const;
 
   private:
     bool EnsureAttributes();
+    void FreeAttributes();
+    ZVBlockAttrs *Room();
     void LoseImageRecordIfEmpty();
 
     ZVParagraph *m_paragraph;
@@ -263,6 +285,8 @@ class ZVBlock : public ZVListNode
     uint16_t m_open_count;
     uint16_t m_visual_index;
     uint8_t m_level;
+    // The block has room for the attribute record after the run (CreateWithAttributeRoom).
+    bool m_has_room;
     ZVLineSegment *m_segment;
     ZVFont *m_font;
 };

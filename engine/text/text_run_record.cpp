@@ -211,14 +211,40 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMe
 
 static ZVIOStatus s_read_interned(ZVStreamRef p_stream, bool p_new_form, ZVStringRef &x_slot)
 {
-    ZVStringRef t_string;
-    ZV_TRY(ZVIOReadStringForm(p_stream, p_new_form, 2, t_string));
-    ZVValueRef t_unique;
-    if (!ZVValueInterAndRelease(t_string, t_unique))
-        return kZVIOStatusError;
+    ZVStringRef t_unique;
+    ZV_TRY(ZVIOReadInternedStringForm(p_stream, p_new_form, 2, t_unique));
     ZVValueRelease(x_slot);
-    x_slot = static_cast<ZVStringRef>(t_unique);
+    x_slot = t_unique;
     return kZVIOStatusNormal;
+}
+
+// Whether a run whose record carries these flags keeps an attribute record, as Load decides: for a value of
+// its own other than a font one, or a font value of its own (a clear font bit beside a font-table index, in
+// all but the oldest records, which name a font that is not kept).
+static bool s_record_has_attributes(uint32_t p_flags, uint32_t p_version, bool p_extended)
+{
+    if (!p_extended)
+        p_flags &= ~kZVBlockFlagMetadata;
+    if ((p_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0)
+        return true;
+    return (p_flags & kZVBlockFileFlagFontIndex) != 0 && p_version > kZVStackFileVersion1300 &&
+           (p_flags & kZVBlockFontMask) != kZVBlockFontMask;
+}
+
+ZVBlock *ZVBlock::CreateForRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                  bool p_extended)
+{
+    // The flags word follows the tag, or tag 27's length of one or two 16-bit words.
+    const uint8_t *t_bytes = ZVStreamPeekReadBytes(p_stream, 8);
+    if (t_bytes != nullptr)
+    {
+        uint32_t t_at = !p_extended ? 0 : (t_bytes[0] & 0x80) == 0 ? 2 : 4;
+        uint32_t t_flags = uint32_t(t_bytes[t_at]) << 24 | uint32_t(t_bytes[t_at + 1]) << 16 |
+                           uint32_t(t_bytes[t_at + 2]) << 8 | t_bytes[t_at + 3];
+        if (s_record_has_attributes(t_flags, p_version, p_extended))
+            return CreateWithAttributeRoom(p_paragraph);
+    }
+    return new (std::nothrow) ZVBlock(p_paragraph);
 }
 
 ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended)

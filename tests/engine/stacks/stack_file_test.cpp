@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/controls/control_kinds.h"
 #include "engine/controls/group.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/legacy_helpers.h"
@@ -16,6 +17,11 @@
 #include "engine/objects/typed_value.h"
 #include "engine/stacks/password_stack.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/text/field.h"
+#include "engine/text/field_html.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/text_run.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -1135,5 +1141,166 @@ TEST_F(StackFileTest, KeysRepeatedOnEveryCardReadBackExactlyAsWritten)
             EXPECT_NE(t_written.find("cAse="), std::string::npos);
             EXPECT_EQ(t_listing(CardAt(t_loaded, c), false), t_written) << t_version << " card " << c;
         }
+    }
+}
+
+namespace
+{
+// A file holding the bytes and then a few more, which the reader must leave where they are.
+struct FileOnDisk
+{
+    std::string path;
+    explicit FileOnDisk(const Bytes &p_bytes, const char *p_tail)
+    {
+        path = ::testing::TempDir() + "/stack_file_test_" + std::to_string(getpid()) + ".sov";
+        FILE *t_file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(t_file, nullptr);
+        if (t_file == nullptr)
+            return;
+        EXPECT_EQ(std::fwrite(p_bytes.data(), 1, p_bytes.size(), t_file), p_bytes.size());
+        std::fputs(p_tail, t_file);
+        std::fclose(t_file);
+    }
+    ~FileOnDisk() { unlink(path.c_str()); }
+};
+} // namespace
+
+// A file is read through a buffer, and records, texts and names cross its end wherever its size puts it:
+// through any size the stack is the one read from memory, the handle is left just past the stack's bytes,
+// and a file cut short is corrupted wherever it ends.
+TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
+{
+    ZVStack *t_stack = MakeFamily();
+    AddCards(t_stack, 12);
+    for (uint32_t c = 0; c < 12; c++)
+    {
+        ZVCard *t_card = CardAt(t_stack, c);
+        SetCustom(t_card, "", ("key " + std::to_string(c % 3)).c_str(),
+                  ZVAutoRelease<ZVStringRef>(MakeString(std::string(c * 37, char('a' + c)))).Get());
+        // Styled runs, links among them, whose records the reader steps back into and seeks across.
+        ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+        t_field->SetNameFromCString(("field " + std::to_string(c)).c_str());
+        t_field->SetId(t_stack->NewObjectId());
+        t_card->AddControl(t_field);
+        std::string t_html = "<p>card " + std::to_string(c) + " <b>bold</b> <font color=\"#FF0000\">red</font> " +
+                             "<a href=\"http://example.com/" + std::to_string(c % 2) + "\">link</a></p><p>" +
+                             std::string(c * 11, 'x') + "<i>italic</i></p>";
+        ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_html.data(), uint32_t(t_html.size()), false);
+        ASSERT_NE(t_ring, nullptr);
+        ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
+    }
+    auto t_load = [&](const std::string &p_path, uint32_t p_buffer, uint64_t &r_left_at, std::string &r_message) {
+        ZVAutoRelease<ZVStringRef> t_path(MakeString(p_path));
+        ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenRead, false, false, 0);
+        EXPECT_NE(t_handle, nullptr);
+        ZVStack *t_loaded = nullptr;
+        ZVAutoRelease<ZVStringRef> t_message;
+        ZVStackFileLoadBinaryStackFromHandleBuffered(t_path.Get(), t_path.Get(), t_handle, nullptr, p_buffer, t_loaded,
+                                                     t_message.Out());
+        r_left_at = t_handle->Tell();
+        r_message = Text(t_message.Get());
+        ZVSystemClose(t_handle);
+        if (t_loaded != nullptr)
+            m_made.push_back(t_loaded);
+        return t_loaded;
+    };
+    for (uint32_t t_version : {2400u, 8100u})
+    {
+        Bytes t_bytes = Save(t_stack, t_version);
+        ZVStack *t_from_memory = Load(t_bytes);
+        ASSERT_NE(t_from_memory, nullptr);
+        Bytes t_expected = Save(t_from_memory, t_version);
+        FileOnDisk t_file(t_bytes, "tail");
+        for (uint32_t t_buffer : {1u, 2u, 3u, 7u, 64u, 1000u, 65536u})
+        {
+            uint64_t t_left_at = 0;
+            std::string t_message;
+            ZVStack *t_loaded = t_load(t_file.path, t_buffer, t_left_at, t_message);
+            ASSERT_NE(t_loaded, nullptr) << t_version << " through " << t_buffer << ": " << t_message;
+            EXPECT_EQ(Save(t_loaded, t_version), t_expected) << t_version << " through " << t_buffer;
+            EXPECT_EQ(t_left_at, t_bytes.size()) << t_version << " through " << t_buffer;
+        }
+        // A cut legacy header is no stack file at all, as from memory; past it, the stack is corrupted.
+        for (size_t t_length = 8; t_length < t_bytes.size(); t_length += 1 + t_length / 8)
+        {
+            Bytes t_cut(t_bytes.begin(), t_bytes.begin() + t_length);
+            std::string t_expected_message;
+            EXPECT_EQ(Load(t_cut, nullptr, &t_expected_message), nullptr);
+            EXPECT_EQ(t_expected_message.empty(), t_version < 2700 && t_length < kZVStackFileLegacyHeaderSize);
+            FileOnDisk t_short(t_cut, "");
+            for (uint32_t t_buffer : {7u, 64u})
+            {
+                uint64_t t_left_at = 0;
+                std::string t_message;
+                EXPECT_EQ(t_load(t_short.path, t_buffer, t_left_at, t_message), nullptr) << t_length;
+                EXPECT_EQ(t_message, t_expected_message) << t_version << " cut at " << t_length << " through "
+                                                         << t_buffer;
+            }
+        }
+    }
+}
+
+// Link targets and metadata are interned as they are read, and those read again from the same bytes are the
+// ones kept from before: whatever comes between two readings of one (more distinct texts than are kept,
+// paragraph and run texts mixed), each is the interned value of its own text.
+TEST_F(StackFileTest, LinksAndMetadataReadAgainAreTheInternedValuesOfTheirOwnTexts)
+{
+    ZVStack *t_stack = MakeStack("Links", 1);
+    ZVCard *t_card = CardAt(t_stack, 0);
+    ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+    t_field->SetNameFromCString("links");
+    t_field->SetId(t_stack->NewObjectId());
+    t_card->AddControl(t_field);
+    auto t_link = [](uint32_t p) { return "http://example.com/" + std::to_string(p % 90); };
+    auto t_note = [](uint32_t p) { return "note " + std::to_string(p % 70); };
+    auto t_tag = [](uint32_t p) { return std::string(p % 3 == 0 ? 40 : 5, char('a' + p % 26)); };
+    std::string t_html;
+    constexpr uint32_t kParagraphs = 300;
+    for (uint32_t p = 0; p < kParagraphs; p++)
+        t_html += "<p metadata=\"" + t_note(p) + "\">text <a href=\"" + t_link(p) + "\">link</a> <span metadata=\"" +
+                  t_tag(p) + "\">tagged</span></p>";
+    ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_html.data(), uint32_t(t_html.size()), false);
+    ASSERT_NE(t_ring, nullptr);
+    ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
+    auto t_is_interned = [](ZVStringRef p_string, const std::string &p_text) {
+        ZVAutoRelease<ZVStringRef> t_text(MakeString(p_text));
+        ZVValueRef t_unique = nullptr;
+        EXPECT_TRUE(ZVValueInter(t_text.Get(), t_unique));
+        bool t_same = t_unique == p_string;
+        ZVValueRelease(t_unique);
+        return t_same && Text(p_string) == p_text;
+    };
+    for (uint32_t t_version : {5500u, 8100u})
+    {
+        Bytes t_bytes = Save(t_stack, t_version);
+        ZVStack *t_loaded = Load(t_bytes);
+        ASSERT_NE(t_loaded, nullptr) << t_version;
+        ZVField *t_read = ZVFieldCast(t_loaded->GetControls());
+        ASSERT_NE(t_read, nullptr);
+        ZVParagraph *t_first = t_read->GetParagraphs(CardAt(t_loaded, 0)->GetId());
+        ASSERT_NE(t_first, nullptr);
+        ZVParagraph *t_paragraph = t_first;
+        uint32_t p = 0;
+        do
+        {
+            ASSERT_LT(p, kParagraphs);
+            EXPECT_TRUE(t_is_interned(t_paragraph->GetMetadata(), t_note(p))) << t_version << " paragraph " << p;
+            ZVBlock *t_run = t_paragraph->GetRuns();
+            uint32_t t_links = 0, t_tags = 0;
+            do
+            {
+                if (t_run->GetLinkText() != nullptr)
+                    t_links += t_is_interned(t_run->GetLinkText(), t_link(p)) ? 1 : 100;
+                if (t_run->GetFlag(kZVBlockFlagMetadata))
+                    t_tags += t_is_interned(t_run->GetMetadata(), t_tag(p)) ? 1 : 100;
+                t_run = t_run->NextRun();
+            } while (t_run != t_paragraph->GetRuns());
+            EXPECT_EQ(t_links, 1u) << t_version << " paragraph " << p;
+            EXPECT_EQ(t_tags, 1u) << t_version << " paragraph " << p;
+            p += 1;
+            t_paragraph = t_paragraph->NextParagraph();
+        } while (t_paragraph != t_first);
+        EXPECT_EQ(p, kParagraphs);
+        EXPECT_EQ(Save(t_loaded, t_version), t_bytes) << t_version;
     }
 }

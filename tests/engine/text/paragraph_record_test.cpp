@@ -301,3 +301,47 @@ TEST_F(ParagraphRecordTest, OldFormatsWriteTextThatFitsTheNativeSetAsNativeBytes
     EXPECT_EQ(ZVStringGetCharAtIndex(t_loaded.GetText(), 1), 0x20AC);
 }
 } // namespace
+
+// A run read with attributes keeps its record in its own block: through edits that take every attribute
+// away, give new ones and split it, it saves as a copy of it does (copies keep their records apart), and
+// both go without leaks or stray frees.
+TEST_F(ParagraphRecordTest, ARunReadWithItsAttributesInOneBlockEditsAsAnyRun)
+{
+    const Bytes kRecord = {0x0C, 0x00, 0x02, 'h',  'i',  0x0D, 0x20, 0x20, 0x40, 0x08, 0x00, 0x01, 0xFF, 0xFF, 0x00,
+                           0x00, 0x00, 0x00, 0x00, 0x01, 'u',  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04};
+    ZVParagraph t_loaded;
+    ASSERT_EQ(Load(kRecord, 8100, t_loaded), kZVIOStatusNormal);
+    ZVParagraph t_copied(t_loaded);
+    const ZVColor kGreen = {0, 0xFFFF, 0};
+    struct Step
+    {
+        const char *what;
+        void (*edit)(ZVBlock *p_run, const ZVColor &p_green);
+    };
+    const Step kSteps[] = {
+        {"colour taken away", [](ZVBlock *r, const ZVColor &) { r->SetTextColor(nullptr), r->CompactAttributes(); }},
+        {"every attribute taken away",
+         [](ZVBlock *r, const ZVColor &) {
+             r->SetLinkText(nullptr), r->SetTextFontName(nullptr), r->SetTextSize(nullptr), r->SetTextStyle(0);
+             r->CompactAttributes();
+         }},
+        {"new attributes",
+         [](ZVBlock *r, const ZVColor &p_green) {
+             r->SetBackColor(&p_green), r->SetMetadata(ZVSTR("note")), r->SetLinkText(ZVSTR("v"));
+         }},
+        {"split", [](ZVBlock *r, const ZVColor &) { ASSERT_NE(r->SplitAt(1), nullptr); }},
+        {"first half cleared", [](ZVBlock *r, const ZVColor &) { r->ClearAttributes(); }},
+        {"colour again", [](ZVBlock *r, const ZVColor &p_green) { r->SetTextColor(&p_green); }},
+    };
+    for (const Step &t_step : kSteps)
+    {
+        t_step.edit(t_loaded.GetRuns(), kGreen);
+        t_step.edit(t_copied.GetRuns(), kGreen);
+        EXPECT_EQ(Save(t_loaded, 8100), Save(t_copied, 8100)) << t_step.what;
+    }
+    const ZVColor *t_colour = nullptr;
+    ASSERT_TRUE(t_loaded.GetRuns()->GetTextColor(t_colour));
+    EXPECT_EQ(t_colour->green, 0xFFFF);
+    EXPECT_FALSE(t_loaded.GetRuns()->GetBackColor(t_colour));
+    EXPECT_EQ(t_loaded.GetRuns()->GetLinkText(), nullptr);
+}
