@@ -613,14 +613,22 @@ void DestroyFrame(Frame *p_frame)
 // Releases what the frame holds and keeps it for a later call of the run.
 void FreeFrame(State &x_state, Frame *p_frame)
 {
-    // Most registers of a frame hold scalars or nothing: the boxes are released in one pass and every
-    // register emptied at once after it.
+    // Most frames end holding scalars or nothing: one pass that calls nothing asks whether any register holds
+    // a box, and only then are the boxes released. Emptying a register clears its value and scalar; its
+    // bits mean nothing without them.
     ZVScriptRegister *t_registers = p_frame->registers;
     uint32_t t_count = p_frame->register_count;
+    uintptr_t t_boxes = 0;
     for (uint32_t i = 0; i < t_count; i++)
-        if (t_registers[i].value != nullptr)
+        t_boxes |= reinterpret_cast<uintptr_t>(t_registers[i].value);
+    if (t_boxes != 0)
+        for (uint32_t i = 0; i < t_count; i++)
             ZVValueRelease(t_registers[i].value);
-    memset(static_cast<void *>(t_registers), 0, t_count * sizeof *t_registers);
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        t_registers[i].value = nullptr;
+        t_registers[i].scalar = nullptr;
+    }
     if (p_frame->argument_map != nullptr)
     {
         ZVMemoryDeleteArray(p_frame->argument_map);
@@ -2373,7 +2381,8 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 #define QV_NUMBER_RESULT(p_value)                                                                              \
     {                                                                                                          \
         double t_value = (p_value);                                                                            \
-        if (t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX && t_value == std::floor(t_value))      \
+        /* A sum, difference or product of integers is a whole number: it stays one while it fits. */          \
+        if (t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX)                                        \
             t_bits = ZVScriptNumberBitsOfInteger(int32_t(t_value));                                            \
         else if (!ZVScriptNumberBitsOfReal(t_value, t_bits))                                                   \
             goto general;                                                                                      \
@@ -2614,10 +2623,64 @@ number_compare_body:
 call:
 {
     // As EnterHandler does it, when every argument passes as it is (a scalar of its parameter's, or a value
-    // of its very type) or is the number this operation converted last for its parameter, and a kept frame is
-    // large enough; the general path otherwise.
+    // of its very type), converts plainly, or is the number this operation converted last for its parameter,
+    // and a kept frame is large enough; the general path otherwise. The commonest case, every argument a
+    // scalar of its parameter's own (or an integer Number for an Integer), is done here, the rest by
+    // EnterQuickly.
     if (t_countdown <= 1)
         goto general;
+    {
+        ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(t_operation->target);
+        ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
+        uint32_t t_register_count = t_callee->register_count;
+        Frame *t_frame = x_state.spare;
+        if (t_frame != nullptr && t_frame->register_capacity >= t_register_count &&
+            s_frame_bytes + FrameBytes(t_register_count) <= x_state.frame_limit)
+        {
+            uint32_t t_count = t_operation->count - 2;
+            const uint32_t *t_arguments = t_operation->operands + 2;
+            ZVScriptRegister *t_targets = t_frame->registers;
+            uint32_t i = 0;
+            for (; i < t_count; i++)
+            {
+                const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
+                ZVTypeInfoRef t_scalar = t_callee_decoded->register_scalars[i];
+                t_bits = t_source.bits;
+                if (t_source.scalar != t_scalar || t_scalar == nullptr)
+                {
+                    if (t_source.scalar != t_number || t_scalar != t_sint32 || !ZVScriptNumberBitsAreInteger(t_bits))
+                        break;
+                    t_bits = uint32_t(t_bits);
+                }
+                t_targets[i].scalar = t_scalar;
+                t_targets[i].bits = t_bits;
+            }
+            if (i == t_count)
+            {
+                x_state.spare = t_frame->caller;
+                t_frame->caller = p_frame;
+                t_frame->argument_map = nullptr;
+                t_frame->instance = p_frame->instance;
+                t_frame->module = p_frame->module;
+                t_frame->handler = t_callee;
+                t_frame->decoded = t_callee_decoded;
+                t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
+                t_frame->register_count = t_register_count;
+                t_frame->result_register = t_ops[1];
+                t_frame->return_address = t_operation->next_address;
+                t_frame->resume = t_operation[1].quick != kQuickPastEnd ? t_operation + 1 : nullptr;
+                s_frame_bytes += FrameBytes(t_register_count);
+                x_state.frame = t_frame;
+                t_countdown--;
+                p_frame = t_frame;
+                t_registers = t_targets;
+                t_operation = t_callee_decoded->operations;
+                QV_DISPATCH();
+            }
+            for (uint32_t j = 0; j < i; j++)
+                t_targets[j].scalar = nullptr;
+        }
+    }
     Frame *t_frame = EnterQuickly(x_state, p_frame, t_operation);
     if (t_frame == nullptr)
         goto general;
@@ -2631,6 +2694,41 @@ return_value:
 {
     // As Return does it for a call made in this run whose value goes back as it is: a scalar of the declared
     // return type that the caller's register takes unboxed, or a value of that very type into an untyped one.
+    // The commonest case, a scalar of the return type from a frame the quick loop entered (so one with a
+    // place to go on at and no out parameters) that holds no box, into a register of the same module that
+    // takes it as it is, is done here, the rest by ReturnQuickly.
+    {
+        const ZVScriptRegister &t_returned = t_registers[t_ops[0]];
+        ZVScriptDecodedOperation *t_resume = p_frame->resume;
+        Frame *t_caller = p_frame->caller;
+        if (t_resume != nullptr && t_returned.scalar != nullptr &&
+            t_returned.scalar == p_frame->decoded->return_scalar && t_caller->module == p_frame->module)
+        {
+            uint32_t t_result = p_frame->result_register;
+            ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
+            uint32_t t_count = p_frame->register_count;
+            uintptr_t t_boxes = 0;
+            for (uint32_t i = 0; i < t_count; i++)
+                t_boxes |= reinterpret_cast<uintptr_t>(t_registers[i].value);
+            if (t_boxes == 0 && (t_caller_decoded->register_types[t_result] == nullptr ||
+                                 t_caller_decoded->register_scalars[t_result] == t_returned.scalar))
+            {
+                ZVTypeInfoRef t_scalar = t_returned.scalar;
+                t_bits = t_returned.bits;
+                for (uint32_t i = 0; i < t_count; i++)
+                    t_registers[i].scalar = nullptr;
+                s_frame_bytes -= FrameBytes(t_count);
+                p_frame->caller = x_state.spare;
+                x_state.spare = p_frame;
+                x_state.frame = t_caller;
+                p_frame = t_caller;
+                t_registers = t_caller->registers;
+                SetScalarQuickly(t_registers[t_result], t_scalar, t_bits);
+                t_operation = t_resume;
+                QV_DISPATCH();
+            }
+        }
+    }
     ZVScriptDecodedOperation *t_resume = ReturnQuickly(x_state, p_frame, t_ops[0]);
     if (t_resume == nullptr)
         goto general;
