@@ -2706,17 +2706,26 @@ return_value:
         {
             uint32_t t_result = p_frame->result_register;
             ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
-            uint32_t t_count = p_frame->register_count;
-            uintptr_t t_boxes = 0;
-            for (uint32_t i = 0; i < t_count; i++)
-                t_boxes |= reinterpret_cast<uintptr_t>(t_registers[i].value);
-            if (t_boxes == 0 && (t_caller_decoded->register_types[t_result] == nullptr ||
-                                 t_caller_decoded->register_scalars[t_result] == t_returned.scalar))
+            ZVTypeInfoRef t_scalar = t_returned.scalar;
+            if (t_caller_decoded->register_types[t_result] == nullptr ||
+                t_caller_decoded->register_scalars[t_result] == t_scalar)
             {
-                ZVTypeInfoRef t_scalar = t_returned.scalar;
-                t_bits = t_returned.bits;
+                // One pass empties the scalars and asks whether any register holds a box; one that does keeps
+                // it as its value (the box of the same), and the returned register its scalar, for
+                // ReturnQuickly to release them.
+                uint32_t t_count = p_frame->register_count;
+                uintptr_t t_boxes = 0;
                 for (uint32_t i = 0; i < t_count; i++)
+                {
+                    t_boxes |= reinterpret_cast<uintptr_t>(t_registers[i].value);
                     t_registers[i].scalar = nullptr;
+                }
+                if (__builtin_expect(t_boxes != 0, 0))
+                {
+                    t_registers[t_ops[0]].scalar = t_scalar;
+                    goto return_slowly;
+                }
+                t_bits = t_registers[t_ops[0]].bits;
                 s_frame_bytes -= FrameBytes(t_count);
                 p_frame->caller = x_state.spare;
                 x_state.spare = p_frame;
@@ -2729,6 +2738,7 @@ return_value:
             }
         }
     }
+return_slowly:
     ZVScriptDecodedOperation *t_resume = ReturnQuickly(x_state, p_frame, t_ops[0]);
     if (t_resume == nullptr)
         goto general;
