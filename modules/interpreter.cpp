@@ -1788,6 +1788,9 @@ enum QuickKind : uint8_t
     kQuickLeanIntegerPlusConstant,
     kQuickLeanNumberPlusConstant,
     kQuickLeanIntegerLessBranch,
+    // A Number constant into a register of another scalar it converts to plainly: the converted scalar
+    // (converted_scalar[0], its bits held_bits[0]), made once.
+    kQuickAssignScalar,
 };
 
 // Which list kind a resolved foreign target is, once its shim is bound; kQuickForeign otherwise.
@@ -1847,6 +1850,16 @@ uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decode
             ZVValueGetTypeCode(t_constant) == kZVValueTypeCodeNumber &&
             ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_constant), p_operation->held_bits[0]))
             return kQuickAssignNumber;
+        ZVTypeInfoRef t_scalar = p_decoded->register_scalars[t_register];
+        uint64_t t_bits = 0;
+        if (t_scalar != nullptr && p_decoded->register_types[t_register] != nullptr &&
+            ZVValueGetTypeInfo(t_constant) == kZVNumberTypeInfo &&
+            ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_constant), t_bits) &&
+            ConvertScalar(kZVNumberTypeInfo, t_bits, t_scalar, p_operation->held_bits[0]))
+        {
+            p_operation->converted_scalar[0] = t_scalar;
+            return kQuickAssignScalar;
+        }
         return kQuickAssignConstant;
     }
     case kZVScriptOpcodeReturn:
@@ -2432,8 +2445,8 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         &&constant_integer_equal, &&constant_number_plus, &&constant_number_minus, &&constant_number_times,
         &&constant_number_compare, &&constant_number_compare, &&constant_number_compare,
         &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, &&past_end, &&list_push,
-        &&list_fetch, &&lean_integer_plus_constant, &&lean_number_plus_constant, &&lean_integer_less_branch, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickLeanIntegerLessBranch + 1);
+        &&list_fetch, &&lean_integer_plus_constant, &&lean_number_plus_constant, &&lean_integer_less_branch, &&assign_scalar, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickAssignScalar + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
@@ -2560,6 +2573,10 @@ assign_number:
     t_register.bits = t_operation->held_bits[0];
     QV_NEXT();
 }
+assign_scalar:
+    // What AssignRegister gives the register for the constant, worked out once.
+    SetScalarQuickly(t_registers[t_ops[0]], t_operation->converted_scalar[0], t_operation->held_bits[0]);
+    QV_NEXT();
 integer_plus:
     QV_INTEGER_ARGUMENTS();
 integer_plus_body:

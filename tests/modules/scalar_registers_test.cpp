@@ -436,6 +436,10 @@ namespace
 // The scalar types a value may be declared as, by the names a module gives them.
 const char *const kScalarTypes[] = {"Integer", "UInt32", "Real", "Number"};
 
+// Literals assigned to locals of each of those types.
+const char *const kLiterals[] = {"0",   "-1",   "2147483647",    "-2147483648", "4294967295", "4294967296.0",
+                                 "0.5", "-2.5", "-0.0",          "2147483647.75", "1.0e300"};
+
 // For each pair of them, three handlers that carry a value of the first to the second: as an argument of a
 // call, as a returned value and by an assignment to a local, the value then escaping into a list. The
 // identity handler of each type, called from the host with a box, converts it the boxed way.
@@ -457,6 +461,14 @@ std::string ConversionModule()
             t_source += "public handler assign" + t_pair + "(in a as " + t_from + ") returns any\n  local t as " + t_to +
                         "\n  assign t, a\n  list l, t\n  return l\nend handler\n";
         }
+    for (size_t i = 0; i < sizeof kLiterals / sizeof kLiterals[0]; i++)
+    {
+        std::string t_index = std::to_string(i);
+        t_source += "public handler literal" + t_index + "() returns any\n  return " + kLiterals[i] + "\nend handler\n";
+        for (const char *t_to : kScalarTypes)
+            t_source += std::string("public handler constant") + t_to + t_index + "() returns any\n  local t as " +
+                        t_to + "\n  assign t, " + kLiterals[i] + "\n  list l, t\n  return l\nend handler\n";
+    }
     return t_source;
 }
 
@@ -555,4 +567,32 @@ TEST_F(ModuleTest, ScalarsConvertedUnboxedAgreeWithTheirBoxes)
                 }
                 ZVValueRelease(t_box);
             }
+    // A literal assigned to a local converts as the same number passed in a box does.
+    for (size_t i = 0; i < sizeof kLiterals / sizeof kLiterals[0]; i++)
+    {
+        std::string t_index = std::to_string(i);
+        ZVValueRef t_literal = nullptr;
+        ASSERT_TRUE(ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(("literal" + t_index).c_str()), nullptr, 0,
+                                                        t_literal))
+            << TakeError();
+        for (const char *t_to : kScalarTypes)
+        {
+            ZVValueRef t_boxed = nullptr;
+            bool t_boxed_ok = t_call(std::string("as") + t_to, t_literal, t_boxed);
+            std::string t_expected = Fingerprint(t_boxed_ok, t_boxed);
+            ZVValueRelease(t_boxed);
+            std::string t_handler = std::string("constant") + t_to + t_index;
+            for (int t_pass = 0; t_pass < 3; t_pass++)
+            {
+                ZVValueRef t_list = nullptr;
+                bool t_ok = ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(t_handler.c_str()), nullptr, 0, t_list);
+                ZVValueRef t_element = t_ok ? ZVProperListFetchElementAtIndex(static_cast<ZVProperListRef>(t_list), 0)
+                                            : nullptr;
+                EXPECT_EQ(Fingerprint(t_ok, t_element), t_expected)
+                    << t_handler << " (" << kLiterals[i] << "), pass " << t_pass;
+                ZVValueRelease(t_list);
+            }
+        }
+        ZVValueRelease(t_literal);
+    }
 }
