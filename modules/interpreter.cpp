@@ -739,10 +739,19 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             ZVScriptSetCurrentModule(t_caller->module);
             return false;
         }
-        // A value of the very type (or for an untyped parameter) passes as it is.
-        if (t_param_type == nullptr || ZVValueGetTypeInfo(t_value) == t_param_type)
+        // A value of the very type (or for an untyped parameter) passes as it is, and a number for a
+        // parameter of another scalar goes in converted, without a box, when it converts plainly.
+        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_value);
+        if (t_param_type == nullptr || t_value_type == t_param_type)
         {
             SetArgument(t_frame, i, ZVValueRetain(t_value));
+            continue;
+        }
+        if (t_param_scalar != nullptr && t_value_type == kZVNumberTypeInfo &&
+            ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_value), t_bits) &&
+            ConvertScalar(kZVNumberTypeInfo, t_bits, t_param_scalar, t_bits))
+        {
+            ZVScriptRegisterSetScalar(t_frame->registers[i], t_param_scalar, t_bits);
             continue;
         }
         // Numbers never change, so the one converted last time for this argument converts to the same value.
@@ -2055,7 +2064,18 @@ __attribute__((noinline)) bool EnterArgumentsSlowly(const Frame *p_frame, Frame 
                 t_target.value = ZVValueRetain(p_operation->converted[i]);
             continue;
         }
-        if (t_type != nullptr && ZVValueGetTypeInfo(t_value) != t_type)
+        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_value);
+        // A number for a parameter of another scalar goes in converted, without a box, when it converts
+        // plainly.
+        uint64_t t_bits = 0;
+        if (t_type != nullptr && t_value_type != t_type && t_scalar != nullptr && t_value_type == kZVNumberTypeInfo &&
+            ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_value), t_bits) &&
+            ConvertScalar(kZVNumberTypeInfo, t_bits, t_scalar, t_target.bits))
+        {
+            t_target.scalar = t_scalar;
+            continue;
+        }
+        if (t_type != nullptr && t_value_type != t_type)
             break;
         SetValueAndScalar(t_target, t_scalar, ZVValueRetain(t_value));
     }

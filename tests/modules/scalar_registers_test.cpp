@@ -440,8 +440,9 @@ const char *const kScalarTypes[] = {"Integer", "UInt32", "Real", "Number"};
 const char *const kLiterals[] = {"0",   "-1",   "2147483647",    "-2147483648", "4294967295", "4294967296.0",
                                  "0.5", "-2.5", "-0.0",          "2147483647.75", "1.0e300"};
 
-// For each pair of them, three handlers that carry a value of the first to the second: as an argument of a
-// call, as a returned value and by an assignment to a local, the value then escaping into a list. The
+// For each pair of them, four handlers that carry a value of the first to the second: as an argument of a
+// call (held unboxed, or as the number an untyped parameter makes of it), as a returned value and by an
+// assignment to a local, the value then escaping into a list. The
 // identity handler of each type, called from the host with a box, converts it the boxed way.
 std::string ConversionModule()
 {
@@ -457,6 +458,8 @@ std::string ConversionModule()
                         ", r, a\n  list l, r\n  return l\nend handler\n";
             t_source += "handler give" + t_pair + "(in a as " + t_from + ") returns " + t_to + "\n  return a\nend handler\n";
             t_source += "public handler return" + t_pair + "(in a as " + t_from + ") returns any\n  invoke give" + t_pair +
+                        ", r, a\n  list l, r\n  return l\nend handler\n";
+            t_source += "public handler value" + t_pair + "(in a as any) returns any\n  invoke as" + t_to +
                         ", r, a\n  list l, r\n  return l\nend handler\n";
             t_source += "public handler assign" + t_pair + "(in a as " + t_from + ") returns any\n  local t as " + t_to +
                         "\n  assign t, a\n  list l, t\n  return l\nend handler\n";
@@ -547,7 +550,7 @@ TEST_F(ModuleTest, ScalarsConvertedUnboxedAgreeWithTheirBoxes)
                 bool t_boxed_ok = t_call(std::string("as") + t_to, t_box, t_boxed);
                 std::string t_expected = Fingerprint(t_boxed_ok, t_boxed);
                 ZVValueRelease(t_boxed);
-                for (const char *t_route : {"argument", "return", "assign"})
+                for (const char *t_route : {"argument", "value", "return", "assign"})
                 {
                     std::string t_handler = std::string(t_route) + t_from + "To" + t_to;
                     for (int t_pass = 0; t_pass < 3; t_pass++)
