@@ -492,9 +492,14 @@ void Replace(ZVValueRef &x_slot, ZVValueRef p_value)
 bool AssignRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef p_value)
 {
     ZVTypeInfoRef t_type = p_frame->decoded->register_types[p_register];
+    if (t_type == nullptr)
+    {
+        ZVScriptRegisterSetValue(p_frame->registers[p_register], ZVValueRetain(p_value));
+        return true;
+    }
     ZVTypeInfoRef t_scalar = p_frame->decoded->register_scalars[p_register];
     ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(p_value);
-    if (t_type == nullptr || t_value_type == t_type)
+    if (t_value_type == t_type)
     {
         SetValueAndScalar(p_frame->registers[p_register], t_scalar, ZVValueRetain(p_value));
         return true;
