@@ -153,6 +153,9 @@ struct Frame
     ZVScriptHandlerType *type;
     ZVScriptDecodedHandler *decoded;
     uint32_t return_address;
+    // The caller's operation at return_address, when the quick loop made the call; null otherwise (it is
+    // then found from the address).
+    ZVScriptDecodedOperation *resume;
     ZVScriptRegister *registers;
     uint32_t register_count;
     uint32_t register_capacity;
@@ -205,12 +208,95 @@ ZVTypeInfoRef RegisterScalarOf(ZVTypeInfoRef p_type)
     return ZVScriptScalarTypeOf(p_type);
 }
 
+// Whether the value is a box of the scalar: a value of the scalar's type, or of the foreign type a scalar's
+// name is bound to (a conversion to the scalar makes its value of that type), which holds the same data.
+bool IsBoxOfScalar(ZVValueRef p_value, ZVTypeInfoRef p_scalar)
+{
+    ZVTypeInfoRef t_type = ZVValueGetTypeInfo(p_value);
+    if (t_type == p_scalar)
+        return true;
+    if (p_scalar == kZVNumberTypeInfo || ZVValueGetTypeCode(p_value) != kZVValueTypeCodeForeignValue)
+        return false;
+    ZVResolvedTypeInfo t_resolved;
+    if (!ZVTypeInfoResolve(p_scalar, t_resolved))
+    {
+        ZVErrorReset();
+        return false;
+    }
+    return t_resolved.type == t_type;
+}
+
+// The bits a scalar converts to as a scalar of another type, exactly as converting its box would give them:
+// integers, reals and Numbers cross through the number they bridge to, an integer that fits staying one.
+// False when the conversion is not that plain (a value out of the target's range, a real that cannot be
+// held unboxed, any other type): the boxed conversion then answers, with its own error.
+bool ConvertScalar(ZVTypeInfoRef p_from, uint64_t p_bits, ZVTypeInfoRef p_to, uint64_t &r_bits)
+{
+    bool t_integer;
+    int32_t t_integer_value = 0;
+    double t_real = 0;
+    if (p_from == kZVNumberTypeInfo)
+    {
+        t_integer = ZVScriptNumberBitsAreInteger(p_bits);
+        if (t_integer)
+            t_integer_value = int32_t(uint32_t(p_bits));
+        else
+            t_real = ZVScriptNumberBitsAsReal(p_bits);
+    }
+    else if (p_from == kZVSInt32TypeInfo)
+    {
+        t_integer = true;
+        t_integer_value = int32_t(uint32_t(p_bits));
+    }
+    else if (p_from == kZVUInt32TypeInfo)
+    {
+        uint32_t t_unsigned = uint32_t(p_bits);
+        t_integer = t_unsigned <= uint32_t(INT32_MAX);
+        if (t_integer)
+            t_integer_value = int32_t(t_unsigned);
+        else
+            t_real = double(t_unsigned);
+    }
+    else if (p_from == kZVDoubleTypeInfo)
+    {
+        t_integer = false;
+        memcpy(&t_real, &p_bits, sizeof t_real);
+    }
+    else
+        return false;
+    if (p_to == kZVNumberTypeInfo)
+    {
+        if (!t_integer)
+            return ZVScriptNumberBitsOfReal(t_real, r_bits);
+        r_bits = ZVScriptNumberBitsOfInteger(t_integer_value);
+        return true;
+    }
+    double t_value = t_integer ? double(t_integer_value) : t_real;
+    if (p_to == kZVDoubleTypeInfo)
+    {
+        memcpy(&r_bits, &t_value, sizeof r_bits);
+        return true;
+    }
+    // Integers truncate what lies in their range; a NaN lies in none.
+    if (p_to == kZVSInt32TypeInfo && t_value >= -2147483648.0 && t_value <= 2147483647.0)
+    {
+        r_bits = uint32_t(int32_t(t_value));
+        return true;
+    }
+    if (p_to == kZVUInt32TypeInfo && t_value >= 0 && t_value <= 4294967295.0)
+    {
+        r_bits = uint32_t(t_value);
+        return true;
+    }
+    return false;
+}
+
 // Gives a register the value (whose reference is taken) and, when it is of the scalar the register holds
 // unboxed, the scalar's bits as well, so that later operations and calls read them without the box.
 void SetValueAndScalar(ZVScriptRegister &x_register, ZVTypeInfoRef p_scalar, ZVValueRef p_value)
 {
     ZVScriptRegisterSetValue(x_register, p_value);
-    if (p_scalar == nullptr || ZVValueGetTypeInfo(p_value) != p_scalar)
+    if (p_scalar == nullptr || !IsBoxOfScalar(p_value, p_scalar))
         return;
     uint64_t t_bits = 0;
     if (p_scalar == kZVNumberTypeInfo)
@@ -406,9 +492,25 @@ void Replace(ZVValueRef &x_slot, ZVValueRef p_value)
 bool AssignRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef p_value)
 {
     ZVTypeInfoRef t_type = p_frame->decoded->register_types[p_register];
-    if (t_type == nullptr || ZVValueGetTypeInfo(p_value) == t_type)
+    if (t_type == nullptr)
     {
         ZVScriptRegisterSetValue(p_frame->registers[p_register], ZVValueRetain(p_value));
+        return true;
+    }
+    ZVTypeInfoRef t_scalar = p_frame->decoded->register_scalars[p_register];
+    ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(p_value);
+    if (t_value_type == t_type)
+    {
+        SetValueAndScalar(p_frame->registers[p_register], t_scalar, ZVValueRetain(p_value));
+        return true;
+    }
+    // A number for a register of another scalar takes no box when it converts plainly.
+    uint64_t t_bits = 0;
+    if (t_scalar != nullptr && t_value_type == kZVNumberTypeInfo &&
+        ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(p_value), t_bits) &&
+        ConvertScalar(kZVNumberTypeInfo, t_bits, t_scalar, t_bits))
+    {
+        ZVScriptRegisterSetScalar(p_frame->registers[p_register], t_scalar, t_bits);
         return true;
     }
     bool t_conforms = false;
@@ -423,7 +525,7 @@ bool AssignRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValue
                            "value", p_value, nullptr);
         return Fail(x_state);
     }
-    ZVScriptRegisterSetValue(p_frame->registers[p_register], t_converted);
+    SetValueAndScalar(p_frame->registers[p_register], t_scalar, t_converted);
     return true;
 }
 
@@ -432,10 +534,18 @@ bool AssignFromRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVS
 {
     ZVTypeInfoRef t_type = p_frame->decoded->register_types[p_register];
     ZVScriptRegister &t_target = p_frame->registers[p_register];
-    if (x_from.scalar != nullptr && (t_type == nullptr || p_frame->decoded->register_scalars[p_register] == x_from.scalar))
+    ZVTypeInfoRef t_scalar = p_frame->decoded->register_scalars[p_register];
+    if (x_from.scalar != nullptr && (t_type == nullptr || t_scalar == x_from.scalar))
     {
         if (&t_target != &x_from)
             ZVScriptRegisterSetScalar(t_target, x_from.scalar, x_from.bits);
+        return true;
+    }
+    // A scalar of another kind converts unboxed when it converts plainly.
+    uint64_t t_bits = 0;
+    if (x_from.scalar != nullptr && t_scalar != nullptr && ConvertScalar(x_from.scalar, x_from.bits, t_scalar, t_bits))
+    {
+        ZVScriptRegisterSetScalar(t_target, t_scalar, t_bits);
         return true;
     }
     ZVValueRef t_value = nullptr;
@@ -508,13 +618,21 @@ void DestroyFrame(Frame *p_frame)
 // Releases what the frame holds and keeps it for a later call of the run.
 void FreeFrame(State &x_state, Frame *p_frame)
 {
-    for (uint32_t i = 0; i < p_frame->register_count; i++)
+    // Most frames end holding scalars or nothing: one pass that calls nothing asks whether any register holds
+    // a box, and only then are the boxes released. Emptying a register clears its value and scalar; its
+    // bits mean nothing without them.
+    ZVScriptRegister *t_registers = p_frame->registers;
+    uint32_t t_count = p_frame->register_count;
+    uintptr_t t_boxes = 0;
+    for (uint32_t i = 0; i < t_count; i++)
+        t_boxes |= reinterpret_cast<uintptr_t>(t_registers[i].value);
+    if (t_boxes != 0)
+        for (uint32_t i = 0; i < t_count; i++)
+            ZVValueRelease(t_registers[i].value);
+    for (uint32_t i = 0; i < t_count; i++)
     {
-        ZVScriptRegister &t_register = p_frame->registers[i];
-        if (t_register.value != nullptr)
-            ZVValueRelease(t_register.value);
-        t_register.value = nullptr;
-        t_register.scalar = nullptr;
+        t_registers[i].value = nullptr;
+        t_registers[i].scalar = nullptr;
     }
     if (p_frame->argument_map != nullptr)
     {
@@ -559,6 +677,7 @@ bool NewFrame(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerDef
     t_frame->register_count = p_handler->register_count;
     t_frame->result_register = kNoRegister;
     t_frame->return_address = kNoRegister;
+    t_frame->resume = nullptr;
     s_frame_bytes += t_bytes;
     r_frame = t_frame;
     return true;
@@ -602,10 +721,20 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
         if (t_type->parameters[i].mode == 1)
             continue;
         ZVTypeInfoRef t_param_type = t_frame->decoded->register_types[i];
+        ZVTypeInfoRef t_param_scalar = t_frame->decoded->register_scalars[i];
         ZVScriptRegister &t_source = t_caller->registers[p_arguments[i]];
-        if (t_source.scalar != nullptr && t_source.scalar == t_frame->decoded->register_scalars[i])
+        // A scalar passes unboxed to a parameter of its own scalar or an untyped one, and to one of another
+        // scalar when it converts plainly.
+        if (t_source.scalar != nullptr && (t_source.scalar == t_param_scalar || t_param_type == nullptr))
         {
             ZVScriptRegisterSetScalar(t_frame->registers[i], t_source.scalar, t_source.bits);
+            continue;
+        }
+        uint64_t t_bits = 0;
+        if (t_source.scalar != nullptr && t_param_scalar != nullptr &&
+            ConvertScalar(t_source.scalar, t_source.bits, t_param_scalar, t_bits))
+        {
+            ZVScriptRegisterSetScalar(t_frame->registers[i], t_param_scalar, t_bits);
             continue;
         }
         ZVValueRef t_value = nullptr;
@@ -615,10 +744,19 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             ZVScriptSetCurrentModule(t_caller->module);
             return false;
         }
-        // A value of the very type (or for an untyped parameter) passes as it is.
-        if (t_param_type == nullptr || ZVValueGetTypeInfo(t_value) == t_param_type)
+        // A value of the very type (or for an untyped parameter) passes as it is, and a number for a
+        // parameter of another scalar goes in converted, without a box, when it converts plainly.
+        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_value);
+        if (t_param_type == nullptr || t_value_type == t_param_type)
         {
             SetArgument(t_frame, i, ZVValueRetain(t_value));
+            continue;
+        }
+        if (t_param_scalar != nullptr && t_value_type == kZVNumberTypeInfo &&
+            ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_value), t_bits) &&
+            ConvertScalar(kZVNumberTypeInfo, t_bits, t_param_scalar, t_bits))
+        {
+            ZVScriptRegisterSetScalar(t_frame->registers[i], t_param_scalar, t_bits);
             continue;
         }
         // Numbers never change, so the one converted last time for this argument converts to the same value.
@@ -1364,13 +1502,22 @@ bool Return(State &x_state)
     if (!t_outermost && x_state.count == 1 && t_frame->argument_map == nullptr)
     {
         ZVScriptRegister &t_register = t_frame->registers[x_state.operands[0]];
-        if (t_register.scalar != nullptr && t_register.scalar == t_frame->decoded->return_scalar)
+        ZVTypeInfoRef t_return_scalar = t_frame->decoded->return_scalar;
+        ZVScriptRegister t_converted = {};
+        if (t_register.scalar != nullptr && t_return_scalar != nullptr &&
+            (t_register.scalar == t_return_scalar ||
+             ConvertScalar(t_register.scalar, t_register.bits, t_return_scalar, t_converted.bits)))
         {
+            if (t_register.scalar == t_return_scalar)
+                t_converted.bits = t_register.bits;
+            t_converted.scalar = t_return_scalar;
             Frame *t_caller = t_frame->caller;
             x_state.frame = t_caller;
             ZVScriptSetCurrentModule(t_caller->module);
             x_state.next_address = t_frame->return_address;
-            bool t_success = AssignFromRegister(x_state, t_caller, t_frame->result_register, t_register);
+            bool t_success = AssignFromRegister(x_state, t_caller, t_frame->result_register, t_converted);
+            // A box made of it on the way is the caller's register's own now.
+            ZVValueRelease(t_converted.value);
             FreeFrame(x_state, t_frame);
             return t_success;
         }
@@ -1655,6 +1802,9 @@ enum QuickKind : uint8_t
     kQuickLeanIntegerPlusConstant,
     kQuickLeanNumberPlusConstant,
     kQuickLeanIntegerLessBranch,
+    // A Number constant into a register of another scalar it converts to plainly: the converted scalar
+    // (converted_scalar[0], its bits held_bits[0]), made once.
+    kQuickAssignScalar,
 };
 
 // Which list kind a resolved foreign target is, once its shim is bound; kQuickForeign otherwise.
@@ -1714,6 +1864,16 @@ uint8_t QuickKindOf(ZVScriptModuleRef p_module, ZVScriptDecodedHandler *p_decode
             ZVValueGetTypeCode(t_constant) == kZVValueTypeCodeNumber &&
             ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_constant), p_operation->held_bits[0]))
             return kQuickAssignNumber;
+        ZVTypeInfoRef t_scalar = p_decoded->register_scalars[t_register];
+        uint64_t t_bits = 0;
+        if (t_scalar != nullptr && p_decoded->register_types[t_register] != nullptr &&
+            ZVValueGetTypeInfo(t_constant) == kZVNumberTypeInfo &&
+            ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_constant), t_bits) &&
+            ConvertScalar(kZVNumberTypeInfo, t_bits, t_scalar, p_operation->held_bits[0]))
+        {
+            p_operation->converted_scalar[0] = t_scalar;
+            return kQuickAssignScalar;
+        }
         return kQuickAssignConstant;
     }
     case kZVScriptOpcodeReturn:
@@ -1861,59 +2021,126 @@ inline void SetScalarQuickly(ZVScriptRegister &x_register, ZVTypeInfoRef p_type,
     x_register.bits = p_bits;
 }
 
+// The arguments of a quick call from the first that is not a plain scalar (see EnterQuickly) on: each goes
+// into its parameter as EnterHandler would put it, or, when one does not pass as it is, those filled are
+// emptied and false is answered.
+__attribute__((noinline)) bool EnterArgumentsSlowly(const Frame *p_frame, Frame *x_callee, ZVScriptDecodedHandler *p_decoded,
+                                                    ZVScriptDecodedOperation *p_operation, uint32_t p_first)
+{
+    uint32_t t_count = p_operation->count - 2;
+    const uint32_t *t_arguments = p_operation->operands + 2;
+    const ZVScriptRegister *t_sources = p_frame->registers;
+    ZVScriptRegister *t_targets = x_callee->registers;
+    uint32_t i = p_first;
+    for (; i < t_count; i++)
+    {
+        const ZVScriptRegister &t_source = t_sources[t_arguments[i]];
+        ZVScriptRegister &t_target = t_targets[i];
+        ZVTypeInfoRef t_scalar = p_decoded->register_scalars[i];
+        ZVTypeInfoRef t_type = p_decoded->register_types[i];
+        // A scalar of the parameter's own, or any scalar for an untyped parameter (as an untyped register
+        // takes one), passes unboxed; one of another kind goes in converted when it converts plainly.
+        if (t_source.scalar != nullptr && (t_source.scalar == t_scalar || t_type == nullptr))
+        {
+            t_target.scalar = t_source.scalar;
+            t_target.bits = t_source.bits;
+            continue;
+        }
+        if (t_source.scalar != nullptr && t_scalar != nullptr &&
+            ConvertScalar(t_source.scalar, t_source.bits, t_scalar, t_target.bits))
+        {
+            t_target.scalar = t_scalar;
+            continue;
+        }
+        ZVValueRef t_value = t_source.value;
+        if (t_value == nullptr)
+            break;
+        // A value converted for this parameter before is of another type than the parameter's, so it is
+        // asked first: the type need not be fetched. A converted scalar goes in without its box.
+        if (i < 4 && t_type != nullptr && t_value == p_operation->converted_from[i] &&
+            p_operation->converted_type[i] == t_type)
+        {
+            if (p_operation->converted_scalar[i] != nullptr)
+            {
+                t_target.scalar = p_operation->converted_scalar[i];
+                t_target.bits = p_operation->converted_bits[i];
+            }
+            else
+                t_target.value = ZVValueRetain(p_operation->converted[i]);
+            continue;
+        }
+        ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_value);
+        // A number for a parameter of another scalar goes in converted, without a box, when it converts
+        // plainly.
+        uint64_t t_bits = 0;
+        if (t_type != nullptr && t_value_type != t_type && t_scalar != nullptr && t_value_type == kZVNumberTypeInfo &&
+            ZVScriptNumberBitsOf(static_cast<ZVNumberRef>(t_value), t_bits) &&
+            ConvertScalar(kZVNumberTypeInfo, t_bits, t_scalar, t_target.bits))
+        {
+            t_target.scalar = t_scalar;
+            continue;
+        }
+        if (t_type != nullptr && t_value_type != t_type)
+            break;
+        SetValueAndScalar(t_target, t_scalar, ZVValueRetain(t_value));
+    }
+    if (i == t_count)
+        return true;
+    for (uint32_t j = 0; j < i; j++)
+        ZVScriptRegisterClear(t_targets[j]);
+    return false;
+}
+
 // The call step of the quick loop (see its label), kept out of the loop so that its own calls spill none of
 // the loop's registers: the callee's frame, entered and made the state's, or null (nothing done).
 __attribute__((noinline)) Frame *EnterQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
 {
     ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(p_operation->target);
     ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
-    uint64_t t_frame_bytes = FrameBytes(t_callee->register_count);
+    uint32_t t_register_count = t_callee->register_count;
+    uint64_t t_frame_bytes = FrameBytes(t_register_count);
     Frame *t_frame = x_state.spare;
-    if (t_frame == nullptr || t_frame->register_capacity < t_callee->register_count ||
+    if (t_frame == nullptr || t_frame->register_capacity < t_register_count ||
         s_frame_bytes + t_frame_bytes > x_state.frame_limit)
         return nullptr;
     uint32_t t_count = p_operation->count - 2;
     const uint32_t *t_arguments = p_operation->operands + 2;
-    // How each argument passes: 0 its scalar, 1 its value, 2 its converted number.
-    uint8_t t_passes[kZVScriptMaxOperands];
-    for (uint32_t i = 0; i < t_count; i++)
+    const ZVScriptRegister *t_sources = p_frame->registers;
+    ZVScriptRegister *t_targets = t_frame->registers;
+    const ZVTypeInfoRef t_sint32 = kZVSInt32TypeInfo, t_number = kZVNumberTypeInfo;
+    // A kept frame's registers are empty, so each argument goes straight into its parameter. Scalars come
+    // first, in a loop that calls nothing: one of the parameter's own scalar, any for an untyped parameter
+    // (as an untyped register takes one), and an integer between a Number and an Integer, whose bits only
+    // change their tag. Anything else is left to EnterArgumentsSlowly.
+    uint32_t i = 0;
+    for (; i < t_count; i++)
     {
-        const ZVScriptRegister &t_source = p_frame->registers[t_arguments[i]];
-        ZVTypeInfoRef t_type = t_callee_decoded->register_types[i];
-        if (t_source.scalar != nullptr && t_source.scalar == t_callee_decoded->register_scalars[i])
-            t_passes[i] = 0;
-        else if (t_source.value == nullptr)
-            return nullptr;
-        // A value converted for this parameter before is of another type than the parameter's, so it is
-        // asked first: the type need not be fetched.
-        else if (i < 4 && t_type != nullptr && t_source.value == p_operation->converted_from[i] &&
-                 p_operation->converted_type[i] == t_type)
-            t_passes[i] = 2;
-        else if (t_type == nullptr || ZVValueGetTypeInfo(t_source.value) == t_type)
-            t_passes[i] = 1;
-        else
-            return nullptr;
+        const ZVScriptRegister &t_source = t_sources[t_arguments[i]];
+        ZVTypeInfoRef t_from = t_source.scalar;
+        ZVTypeInfoRef t_scalar = t_callee_decoded->register_scalars[i];
+        uint64_t t_bits = t_source.bits;
+        if (t_from == nullptr)
+            break;
+        if (t_from != t_scalar && t_callee_decoded->register_types[i] != nullptr)
+        {
+            if (t_from == t_number && t_scalar == t_sint32 && ZVScriptNumberBitsAreInteger(t_bits))
+                t_bits = uint32_t(t_bits);
+            else if (t_from == t_sint32 && t_scalar == t_number)
+                t_bits = ZVScriptNumberBitsOfInteger(int32_t(uint32_t(t_bits)));
+            else
+                break;
+            t_from = t_scalar;
+        }
+        t_targets[i].scalar = t_from;
+        t_targets[i].bits = t_bits;
+    }
+    if (i < t_count && !EnterArgumentsSlowly(p_frame, t_frame, t_callee_decoded, p_operation, i))
+    {
+        for (uint32_t j = 0; j < i; j++)
+            t_targets[j].scalar = nullptr;
+        return nullptr;
     }
     x_state.spare = t_frame->caller;
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        const ZVScriptRegister &t_source = p_frame->registers[t_arguments[i]];
-        if (t_passes[i] == 0)
-        {
-            t_frame->registers[i].scalar = t_source.scalar;
-            t_frame->registers[i].bits = t_source.bits;
-        }
-        else if (t_passes[i] == 2)
-        {
-            // A kept frame's registers are empty; the register holds the value as SetArgument made it.
-            t_frame->registers[i].value = ZVValueRetain(p_operation->converted[i]);
-            t_frame->registers[i].scalar = p_operation->converted_scalar[i];
-            t_frame->registers[i].bits = p_operation->converted_bits[i];
-        }
-        else
-            SetValueAndScalar(t_frame->registers[i], t_callee_decoded->register_scalars[i],
-                              ZVValueRetain(t_passes[i] == 1 ? t_source.value : p_operation->converted[i]));
-    }
     t_frame->caller = p_frame;
     t_frame->argument_map = nullptr;
     t_frame->instance = p_frame->instance;
@@ -1921,9 +2148,13 @@ __attribute__((noinline)) Frame *EnterQuickly(State &x_state, Frame *p_frame, ZV
     t_frame->handler = t_callee;
     t_frame->decoded = t_callee_decoded;
     t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
-    t_frame->register_count = t_callee->register_count;
+    t_frame->register_count = t_register_count;
     t_frame->result_register = p_operation->near_operands[1];
     t_frame->return_address = p_operation->next_address;
+    // The operation after the call, unless the call is the handler's last (the marker past the end is no
+    // place to go on at).
+    ZVScriptDecodedOperation *t_next = p_operation + 1;
+    t_frame->resume = t_next->quick != kQuickPastEnd ? t_next : nullptr;
     s_frame_bytes += t_frame_bytes;
     x_state.frame = t_frame;
     return t_frame;
@@ -1940,19 +2171,38 @@ __attribute__((noinline)) ZVScriptDecodedOperation *ReturnQuickly(State &x_state
     uint32_t t_result = p_frame->result_register;
     ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
     ZVTypeInfoRef t_target_type = t_caller_decoded->register_types[t_result];
-    uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
-    ZVScriptDecodedOperation *t_resume = t_offset < t_caller->handler->finish_address - t_caller_decoded->start
-                                             ? t_caller_decoded->at[t_offset]
-                                             : nullptr;
+    ZVScriptDecodedOperation *t_resume = p_frame->resume;
     if (t_resume == nullptr)
-        return nullptr;
+    {
+        uint32_t t_offset = p_frame->return_address - t_caller_decoded->start;
+        if (t_offset >= t_caller->handler->finish_address - t_caller_decoded->start)
+            return nullptr;
+        t_resume = t_caller_decoded->at[t_offset];
+        if (t_resume == nullptr)
+            return nullptr;
+    }
     ZVScriptRegister &t_target = t_caller->registers[t_result];
     if (t_register.scalar != nullptr)
     {
-        if (t_register.scalar != p_frame->decoded->return_scalar ||
-            (t_target_type != nullptr && t_caller_decoded->register_scalars[t_result] != t_register.scalar))
-            return nullptr;
-        SetScalarQuickly(t_target, t_register.scalar, t_register.bits);
+        // Converted to the return type, then to the caller's register, as Return converts the value; each
+        // conversion is taken unboxed only when plain.
+        ZVTypeInfoRef t_scalar = t_register.scalar;
+        uint64_t t_bits = t_register.bits;
+        ZVTypeInfoRef t_return_scalar = p_frame->decoded->return_scalar;
+        if (t_scalar != t_return_scalar)
+        {
+            if (t_return_scalar == nullptr || !ConvertScalar(t_scalar, t_bits, t_return_scalar, t_bits))
+                return nullptr;
+            t_scalar = t_return_scalar;
+        }
+        ZVTypeInfoRef t_target_scalar = t_caller_decoded->register_scalars[t_result];
+        if (t_target_type != nullptr && t_target_scalar != t_scalar)
+        {
+            if (t_target_scalar == nullptr || !ConvertScalar(t_scalar, t_bits, t_target_scalar, t_bits))
+                return nullptr;
+            t_scalar = t_target_scalar;
+        }
+        SetScalarQuickly(t_target, t_scalar, t_bits);
     }
     else
     {
@@ -2169,7 +2419,8 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
 #define QV_NUMBER_RESULT(p_value)                                                                              \
     {                                                                                                          \
         double t_value = (p_value);                                                                            \
-        if (t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX && t_value == std::floor(t_value))      \
+        /* A sum, difference or product of integers is a whole number: it stays one while it fits. */          \
+        if (t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX)                                        \
             t_bits = ZVScriptNumberBitsOfInteger(int32_t(t_value));                                            \
         else if (!ZVScriptNumberBitsOfReal(t_value, t_bits))                                                   \
             goto general;                                                                                      \
@@ -2219,8 +2470,8 @@ PlainStep RunQuickly(State &x_state, ZVScriptDecodedOperation *&x_operation)
         &&constant_integer_equal, &&constant_number_plus, &&constant_number_minus, &&constant_number_times,
         &&constant_number_compare, &&constant_number_compare, &&constant_number_compare,
         &&constant_integer_compare_and_branch, &&constant_number_compare, &&foreign, &&past_end, &&list_push,
-        &&list_fetch, &&lean_integer_plus_constant, &&lean_number_plus_constant, &&lean_integer_less_branch, };
-    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickLeanIntegerLessBranch + 1);
+        &&list_fetch, &&lean_integer_plus_constant, &&lean_number_plus_constant, &&lean_integer_less_branch, &&assign_scalar, };
+    static_assert(sizeof s_labels / sizeof s_labels[0] == kQuickAssignScalar + 1);
 #define QV_DISPATCH()                                                                                          \
     do                                                                                                         \
     {                                                                                                          \
@@ -2347,6 +2598,10 @@ assign_number:
     t_register.bits = t_operation->held_bits[0];
     QV_NEXT();
 }
+assign_scalar:
+    // What AssignRegister gives the register for the constant, worked out once.
+    SetScalarQuickly(t_registers[t_ops[0]], t_operation->converted_scalar[0], t_operation->held_bits[0]);
+    QV_NEXT();
 integer_plus:
     QV_INTEGER_ARGUMENTS();
 integer_plus_body:
@@ -2410,10 +2665,64 @@ number_compare_body:
 call:
 {
     // As EnterHandler does it, when every argument passes as it is (a scalar of its parameter's, or a value
-    // of its very type) or is the number this operation converted last for its parameter, and a kept frame is
-    // large enough; the general path otherwise.
+    // of its very type), converts plainly, or is the number this operation converted last for its parameter,
+    // and a kept frame is large enough; the general path otherwise. The commonest case, every argument a
+    // scalar of its parameter's own (or an integer Number for an Integer), is done here, the rest by
+    // EnterQuickly.
     if (t_countdown <= 1)
         goto general;
+    {
+        ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(t_operation->target);
+        ZVScriptDecodedHandler *t_callee_decoded = t_callee->decoded;
+        uint32_t t_register_count = t_callee->register_count;
+        Frame *t_frame = x_state.spare;
+        if (t_frame != nullptr && t_frame->register_capacity >= t_register_count &&
+            s_frame_bytes + FrameBytes(t_register_count) <= x_state.frame_limit)
+        {
+            uint32_t t_count = t_operation->count - 2;
+            const uint32_t *t_arguments = t_operation->operands + 2;
+            ZVScriptRegister *t_targets = t_frame->registers;
+            uint32_t i = 0;
+            for (; i < t_count; i++)
+            {
+                const ZVScriptRegister &t_source = t_registers[t_arguments[i]];
+                ZVTypeInfoRef t_scalar = t_callee_decoded->register_scalars[i];
+                t_bits = t_source.bits;
+                if (t_source.scalar != t_scalar || t_scalar == nullptr)
+                {
+                    if (t_source.scalar != t_number || t_scalar != t_sint32 || !ZVScriptNumberBitsAreInteger(t_bits))
+                        break;
+                    t_bits = uint32_t(t_bits);
+                }
+                t_targets[i].scalar = t_scalar;
+                t_targets[i].bits = t_bits;
+            }
+            if (i == t_count)
+            {
+                x_state.spare = t_frame->caller;
+                t_frame->caller = p_frame;
+                t_frame->argument_map = nullptr;
+                t_frame->instance = p_frame->instance;
+                t_frame->module = p_frame->module;
+                t_frame->handler = t_callee;
+                t_frame->decoded = t_callee_decoded;
+                t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
+                t_frame->register_count = t_register_count;
+                t_frame->result_register = t_ops[1];
+                t_frame->return_address = t_operation->next_address;
+                t_frame->resume = t_operation[1].quick != kQuickPastEnd ? t_operation + 1 : nullptr;
+                s_frame_bytes += FrameBytes(t_register_count);
+                x_state.frame = t_frame;
+                t_countdown--;
+                p_frame = t_frame;
+                t_registers = t_targets;
+                t_operation = t_callee_decoded->operations;
+                QV_DISPATCH();
+            }
+            for (uint32_t j = 0; j < i; j++)
+                t_targets[j].scalar = nullptr;
+        }
+    }
     Frame *t_frame = EnterQuickly(x_state, p_frame, t_operation);
     if (t_frame == nullptr)
         goto general;
@@ -2427,6 +2736,51 @@ return_value:
 {
     // As Return does it for a call made in this run whose value goes back as it is: a scalar of the declared
     // return type that the caller's register takes unboxed, or a value of that very type into an untyped one.
+    // The commonest case, a scalar of the return type from a frame the quick loop entered (so one with a
+    // place to go on at and no out parameters) that holds no box, into a register of the same module that
+    // takes it as it is, is done here, the rest by ReturnQuickly.
+    {
+        const ZVScriptRegister &t_returned = t_registers[t_ops[0]];
+        ZVScriptDecodedOperation *t_resume = p_frame->resume;
+        Frame *t_caller = p_frame->caller;
+        if (t_resume != nullptr && t_returned.scalar != nullptr &&
+            t_returned.scalar == p_frame->decoded->return_scalar && t_caller->module == p_frame->module)
+        {
+            uint32_t t_result = p_frame->result_register;
+            ZVScriptDecodedHandler *t_caller_decoded = t_caller->decoded;
+            ZVTypeInfoRef t_scalar = t_returned.scalar;
+            if (t_caller_decoded->register_types[t_result] == nullptr ||
+                t_caller_decoded->register_scalars[t_result] == t_scalar)
+            {
+                // One pass empties the scalars and asks whether any register holds a box; one that does keeps
+                // it as its value (the box of the same), and the returned register its scalar, for
+                // ReturnQuickly to release them.
+                uint32_t t_count = p_frame->register_count;
+                uintptr_t t_boxes = 0;
+                for (uint32_t i = 0; i < t_count; i++)
+                {
+                    t_boxes |= reinterpret_cast<uintptr_t>(t_registers[i].value);
+                    t_registers[i].scalar = nullptr;
+                }
+                if (__builtin_expect(t_boxes != 0, 0))
+                {
+                    t_registers[t_ops[0]].scalar = t_scalar;
+                    goto return_slowly;
+                }
+                t_bits = t_registers[t_ops[0]].bits;
+                s_frame_bytes -= FrameBytes(t_count);
+                p_frame->caller = x_state.spare;
+                x_state.spare = p_frame;
+                x_state.frame = t_caller;
+                p_frame = t_caller;
+                t_registers = t_caller->registers;
+                SetScalarQuickly(t_registers[t_result], t_scalar, t_bits);
+                t_operation = t_resume;
+                QV_DISPATCH();
+            }
+        }
+    }
+return_slowly:
     ZVScriptDecodedOperation *t_resume = ReturnQuickly(x_state, p_frame, t_ops[0]);
     if (t_resume == nullptr)
         goto general;

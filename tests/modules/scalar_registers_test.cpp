@@ -1,6 +1,7 @@
 // Integers, reals and C booleans kept unboxed in registers: they must behave exactly as the foreign values
 // they stand for when passed to handlers, returned, converted to declared types, boxed for calls that take
 // values, and when a call fails part-way.
+#include <cmath>
 #include <cstring>
 
 #include "foundation/foreign.h"
@@ -85,6 +86,15 @@ const char *const kScalars = "module test.scalars\n"
                              "  invoke kind, k, r\n"
                              "  return k\n"
                              "end handler\n"
+                             // An Integer parameter given a number by its caller is an Integer to the group.
+                             "public handler kindOfParameter(in a as Integer) returns String\n"
+                             "  invoke kind, k, a\n"
+                             "  return k\n"
+                             "end handler\n"
+                             "public handler kindOfArgument() returns String\n"
+                             "  invoke kindOfParameter, k, 7\n"
+                             "  return k\n"
+                             "end handler\n"
                              "public handler asList(in a as Integer) returns any\n"
                              "  invoke IntegerPlusInteger, x, a, a, r\n"
                              "  invoke IntegerIsLessThanInteger, x, a, r, less\n"
@@ -165,6 +175,8 @@ TEST_F(ModuleTest, ScalarRegistersGiveTheSameResultsAsBoxedValues)
         {"intoNumber", {Integer(40), Integer(2)}, "42"},
         {"kindOfSum", {Integer(1)}, "integer"},
         {"kindOfNumberSum", {Integer(1)}, "number"},
+        {"kindOfParameter", {Integer(1)}, "integer"},
+        {"kindOfArgument", {}, "integer"},
         {"realSteps", {Real(3)}, "3.500000"},
         {"realSteps", {Real(0)}, "1.000000"},
         {"unassigned", {}, "error: Variables must be assigned before being used - variable never in test.scalars.unassigned"},
@@ -416,4 +428,174 @@ TEST_F(ModuleTest, UnboxedNumbersKeepTheirKindBitsAndErrors)
     for (const TextCase &t_case : t_texts)
         for (ZVValueRef t_argument : t_case.arguments)
             ZVValueRelease(t_argument);
+}
+
+namespace
+{
+
+// The scalar types a value may be declared as, by the names a module gives them.
+const char *const kScalarTypes[] = {"Integer", "UInt32", "Real", "Number"};
+
+// Literals assigned to locals of each of those types.
+const char *const kLiterals[] = {"0",   "-1",   "2147483647",    "-2147483648", "4294967295", "4294967296.0",
+                                 "0.5", "-2.5", "-0.0",          "2147483647.75", "1.0e300"};
+
+// For each pair of them, four handlers that carry a value of the first to the second: as an argument of a
+// call (held unboxed, or as the number an untyped parameter makes of it), as a returned value and by an
+// assignment to a local, the value then escaping into a list. The
+// identity handler of each type, called from the host with a box, converts it the boxed way.
+std::string ConversionModule()
+{
+    std::string t_source = "module test.conversions\n";
+    for (const char *t_to : kScalarTypes)
+        t_source += std::string("public handler as") + t_to + "(in v as " + t_to + ") returns " + t_to +
+                    "\n  return v\nend handler\n";
+    for (const char *t_from : kScalarTypes)
+        for (const char *t_to : kScalarTypes)
+        {
+            std::string t_pair = std::string(t_from) + "To" + t_to;
+            t_source += "public handler argument" + t_pair + "(in a as " + t_from + ") returns any\n  invoke as" + t_to +
+                        ", r, a\n  list l, r\n  return l\nend handler\n";
+            t_source += "handler give" + t_pair + "(in a as " + t_from + ") returns " + t_to + "\n  return a\nend handler\n";
+            t_source += "public handler return" + t_pair + "(in a as " + t_from + ") returns any\n  invoke give" + t_pair +
+                        ", r, a\n  list l, r\n  return l\nend handler\n";
+            t_source += "public handler value" + t_pair + "(in a as any) returns any\n  invoke as" + t_to +
+                        ", r, a\n  list l, r\n  return l\nend handler\n";
+            t_source += "public handler assign" + t_pair + "(in a as " + t_from + ") returns any\n  local t as " + t_to +
+                        "\n  assign t, a\n  list l, t\n  return l\nend handler\n";
+        }
+    for (size_t i = 0; i < sizeof kLiterals / sizeof kLiterals[0]; i++)
+    {
+        std::string t_index = std::to_string(i);
+        t_source += "public handler literal" + t_index + "() returns any\n  return " + kLiterals[i] + "\nend handler\n";
+        for (const char *t_to : kScalarTypes)
+            t_source += std::string("public handler constant") + t_to + t_index + "() returns any\n  local t as " +
+                        t_to + "\n  assign t, " + kLiterals[i] + "\n  list l, t\n  return l\nend handler\n";
+    }
+    return t_source;
+}
+
+// A box of the value as the type holds it, or null when the type cannot hold it.
+ZVValueRef BoxAs(const char *p_type, double p_value)
+{
+    std::string t_type = p_type;
+    if (t_type == "Number")
+        return p_value == int32_t(p_value) && !std::signbit(p_value) ? qvtest::Integer(int32_t(p_value)) : Real(p_value);
+    ZVForeignValueRef t_box = nullptr;
+    if (t_type == "Real")
+        ZVForeignValueCreate(kZVDoubleTypeInfo, &p_value, t_box);
+    else if (t_type == "Integer" && p_value == int32_t(p_value))
+    {
+        int32_t t_integer = int32_t(p_value);
+        ZVForeignValueCreate(kZVSInt32TypeInfo, &t_integer, t_box);
+    }
+    else if (t_type == "UInt32" && p_value >= 0 && p_value <= 4294967295.0 && p_value == uint32_t(p_value))
+    {
+        uint32_t t_unsigned = uint32_t(p_value);
+        ZVForeignValueCreate(kZVUInt32TypeInfo, &t_unsigned, t_box);
+    }
+    return t_box;
+}
+
+// What a result is, exactly: the number it bridges to, an integer or a real with its bits, or the error.
+std::string Fingerprint(bool p_ok, ZVValueRef p_value)
+{
+    if (!p_ok)
+        return "error: " + TakeError();
+    ZVValueRef t_bridged = nullptr;
+    if (!ZVScriptBridgeValue(p_value, t_bridged))
+        return "error bridging: " + TakeError();
+    std::string t_text = qvtest::Text(t_bridged);
+    if (ZVValueGetTypeCode(t_bridged) == kZVValueTypeCodeNumber)
+    {
+        ZVNumberRef t_number = static_cast<ZVNumberRef>(t_bridged);
+        double t_real = ZVNumberFetchAsReal(t_number);
+        uint64_t t_bits;
+        memcpy(&t_bits, &t_real, sizeof t_bits);
+        char t_hex[32];
+        snprintf(t_hex, sizeof t_hex, "%016llx", static_cast<unsigned long long>(t_bits));
+        t_text = (ZVNumberIsReal(t_number) ? "real " : "integer ") + t_text + " " + t_hex;
+    }
+    ZVValueRelease(t_bridged);
+    return t_text;
+}
+
+} // namespace
+
+// A scalar carried unboxed into a parameter, out of a handler or into a local of another scalar type is the
+// value converting its box gives, or fails with the same error, on the first pass (the general path) and
+// on later ones (the quick loop); the value escaping into a list afterwards is the same as well.
+TEST_F(ModuleTest, ScalarsConvertedUnboxedAgreeWithTheirBoxes)
+{
+    ZVScriptInstanceRef t_instance = Load(ConversionModule());
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    const uint64_t t_tagged_nan = 0xFFFFFFFF00000007ull;
+    const double t_values[] = {0, -0.0, 1, -1, 0.5, -2.5, 2147483647.0, -2147483648.0, 2147483648.0,
+                               2147483647.75, -2147483648.75, 4294967295.0, 4294967296.0, 1e300, -1e-300,
+                               INFINITY, NAN, RealOfBits(t_tagged_nan)};
+    auto t_call = [&](const std::string &p_handler, ZVValueRef p_argument, ZVValueRef &r_result) {
+        ZVValueRef t_arguments[1] = {ZVValueRetain(p_argument)};
+        bool t_ok = ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(p_handler.c_str()), t_arguments, 1, r_result);
+        ZVValueRelease(t_arguments[0]);
+        return t_ok;
+    };
+    for (const char *t_from : kScalarTypes)
+        for (const char *t_to : kScalarTypes)
+            for (double t_value : t_values)
+            {
+                ZVValueRef t_box = BoxAs(t_from, t_value);
+                if (t_box == nullptr)
+                    continue;
+                ZVValueRef t_boxed = nullptr;
+                bool t_boxed_ok = t_call(std::string("as") + t_to, t_box, t_boxed);
+                std::string t_expected = Fingerprint(t_boxed_ok, t_boxed);
+                ZVValueRelease(t_boxed);
+                for (const char *t_route : {"argument", "value", "return", "assign"})
+                {
+                    std::string t_handler = std::string(t_route) + t_from + "To" + t_to;
+                    for (int t_pass = 0; t_pass < 3; t_pass++)
+                    {
+                        ZVValueRef t_list = nullptr;
+                        bool t_ok = t_call(t_handler, t_box, t_list);
+                        ZVValueRef t_element = nullptr;
+                        if (t_ok)
+                        {
+                            ASSERT_EQ(ZVValueGetTypeCode(t_list), kZVValueTypeCodeProperList) << t_handler;
+                            t_element = ZVProperListFetchElementAtIndex(static_cast<ZVProperListRef>(t_list), 0);
+                        }
+                        EXPECT_EQ(Fingerprint(t_ok, t_element), t_expected)
+                            << t_handler << " of " << t_value << ", pass " << t_pass;
+                        ZVValueRelease(t_list);
+                    }
+                }
+                ZVValueRelease(t_box);
+            }
+    // A literal assigned to a local converts as the same number passed in a box does.
+    for (size_t i = 0; i < sizeof kLiterals / sizeof kLiterals[0]; i++)
+    {
+        std::string t_index = std::to_string(i);
+        ZVValueRef t_literal = nullptr;
+        ASSERT_TRUE(ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(("literal" + t_index).c_str()), nullptr, 0,
+                                                        t_literal))
+            << TakeError();
+        for (const char *t_to : kScalarTypes)
+        {
+            ZVValueRef t_boxed = nullptr;
+            bool t_boxed_ok = t_call(std::string("as") + t_to, t_literal, t_boxed);
+            std::string t_expected = Fingerprint(t_boxed_ok, t_boxed);
+            ZVValueRelease(t_boxed);
+            std::string t_handler = std::string("constant") + t_to + t_index;
+            for (int t_pass = 0; t_pass < 3; t_pass++)
+            {
+                ZVValueRef t_list = nullptr;
+                bool t_ok = ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(t_handler.c_str()), nullptr, 0, t_list);
+                ZVValueRef t_element = t_ok ? ZVProperListFetchElementAtIndex(static_cast<ZVProperListRef>(t_list), 0)
+                                            : nullptr;
+                EXPECT_EQ(Fingerprint(t_ok, t_element), t_expected)
+                    << t_handler << " (" << kLiterals[i] << "), pass " << t_pass;
+                ZVValueRelease(t_list);
+            }
+        }
+        ZVValueRelease(t_literal);
+    }
 }
