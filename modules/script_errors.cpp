@@ -55,17 +55,16 @@ bool ZVScriptCreateErrorTypes()
     {
         if (s_types[i] != nullptr)
             continue;
-        ZVNameRef t_name = ZVNAME(kErrors[i].name);
-        // A named type bound by an earlier start in this process is taken as it is.
-        ZVTypeInfoRef t_named = nullptr;
-        if (ZVNamedTypeInfoCreate(t_name, t_named) && ZVNamedTypeInfoIsBound(t_named))
-        {
-            s_types[i] = t_named;
-            continue;
-        }
-        ZVValueRelease(t_named);
-        if (!ZVNamedErrorTypeInfoCreate(t_name, ZVNAME("runtime"), ZVSTR(kErrors[i].message), s_types[i]))
+        // A named type bound by an earlier start in this process is taken as it is; an unbound one is bound
+        // here to the new error type (as ZVNamedErrorTypeInfoCreate would, without looking the name up again).
+        ZVAutoRelease<ZVTypeInfoRef> t_named, t_type;
+        if (!ZVNamedTypeInfoCreate(ZVNAME(kErrors[i].name), t_named.Out()))
             return false;
+        if (!ZVNamedTypeInfoIsBound(t_named) &&
+            (!ZVErrorTypeInfoCreate(ZVNAME("runtime"), ZVSTR(kErrors[i].message), t_type.Out()) ||
+             !ZVNamedTypeInfoBind(t_named, t_type)))
+            return false;
+        s_types[i] = t_named.Take();
     }
     return true;
 }

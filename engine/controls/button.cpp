@@ -71,7 +71,7 @@ ZVButton::ZVButton()
 }
 
 ZVButton::ZVButton(const ZVButton &p_source)
-    : ZVObjectKind(p_source), m_card_hilites(p_source.m_card_hilites), m_menu_history(p_source.m_menu_history),
+    : ZVControl(p_source), m_card_hilites(p_source.m_card_hilites), m_menu_history(p_source.m_menu_history),
       m_menu_lines(p_source.m_menu_lines), m_accelerator_key(p_source.m_accelerator_key),
       m_label_width(p_source.m_label_width), m_family(p_source.m_family),
       m_menu_mouse_button(p_source.m_menu_mouse_button), m_menu_mode(p_source.m_menu_mode),

@@ -180,9 +180,10 @@ class ZVButtonMenuBuilder;
 // "(") plus the look's padding. Drawing and hit testing both lay tabs out by it.
 int32_t ZVButtonTabAdvance(ZVButton *p_button, ZVStringRef p_line);
 
-class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "button",
-                                     &kZVButtonPropertyTable, &ZVObjectVisitor::OnButton>
+class ZVButton : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeButton, "button", &kZVButtonPropertyTable, &ZVObjectVisitor::OnButton)
+
   public:
     ZVButton();
     // Every field but the shown icon, the menu and the transient menu state; each per-card record.

@@ -12,9 +12,11 @@
 
 namespace
 {
+// The names are held in the rows, not pointed to: the tables are read-only data that the loader does not
+// relocate at each start.
 struct KeyName
 {
-    const char *name;
+    char name[16];
     uint32_t code;
 };
 
@@ -81,7 +83,7 @@ bool StartsWith(const Chars &p_chars, size_t p_at, const char *p_word)
 
 struct ModifierName
 {
-    const char *name;
+    char name[8];
     uint8_t bit;
 };
 

@@ -68,7 +68,7 @@ uint32_t ZVColorPaletteGetScreenColor(uint32_t p_index)
            uint32_t(t_color.blue >> 8);
 }
 
-ZVColorPalette::ZVColorPalette(const ZVColorPalette &p_source) : ZVObjectKind(p_source) {}
+ZVColorPalette::ZVColorPalette(const ZVColorPalette &p_source) : ZVControl(p_source) {}
 
 ZVIOStatus ZVColorPalette::Save(ZVStreamRef p_stream, uint32_t, bool p_force_extended, uint32_t p_version)
 {

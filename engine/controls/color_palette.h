@@ -11,9 +11,10 @@
 // The control's properties and none of its own.
 extern const ZVPropertyTable kZVColorPalettePropertyTable;
 
-class ZVColorPalette : public ZVObjectKind<ZVColorPalette, ZVControl, kZVChunkTypeColorPalette, "colorPalette",
-                                           &kZVColorPalettePropertyTable, &ZVObjectVisitor::OnControl>
+class ZVColorPalette : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeColorPalette, "colorPalette", &kZVColorPalettePropertyTable, &ZVObjectVisitor::OnControl)
+
   public:
     ZVColorPalette() = default;
     // The copy has no colour selected.

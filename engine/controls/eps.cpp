@@ -89,7 +89,7 @@ ZVEPS::ZVEPS()
 }
 
 ZVEPS::ZVEPS(const ZVEPS &p_source)
-    : ZVObjectKind(p_source), m_x_scale(p_source.m_x_scale), m_y_scale(p_source.m_y_scale), m_angle(p_source.m_angle),
+    : ZVControl(p_source), m_x_scale(p_source.m_x_scale), m_y_scale(p_source.m_y_scale), m_angle(p_source.m_angle),
       m_box_x(p_source.m_box_x), m_box_y(p_source.m_box_y), m_box_width(p_source.m_box_width),
       m_box_height(p_source.m_box_height), m_current_page(p_source.m_current_page)
 {

@@ -25,9 +25,10 @@ constexpr int16_t kZVEPSDefaultBoxHeight = 792;
 // The control's properties and none of its own.
 extern const ZVPropertyTable kZVEPSPropertyTable;
 
-class ZVEPS : public ZVObjectKind<ZVEPS, ZVControl, kZVChunkTypeEPS, "EPS",
-                                  &kZVEPSPropertyTable, &ZVObjectVisitor::OnEPS>
+class ZVEPS : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeEPS, "EPS", &kZVEPSPropertyTable, &ZVObjectVisitor::OnEPS)
+
   public:
     // Scales 0.5, the default box, page 1 of none; sized from the box and the screen's points per pixel.
     ZVEPS();

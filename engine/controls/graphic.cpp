@@ -35,7 +35,7 @@ ZVGraphic::ZVGraphic()
 }
 
 ZVGraphic::ZVGraphic(const ZVGraphic &p_source)
-    : ZVObjectKind(p_source), m_line_size(p_source.m_line_size), m_angle(p_source.m_angle),
+    : ZVControl(p_source), m_line_size(p_source.m_line_size), m_angle(p_source.m_angle),
       m_start_angle(p_source.m_start_angle), m_arc_angle(p_source.m_arc_angle),
       m_round_radius(p_source.m_round_radius), m_arrow_size(p_source.m_arrow_size),
       m_poly_sides(p_source.m_poly_sides), m_marker_line_size(p_source.m_marker_line_size),

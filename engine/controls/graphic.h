@@ -112,9 +112,10 @@ extern const ZVExecEnumTypeInfo kZVInterfaceGraphicEditModeTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicCapStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicJoinStyleTypeInfo;
 
-class ZVGraphic : public ZVObjectKind<ZVGraphic, ZVControl, kZVChunkTypeGraphic, "graphic",
-                                      &kZVGraphicPropertyTable, &ZVObjectVisitor::OnGraphic>
+class ZVGraphic : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeGraphic, "graphic", &kZVGraphicPropertyTable, &ZVObjectVisitor::OnGraphic)
+
   public:
     // A rectangle of line size 1, no traversal, not opaque, no border; centred label, round cap,
     // antialiased, fill rule none.

@@ -116,7 +116,7 @@ ZVGroup::ZVGroup()
 }
 
 ZVGroup::ZVGroup(const ZVGroup &p_source, bool p_keep_ids)
-    : ZVObjectKind(p_source), m_hscroll(p_source.m_hscroll), m_vscroll(p_source.m_vscroll),
+    : ZVControl(p_source), m_hscroll(p_source.m_hscroll), m_vscroll(p_source.m_vscroll),
       m_scrollbar_width(p_source.m_scrollbar_width), m_formatted_rect(p_source.m_formatted_rect),
       m_group_flags(uint8_t(p_source.m_group_flags & kZVGroupClipsToRect))
 {

@@ -47,9 +47,10 @@ constexpr uint32_t kZVExecErrorGroupSharedOnSeveralCards = 722;
 // The group property table (parent: the control table).
 extern const ZVPropertyTable kZVGroupPropertyTable;
 
-class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "group",
-                                    &kZVGroupPropertyTable, &ZVObjectVisitor::OnGroup>
+class ZVGroup : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeGroup, "group", &kZVGroupPropertyTable, &ZVObjectVisitor::OnGroup)
+
   public:
     // No children; showBorder and opaque off, traversalOn, radioBehavior and not-a-background on.
     ZVGroup();

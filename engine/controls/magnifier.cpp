@@ -19,7 +19,7 @@ ZVObjectHandle s_magnified_image;
 
 const ZVPropertyTable kZVMagnifierPropertyTable = {&kZVControlPropertyTable, 0, nullptr};
 
-ZVMagnifier::ZVMagnifier(const ZVMagnifier &p_source) : ZVObjectKind(p_source) {}
+ZVMagnifier::ZVMagnifier(const ZVMagnifier &p_source) : ZVControl(p_source) {}
 
 ZVMagnifier::~ZVMagnifier()
 {

@@ -11,9 +11,10 @@
 // The control's properties and none of its own.
 extern const ZVPropertyTable kZVMagnifierPropertyTable;
 
-class ZVMagnifier : public ZVObjectKind<ZVMagnifier, ZVControl, kZVChunkTypeMagnifier, "control",
-                                        &kZVMagnifierPropertyTable, &ZVObjectVisitor::OnControl>
+class ZVMagnifier : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeMagnifier, "control", &kZVMagnifierPropertyTable, &ZVObjectVisitor::OnControl)
+
   public:
     ZVMagnifier() = default;
     ZVMagnifier(const ZVMagnifier &p_source);

@@ -88,7 +88,7 @@ ZVScrollbar::ZVScrollbar()
 }
 
 ZVScrollbar::ZVScrollbar(const ZVScrollbar &p_source)
-    : ZVObjectKind(p_source), m_position(p_source.m_position), m_thumb_size(p_source.m_thumb_size),
+    : ZVControl(p_source), m_position(p_source.m_position), m_thumb_size(p_source.m_thumb_size),
       m_line_increment(p_source.m_line_increment), m_page_increment(p_source.m_page_increment),
       m_label_extent(p_source.m_label_extent), m_format_width(p_source.m_format_width),
       m_format_trailing(p_source.m_format_trailing), m_format_forced(p_source.m_format_forced),

@@ -68,9 +68,10 @@ extern const ZVPropertyTable kZVScrollbarPropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceScrollbarStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceScrollbarOrientationTypeInfo;
 
-class ZVScrollbar : public ZVObjectKind<ZVScrollbar, ZVControl, kZVChunkTypeScrollbar, "scrollbar",
-                                        &kZVScrollbarPropertyTable, &ZVObjectVisitor::OnScrollbar>
+class ZVScrollbar : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeScrollbar, "scrollbar", &kZVScrollbarPropertyTable, &ZVObjectVisitor::OnScrollbar)
+
   public:
     // Range 0 to 65535, thumb 8192, line 512, page 8192; 20 by 20 with traversalOn.
     ZVScrollbar();

@@ -47,7 +47,7 @@ bool SameKey(ZVDataRef p_left, ZVDataRef p_right)
 
 ZVWidget::ZVWidget() = default;
 
-ZVWidget::ZVWidget(const ZVWidget &p_source) : ZVObjectKind(p_source) {}
+ZVWidget::ZVWidget(const ZVWidget &p_source) : ZVControl(p_source) {}
 
 ZVWidget::~ZVWidget()
 {

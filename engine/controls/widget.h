@@ -26,9 +26,10 @@ constexpr uint32_t kZVPropertyIdKind = 734;
 
 extern const ZVPropertyTable kZVWidgetPropertyTable;
 
-class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl, kZVChunkTypeWidget, "widget",
-                                     &kZVWidgetPropertyTable, &ZVObjectVisitor::OnWidget>
+class ZVWidget : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeWidget, "widget", &kZVWidgetPropertyTable, &ZVObjectVisitor::OnWidget)
+
   public:
     ZVWidget();
     // The control part only: the copy is bound anew by Clone.

@@ -114,10 +114,12 @@ bool SingleCodepoint(ZVStringRef p_string, codepoint_t &r_codepoint)
     return false;
 }
 
+// The name is held in the row, not pointed to: the table is read-only data that the loader does not
+// relocate at each start.
 struct PropertyName
 {
     uint8_t number;
-    const char *name;
+    char name[32];
 };
 
 // In the order of the foundation's property numbers (those of ICU's enumeration); 17 is not offered.

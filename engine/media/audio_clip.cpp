@@ -204,7 +204,7 @@ void FinishPlaying(ZVAudioClip *p_clip)
 
 ZVAudioClip::ZVAudioClip() = default;
 
-ZVAudioClip::ZVAudioClip(const ZVAudioClip &p_source) : ZVObjectKind(p_source)
+ZVAudioClip::ZVAudioClip(const ZVAudioClip &p_source) : ZVObject(p_source)
 {
     // The sound as it would be saved: a converted µ-law clip copies its µ-law bytes.
     if (p_source.m_has_original)

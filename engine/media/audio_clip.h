@@ -40,9 +40,10 @@ constexpr uint32_t kZVAudioClipPollMilliseconds = 250;
 
 extern const ZVPropertyTable kZVAudioClipPropertyTable;
 
-class ZVAudioClip : public ZVObjectKind<ZVAudioClip, ZVObject, kZVChunkTypeAudioClip, "audioclip",
-                                        &kZVAudioClipPropertyTable, &ZVObjectVisitor::OnAudioClip>
+class ZVAudioClip : public ZVObject
 {
+    ZV_OBJECT_KIND(kZVChunkTypeAudioClip, "audioclip", &kZVAudioClipPropertyTable, &ZVObjectVisitor::OnAudioClip)
+
   public:
     ZVAudioClip();
     // The sound and loudness; not the unconverted sound, not disposable.

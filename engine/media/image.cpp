@@ -28,7 +28,7 @@ ZVImage::ZVImage()
     SetFlag(kZVObjectFlagShowBorder | kZVObjectFlagTraversalOn, false);
 }
 
-ZVImage::ZVImage(const ZVImage &p_source) : ZVObjectKind(p_source)
+ZVImage::ZVImage(const ZVImage &p_source) : ZVControl(p_source)
 {
     m_xhot = p_source.m_xhot;
     m_yhot = p_source.m_yhot;

@@ -64,9 +64,10 @@ extern const ZVPropertyTable kZVImagePropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceImageResizeQualityTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceImagePaintCompressionTypeInfo;
 
-class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "image",
-                                    &kZVImagePropertyTable, &ZVObjectVisitor::OnImage>
+class ZVImage : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeImage, "image", &kZVImagePropertyTable, &ZVObjectVisitor::OnImage)
+
   public:
     ZVImage();
     // The control part, the representation shared, the hot spot, file name, angle, repeat count, resize

@@ -110,7 +110,7 @@ ZVPlayer::ZVPlayer()
 }
 
 ZVPlayer::ZVPlayer(const ZVPlayer &p_source)
-    : ZVObjectKind(p_source), m_play_rate(p_source.m_play_rate), m_start_time(p_source.m_start_time),
+    : ZVControl(p_source), m_play_rate(p_source.m_play_rate), m_start_time(p_source.m_start_time),
       m_end_time(p_source.m_end_time), m_play_loudness(p_source.m_play_loudness),
       m_restore_time(p_source.m_restore_time), m_dont_use_qt(p_source.m_dont_use_qt),
       m_left_balance(p_source.m_left_balance), m_right_balance(p_source.m_right_balance),

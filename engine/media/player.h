@@ -92,9 +92,10 @@ struct ZVPlayerCallback
 
 extern const ZVPropertyTable kZVPlayerPropertyTable;
 
-class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "player",
-                                     &kZVPlayerPropertyTable, &ZVObjectVisitor::OnPlayer>
+class ZVPlayer : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypePlayer, "player", &kZVPlayerPropertyTable, &ZVObjectVisitor::OnPlayer)
+
   public:
     // 128 by 128, traversalOn; put at the front of the player list.
     ZVPlayer();

@@ -25,7 +25,7 @@ constexpr double kScaleUnit = 65535.0;
 ZVVideoClip::ZVVideoClip() = default;
 
 ZVVideoClip::ZVVideoClip(const ZVVideoClip &p_source)
-    : ZVObjectKind(p_source), m_scale(p_source.m_scale), m_frame_rate(p_source.m_frame_rate)
+    : ZVObject(p_source), m_scale(p_source.m_scale), m_frame_rate(p_source.m_frame_rate)
 {
     SetData(p_source.m_data, p_source.m_size);
 }

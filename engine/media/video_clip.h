@@ -22,9 +22,10 @@ constexpr uint32_t kZVVideoClipFlagDontRefresh = 0x10000;
 
 extern const ZVPropertyTable kZVVideoClipPropertyTable;
 
-class ZVVideoClip : public ZVObjectKind<ZVVideoClip, ZVObject, kZVChunkTypeVideoClip, "videoclip",
-                                        &kZVVideoClipPropertyTable, &ZVObjectVisitor::OnVideoClip>
+class ZVVideoClip : public ZVObject
 {
+    ZV_OBJECT_KIND(kZVChunkTypeVideoClip, "videoclip", &kZVVideoClipPropertyTable, &ZVObjectVisitor::OnVideoClip)
+
   public:
     ZVVideoClip();
     // Scale, frame rate and flags with the object, and a copy of the movie bytes.

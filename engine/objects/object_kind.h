@@ -1,40 +1,20 @@
-// The four identity operations every object class answers the same way, defined once. A class derives from
-// ZVObjectKind instead of its base and names its identity there:
+// The four identity operations every object class answers the same way, defined once. A class names its
+// identity first thing in its body:
 //
-//     class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "button",
-//                                          &kZVButtonPropertyTable, &ZVObjectVisitor::OnButton>
+//     class ZVButton : public ZVControl
+//     {
+//         ZV_OBJECT_KIND(kZVChunkTypeButton, "button", &kZVButtonPropertyTable, &ZVObjectVisitor::OnButton)
 //
-// A class below it (a test fake, say) may still override any of the four.
+// A macro rather than a class template between the class and its base: such a template is a class of its
+// own, with a vtable of over a hundred entries for each object class, which the loader relocates at every
+// start. A class below it (a test fake, say) may still override any of the four.
 #pragma once
-
-#include <cstddef>
 
 #include "engine/objects/object.h"
 
-// A type string held in a template argument, so that each class names its own in its base clause.
-template <size_t kSize> struct ZVObjectKindName
-{
-    char text[kSize];
-
-    constexpr ZVObjectKindName(const char (&p_text)[kSize])
-    {
-        for (size_t i = 0; i < kSize; i++)
-            text[i] = p_text[i];
-    }
-};
-
-template <typename Derived, typename Base, ZVChunkType kType, ZVObjectKindName kTypeString,
-          const ZVPropertyTable *kPropertyTable, auto kVisit>
-class ZVObjectKind : public Base
-{
-  public:
-    using Base::Base;
-
-    ZVChunkType GetType() const override { return kType; }
-    const char *GetTypeString() const override { return kTypeString.text; }
-    const ZVPropertyTable *GetPropertyTable() const override { return kPropertyTable; }
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override
-    {
-        return (p_visitor->*kVisit)(static_cast<Derived *>(this));
-    }
-};
+#define ZV_OBJECT_KIND(kType, kTypeString, kPropertyTable, kVisit)                                             \
+  public:                                                                                                      \
+    ZVChunkType GetType() const override { return kType; }                                                     \
+    const char *GetTypeString() const override { return kTypeString; }                                         \
+    const ZVPropertyTable *GetPropertyTable() const override { return kPropertyTable; }                        \
+    bool VisitSelf(ZVObjectVisitor *p_visitor) override { return (p_visitor->*(kVisit))(this); }

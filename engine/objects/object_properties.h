@@ -207,12 +207,14 @@ bool ZVObjectListGetNames(ZVExecContext &x_context, ZVObject *p_first, uint32_t 
 bool ZVObjectGetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, bool p_effective,
                                 ZVArrayRef &r_array);
 void ZVObjectSetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, ZVArrayRef p_array);
-// The keys of the properties array of an object type, and their count; null for types without a list.
+// A key of a properties array. The name is held in the row, not pointed to: the lists are then read-only
+// data that the loader does not relocate at each start.
 struct ZVPropertyName
 {
-    const char *name;
+    char name[24];
     uint32_t id;
 };
+// The keys of the properties array of an object type, and their count; null for types without a list.
 const ZVPropertyName *ZVObjectGetPropertyNames(uint32_t p_type, uint32_t &r_count);
 
 // ---- What the common properties need of other core parts: the selection list, the fonts and the property

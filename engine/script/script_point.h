@@ -69,13 +69,16 @@ enum ZVConstantType : uint8_t
     kZVConstantTypeInfinity = 7,
 };
 
+// The texts are held in the row, not pointed to: the table is read-only data that the loader does not
+// relocate at each start.
 struct ZVConstantEntry
 {
-    const char *name;
+    char name[16];
     ZVConstantType type;
     double real_value;
     int32_t integer_value;
-    const char *string_value;
+    // The text of a string constant; empty for the others.
+    char string_value[8];
 };
 
 constexpr uint32_t kZVConstantCount = 49;

@@ -134,7 +134,7 @@ ZVCard::ZVCard()
     SetFlag(kZVObjectFlagShowBorder, false);
 }
 
-ZVCard::ZVCard(const ZVCard &p_source) : ZVObjectKind(p_source)
+ZVCard::ZVCard(const ZVCard &p_source) : ZVObject(p_source)
 {
     if (p_source.m_objects == nullptr)
         return;

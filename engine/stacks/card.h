@@ -63,9 +63,10 @@ constexpr uint32_t kZVCardLayerCard = 46;
 // The card's property table (parent: the object table).
 extern const ZVPropertyTable kZVCardPropertyTable;
 
-class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
-                                   &kZVCardPropertyTable, &ZVObjectVisitor::OnCard>
+class ZVCard : public ZVObject
 {
+    ZV_OBJECT_KIND(kZVChunkTypeCard, "card", &kZVCardPropertyTable, &ZVObjectVisitor::OnCard)
+
   public:
     // Empty list, showBorder cleared, no focus.
     ZVCard();

@@ -46,9 +46,10 @@ typedef bool (*ZVDispatcherStackCallback)(ZVStack *p_stack, void *p_context);
 // The root defaults as read-only rows (dispatcher_properties.cpp).
 extern const ZVPropertyTable kZVDispatcherPropertyTable;
 
-class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNone, "dispatcher",
-                                         &kZVDispatcherPropertyTable, &ZVObjectVisitor::OnObject>
+class ZVDispatcher : public ZVObject
 {
+    ZV_OBJECT_KIND(kZVChunkTypeNone, "dispatcher", &kZVDispatcherPropertyTable, &ZVObjectVisitor::OnObject)
+
   public:
     ZVDispatcher();
     // Deletes every main, menu and transient stack (and with them their substacks, cards and controls).

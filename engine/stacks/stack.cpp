@@ -84,7 +84,7 @@ ZVStack::ZVStack()
 static uint32_t s_last_copy_second = 0;
 static uint32_t s_copy_counter = 1;
 
-ZVStack::ZVStack(const ZVStack &p_source) : ZVObjectKind(p_source)
+ZVStack::ZVStack(const ZVStack &p_source) : ZVObject(p_source)
 {
     m_id = p_source.m_id;
     m_label = p_source.m_label != nullptr ? ZVValueRetain(p_source.m_label) : nullptr;

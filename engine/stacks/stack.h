@@ -259,9 +259,10 @@ struct ZVStackView
 // The stack's property table (its parent is the object table).
 extern const ZVPropertyTable kZVStackPropertyTable;
 
-class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack",
-                                    &kZVStackPropertyTable, &ZVObjectVisitor::OnStack>
+class ZVStack : public ZVObject
 {
+    ZV_OBJECT_KIND(kZVChunkTypeStack, "stack", &kZVStackPropertyTable, &ZVObjectVisitor::OnStack)
+
   public:
     ZVStack();
     // The copy of Part "copying": lists are cloned, window state is not.

@@ -131,7 +131,7 @@ ZVField::ZVField()
 }
 
 ZVField::ZVField(const ZVField &p_source)
-    : ZVObjectKind(p_source), m_first_indent(p_source.m_first_indent),
+    : ZVControl(p_source), m_first_indent(p_source.m_first_indent),
       m_scrollbar_width(p_source.m_scrollbar_width), m_text_direction(p_source.m_text_direction),
       m_cursor_movement(p_source.m_cursor_movement), m_keyboard_types(p_source.m_keyboard_types)
 {

@@ -135,9 +135,10 @@ class ZVCardContent : public ZVListNode
     int32_t m_scroll = 0;
 };
 
-class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "field",
-                                    &kZVFieldPropertyTable, &ZVObjectVisitor::OnField>
+class ZVField : public ZVControl
 {
+    ZV_OBJECT_KIND(kZVChunkTypeField, "field", &kZVFieldPropertyTable, &ZVObjectVisitor::OnField)
+
   public:
     // Margins 8, traversalOn and fixedLineHeight on, scrollbar width 20; no text yet.
     ZVField();

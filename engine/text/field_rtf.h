@@ -79,9 +79,11 @@ bool ZVRTFRead(const char *p_bytes, uint32_t p_length, ZVRTFCallback p_callback,
 ZVParagraph *ZVFieldImportRTF(ZVField *p_field, ZVStringRef p_rtf);
 
 // The control words the reader knows, sorted by word (the table a test walks).
+// The word is held in the row, not pointed to: the table is read-only data that the loader does not
+// relocate at each start.
 struct ZVRTFControlWord
 {
-    const char *word;
+    char word[20];
     uint32_t token;
 };
 extern const ZVRTFControlWord kZVRTFControlWords[];

@@ -33,6 +33,21 @@ constexpr uint8_t kOpt = kZVFunctionSlotOptional;
 constexpr uint8_t kNonEmpty = kZVFunctionSlotNonEmpty;
 constexpr uint8_t kAtNode = kZVFunctionCodeAtNode;
 
+// A row as the table is written: the row with its bodies' thunks, which the rows and the thunks built from it
+// below keep apart. Only those are in the program; this one is used while compiling.
+struct RowWithThunks
+{
+    uint16_t id;
+    ZVFunctionForm form;
+    uint8_t flags;
+    uint16_t parse_code;
+    uint8_t slot_count;
+    uint16_t codes[kZVFunctionMaxSlots];
+    uint8_t slot_flags[kZVFunctionMaxSlots];
+    ZVFunctionBodyWithThunk body;
+    ZVFunctionBodyWithThunk short_body;
+};
+
 // No argument: form None, code 141.
 #define ROW0(ID, BODY) {ID, kZVFunctionFormNone, 0, 141, 0, {}, {}, ZVBody<BODY>(), {}}
 // One argument: form One, the class's parse code and the argument's eval code.
@@ -52,7 +67,7 @@ void AllScreenRects(ZVExecContext &x_context, ZVStringRef &r_result)
     ZVInterfaceEvalScreenRect(x_context, true, r_result);
 }
 
-const ZVFunctionRow kRows[] = {
+constexpr RowWithThunks kWritten[] = {
     ROW1(1, 3, 3, ZVMathEvalAbs),
     ROW1(2, 5, 6, ZVMathEvalAcos),
     ROW1(3, 9, 13, ZVFilesEvalAliasReference),
@@ -280,14 +295,60 @@ const ZVFunctionRow kRows[] = {
 #undef ROW0
 #undef ROW1
 
+constexpr size_t kRowCount = sizeof(kWritten) / sizeof(kWritten[0]);
+
+struct Rows
+{
+    ZVFunctionRow rows[kRowCount];
+};
+constexpr Rows SplitRows()
+{
+    Rows t_out{};
+    for (size_t i = 0; i < kRowCount; i++)
+    {
+        const RowWithThunks &t_in = kWritten[i];
+        ZVFunctionRow &t_row = t_out.rows[i];
+        t_row.id = t_in.id;
+        t_row.form = t_in.form;
+        t_row.flags = uint8_t(t_in.flags | (t_in.short_body.present ? kZVFunctionHasShortBody : 0));
+        t_row.parse_code = t_in.parse_code;
+        t_row.slot_count = t_in.slot_count;
+        for (size_t j = 0; j < kZVFunctionMaxSlots; j++)
+            t_row.codes[j] = t_in.codes[j], t_row.slot_flags[j] = t_in.slot_flags[j];
+        t_row.body = t_in.body.body;
+        t_row.short_body = t_in.short_body.body;
+    }
+    return t_out;
+}
+struct Thunks
+{
+    ZVFunctionThunks thunks[kRowCount];
+};
+constexpr Thunks SplitThunks()
+{
+    Thunks t_out{};
+    for (size_t i = 0; i < kRowCount; i++)
+        t_out.thunks[i] = {kWritten[i].body.thunk, kWritten[i].short_body.thunk};
+    return t_out;
+}
+
+// In id order, as written.
+constexpr Rows kRows = SplitRows();
+constexpr Thunks kThunks = SplitThunks();
+
 } // namespace
 
 const ZVFunctionRow *ZVFunctionFindRow(uint32_t p_id)
 {
-    const ZVFunctionRow *t_end = kRows + sizeof(kRows) / sizeof(kRows[0]);
-    const ZVFunctionRow *t_row =
-        std::lower_bound(kRows, t_end, p_id, [](const ZVFunctionRow &p_row, uint32_t p_key) { return p_row.id < p_key; });
+    const ZVFunctionRow *t_end = kRows.rows + kRowCount;
+    const ZVFunctionRow *t_row = std::lower_bound(kRows.rows, t_end, p_id, [](const ZVFunctionRow &p_row, uint32_t p_key)
+                                                  { return p_row.id < p_key; });
     return t_row != t_end && t_row->id == p_id ? t_row : nullptr;
+}
+
+const ZVFunctionThunks &ZVFunctionGetThunks(const ZVFunctionRow &p_row)
+{
+    return kThunks.thunks[&p_row - kRows.rows];
 }
 
 ZVExpression *ZVFunctionCreate(uint32_t p_id)
@@ -295,8 +356,8 @@ ZVExpression *ZVFunctionCreate(uint32_t p_id)
     if (const ZVFunctionRow *t_row = ZVFunctionFindRow(p_id))
     {
         if (p_id == kZVFunctionIdLen)
-            return new (std::nothrow) ZVFuncLength(*t_row);
-        return new (std::nothrow) ZVFuncTable(*t_row);
+            return new (std::nothrow) ZVFuncLength(*t_row, ZVFunctionGetThunks(*t_row));
+        return new (std::nothrow) ZVFuncTable(*t_row, ZVFunctionGetThunks(*t_row));
     }
     if (ZVExpression *t_node = ZVStringFunctionCreate(p_id))
         return t_node;

@@ -8,6 +8,8 @@
 
 // The row of a table-driven id; null for ids with classes of their own or without a node.
 const ZVFunctionRow *ZVFunctionFindRow(uint32_t p_id);
+// The thunks of a row ZVFunctionFindRow gave.
+const ZVFunctionThunks &ZVFunctionGetThunks(const ZVFunctionRow &p_row);
 // The node of a built-in function id (1 to 280); null for ids that have none (the template words, 106, 182, 257).
 ZVExpression *ZVFunctionCreate(uint32_t p_id);
 // The node for any function id: ids without a keyword and the template words (which name objects through object

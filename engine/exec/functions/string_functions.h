@@ -109,7 +109,7 @@ class ZVFuncMatchText : public ZVFuncParameters
 class ZVFuncLength : public ZVFuncTable
 {
   public:
-    explicit ZVFuncLength(const ZVFunctionRow &p_row) : ZVFuncTable(p_row) {}
+    ZVFuncLength(const ZVFunctionRow &p_row, const ZVFunctionThunks &p_thunks) : ZVFuncTable(p_row, p_thunks) {}
     bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
 };
 

@@ -172,7 +172,10 @@ ZVParseStatus ZVFunction::ParseForm(ZVScriptPoint &x_point, bool p_the, ZVFuncti
 
 // ---- The table-driven class.
 
-ZVFuncTable::ZVFuncTable(const ZVFunctionRow &p_row) : ZVFunction(p_row.id), m_row(p_row) {}
+ZVFuncTable::ZVFuncTable(const ZVFunctionRow &p_row, const ZVFunctionThunks &p_thunks)
+    : ZVFunction(p_row.id), m_row(p_row), m_thunks(p_thunks)
+{
+}
 
 ZVFuncTable::~ZVFuncTable()
 {
@@ -191,8 +194,9 @@ void ZVFuncTable::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     // With two bodies, the short one serves when the last optional slot was left out.
     const ZVFunctionBody *t_body = &m_row.body;
-    if (m_row.short_body.thunk != nullptr && m_row.slot_count > 0 && m_slots[m_row.slot_count - 1] == nullptr)
-        t_body = &m_row.short_body;
+    ZVFunctionThunk t_thunk = m_thunks.body;
+    if (m_thunks.short_body != nullptr && m_row.slot_count > 0 && m_slots[m_row.slot_count - 1] == nullptr)
+        t_body = &m_row.short_body, t_thunk = m_thunks.short_body;
 
     ZVExecValue t_values[kZVFunctionMaxSlots];
     for (ZVExecValue &t_value : t_values)
@@ -235,7 +239,7 @@ void ZVFuncTable::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         t_ok = ZVFunctionEvalSlot(x_context, m_slots[i], t_body->kinds[i], m_row.codes[i], t_values[i]);
     }
     if (t_ok)
-        t_body->thunk(x_context, t_values, r_value);
+        t_thunk(x_context, t_values, r_value);
     for (ZVExecValue &t_value : t_values)
         ZVExecValueRelease(t_value);
 }

@@ -35,15 +35,24 @@ enum ZVFunctionForm : uint8_t
 // The most argument slots a table row has.
 constexpr uint32_t kZVFunctionMaxSlots = 6;
 
-// One body of a table row: the thunk unpacks the evaluated slots by the body's own parameter types, calls it
-// and stores its result; kinds are the slot conversions, deduced from those parameter types. Slots beyond the
-// body's arity are parsed and kept but never evaluated (drivernames(1/0) raises nothing).
+// One body of a table row: its thunk (ZVFunctionThunks) unpacks the evaluated slots by the body's own
+// parameter types, calls it and stores its result; kinds are the slot conversions, deduced from those
+// parameter types. Slots beyond the body's arity are parsed and kept but never evaluated (drivernames(1/0)
+// raises nothing).
 using ZVFunctionThunk = void (*)(ZVExecContext &x_context, ZVExecValue *p_slots, ZVExecValue &r_result);
 struct ZVFunctionBody
 {
-    ZVFunctionThunk thunk;
     uint8_t arity;
     ZVExecValueType kinds[kZVFunctionMaxSlots];
+};
+
+// The thunks of a row's bodies, kept beside the rows rather than in them: a row then holds no pointer, and the
+// table is read-only data that the loader does not have to relocate (and copy) at each start.
+struct ZVFunctionThunks
+{
+    ZVFunctionThunk body;
+    // Null when the row has no short body.
+    ZVFunctionThunk short_body;
 };
 
 // Per-slot flags of a row.
@@ -61,6 +70,8 @@ enum : uint8_t
     kZVFunctionCodeAtNode = 1u << 0,
     // Slots are evaluated from the last to the first.
     kZVFunctionEvalReversed = 1u << 1,
+    // The row has a short body (set by the table from its thunks).
+    kZVFunctionHasShortBody = 1u << 2,
 };
 
 struct ZVFunctionRow
@@ -74,7 +85,8 @@ struct ZVFunctionRow
     uint8_t slot_flags[kZVFunctionMaxSlots];
     // Called when the last optional slot was given (or always, when there is no optional slot).
     ZVFunctionBody body;
-    // Called when the last optional slot was not given; a null thunk means "body" with the default.
+    // Called when the last optional slot was not given; without kZVFunctionHasShortBody, "body" serves with
+    // the default.
     ZVFunctionBody short_body;
 };
 
@@ -111,7 +123,7 @@ class ZVFunction : public ZVExpression
 class ZVFuncTable : public ZVFunction
 {
   public:
-    explicit ZVFuncTable(const ZVFunctionRow &p_row);
+    ZVFuncTable(const ZVFunctionRow &p_row, const ZVFunctionThunks &p_thunks);
     ~ZVFuncTable() override;
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
@@ -122,6 +134,7 @@ class ZVFuncTable : public ZVFunction
 
   private:
     const ZVFunctionRow &m_row;
+    const ZVFunctionThunks &m_thunks;
     ZVExpression *m_slots[kZVFunctionMaxSlots] = {};
 };
 

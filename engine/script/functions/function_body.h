@@ -82,15 +82,26 @@ template <auto F> void ZVBodyThunk(ZVExecContext &x_context, ZVExecValue *p_slot
     ZVBodyCall<F>(x_context, p_slots, r_result, std::make_index_sequence<Sig::count - 1>());
 }
 
-template <auto F, size_t... I> constexpr ZVFunctionBody ZVBodyMake(std::index_sequence<I...>)
+// A row body with its thunk, as a table is written; the table keeps the two apart (ZVFunctionThunks).
+struct ZVFunctionBodyWithThunk
+{
+    ZVFunctionThunk thunk;
+    ZVFunctionBody body;
+    // False for a row's missing short body ({}): a shared library's function address is no constant a table
+    // could compare with null while compiling.
+    bool present;
+};
+
+template <auto F, size_t... I> constexpr ZVFunctionBodyWithThunk ZVBodyMake(std::index_sequence<I...>)
 {
     using Sig = ZVBodySignature<decltype(F)>;
-    return ZVFunctionBody{&ZVBodyThunk<F>, uint8_t(Sig::count - 1),
-                          {ZVSlotType<typename Sig::template Input<I>>::kind...}};
+    return ZVFunctionBodyWithThunk{&ZVBodyThunk<F>,
+                                   {uint8_t(Sig::count - 1), {ZVSlotType<typename Sig::template Input<I>>::kind...}},
+                                   true};
 }
 
 // The row body of a typed body function.
-template <auto F> constexpr ZVFunctionBody ZVBody()
+template <auto F> constexpr ZVFunctionBodyWithThunk ZVBody()
 {
     using Sig = ZVBodySignature<decltype(F)>;
     return ZVBodyMake<F>(std::make_index_sequence<Sig::count - 1>());

@@ -1,4 +1,4 @@
-// The identity every object class answers through ZVObjectKind: its type number and string, its property
+// The identity every object class answers through ZV_OBJECT_KIND: its type number and string, its property
 // table and the visitor operation it calls, for each class in one table.
 #include "engine/objects/object_kind.h"
 
@@ -105,7 +105,7 @@ TEST_F(ObjectKindTest, EachClassAnswersItsTypeTableAndVisitorOperation)
     }
 }
 
-// A class below one that takes its identity from ZVObjectKind can still answer its own.
+// A class below one that takes its identity from ZV_OBJECT_KIND can still answer its own.
 TEST_F(ObjectKindTest, AClassBelowCanStillOverrideTheIdentity)
 {
     class ShapedButton : public ZVButton

@@ -131,7 +131,10 @@ TEST(FunctionTableTest, RowsAgreeWithTheirForms)
         t_rows++;
         EXPECT_EQ(t_row->id, t_id);
         EXPECT_LE(t_row->body.arity, t_row->slot_count) << t_id;
-        if (t_row->short_body.thunk != nullptr)
+        const ZVFunctionThunks &t_thunks = ZVFunctionGetThunks(*t_row);
+        EXPECT_NE(t_thunks.body, nullptr) << t_id;
+        EXPECT_EQ((t_row->flags & kZVFunctionHasShortBody) != 0, t_thunks.short_body != nullptr) << t_id;
+        if (t_thunks.short_body != nullptr)
         {
             EXPECT_LT(t_row->short_body.arity, t_row->slot_count) << t_id;
             EXPECT_NE(t_row->slot_flags[t_row->slot_count - 1] & kZVFunctionSlotOptional, 0) << t_id;
