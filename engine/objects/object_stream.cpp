@@ -519,41 +519,84 @@ ZVIOStatus ZVIOReadUTF8CString(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVS
 
 // ---- New-form strings.
 
-// A native text of ASCII characters is its own UTF-8 form: its bytes are written as they are held.
-static bool s_native_ascii_bytes(ZVStringRef p_string, const char_t *&r_bytes, uint32_t &r_count)
+// Copies a short text into the window without a call: two overlapping words for 4 to 32 bytes (loads and
+// stores that stay within both ends), a byte loop below that, memcpy above.
+static inline void s_copy_short(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
 {
-    if (p_string == nullptr || !ZVStringIsNative(p_string))
+    if (p_count >= 16 && p_count <= 32)
+    {
+        uint64_t t_words[4];
+        memcpy(&t_words[0], p_bytes, 16);
+        memcpy(&t_words[2], p_bytes + p_count - 16, 16);
+        memcpy(r_out, &t_words[0], 16);
+        memcpy(r_out + p_count - 16, &t_words[2], 16);
+    }
+    else if (p_count >= 8 && p_count < 16)
+    {
+        uint64_t t_first, t_last;
+        memcpy(&t_first, p_bytes, 8);
+        memcpy(&t_last, p_bytes + p_count - 8, 8);
+        memcpy(r_out, &t_first, 8);
+        memcpy(r_out + p_count - 8, &t_last, 8);
+    }
+    else if (p_count >= 4 && p_count < 8)
+    {
+        uint32_t t_first, t_last;
+        memcpy(&t_first, p_bytes, 4);
+        memcpy(&t_last, p_bytes + p_count - 4, 4);
+        memcpy(r_out, &t_first, 4);
+        memcpy(r_out + p_count - 4, &t_last, 4);
+    }
+    else if (p_count < 4)
+    {
+        for (uint32_t i = 0; i < p_count; i++)
+            r_out[i] = uint8_t(p_bytes[i]);
+    }
+    else
+        memcpy(r_out, p_bytes, p_count);
+}
+
+// The longest text the window path takes: its length is one word, and it is a text of the kind records are
+// full of (names, short values).
+constexpr uint32_t kZVIOWindowStringBytes = 256;
+static_assert(kZVIOWindowStringBytes < 0x4000, "the one-word length form");
+
+static inline bool s_write_string_in_window(ZVStreamRef p_stream, ZVStringRef p_string, bool p_tagged, uint8_t p_tag)
+{
+    // A native text of ASCII characters is its own UTF-8 form: its bytes are written as they are held. A key
+    // would encipher them; the empty text is its length alone, which no key changes.
+    uint32_t t_count = 0;
+    const char_t *t_ascii = ZVStringGetASCIICharPtrAndLength(p_string, t_count);
+    if (t_ascii == nullptr || t_count > kZVIOWindowStringBytes || (t_count == 0 && p_tagged))
         return false;
-    const char_t *t_bytes = ZVStringGetNativeCharPtrAndLength(p_string, r_count);
-    if (t_bytes == nullptr && r_count != 0)
+    uint32_t t_tag_bytes = p_tagged ? 1 : 0;
+    uint8_t *t_out = ZVStreamTakeWriteWindow(p_stream, size_t(t_count) + 2 + t_tag_bytes);
+    if (t_out == nullptr)
         return false;
-    if (!ZVRecordBytesAreASCII(t_bytes, r_count))
-        return false;
-    r_bytes = t_bytes;
+    t_out[0] = p_tag;
+    t_out += t_tag_bytes;
+    t_out[0] = uint8_t(t_count >> 8);
+    t_out[1] = uint8_t(t_count);
+    s_copy_short(t_out + 2, t_ascii, t_count);
     return true;
 }
 
-ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
+bool ZVIOWriteStringInWindow(ZVStreamRef p_stream, ZVStringRef p_string, bool p_tagged, uint8_t p_tag)
 {
-    const char_t *t_ascii = nullptr;
+    return s_write_string_in_window(p_stream, p_string, p_tagged, p_tag);
+}
+
+// Every text the window does not take; apart, so that the window's path needs no frame.
+[[gnu::noinline]] static ZVIOStatus s_write_string_through_stream(ZVStreamRef p_stream, ZVStringRef p_string)
+{
     uint32_t t_ascii_count = 0;
-    if (s_native_ascii_bytes(p_string, t_ascii, t_ascii_count))
+    if (const char_t *t_ascii = ZVStringGetASCIICharPtrAndLength(p_string, t_ascii_count))
     {
-        // Without a key, a short text's length and bytes go out in one write: names and short texts are
-        // most of a stack's records, and each write is a call through the stream.
-        constexpr uint32_t kJoinedBytes = 256;
-        static_assert(kJoinedBytes < 0x4000, "the one-word length form");
-        if (t_ascii_count != 0 && t_ascii_count <= kJoinedBytes && !ZVRecordCipherHasKey())
+        // Without a key, a short text's length and bytes go out in one write: each write is a call through
+        // the stream.
+        if (t_ascii_count != 0 && t_ascii_count <= kZVIOWindowStringBytes && !ZVRecordCipherHasKey())
         {
-            // Straight into the buffer the stream's owner lends, when it has room.
-            if (uint8_t *t_out = ZVStreamTakeWriteWindow(p_stream, size_t(t_ascii_count) + 2))
-            {
-                t_out[0] = uint8_t(t_ascii_count >> 8);
-                t_out[1] = uint8_t(t_ascii_count);
-                memcpy(t_out + 2, t_ascii, t_ascii_count);
-                return kZVIOStatusNormal;
-            }
-            uint8_t t_joined[2 + kJoinedBytes];
+            uint8_t t_joined[2 + kZVIOWindowStringBytes];
             t_joined[0] = uint8_t(t_ascii_count >> 8);
             t_joined[1] = uint8_t(t_ascii_count);
             memcpy(t_joined + 2, t_ascii, t_ascii_count);
@@ -574,6 +617,13 @@ ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
     if (t_bytes != nullptr)
         ZVMemoryDeallocate(t_bytes);
     return t_status;
+}
+
+ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
+{
+    if (!ZVRecordCipherHasKey() && s_write_string_in_window(p_stream, p_string, false, 0)) [[likely]]
+        return kZVIOStatusNormal;
+    return s_write_string_through_stream(p_stream, p_string);
 }
 
 ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string)
