@@ -14,6 +14,16 @@
 #include "foundation/memory.h"
 #include "foundation/string_format.h"
 #include "foundation/string_private.h"
+#include "foundation/string_bytes.h"
+
+// The leading words string_bytes.h reads must be where the record has them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(__ZVString, flags) == kZVStringFlagsOffset && sizeof(__ZVString::flags) == 4);
+static_assert(offsetof(__ZVString, length) == kZVStringLengthOffset && sizeof(__ZVString::length) == 4);
+static_assert(offsetof(__ZVString, native_chars) == kZVStringCharsOffset);
+#pragma GCC diagnostic pop
+static_assert(kZVStringNotOwnNativeFlags == (kZVStringFlagIndirect | kZVStringFlagUnicode));
 #include "foundation/unicode.h"
 
 ZVStringRef kZVEmptyString = nullptr;
@@ -1612,50 +1622,6 @@ const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &
         return p_string->native_chars;
     }
     return NarrowedNativeCharPtr(p_string, r_length);
-}
-
-const char_t *ZVStringGetASCIICharPtrAndLength(ZVStringRef p_string, uint32_t &r_length)
-{
-    if (p_string == nullptr)
-        return nullptr;
-    ZVStringRef t_string = ZVStringResolved(p_string);
-    if (IsUnicode(t_string))
-        return nullptr;
-    // Words that overlap rather than a loop over bytes: the first and last four, eight or sixteen bytes cover
-    // a text of up to 32, which most of the texts asked are (names, short values); longer ones go eight at a
-    // time and end on their last eight.
-    const char_t *t_chars = t_string->native_chars;
-    uint32_t t_length = t_string->length;
-    auto t_word = [t_chars](uint32_t p_at) {
-        uint64_t t_value;
-        memcpy(&t_value, t_chars + p_at, 8);
-        return t_value;
-    };
-    uint64_t t_high = 0;
-    if (t_length > 32)
-    {
-        for (uint32_t i = 0; i + 8 <= t_length; i += 8)
-            t_high |= t_word(i);
-        t_high |= t_word(t_length - 8);
-    }
-    else if (t_length > 16)
-        t_high = t_word(0) | t_word(8) | t_word(t_length - 16) | t_word(t_length - 8);
-    else if (t_length >= 8)
-        t_high = t_word(0) | t_word(t_length - 8);
-    else if (t_length >= 4)
-    {
-        uint32_t t_first, t_last;
-        memcpy(&t_first, t_chars, 4);
-        memcpy(&t_last, t_chars + t_length - 4, 4);
-        t_high = t_first | t_last;
-    }
-    else
-        for (uint32_t i = 0; i < t_length; i++)
-            t_high |= uint8_t(t_chars[i]);
-    if ((t_high & 0x8080808080808080u) != 0)
-        return nullptr;
-    r_length = t_length;
-    return t_chars;
 }
 
 const char *ZVStringGetCString(ZVStringRef p_string)

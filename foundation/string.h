@@ -149,10 +149,6 @@ const char_t *ZVStringGetNativeCharPtr(ZVStringRef p_string);
 // own and the storage stays UTF-16. Null on a null string or when memory runs out.
 const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &r_length);
 const char *ZVStringGetCString(ZVStringRef p_string);
-// The text's bytes where they lie when it is held native and every character is ASCII, so that they are
-// its UTF-8 form as well (writers of UTF-8 copy them as they are); null for a null string, a UTF-16 one or
-// any other character. Resolves an indirect string without changing it.
-const char_t *ZVStringGetASCIICharPtrAndLength(ZVStringRef p_string, uint32_t &r_length);
 // Converts the storage to native when that keeps the text; a mutable string is converted lossily (each
 // character without a native form becomes "?"); an immutable one that does not fit keeps its UTF-16 text and
 // gets its lossy native form beside it. False only when memory runs out.

@@ -14,6 +14,7 @@
 #include "foundation/proper_list.h"
 #include "foundation/stream.h"
 #include "foundation/stream_window.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string.h"
 
 bool ZVStackFileCharsetFlag = false;
@@ -519,41 +520,78 @@ ZVIOStatus ZVIOReadUTF8CString(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVS
 
 // ---- New-form strings.
 
-// Copies a short text into the window without a call: two overlapping words for 4 to 32 bytes (loads and
-// stores that stay within both ends), a byte loop below that, memcpy above.
-static inline void s_copy_short(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+// A native text of ASCII characters is its own UTF-8 form: its bytes are written as they are held.
+static bool s_native_ascii_bytes(ZVStringRef p_string, const char_t *&r_bytes, uint32_t &r_count)
 {
-    if (p_count >= 16 && p_count <= 32)
+    if (p_string == nullptr || !ZVStringIsNative(p_string))
+        return false;
+    const char_t *t_bytes = ZVStringGetNativeCharPtrAndLength(p_string, r_count);
+    if (t_bytes == nullptr && r_count != 0)
+        return false;
+    if (!ZVRecordBytesAreASCII(t_bytes, r_count))
+        return false;
+    r_bytes = t_bytes;
+    return true;
+}
+
+// Copies a short text and tells whether it was all ASCII, looking at each byte once: words that overlap
+// rather than a loop over bytes (the first and last four, eight or sixteen bytes cover a text of up to 32,
+// with loads and stores that stay within both ends), eight bytes at a time beyond that.
+static inline bool s_copy_ascii(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+{
+    uint64_t t_high;
+    if (p_count >= 8)
     {
         uint64_t t_words[4];
-        memcpy(&t_words[0], p_bytes, 16);
-        memcpy(&t_words[2], p_bytes + p_count - 16, 16);
-        memcpy(r_out, &t_words[0], 16);
-        memcpy(r_out + p_count - 16, &t_words[2], 16);
+        if (p_count <= 16)
+        {
+            memcpy(&t_words[0], p_bytes, 8);
+            memcpy(&t_words[1], p_bytes + p_count - 8, 8);
+            memcpy(r_out, &t_words[0], 8);
+            memcpy(r_out + p_count - 8, &t_words[1], 8);
+            t_high = t_words[0] | t_words[1];
+        }
+        else if (p_count <= 32)
+        {
+            memcpy(&t_words[0], p_bytes, 16);
+            memcpy(&t_words[2], p_bytes + p_count - 16, 16);
+            memcpy(r_out, &t_words[0], 16);
+            memcpy(r_out + p_count - 16, &t_words[2], 16);
+            t_high = t_words[0] | t_words[1] | t_words[2] | t_words[3];
+        }
+        else
+        {
+            t_high = 0;
+            for (uint32_t i = 0; i + 8 <= p_count; i += 8)
+            {
+                memcpy(&t_words[0], p_bytes + i, 8);
+                memcpy(r_out + i, &t_words[0], 8);
+                t_high |= t_words[0];
+            }
+            memcpy(&t_words[0], p_bytes + p_count - 8, 8);
+            memcpy(r_out + p_count - 8, &t_words[0], 8);
+            t_high |= t_words[0];
+        }
     }
-    else if (p_count >= 8 && p_count < 16)
-    {
-        uint64_t t_first, t_last;
-        memcpy(&t_first, p_bytes, 8);
-        memcpy(&t_last, p_bytes + p_count - 8, 8);
-        memcpy(r_out, &t_first, 8);
-        memcpy(r_out + p_count - 8, &t_last, 8);
-    }
-    else if (p_count >= 4 && p_count < 8)
+    else if (p_count >= 4)
     {
         uint32_t t_first, t_last;
         memcpy(&t_first, p_bytes, 4);
         memcpy(&t_last, p_bytes + p_count - 4, 4);
         memcpy(r_out, &t_first, 4);
         memcpy(r_out + p_count - 4, &t_last, 4);
-    }
-    else if (p_count < 4)
-    {
-        for (uint32_t i = 0; i < p_count; i++)
-            r_out[i] = uint8_t(p_bytes[i]);
+        t_high = t_first | t_last;
     }
     else
-        memcpy(r_out, p_bytes, p_count);
+    {
+        t_high = 0;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            r_out[i] = uint8_t(p_bytes[i]);
+            t_high |= uint8_t(p_bytes[i]);
+        }
+    }
+    return (t_high & 0x8080808080808080u) == 0;
 }
 
 // The longest text the window path takes: its length is one word, and it is a text of the kind records are
@@ -563,21 +601,25 @@ static_assert(kZVIOWindowStringBytes < 0x4000, "the one-word length form");
 
 static inline bool s_write_string_in_window(ZVStreamRef p_stream, ZVStringRef p_string, bool p_tagged, uint8_t p_tag)
 {
-    // A native text of ASCII characters is its own UTF-8 form: its bytes are written as they are held. A key
-    // would encipher them; the empty text is its length alone, which no key changes.
+    // Read where they lie, for a text that holds its own; the empty text is its length alone, which no key
+    // would change.
     uint32_t t_count = 0;
-    const char_t *t_ascii = ZVStringGetASCIICharPtrAndLength(p_string, t_count);
-    if (t_ascii == nullptr || t_count > kZVIOWindowStringBytes || (t_count == 0 && p_tagged))
+    const char_t *t_chars = ZVStringPeekNativeChars(p_string, t_count);
+    if (t_chars == nullptr || t_count > kZVIOWindowStringBytes || (t_count == 0 && p_tagged))
         return false;
-    uint32_t t_tag_bytes = p_tagged ? 1 : 0;
-    uint8_t *t_out = ZVStreamTakeWriteWindow(p_stream, size_t(t_count) + 2 + t_tag_bytes);
-    if (t_out == nullptr)
+    // The bytes are copied into the window before they are known to be ASCII: what lies past the window's
+    // cursor is not written until the cursor moves over it, which only a text that is ASCII does.
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    uint32_t t_head = p_tagged ? 3 : 2;
+    if (size_t(t_count) + t_head > size_t(t_window.write_end - t_window.write))
+        return false;
+    uint8_t *t_out = t_window.write;
+    if (!s_copy_ascii(t_out + t_head, t_chars, t_count))
         return false;
     t_out[0] = p_tag;
-    t_out += t_tag_bytes;
-    t_out[0] = uint8_t(t_count >> 8);
-    t_out[1] = uint8_t(t_count);
-    s_copy_short(t_out + 2, t_ascii, t_count);
+    t_out[t_head - 2] = uint8_t(t_count >> 8);
+    t_out[t_head - 1] = uint8_t(t_count);
+    t_window.write = t_out + t_head + t_count;
     return true;
 }
 
@@ -589,8 +631,9 @@ bool ZVIOWriteStringInWindow(ZVStreamRef p_stream, ZVStringRef p_string, bool p_
 // Every text the window does not take; apart, so that the window's path needs no frame.
 [[gnu::noinline]] static ZVIOStatus s_write_string_through_stream(ZVStreamRef p_stream, ZVStringRef p_string)
 {
+    const char_t *t_ascii = nullptr;
     uint32_t t_ascii_count = 0;
-    if (const char_t *t_ascii = ZVStringGetASCIICharPtrAndLength(p_string, t_ascii_count))
+    if (s_native_ascii_bytes(p_string, t_ascii, t_ascii_count))
     {
         // Without a key, a short text's length and bytes go out in one write: each write is a call through
         // the stream.

@@ -273,6 +273,8 @@ TEST(ObjectStreamTest, TextsWrittenIntoTheWindowHaveTheBytesOfTheGeneralWay)
         const char *utf16;
         // Whether the window takes it when it has room.
         bool taken;
+        // Written as a mutable copy, whose text is the original's.
+        bool copy = false;
     };
     std::vector<Case> t_cases = {
         {"empty", "", nullptr, true},
@@ -291,7 +293,17 @@ TEST(ObjectStreamTest, TextsWrittenIntoTheWindowHaveTheBytesOfTheGeneralWay)
         {"native non-ASCII at the end", "value \xe9", nullptr, false},
         {"native non-ASCII at the start", "\xe9t\xe9 long enough for words", nullptr, false},
         {"held as UTF-16", "", "snow \xe2\x98\x83", false},
+        {"a mutable copy", "plain letters", nullptr, false, true},
     };
+    // The text is copied and looked at a word at a time: one non-ASCII byte first, in the middle or last, in
+    // texts of every length around the word sizes and at the longest taken.
+    for (uint32_t t_length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 40u, 255u, 256u})
+        for (uint32_t t_at : {0u, t_length / 2, t_length - 1})
+        {
+            std::string t_native(t_length, 'a');
+            t_native[t_at] = char(0xe9);
+            t_cases.push_back({"non-ASCII byte in a longer text", t_native, nullptr, false});
+        }
     ZVAutoRelease<ZVDataRef> t_key;
     ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("k3yk3yk3"), 8, t_key.Out()));
     for (const Case &t_case : t_cases)
@@ -301,7 +313,22 @@ TEST(ObjectStreamTest, TextsWrittenIntoTheWindowHaveTheBytesOfTheGeneralWay)
             t_text.Reset(MakeUTF8(t_case.utf16));
         else
             ASSERT_TRUE(ZVStringCreateWithNativeChars(t_case.native.data(), uint32_t(t_case.native.size()), t_text.Out()));
+        if (t_case.copy)
+        {
+            ZVStringRef t_copy = nullptr;
+            ASSERT_TRUE(ZVStringMutableCopy(t_text.Get(), t_copy));
+            t_text.Reset(t_copy);
+        }
         ASSERT_EQ(ZVStringIsNative(t_text.Get()), t_case.utf16 == nullptr) << t_case.what;
+        // The window's path alone takes what it should, and declines the rest with nothing written; a
+        // tagged empty text is left to its own tag. First, as the general way may give a copy a text of its
+        // own.
+        WindowedOutput t_probe(2048), t_tagged(2048);
+        bool t_probe_taken = ZVIOWriteStringInWindow(t_probe.Get(), t_text.Get(), false, 0);
+        bool t_tagged_taken = ZVIOWriteStringInWindow(t_tagged.Get(), t_text.Get(), true, kZVTypedValueTagString);
+        EXPECT_EQ(t_probe_taken, t_case.taken) << t_case.what;
+        EXPECT_EQ(t_tagged_taken, t_case.taken && !t_case.native.empty()) << t_case.what;
+        Bytes t_probe_bytes = t_probe.Take(), t_tagged_bytes = t_tagged.Take();
         ZVAutoRelease<ZVNameRef> t_name;
         ASSERT_TRUE(ZVNameCreate(t_text.Get(), t_name.Out()));
         ZVAutoRelease<ZVArrayRef> t_array;
@@ -336,22 +363,9 @@ TEST(ObjectStreamTest, TextsWrittenIntoTheWindowHaveTheBytesOfTheGeneralWay)
             }
             if (t_keyed)
                 continue;
-            // The window's path alone takes what it should, with the same bytes, and declines the rest with
-            // nothing written; a tagged empty text is left to its own tag.
-            WindowedOutput t_probe(2048);
-            EXPECT_EQ(ZVIOWriteStringInWindow(t_probe.Get(), t_text.Get(), false, 0), t_case.taken) << t_case.what;
-            EXPECT_EQ(t_probe.Take(), t_case.taken ? t_alone : Bytes{}) << t_case.what;
-            WindowedOutput t_tagged(2048);
-            bool t_tag_taken = t_case.taken && !t_case.native.empty();
-            EXPECT_EQ(ZVIOWriteStringInWindow(t_tagged.Get(), t_text.Get(), true, kZVTypedValueTagString), t_tag_taken)
-                << t_case.what;
-            if (t_tag_taken)
-            {
-                t_alone.insert(t_alone.begin(), uint8_t(kZVTypedValueTagString));
-                EXPECT_EQ(t_tagged.Take(), t_alone) << t_case.what;
-            }
-            else
-                EXPECT_EQ(t_tagged.Take(), Bytes{}) << t_case.what;
+            EXPECT_EQ(t_probe_bytes, t_probe_taken ? t_alone : Bytes{}) << t_case.what;
+            t_alone.insert(t_alone.begin(), uint8_t(kZVTypedValueTagString));
+            EXPECT_EQ(t_tagged_bytes, t_tagged_taken ? t_alone : Bytes{}) << t_case.what;
         }
     }
 }
