@@ -103,19 +103,23 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
     // (A text too deep is refused below, as every value is.)
     bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
     uint32_t t_position = 0;
-    ZVNameRef t_key;
-    ZVValueRef t_element;
-    while (ZVArrayIterate(p_array, t_position, t_key, t_element))
-    {
-        if (!(t_plain && ZVIOWriteStringInWindow(p_stream, ZVNameGetString(t_key), false, 0)) &&
-            ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
-            return kZVIOStatusError;
-        if (t_plain && ZVValueGetTypeCode(t_element) == kZVValueTypeCodeString &&
-            ZVIOWriteStringInWindow(p_stream, static_cast<ZVStringRef>(t_element), true, kZVTypedValueTagString))
-            continue;
-        if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
-            return kZVIOStatusError;
-    }
+    constexpr uint32_t kBatch = 8;
+    ZVNameRef t_keys[kBatch];
+    ZVValueRef t_elements[kBatch];
+    while (uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch))
+        for (uint32_t i = 0; i < t_got; i++)
+        {
+            ZVNameRef t_key = t_keys[i];
+            ZVValueRef t_element = t_elements[i];
+            if (!(t_plain && ZVIOWriteStringInWindow(p_stream, ZVNameGetString(t_key), false, 0)) &&
+                ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
+                return kZVIOStatusError;
+            if (t_plain && ZVValueGetTypeCode(t_element) == kZVValueTypeCodeString &&
+                ZVIOWriteStringInWindow(p_stream, static_cast<ZVStringRef>(t_element), true, kZVTypedValueTagString))
+                continue;
+            if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
+                return kZVIOStatusError;
+        }
     return kZVIOStatusNormal;
 }
 
