@@ -1157,6 +1157,38 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
     return false;
 }
 
+uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef *r_keys, ZVValueRef *r_values,
+                            uint32_t p_max)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    uint32_t t_capacity = s_capacity(t_contents);
+    const __ZVArrayEntry *t_table = t_contents->table;
+    uint32_t t_count = 0;
+    uint32_t i = x_position;
+    for (; i < t_capacity && t_count < p_max; i++)
+    {
+        // Fetched ahead as ZVArrayIterate does.
+        if (i + kZVArrayIteratePrefetchDistance < t_capacity)
+        {
+            const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayIteratePrefetchDistance];
+            if (s_is_live(t_ahead))
+            {
+                __builtin_prefetch(s_entry_key(t_ahead));
+                __builtin_prefetch(s_entry_value(t_ahead));
+            }
+        }
+        const __ZVArrayEntry &t_entry = t_table[i];
+        if (s_is_live(t_entry))
+        {
+            r_keys[t_count] = s_entry_key(t_entry);
+            r_values[t_count] = s_entry_value(t_entry);
+            t_count += 1;
+        }
+    }
+    x_position = i;
+    return t_count;
+}
+
 bool ZVArrayFetchMeetsOwnEntry(ZVArrayRef p_array, ZVArrayRef p_shared, bool p_case_sensitive, ZVNameRef p_key)
 {
     if (s_is_mutable(s_record(p_shared)) || s_contents(p_array) != p_shared)

@@ -82,6 +82,10 @@ bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_c
 // The position is a slot number kept by the caller, starting at 0: gives the next entry at or after it
 // (borrowed) and moves the position past it; false when no entry is left.
 bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, ZVValueRef &r_value);
+// As many as p_max of the entries ZVArrayIterate would give next, in the same order, in one call: the count
+// given, 0 when none is left. For writers that pass over many small arrays.
+uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef *r_keys, ZVValueRef *r_values,
+                            uint32_t p_max);
 // Whether a fetch from p_array by p_key, under the case rule, gives what p_key's own entry in the immutable
 // p_shared holds: p_array reads p_shared's table (it is p_shared, or a changeable array still sharing that
 // table) and the search can match no key but p_key itself. Lets a caller holding that entry (an iteration

@@ -14,6 +14,16 @@
 #include "foundation/memory.h"
 #include "foundation/string_format.h"
 #include "foundation/string_private.h"
+#include "foundation/string_bytes.h"
+
+// The leading words string_bytes.h reads must be where the record has them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(__ZVString, flags) == kZVStringFlagsOffset && sizeof(__ZVString::flags) == 4);
+static_assert(offsetof(__ZVString, length) == kZVStringLengthOffset && sizeof(__ZVString::length) == 4);
+static_assert(offsetof(__ZVString, native_chars) == kZVStringCharsOffset);
+#pragma GCC diagnostic pop
+static_assert(kZVStringNotOwnNativeFlags == (kZVStringFlagIndirect | kZVStringFlagUnicode));
 #include "foundation/unicode.h"
 
 ZVStringRef kZVEmptyString = nullptr;

@@ -394,6 +394,14 @@ uint32_t ZVImage::GetStoredSize() const
 
 bool ZVImage::CopyStoredData(ZVDataRef &r_data) const
 {
+    const uint8_t *t_bytes;
+    uint32_t t_length;
+    GetStoredBytes(t_bytes, t_length);
+    return ZVDataCreateWithBytes(t_bytes, t_length, r_data);
+}
+
+void ZVImage::GetStoredBytes(const uint8_t *&r_bytes, uint32_t &r_length) const
+{
     const uint8_t *t_bytes = nullptr;
     uint32_t t_length = 0;
     if (m_rep != nullptr)
@@ -427,7 +435,8 @@ bool ZVImage::CopyStoredData(ZVDataRef &r_data) const
         }
     if (t_bytes == nullptr)
         t_length = 0;
-    return ZVDataCreateWithBytes(t_bytes, t_length, r_data);
+    r_bytes = t_bytes;
+    r_length = t_length;
 }
 
 bool ZVImage::GetEncodedData(ZVDataRef &r_data)

@@ -175,6 +175,8 @@ class ZVImage : public ZVControl
     uint32_t GetStoredSize() const;
     // The stored bytes (the text property): empty for a referenced file or no representation.
     bool CopyStoredData(ZVDataRef &r_data) const;
+    // The same bytes where the representation keeps them, lent until it changes.
+    void GetStoredBytes(const uint8_t *&r_bytes, uint32_t &r_length) const;
 
     // ---- Import and editing (image_editing.cpp).
 

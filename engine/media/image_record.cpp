@@ -192,10 +192,11 @@ ZVIOStatus ZVImage::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_ext
             ZV_TRY(WriteBlock(p_stream, t_record->data, t_record->size));
         else
         {
-            ZVAutoRelease<ZVDataRef> t_data;
-            if (!CopyStoredData(t_data.Out()))
-                return kZVIOStatusError;
-            ZV_TRY(WriteBlock(p_stream, ZVDataGetBytePtr(t_data.Get()), ZVDataGetLength(t_data.Get())));
+            // Written from where the image keeps them, with no copy made only to be written.
+            const uint8_t *t_bytes;
+            uint32_t t_length;
+            GetStoredBytes(t_bytes, t_length);
+            ZV_TRY(WriteBlock(p_stream, t_bytes, t_length));
         }
         if (t_record != nullptr)
             ZV_TRY(WriteBlock(p_stream, t_record->mask, t_record->mask_size));

@@ -115,6 +115,10 @@ bool ZVObjectSetOwnPattern(ZVObject *p_object, uint32_t p_index, uint32_t p_id);
 // object or its owners. The name is borrowed.
 uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, uint16_t &r_size,
                                   ZVTextStyle &r_style);
+// Whether ZVObjectGetFontAttributes gives the object what it gives any other object of the same owner for
+// which this holds: the object has none of its own, it has an owner to go on to, and no theme answers for
+// the object itself.
+bool ZVObjectFontAttributesAreTheOwnersChain(const ZVObject *p_object);
 // The own text height, else four thirds of the effective text size.
 uint16_t ZVObjectGetEffectiveTextHeight(const ZVObject *p_object);
 // Sets the attributes of the mask (font-flag bits 0-2) from the arguments; an empty name, a size of 0 or a

@@ -603,6 +603,12 @@ uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, u
     return t_found;
 }
 
+bool ZVObjectFontAttributesAreTheOwnersChain(const ZVObject *p_object)
+{
+    return (p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes) == 0 && p_object->GetOwner() != nullptr &&
+           g_zv_theme_services->get_control_font == g_zv_theme_services.GetDefaults().get_control_font;
+}
+
 uint16_t ZVObjectGetEffectiveTextHeight(const ZVObject *p_object)
 {
     if (p_object->GetTextHeight() != 0)

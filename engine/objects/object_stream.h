@@ -196,6 +196,13 @@ ZVIOStatus ZVIOReadUTF8CString(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVS
 // ---- New-form strings, and the version-switched pair.
 
 ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string);
+// The path of ZVIOWriteString that most texts take, alone, for a caller that knows no key is set (it asks
+// ZVRecordCipherHasKey once for a run of texts): a native ASCII text of at most 256 bytes that holds its own
+// (not another string's), its length word and bytes put straight into the window the stream's owner lends,
+// after p_tag when p_tagged (the typed values' tag before a text; the empty text is not taken then, as it
+// has a tag of its own). False, with nothing written, for any other text or when the window lacks the room:
+// the caller then writes it the general way, which gives the same bytes.
+bool ZVIOWriteStringInWindow(ZVStreamRef p_stream, ZVStringRef p_string, bool p_tagged, uint8_t p_tag);
 ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string);
 ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name);
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);

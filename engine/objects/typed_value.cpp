@@ -98,13 +98,28 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
     }
     if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal || !ZVStreamWriteIntegerInline(p_stream, t_count))
         return kZVIOStatusError;
+    // The keys, and the elements that are texts, are nearly always short ASCII ones: while no key enciphers
+    // them (asked once for the array) they go straight into the window, and the rest the general way.
+    // (A text too deep is refused below, as every value is.)
+    bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
     uint32_t t_position = 0;
-    ZVNameRef t_key;
-    ZVValueRef t_element;
-    while (ZVArrayIterate(p_array, t_position, t_key, t_element))
-        if (ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal ||
-            s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
-            return kZVIOStatusError;
+    constexpr uint32_t kBatch = 8;
+    ZVNameRef t_keys[kBatch];
+    ZVValueRef t_elements[kBatch];
+    while (uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch))
+        for (uint32_t i = 0; i < t_got; i++)
+        {
+            ZVNameRef t_key = t_keys[i];
+            ZVValueRef t_element = t_elements[i];
+            if (!(t_plain && ZVIOWriteStringInWindow(p_stream, ZVNameGetString(t_key), false, 0)) &&
+                ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
+                return kZVIOStatusError;
+            if (t_plain && ZVValueGetTypeCode(t_element) == kZVValueTypeCodeString &&
+                ZVIOWriteStringInWindow(p_stream, static_cast<ZVStringRef>(t_element), true, kZVTypedValueTagString))
+                continue;
+            if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
+                return kZVIOStatusError;
+        }
     return kZVIOStatusNormal;
 }
 
@@ -141,6 +156,8 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32
     }
     case kZVValueTypeCodeString: {
         ZVStringRef t_string = static_cast<ZVStringRef>(p_value);
+        if (!ZVRecordCipherHasKey() && ZVIOWriteStringInWindow(p_stream, t_string, true, kZVTypedValueTagString))
+            return kZVIOStatusNormal;
         if (ZVStringIsEmpty(t_string))
             return s_write_tag(p_stream, kZVTypedValueTagEmptyString);
         if (s_write_tag(p_stream, kZVTypedValueTagString) != kZVIOStatusNormal)

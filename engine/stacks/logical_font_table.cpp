@@ -5,6 +5,7 @@
 
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/objects/object_properties.h"
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/object_stream.h"
 #include "engine/text/text_run.h"
@@ -219,8 +220,21 @@ class ZVFontTableBuilder : public ZVObjectVisitor
   public:
     bool OnObject(ZVObject *p_object) override
     {
+        // An object whose font is wholly its owner's adds what the last such object of the same owner
+        // (and Unicode bit) added: the cards of a stack, most controls of a card. Adding it again would
+        // find the entry and change nothing.
+        bool t_unicode = (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0;
+        bool t_owners = ZVObjectFontAttributesAreTheOwnersChain(p_object);
+        if (t_owners && m_owner_added && m_owner == p_object->GetOwner() && m_owner_unicode == t_unicode)
+            return true;
         uint16_t t_index;
         m_ok = ZVObjectGetFontTableIndex(p_object, t_index);
+        if (m_ok && t_owners)
+        {
+            m_owner_added = true;
+            m_owner = p_object->GetOwner();
+            m_owner_unicode = t_unicode;
+        }
         return m_ok;
     }
     // Field text names its runs' fonts by index too.
@@ -230,6 +244,9 @@ class ZVFontTableBuilder : public ZVObjectVisitor
         return m_ok;
     }
     bool m_ok = true;
+    bool m_owner_added = false;
+    const ZVObject *m_owner = nullptr;
+    bool m_owner_unicode = false;
     // Nothing changes while the table is built: each field's font is found once for all its runs, and
     // runs of a field that have the same own font values find their entry once.
     ZVBlockFontMemo m_fonts;

@@ -276,6 +276,40 @@ TEST_F(ArrayTest, IterationApplyAndDescriptionFollowTheSameSlotOrder)
     EXPECT_EQ(t_stopping.keys.size(), 2u);
 }
 
+// Entries taken some at a time are those ZVArrayIterate gives one at a time, in its order, for every size of
+// batch and of array, removed slots passed over.
+TEST_F(ArrayTest, IteratingSomeAtATimeGivesTheEntriesOfIteratingOneAtATime)
+{
+    for (uint32_t t_size : {0u, 1u, 7u, 8u, 9u, 100u})
+    {
+        ZVArrayRef t_array = Mutable();
+        for (uint32_t i = 0; i < t_size; i++)
+            ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name(("k" + std::to_string(i)).c_str()), Number(int32_t(i))));
+        for (uint32_t i = 0; i < t_size; i += 3)
+            ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, Name(("k" + std::to_string(i)).c_str())));
+        std::vector<std::pair<ZVNameRef, ZVValueRef>> t_one;
+        uint32_t t_position = 0;
+        ZVNameRef t_key;
+        ZVValueRef t_value;
+        while (ZVArrayIterate(t_array, t_position, t_key, t_value))
+            t_one.push_back({t_key, t_value});
+        for (uint32_t t_batch : {1u, 3u, 8u})
+        {
+            std::vector<std::pair<ZVNameRef, ZVValueRef>> t_some;
+            ZVNameRef t_keys[8];
+            ZVValueRef t_values[8];
+            t_position = 0;
+            while (uint32_t t_got = ZVArrayIterateSome(t_array, t_position, t_keys, t_values, t_batch))
+            {
+                ASSERT_LE(t_got, t_batch);
+                for (uint32_t i = 0; i < t_got; i++)
+                    t_some.push_back({t_keys[i], t_values[i]});
+            }
+            EXPECT_EQ(t_some, t_one) << t_size << " entries, " << t_batch << " at a time";
+        }
+    }
+}
+
 TEST_F(ArrayTest, DescriptionQuotesStringsAndEmptyArrayIsBraces)
 {
     EXPECT_EQ(Describe(kZVEmptyArray), "{}");

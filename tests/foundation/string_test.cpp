@@ -14,6 +14,7 @@
 #include "foundation/hash.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_private.h"
 #include "foundation/unicode.h"
@@ -171,6 +172,35 @@ TEST(StringStorageTest, AccessorsOfNullAndEmptyStrings)
     EXPECT_EQ(ZVStringGetCString(nullptr), nullptr);
     EXPECT_TRUE(ZVStringIsEmpty(kZVEmptyString));
     EXPECT_STREQ(ZVStringGetCString(kZVEmptyString), "");
+}
+
+// The inline reader of string_bytes.h sees the text of every string that holds its own native text, kept
+// inside the record or in a block of its own, mutable or not, and nothing of any other.
+TEST(StringStorageTest, PeekedNativeCharsAreTheTextOfStringsThatHoldTheirOwn)
+{
+    Str t_inline(Native("short"));
+    Str t_block(Native("a text too long to be kept inside its own record"));
+    ZVStringRef t_mutable = nullptr, t_indirect = nullptr;
+    ASSERT_TRUE(ZVStringCreateMutable(0, t_mutable));
+    ASSERT_TRUE(ZVStringAppendNativeChars(t_mutable, "grown", 5));
+    ASSERT_TRUE(ZVStringMutableCopy(t_block, t_indirect));
+    Str t_owned_mutable(t_mutable), t_copy(t_indirect);
+    for (ZVStringRef t_string : {ZVStringRef(t_inline), ZVStringRef(t_block), ZVStringRef(t_owned_mutable),
+                                 kZVEmptyString})
+    {
+        uint32_t t_length = 99;
+        const char_t *t_chars = ZVStringPeekNativeChars(t_string, t_length);
+        ASSERT_NE(t_chars, nullptr) << ZVStringGetCString(t_string);
+        EXPECT_EQ(std::string(t_chars, t_length), ZVStringGetCString(t_string));
+        EXPECT_EQ(t_chars[t_length], 0);
+    }
+    Str t_unicode(Chars(u"\u65E5"));
+    for (ZVStringRef t_string : {ZVStringRef(t_copy), ZVStringRef(t_unicode), ZVStringRef(nullptr)})
+    {
+        uint32_t t_length = 99;
+        EXPECT_EQ(ZVStringPeekNativeChars(t_string, t_length), nullptr);
+        EXPECT_EQ(t_length, 99u);
+    }
 }
 
 TEST(StringStorageTest, CharacterAccessMapsBetweenForms)

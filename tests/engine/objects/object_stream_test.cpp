@@ -1,9 +1,12 @@
 #include "engine/objects/object_stream.h"
+#include "engine/objects/typed_value.h"
 #include "engine/stacks/stack_security.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/array.h"
@@ -211,6 +214,195 @@ TEST(ObjectStreamTest, ANonASCIIByteAnywhereInAnyLengthOfTextIsWrittenAndReadAsU
             EXPECT_TRUE(ZVStringIsEqualTo(ZVNameGetString(t_name.Get()), t_text.Get(), kZVStringOptionExact))
                 << t_length << " at " << t_at;
         }
+}
+
+// A stream whose owner lends a window of a chosen size, as a stack file's writer does, and is called only
+// for what does not fit; the bytes come out in order either way.
+class WindowedOutput
+{
+  public:
+    explicit WindowedOutput(size_t p_window) : m_window(p_window)
+    {
+        static const ZVStreamCallbacks s_callbacks = {nullptr, nullptr, nullptr, nullptr, nullptr, Write,
+                                                      nullptr, nullptr, nullptr, nullptr, nullptr};
+        EXPECT_TRUE(ZVStreamCreate(&s_callbacks, sizeof(WindowedOutput *), m_stream));
+        *static_cast<WindowedOutput **>(ZVStreamGetExtraBytesPtr(m_stream)) = this;
+        Lend();
+    }
+    ~WindowedOutput() { ZVValueRelease(m_stream); }
+    ZVStreamRef Get() const { return m_stream; }
+    Bytes Take()
+    {
+        Lend();
+        return m_written;
+    }
+
+  private:
+    // Takes back what was copied into the window and lends it whole again.
+    void Lend()
+    {
+        if (uint8_t *t_cursor = ZVStreamGetWriteWindow(m_stream); t_cursor != nullptr)
+            m_written.insert(m_written.end(), m_buffer, t_cursor);
+        ZVStreamSetWriteWindow(m_stream, m_window != 0 ? m_buffer : nullptr, m_buffer + m_window);
+    }
+    static bool Write(ZVStreamRef p_stream, const void *p_bytes, size_t p_count)
+    {
+        WindowedOutput &t_self = **static_cast<WindowedOutput **>(ZVStreamGetExtraBytesPtr(p_stream));
+        t_self.Lend();
+        const uint8_t *t_bytes = static_cast<const uint8_t *>(p_bytes);
+        t_self.m_written.insert(t_self.m_written.end(), t_bytes, t_bytes + p_count);
+        return true;
+    }
+
+    ZVStreamRef m_stream = nullptr;
+    size_t m_window;
+    uint8_t m_buffer[2048];
+    Bytes m_written;
+};
+
+// Short ASCII texts are written straight into a lent window; every other text, and any text that does not
+// fit what is left of it, the general way. Both must give the bytes the general way gives alone, as a
+// string, as a typed value and as the key and element of an array, with and without a key set.
+TEST(ObjectStreamTest, TextsWrittenIntoTheWindowHaveTheBytesOfTheGeneralWay)
+{
+    struct Case
+    {
+        const char *what;
+        std::string native;
+        // UTF-8 text held as UTF-16, when not null (native is then unused).
+        const char *utf16;
+        // Whether the window takes it when it has room.
+        bool taken;
+        // Written as a mutable copy, whose text is the original's.
+        bool copy = false;
+    };
+    std::vector<Case> t_cases = {
+        {"empty", "", nullptr, true},
+        {"one byte", "a", nullptr, true},
+        {"three bytes", "abc", nullptr, true},
+        {"four bytes", "abcd", nullptr, true},
+        {"seven bytes", "abcdefg", nullptr, true},
+        {"eight bytes", "abcdefgh", nullptr, true},
+        {"fifteen bytes", "abcdefghijklmno", nullptr, true},
+        {"sixteen bytes", "abcdefghijklmnop", nullptr, true},
+        {"seventeen bytes", "abcdefghijklmnopq", nullptr, true},
+        {"thirty-two bytes", std::string(32, 'x'), nullptr, true},
+        {"thirty-three bytes", std::string(33, 'y'), nullptr, true},
+        {"the longest taken", std::string(256, 'z'), nullptr, true},
+        {"one byte too long", std::string(257, 'z'), nullptr, false},
+        {"native non-ASCII at the end", "value \xe9", nullptr, false},
+        {"native non-ASCII at the start", "\xe9t\xe9 long enough for words", nullptr, false},
+        {"held as UTF-16", "", "snow \xe2\x98\x83", false},
+        {"a mutable copy", "plain letters", nullptr, false, true},
+    };
+    // The text is copied and looked at a word at a time: one non-ASCII byte first, in the middle or last, in
+    // texts of every length around the word sizes and at the longest taken.
+    for (uint32_t t_length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 40u, 255u, 256u})
+        for (uint32_t t_at : {0u, t_length / 2, t_length - 1})
+        {
+            std::string t_native(t_length, 'a');
+            t_native[t_at] = char(0xe9);
+            t_cases.push_back({"non-ASCII byte in a longer text", t_native, nullptr, false});
+        }
+    ZVAutoRelease<ZVDataRef> t_key;
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("k3yk3yk3"), 8, t_key.Out()));
+    for (const Case &t_case : t_cases)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (t_case.utf16 != nullptr)
+            t_text.Reset(MakeUTF8(t_case.utf16));
+        else
+            ASSERT_TRUE(ZVStringCreateWithNativeChars(t_case.native.data(), uint32_t(t_case.native.size()), t_text.Out()));
+        if (t_case.copy)
+        {
+            ZVStringRef t_copy = nullptr;
+            ASSERT_TRUE(ZVStringMutableCopy(t_text.Get(), t_copy));
+            t_text.Reset(t_copy);
+        }
+        ASSERT_EQ(ZVStringIsNative(t_text.Get()), t_case.utf16 == nullptr) << t_case.what;
+        // The window's path alone takes what it should, and declines the rest with nothing written; a
+        // tagged empty text is left to its own tag. First, as the general way may give a copy a text of its
+        // own.
+        WindowedOutput t_probe(2048), t_tagged(2048);
+        bool t_probe_taken = ZVIOWriteStringInWindow(t_probe.Get(), t_text.Get(), false, 0);
+        bool t_tagged_taken = ZVIOWriteStringInWindow(t_tagged.Get(), t_text.Get(), true, kZVTypedValueTagString);
+        EXPECT_EQ(t_probe_taken, t_case.taken) << t_case.what;
+        EXPECT_EQ(t_tagged_taken, t_case.taken && !t_case.native.empty()) << t_case.what;
+        Bytes t_probe_bytes = t_probe.Take(), t_tagged_bytes = t_tagged.Take();
+        ZVAutoRelease<ZVNameRef> t_name;
+        ASSERT_TRUE(ZVNameCreate(t_text.Get(), t_name.Out()));
+        ZVAutoRelease<ZVArrayRef> t_array;
+        ASSERT_TRUE(ZVArrayCreateMutable(t_array.Out()));
+        ASSERT_TRUE(ZVArrayStoreValue(t_array.Get(), true, t_name.Get(), t_text.Get()));
+        auto t_write = [&](ZVStreamRef p_stream) {
+            EXPECT_EQ(ZVIOWriteString(p_stream, t_text.Get()), kZVIOStatusNormal);
+            EXPECT_EQ(ZVIOWriteName(p_stream, t_name.Get()), kZVIOStatusNormal);
+            EXPECT_EQ(ZVIOWriteValue(p_stream, t_text.Get()), kZVIOStatusNormal);
+            EXPECT_EQ(ZVIOWriteValue(p_stream, t_array.Get()), kZVIOStatusNormal);
+        };
+        for (bool t_keyed : {false, true})
+        {
+            std::optional<ZVStackSecurityKeyScope> t_scope;
+            if (t_keyed)
+                t_scope.emplace(t_key.Get());
+            Output t_general;
+            t_write(t_general.Get());
+            Bytes t_expected = t_general.Take();
+            // The string alone: its length word and bytes.
+            Output t_string;
+            EXPECT_EQ(ZVIOWriteString(t_string.Get(), t_text.Get()), kZVIOStatusNormal);
+            Bytes t_alone = t_string.Take();
+            // Windows of every size around the string's own (no window at all, one byte short, exactly its
+            // size, and room to spare), so that its path meets the window's end.
+            for (size_t t_window : {size_t(0), t_alone.size() - 1, t_alone.size(), t_alone.size() + 1, size_t(2048)})
+            {
+                WindowedOutput t_windowed(t_window);
+                t_write(t_windowed.Get());
+                EXPECT_EQ(t_windowed.Take(), t_expected)
+                    << t_case.what << (t_keyed ? " under a key" : "") << ", window of " << t_window;
+            }
+            if (t_keyed)
+                continue;
+            EXPECT_EQ(t_probe_bytes, t_probe_taken ? t_alone : Bytes{}) << t_case.what;
+            t_alone.insert(t_alone.begin(), uint8_t(kZVTypedValueTagString));
+            EXPECT_EQ(t_tagged_bytes, t_tagged_taken ? t_alone : Bytes{}) << t_case.what;
+        }
+    }
+}
+
+// A save does not walk a value before writing it, so the depth bound is kept as each element is written:
+// a text one level too deep is refused on the window's path as on the general one, and one level less
+// gives the general way's bytes.
+TEST(ObjectStreamTest, ATextTooDeepIsRefusedOnTheWindowPathAsOnTheGeneralOne)
+{
+    // Arrays nested p_levels deep around {a: "text"}: the text is at depth p_levels + 1.
+    auto t_nest = [](uint32_t p_levels) {
+        ZVArrayRef t_inner = nullptr;
+        EXPECT_TRUE(ZVArrayCreateMutable(t_inner));
+        EXPECT_TRUE(ZVArrayStoreValue(t_inner, true, ZVNAME("a"), ZVSTR("text")));
+        for (uint32_t i = 0; i < p_levels; i++)
+        {
+            ZVArrayRef t_outer = nullptr;
+            EXPECT_TRUE(ZVArrayCreateMutable(t_outer));
+            EXPECT_TRUE(ZVArrayStoreValue(t_outer, true, ZVNAME("a"), t_inner));
+            ZVValueRelease(t_inner);
+            t_inner = t_outer;
+        }
+        return t_inner;
+    };
+    bool t_checked_before = ZVIOSetValuesCheckedAsWritten(true);
+    for (uint32_t t_levels : {kZVIOValueMaxDepth - 1, kZVIOValueMaxDepth})
+    {
+        ZVAutoRelease<ZVArrayRef> t_value(t_nest(t_levels));
+        bool t_fits = t_levels + 1 <= kZVIOValueMaxDepth;
+        Output t_general;
+        WindowedOutput t_windowed(2048);
+        EXPECT_EQ(ZVIOWriteValue(t_general.Get(), t_value.Get()) == kZVIOStatusNormal, t_fits) << t_levels;
+        EXPECT_EQ(ZVIOWriteValue(t_windowed.Get(), t_value.Get()) == kZVIOStatusNormal, t_fits) << t_levels;
+        if (t_fits)
+            EXPECT_EQ(t_windowed.Take(), t_general.Take());
+    }
+    ZVIOSetValuesCheckedAsWritten(t_checked_before);
 }
 
 TEST(ObjectStreamTest, StringReadersRefuseCountsBeyondTheData)

@@ -15,6 +15,8 @@
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/object_stream.h"
 #include "engine/objects/typed_value.h"
+#include "engine/objects/object_properties.h"
+#include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/password_stack.h"
 #include "engine/stacks/stack_security.h"
 #include "engine/runtime/system_front_end.h"
@@ -1303,4 +1305,28 @@ TEST_F(StackFileTest, LinksAndMetadataReadAgainAreTheInternedValuesOfTheirOwnTex
         EXPECT_EQ(p, kParagraphs);
         EXPECT_EQ(Save(t_loaded, t_version), t_bytes) << t_version;
     }
+}
+
+// Objects whose font is wholly their owner's add it to the table once for all; one between them with a font
+// of its own, or with another owner, still adds its own. Every card then finds its font in the table a save
+// builds, and no font is in it twice.
+TEST_F(StackFileTest, TheFontTableOfASaveHoldsEveryCardsFontAmongCardsThatTakeTheStacks)
+{
+    ZVStack *t_stack = MakeStack("Fonts", 6);
+    ASSERT_TRUE(ZVObjectSetFontAttributesMasked(t_stack, kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize,
+                                                ZVNAME("Times"), 0, 12));
+    ASSERT_TRUE(ZVObjectSetFontAttributesMasked(CardAt(t_stack, 1), kZVObjectFontFlagHasFont, ZVNAME("Courier"), 0, 0));
+    ASSERT_TRUE(ZVObjectSetFontAttributesMasked(CardAt(t_stack, 3), kZVObjectFontFlagHasSize, nullptr, 0, 20));
+    ASSERT_TRUE(ZVLogicalFontTableBuild(t_stack));
+    EXPECT_EQ(ZVLogicalFontTableGetCount(), 3u);
+    for (uint32_t c = 0; c < 6; c++)
+    {
+        ZVNameRef t_name;
+        uint16_t t_size, t_index;
+        ZVTextStyle t_style;
+        ZVObjectGetFontAttributes(CardAt(t_stack, c), t_name, t_size, t_style);
+        EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, false, t_index))
+            << "card " << c << ": " << Text(ZVNameGetString(t_name)) << " " << t_size;
+    }
+    ZVLogicalFontTableClear();
 }
