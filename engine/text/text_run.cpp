@@ -37,9 +37,19 @@ ZVBlock *ZVBlock::CreateWithAttributeRoom(ZVParagraph *p_paragraph)
     void *t_block = ::operator new(kZVBlockRoomOffset + sizeof(ZVBlockAttrs), std::nothrow);
     if (t_block == nullptr)
         return nullptr;
-    ZVBlock *t_run = new (t_block) ZVBlock(p_paragraph);
+    ZVBlock *t_run = ::new (t_block) ZVBlock(p_paragraph);
     t_run->m_has_room = true;
     return t_run;
+}
+
+void *ZVBlock::operator new(size_t p_size)
+{
+    return ::operator new(p_size);
+}
+
+void *ZVBlock::operator new(size_t p_size, const std::nothrow_t &) noexcept
+{
+    return ::operator new(p_size, std::nothrow);
 }
 
 void ZVBlock::operator delete(void *p_block) noexcept

@@ -115,7 +115,10 @@ class ZVBlock : public ZVListNode
     // takes when it first needs one (a reader that knows the run has attributes makes one allocation for
     // both); null when memory runs out. Deleted as any run is.
     static ZVBlock *CreateWithAttributeRoom(ZVParagraph *p_paragraph);
-    // A run may have room after it: the block is freed whole, by its address alone.
+    // A run may have room after it: the block is freed whole, by its address alone. The allocations are the
+    // global ones, named here so that every new of a run pairs with these deletes.
+    static void *operator new(size_t p_size);
+    static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
     static void operator delete(void *p_block) noexcept;
     static void operator delete(void *p_block, const std::nothrow_t &) noexcept;
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
