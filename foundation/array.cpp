@@ -98,10 +98,8 @@ static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
 // How many entries a rebuild has in view, their places in the new table fetched, before it moves the first.
 constexpr uint32_t kZVArrayResizePendingCount = 16;
 static_assert((kZVArrayResizePendingCount & (kZVArrayResizePendingCount - 1)) == 0);
-// How many slots ahead a walk over every slot fetches the key and value it will read.
+// How many slots ahead a walk over every slot, or an iteration, fetches the key and value it will read.
 constexpr uint32_t kZVArrayWalkPrefetchDistance = 8;
-// How many slots ahead an iteration fetches the key and value it will soon give.
-constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
 // How far apart the first writes into a fresh table are: the system's smallest page.
 constexpr size_t kZVArrayPageBytes = 4096;
@@ -269,8 +267,8 @@ static inline bool s_is_live(const __ZVArrayEntry &p_entry)
     return p_entry.value_word != 0 && p_entry.value_word != kZVArrayTombstoneWord;
 }
 
-// For a walk over every slot that reads each entry's value, and its key when asked (copying, sharing): in a
-// large table they lie at random in memory, so those of the entry a little further on are fetched ahead.
+// For a walk over every slot that reads each entry's value, and its key when asked (copying, sharing,
+// iterating for a caller): in a large table they lie at random in memory, so those of the entry a little further on are fetched ahead.
 static inline void s_prefetch_entry_ahead(const __ZVArrayEntry *p_table, uint32_t p_capacity, uint32_t p_slot,
                                           bool p_with_key)
 {
@@ -1136,15 +1134,7 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
         // the value's contents). In a large table they lie at random in memory, each a cache miss: those
         // of the entry a fixed number of slots further on are fetched as each slot is passed, so that every
         // entry's are fetched once, a few entries before it is given, however many empty slots lie between.
-        if (i + kZVArrayIteratePrefetchDistance < t_capacity)
-        {
-            const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayIteratePrefetchDistance];
-            if (s_is_live(t_ahead))
-            {
-                __builtin_prefetch(s_entry_key(t_ahead));
-                __builtin_prefetch(s_entry_value(t_ahead));
-            }
-        }
+        s_prefetch_entry_ahead(t_table, t_capacity, i, true);
         const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {
@@ -1168,15 +1158,7 @@ uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef 
     for (; i < t_capacity && t_count < p_max; i++)
     {
         // Fetched ahead as ZVArrayIterate does.
-        if (i + kZVArrayIteratePrefetchDistance < t_capacity)
-        {
-            const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayIteratePrefetchDistance];
-            if (s_is_live(t_ahead))
-            {
-                __builtin_prefetch(s_entry_key(t_ahead));
-                __builtin_prefetch(s_entry_value(t_ahead));
-            }
-        }
+        s_prefetch_entry_ahead(t_table, t_capacity, i, true);
         const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {

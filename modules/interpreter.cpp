@@ -2091,6 +2091,31 @@ __attribute__((noinline)) bool EnterArgumentsSlowly(const Frame *p_frame, Frame 
     return false;
 }
 
+// Makes the kept frame x_callee, its arguments in place, the frame of the handler the call step p_operation
+// names, called from p_frame: the end of the quick loop's own call and of EnterQuickly.
+__attribute__((always_inline)) inline void LinkCalleeFrame(State &x_state, Frame *p_frame, Frame *x_callee,
+                                                           ZVScriptDecodedOperation *p_operation, uint64_t p_bytes)
+{
+    ZVScriptHandlerDefinition *t_callee = reinterpret_cast<ZVScriptHandlerDefinition *>(p_operation->target);
+    x_state.spare = x_callee->caller;
+    x_callee->caller = p_frame;
+    x_callee->argument_map = nullptr;
+    x_callee->instance = p_frame->instance;
+    x_callee->module = p_frame->module;
+    x_callee->handler = t_callee;
+    x_callee->decoded = t_callee->decoded;
+    x_callee->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
+    x_callee->register_count = t_callee->register_count;
+    x_callee->result_register = p_operation->near_operands[1];
+    x_callee->return_address = p_operation->next_address;
+    // The operation after the call, unless the call is the handler's last (the marker past the end is no
+    // place to go on at).
+    ZVScriptDecodedOperation *t_next = p_operation + 1;
+    x_callee->resume = t_next->quick != kQuickPastEnd ? t_next : nullptr;
+    s_frame_bytes += p_bytes;
+    x_state.frame = x_callee;
+}
+
 // The call step of the quick loop (see its label), kept out of the loop so that its own calls spill none of
 // the loop's registers: the callee's frame, entered and made the state's, or null (nothing done).
 __attribute__((noinline)) Frame *EnterQuickly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
@@ -2140,23 +2165,7 @@ __attribute__((noinline)) Frame *EnterQuickly(State &x_state, Frame *p_frame, ZV
             t_targets[j].scalar = nullptr;
         return nullptr;
     }
-    x_state.spare = t_frame->caller;
-    t_frame->caller = p_frame;
-    t_frame->argument_map = nullptr;
-    t_frame->instance = p_frame->instance;
-    t_frame->module = p_frame->module;
-    t_frame->handler = t_callee;
-    t_frame->decoded = t_callee_decoded;
-    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
-    t_frame->register_count = t_register_count;
-    t_frame->result_register = p_operation->near_operands[1];
-    t_frame->return_address = p_operation->next_address;
-    // The operation after the call, unless the call is the handler's last (the marker past the end is no
-    // place to go on at).
-    ZVScriptDecodedOperation *t_next = p_operation + 1;
-    t_frame->resume = t_next->quick != kQuickPastEnd ? t_next : nullptr;
-    s_frame_bytes += t_frame_bytes;
-    x_state.frame = t_frame;
+    LinkCalleeFrame(x_state, p_frame, t_frame, p_operation, t_frame_bytes);
     return t_frame;
 }
 
@@ -2699,20 +2708,7 @@ call:
             }
             if (i == t_count)
             {
-                x_state.spare = t_frame->caller;
-                t_frame->caller = p_frame;
-                t_frame->argument_map = nullptr;
-                t_frame->instance = p_frame->instance;
-                t_frame->module = p_frame->module;
-                t_frame->handler = t_callee;
-                t_frame->decoded = t_callee_decoded;
-                t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(p_frame->module->types[t_callee->type]);
-                t_frame->register_count = t_register_count;
-                t_frame->result_register = t_ops[1];
-                t_frame->return_address = t_operation->next_address;
-                t_frame->resume = t_operation[1].quick != kQuickPastEnd ? t_operation + 1 : nullptr;
-                s_frame_bytes += FrameBytes(t_register_count);
-                x_state.frame = t_frame;
+                LinkCalleeFrame(x_state, p_frame, t_frame, t_operation, FrameBytes(t_register_count));
                 t_countdown--;
                 p_frame = t_frame;
                 t_registers = t_targets;

@@ -47,34 +47,34 @@ def executed_functions(path):
     return order
 
 
-def plain_text_members(archive):
-    """{function: member} for the archive's functions that sit in a member's plain .text."""
+def archive_symbols(archive):
+    """(member, fields) for each line of the archive's symbol tables."""
     out = subprocess.run(["objdump", "-t", archive], capture_output=True, text=True).stdout
-    members, member = {}, None
+    member = None
     for line in out.splitlines():
         match = re.match(r"^(\S+):\s+file format", line)
         if match:
             member = match.group(1)
-            continue
-        fields = line.split()
+        elif member:
+            yield member, line.split()
+
+
+def plain_text_members(archive):
+    """{function: member} for the archive's functions that sit in a member's plain .text."""
+    members = {}
+    for member, fields in archive_symbols(archive):
         # "0000000000000000 g     F .text	0000000000000010 [.hidden] name"
-        if member and ".text" in fields and "F" in fields[1:fields.index(".text")]:
+        if ".text" in fields and "F" in fields[1:fields.index(".text")]:
             members.setdefault(fields[-1], member)
     return members
 
 
 def function_members(archive):
     """{function: [member, ...]} for every function of the archive, in whatever section it sits."""
-    out = subprocess.run(["objdump", "-t", archive], capture_output=True, text=True).stdout
-    members, member = {}, None
-    for line in out.splitlines():
-        match = re.match(r"^(\S+):\s+file format", line)
-        if match:
-            member = match.group(1)
-            continue
-        fields = line.split()
+    members = {}
+    for member, fields in archive_symbols(archive):
         sections = [field for field in fields if field.startswith(".text")]
-        if member and sections and "F" in fields[1:fields.index(sections[0])]:
+        if sections and "F" in fields[1:fields.index(sections[0])]:
             found = members.setdefault(fields[-1], [])
             if member not in found:
                 found.append(member)
