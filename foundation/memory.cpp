@@ -134,7 +134,7 @@ void *ZVMemoryTakeRetained(size_t p_size)
 // Before the C library maps a large block anew, or grows one: what is kept goes back first.
 void ZVMemoryBeforeLargeMapping(size_t p_size)
 {
-    if (p_size >= kZVMemoryBulkBytes && s_retained_bytes.load(std::memory_order_relaxed) != 0)
+    if (p_size >= kZVMemoryBulkBytes)
         ZVMemoryGiveBackRetained();
 }
 #else
@@ -389,6 +389,9 @@ void ZVMemoryDeleteArray(void *p_block)
 void ZVMemoryGiveBackRetained()
 {
 #ifdef ZV_MEMORY_RETAINS
+    // Asked at every sleep and before every large block: nothing to do is told without the lock.
+    if (s_retained_bytes.load(std::memory_order_relaxed) == 0)
+        return;
     std::lock_guard<std::mutex> t_guard(s_retention_lock);
     ZVMemoryGetRetention().GiveBackAll();
     s_retained_bytes.store(0, std::memory_order_relaxed);

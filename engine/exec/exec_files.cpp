@@ -156,6 +156,40 @@ void NormalizeLineEndings(std::vector<unichar_t> &x_text)
     x_text.resize(t_out);
 }
 
+// Makes each CR LF and each lone CR of a piece of native text one line feed, in place, and answers the
+// piece's new length. A return that ends the piece is a line feed already, and x_after_return says so: a line
+// feed that begins the next piece belongs to it.
+size_t ConvertReturns(byte_t *x_piece, size_t p_count, bool &x_after_return)
+{
+    size_t t_in = 0;
+    if (x_after_return && p_count != 0)
+    {
+        x_after_return = false;
+        if (x_piece[0] == '\n')
+            t_in = 1;
+    }
+    size_t t_out = 0;
+    while (t_in < p_count)
+    {
+        const void *t_found = memchr(x_piece + t_in, '\r', p_count - t_in);
+        size_t t_run = (t_found == nullptr ? p_count : size_t(static_cast<const byte_t *>(t_found) - x_piece)) - t_in;
+        // Nothing moves until a byte has gone.
+        if (t_out != t_in)
+            memmove(x_piece + t_out, x_piece + t_in, t_run);
+        t_out += t_run;
+        t_in += t_run;
+        if (t_found == nullptr)
+            break;
+        x_piece[t_out++] = '\n';
+        t_in += 1;
+        if (t_in == p_count)
+            x_after_return = true;
+        else if (x_piece[t_in] == '\n')
+            t_in += 1;
+    }
+    return t_out;
+}
+
 // The byte reader behind every read: it waits for more data from pipes and devices in slices without
 // dispatching script messages, and keeps what a read took too far (one byte that broke a UTF-8 sequence, one
 // code point that began the next character) so that the read can hand it back to the stream when it ends.
@@ -471,20 +505,11 @@ void FinishRead(ZVExecContext &x_context, ZVIOStatus p_status, bool p_binary, co
                                                    uint32_t(p_bytes.size()), t_string.Out());
         else
         {
-            std::vector<char_t> t_chars;
-            t_chars.reserve(p_bytes.size());
-            for (size_t i = 0; i < p_bytes.size(); i++)
-            {
-                char_t t_char = char_t(p_bytes[i]);
-                if (t_char == '\r')
-                {
-                    if (i + 1 < p_bytes.size() && p_bytes[i + 1] == '\n')
-                        i++;
-                    t_char = '\n';
-                }
-                t_chars.push_back(t_char);
-            }
-            t_made = ZVStringCreateWithNativeChars(t_chars.data(), uint32_t(t_chars.size()), t_string.Out());
+            std::vector<byte_t> t_chars(p_bytes);
+            bool t_after_return = false;
+            t_chars.resize(ConvertReturns(t_chars.data(), t_chars.size(), t_after_return));
+            t_made = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_chars.data()),
+                                                   uint32_t(t_chars.size()), t_string.Out());
         }
     }
     if (!t_made)
@@ -698,40 +723,6 @@ void ReadUntilWith(FileReader &x_reader, ZVStringRef p_terminator, uint32_t p_co
     if (p_terminator != nullptr && !p_words)
         TerminatorText(p_terminator, t_terminator);
     ReadUntilText(x_reader, t_terminator, p_count, p_words, r_text);
-}
-
-// Makes each CR LF and each lone CR of a piece of native text one line feed, in place, and answers the
-// piece's new length. A return that ends the piece is a line feed already, and x_after_return says so: a line
-// feed that begins the next piece belongs to it.
-size_t ConvertReturns(byte_t *x_piece, size_t p_count, bool &x_after_return)
-{
-    size_t t_in = 0;
-    if (x_after_return && p_count != 0)
-    {
-        x_after_return = false;
-        if (x_piece[0] == '\n')
-            t_in = 1;
-    }
-    size_t t_out = 0;
-    while (t_in < p_count)
-    {
-        const void *t_found = memchr(x_piece + t_in, '\r', p_count - t_in);
-        size_t t_run = (t_found == nullptr ? p_count : size_t(static_cast<const byte_t *>(t_found) - x_piece)) - t_in;
-        // Nothing moves until a byte has gone.
-        if (t_out != t_in)
-            memmove(x_piece + t_out, x_piece + t_in, t_run);
-        t_out += t_run;
-        t_in += t_run;
-        if (t_found == nullptr)
-            break;
-        x_piece[t_out++] = '\n';
-        t_in += 1;
-        if (t_in == p_count)
-            x_after_return = true;
-        else if (x_piece[t_in] == '\n')
-            t_in += 1;
-    }
-    return t_out;
 }
 
 // The rest of a stream read one byte per character: the bytes go into one block, which becomes the text or
