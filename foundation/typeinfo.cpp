@@ -345,8 +345,38 @@ bool ZVAliasTypeInfoCreate(ZVNameRef p_name, ZVTypeInfoRef p_target, ZVTypeInfoR
     return TypeInfoInterAndRelease(t_type, r_type);
 }
 
+namespace
+{
+constexpr uint32_t kPendingHookLimit = 4;
+bool (*s_pending_hooks[kPendingHookLimit])(ZVNameRef) = {};
+uint32_t s_pending_hook_count = 0;
+bool s_in_pending_hook = false;
+} // namespace
+
+bool ZVNamedTypeInfoAddPendingHook(bool (*p_hook)(ZVNameRef p_name))
+{
+    for (uint32_t i = 0; i < s_pending_hook_count; i++)
+        if (s_pending_hooks[i] == p_hook)
+            return true;
+    if (s_pending_hook_count == kPendingHookLimit)
+        return ZVErrorThrowGeneric(ZVSTR("Can't add a named type hook: too many"));
+    s_pending_hooks[s_pending_hook_count++] = p_hook;
+    return true;
+}
+
 bool ZVNamedTypeInfoCreate(ZVNameRef p_name, ZVTypeInfoRef &r_type)
 {
+    // A hook making its own types asks for their named types: those requests are not told to the hooks again.
+    if (s_pending_hook_count != 0 && !s_in_pending_hook)
+    {
+        s_in_pending_hook = true;
+        bool t_ready = true;
+        for (uint32_t i = 0; t_ready && i < s_pending_hook_count; i++)
+            t_ready = s_pending_hooks[i](p_name);
+        s_in_pending_hook = false;
+        if (!t_ready)
+            return false;
+    }
     ZVTypeInfoRef t_type;
     if (!TypeInfoCreate(kZVTypeInfoKindNamed, t_type))
         return false;

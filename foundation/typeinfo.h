@@ -179,6 +179,12 @@ bool ZVBuiltinTypeInfoCreate(ZVTypeInfoKind p_kind, ZVTypeInfoRef &r_type);
 bool ZVAliasTypeInfoCreate(ZVNameRef p_name, ZVTypeInfoRef p_target, ZVTypeInfoRef &r_type);
 // The named type info of the name (matched caselessly), unbound when new.
 bool ZVNamedTypeInfoCreate(ZVNameRef p_name, ZVTypeInfoRef &r_type);
+// Named types that a layer makes when first needed instead of at start-up: every hook added is told each name
+// a named type info is about to be made for, before it is made, and binds its own types when the name is one
+// of theirs (false with an error pending when it cannot), so that a type asked for by name is found as if it
+// had been made at start-up. The named types a hook asks for itself are not told to the hooks. A hook added
+// twice is kept once; at most four are kept.
+bool ZVNamedTypeInfoAddPendingHook(bool (*p_hook)(ZVNameRef p_name));
 // An optional base is its own optional form.
 bool ZVOptionalTypeInfoCreate(ZVTypeInfoRef p_base, ZVTypeInfoRef &r_type);
 bool ZVCustomTypeInfoCreate(ZVTypeInfoRef p_base, const ZVCustomTypeCallbacks *p_callbacks,

@@ -78,7 +78,7 @@ bool ZVScriptInitialize()
             ZVErrorThrowGeneric(ZVSTR("unable to open the engine library"));
         return false;
     }
-    if (!ZVScriptCreateErrorTypes())
+    if (!ZVScriptDeferErrorTypes())
         return false;
     s_load_library = nullptr;
     s_initialized = true;

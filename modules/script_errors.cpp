@@ -1,4 +1,6 @@
-// The runtime's sixteen named error types, made once at start-up and never released.
+// The runtime's sixteen named error types, made once when first needed and never released.
+#include <cstring>
+
 #include "foundation/error.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -46,11 +48,14 @@ const ErrorRow kErrors[kZVScriptErrorTypeCount] = {
 };
 
 ZVTypeInfoRef s_types[kZVScriptErrorTypeCount] = {};
+// Set while the runtime is started and some type is not made yet. Making the types was a twelfth of an empty
+// start; most runs throw none of them and never ask for one by name.
+bool s_pending = false;
 
-} // namespace
-
-bool ZVScriptCreateErrorTypes()
+bool MakeErrorTypes()
 {
+    // Making the types asks for their named types, which comes back through the hook: not pending then.
+    s_pending = false;
     for (uint32_t i = 0; i < kZVScriptErrorTypeCount; i++)
     {
         if (s_types[i] != nullptr)
@@ -58,24 +63,62 @@ bool ZVScriptCreateErrorTypes()
         // A named type bound by an earlier start in this process is taken as it is; an unbound one is bound
         // here to the new error type (as ZVNamedErrorTypeInfoCreate would, without looking the name up again).
         ZVAutoRelease<ZVTypeInfoRef> t_named, t_type;
-        if (!ZVNamedTypeInfoCreate(ZVNAME(kErrors[i].name), t_named.Out()))
+        if (!ZVNamedTypeInfoCreate(ZVNAME(kErrors[i].name), t_named.Out()) ||
+            (!ZVNamedTypeInfoIsBound(t_named) &&
+             (!ZVErrorTypeInfoCreate(ZVNAME("runtime"), ZVSTR(kErrors[i].message), t_type.Out()) ||
+              !ZVNamedTypeInfoBind(t_named, t_type))))
+        {
+            s_pending = true;
             return false;
-        if (!ZVNamedTypeInfoIsBound(t_named) &&
-            (!ZVErrorTypeInfoCreate(ZVNAME("runtime"), ZVSTR(kErrors[i].message), t_type.Out()) ||
-             !ZVNamedTypeInfoBind(t_named, t_type)))
-            return false;
+        }
         s_types[i] = t_named.Take();
     }
     return true;
 }
 
+bool EnsureErrorTypes()
+{
+    return !s_pending || MakeErrorTypes();
+}
+
+// Told each name a named type is about to be made for: one of ours (matched as named types match, caselessly)
+// makes all of them first, so that it is found bound as when they were made at start-up.
+bool ErrorTypesBeforeNamedType(ZVNameRef p_name)
+{
+    if (!s_pending)
+        return true;
+    ZVStringRef t_text = ZVNameGetString(p_name);
+    for (const ErrorRow &t_row : kErrors)
+        if (ZVStringIsEqualToNativeChars(t_text, reinterpret_cast<const char_t *>(t_row.name),
+                                         uint32_t(strlen(t_row.name)), kZVStringOptionCaselessNormalised))
+            return MakeErrorTypes();
+    return true;
+}
+
+} // namespace
+
+bool ZVScriptDeferErrorTypes()
+{
+    for (ZVTypeInfoRef t_type : s_types)
+        if (t_type == nullptr)
+        {
+            s_pending = true;
+            return ZVNamedTypeInfoAddPendingHook(ErrorTypesBeforeNamedType);
+        }
+    return true;
+}
+
 ZVTypeInfoRef ZVScriptGetErrorType(ZVScriptErrorType p_type)
 {
-    return p_type < kZVScriptErrorTypeCount ? s_types[p_type] : nullptr;
+    if (p_type >= kZVScriptErrorTypeCount || !EnsureErrorTypes())
+        return nullptr;
+    return s_types[p_type];
 }
 
 bool ZVScriptThrowError(ZVScriptErrorType p_type, ...)
 {
+    if (!EnsureErrorTypes())
+        return false;
     if (s_types[p_type] == nullptr)
         return ZVErrorThrowGeneric(ZVSTR(kErrors[p_type].name));
     va_list t_args;

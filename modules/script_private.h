@@ -413,7 +413,8 @@ extern const ZVPickleDescriptor kZVScriptModuleDescriptor;
 void ZVScriptModuleDestroy(ZVScriptModuleRef p_module);
 void ZVScriptInstanceDestroy(ZVScriptInstanceRef p_instance);
 bool ZVScriptModuleIsReadable(ZVScriptModuleRef p_module);
-bool ZVScriptCreateErrorTypes();
+// Leaves the runtime's error types to be made when first thrown, asked for or looked up by name.
+bool ZVScriptDeferErrorTypes();
 // Reads the registered built-in modules once the runtime is started, the first time any is needed; a record
 // that cannot be read is left out, and one that cannot become usable stays unusable (each use says why).
 void ZVScriptReadBuiltinModules();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -607,4 +608,41 @@ TEST_F(TypeInfoTest, CallInterfaceRefusesUnboundTypesAndUnknownConventions)
     EXPECT_FALSE(ZVHandlerTypeInfoGetLayoutType(Handler({t_odd}, kZVNullTypeInfo), kZVHandlerTypeInfoAbiDefault, t_cif));
     EXPECT_EQ(CatchMessage(), "unexpected libffi failure");
 }
+// A layer's types made on first need: its hook is told each name before the named type is made, and binds
+// its own then, so the first to ask finds them bound; a hook that fails makes the request fail with its error.
+std::vector<std::string> s_hook_seen;
+// The hook's own reference keeps its type alive (and bound), as a layer keeps the types it makes.
+ZVTypeInfoRef s_hook_type = nullptr;
+bool BindsLazyNames(ZVNameRef p_name)
+{
+    s_hook_seen.push_back(Text(ZVNameGetString(p_name)));
+    if (Text(ZVNameGetString(p_name)) == "test.hook.Failing")
+        return ZVErrorThrowGeneric(ZVSTR("the hook could not make its types"));
+    if (Text(ZVNameGetString(p_name)) != "test.hook.Lazy")
+        return true;
+    if (s_hook_type != nullptr)
+        return true;
+    ZVTypeInfoRef t_custom = nullptr;
+    bool t_bound = ZVCustomTypeInfoCreate(kZVNullTypeInfo, nullptr, t_custom) &&
+                   ZVNamedTypeInfoCreate(p_name, s_hook_type) && ZVNamedTypeInfoBind(s_hook_type, t_custom);
+    ZVValueRelease(t_custom);
+    return t_bound;
+}
+
+TEST_F(TypeInfoTest, PendingHookBindsItsTypesBeforeTheFirstRequest)
+{
+    ASSERT_TRUE(ZVNamedTypeInfoAddPendingHook(BindsLazyNames));
+    ASSERT_TRUE(ZVNamedTypeInfoAddPendingHook(BindsLazyNames));
+    s_hook_seen.clear();
+    EXPECT_TRUE(ZVNamedTypeInfoIsBound(Named("test.hook.Lazy")));
+    EXPECT_FALSE(ZVNamedTypeInfoIsBound(Named("test.hook.Other")));
+    // Added twice, told once per request, and not told of the request it makes itself.
+    EXPECT_EQ(s_hook_seen, (std::vector<std::string>{"test.hook.Lazy", "test.hook.Other"}));
+
+    ZVTypeInfoRef t_type = nullptr;
+    EXPECT_FALSE(ZVNamedTypeInfoCreate(OwnName("test.hook.Failing"), t_type));
+    EXPECT_EQ(CatchMessage(), "the hook could not make its types");
+    ZVValueRelease(s_hook_type);
+}
+
 } // namespace
