@@ -11,6 +11,7 @@
 #include "foundation/hash.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 #include "foundation/typeinfo.h"
 
@@ -31,6 +32,22 @@ namespace
 {
 // Set once the virtual machine counts as started; the inert Java calls report "not supported" until then.
 bool s_java_vm_started = false;
+// Set while the bridge is started and its types are not made yet: they are made when first used or asked
+// for by name (see BridgeTypesBeforeNamedType), as most runs use neither bridge.
+bool s_objc_pending = false;
+bool s_java_pending = false;
+bool MakeObjcTypes();
+bool MakeJavaErrorTypes();
+
+bool EnsureObjcTypes()
+{
+    return !s_objc_pending || MakeObjcTypes();
+}
+
+bool EnsureJavaErrorTypes()
+{
+    return !s_java_pending || MakeJavaErrorTypes();
+}
 
 bool NameOf(const char *p_text, ZVAutoRelease<ZVNameRef> &r_name)
 {
@@ -114,7 +131,7 @@ bool IdHash(const ZVForeignTypeDescriptor *, void *p_contents, uint32_t &r_hash)
 bool IdImport(const ZVForeignTypeDescriptor *, void *, bool, ZVValueRef &r_value)
 {
     ZVObjcObjectRef t_object;
-    if (!CreateObject(kZVObjcObjectTypeInfo, nullptr, t_object))
+    if (!EnsureObjcTypes() || !CreateObject(kZVObjcObjectTypeInfo, nullptr, t_object))
         return false;
     r_value = t_object;
     return true;
@@ -253,7 +270,7 @@ const JavaErrorRow kZVJavaErrorRows[] = {
 bool JavaUnavailable()
 {
     if (!s_java_vm_started)
-        return ZVErrorCreateAndThrow(kZVJavaJRENotSupportedErrorTypeInfo, nullptr);
+        return EnsureJavaErrorTypes() && ZVErrorCreateAndThrow(kZVJavaJRENotSupportedErrorTypeInfo, nullptr);
     return false;
 }
 
@@ -411,37 +428,37 @@ bool SignatureMatches(ZVTypeInfoRef p_signature, ZVStringRef p_parameters, ZVStr
 
 ZVTypeInfoRef ZVObjcObjectTypeInfo()
 {
-    return kZVObjcObjectTypeInfo;
+    return EnsureObjcTypes() ? kZVObjcObjectTypeInfo : nullptr;
 }
 
 ZVTypeInfoRef ZVObjcIdTypeInfo()
 {
-    return kZVObjcIdTypeInfo;
+    return EnsureObjcTypes() ? kZVObjcIdTypeInfo : nullptr;
 }
 
 ZVTypeInfoRef ZVObjcRetainedIdTypeInfo()
 {
-    return kZVObjcRetainedIdTypeInfo;
+    return EnsureObjcTypes() ? kZVObjcRetainedIdTypeInfo : nullptr;
 }
 
 ZVTypeInfoRef ZVObjcAutoreleasedIdTypeInfo()
 {
-    return kZVObjcAutoreleasedIdTypeInfo;
+    return EnsureObjcTypes() ? kZVObjcAutoreleasedIdTypeInfo : nullptr;
 }
 
 bool ZVObjcObjectCreateWithId(void *, ZVObjcObjectRef &r_object)
 {
-    return CreateObject(kZVObjcObjectTypeInfo, nullptr, r_object);
+    return EnsureObjcTypes() && CreateObject(kZVObjcObjectTypeInfo, nullptr, r_object);
 }
 
 bool ZVObjcObjectCreateWithRetainedId(void *, ZVObjcObjectRef &r_object)
 {
-    return CreateObject(kZVObjcObjectTypeInfo, nullptr, r_object);
+    return EnsureObjcTypes() && CreateObject(kZVObjcObjectTypeInfo, nullptr, r_object);
 }
 
 bool ZVObjcObjectCreateWithAutoreleasedId(void *, ZVObjcObjectRef &r_object)
 {
-    return CreateObject(kZVObjcObjectTypeInfo, nullptr, r_object);
+    return EnsureObjcTypes() && CreateObject(kZVObjcObjectTypeInfo, nullptr, r_object);
 }
 
 void *ZVObjcObjectGetId(ZVObjcObjectRef p_object)
@@ -482,7 +499,7 @@ bool ZVObjcCreateInformalDelegate(ZVProperListRef, ZVArrayRef, ZVObjcObjectRef &
 ZVObjcObjectRef ZVObjcObjectCreateActionProxy(ZVHandlerRef, ZVValueRef)
 {
     ZVObjcObjectRef t_object;
-    if (!CreateObject(kZVObjcObjectTypeInfo, nullptr, t_object))
+    if (!EnsureObjcTypes() || !CreateObject(kZVObjcObjectTypeInfo, nullptr, t_object))
         return nullptr;
     return t_object;
 }
@@ -492,20 +509,83 @@ void *ZVObjcObjectGetActionProxySelector()
     return nullptr;
 }
 
+namespace
+{
+const char kObjcObjectTypeName[] = "com.quorvane.objc.ObjcObject";
+
+bool MakeObjcTypes()
+{
+    // Making them asks for their named types, which the hook is not told of; a failure leaves the rest to
+    // the next need.
+    s_objc_pending = false;
+    bool t_made = true;
+    if (kZVObjcObjectTypeInfo == nullptr)
+    {
+        ZVAutoRelease<ZVNameRef> t_name;
+        t_made = NameOf(kObjcObjectTypeName, t_name) &&
+                 ZVNamedCustomTypeInfoCreate(t_name, kZVNullTypeInfo, &kZVObjcObjectCallbacks, kZVObjcObjectTypeInfo);
+    }
+    for (const IdTypeRow &t_row : kZVObjcIdTypeRows)
+        if (t_made && *t_row.global == nullptr)
+            t_made = RegisterIdType(t_row);
+    s_objc_pending = !t_made;
+    return t_made;
+}
+
+bool MakeJavaErrorTypes()
+{
+    s_java_pending = false;
+    ZVAutoRelease<ZVNameRef> t_domain;
+    bool t_made = NameOf("java", t_domain);
+    for (const JavaErrorRow &t_row : kZVJavaErrorRows)
+    {
+        if (!t_made || *t_row.global != nullptr)
+            continue;
+        ZVAutoRelease<ZVNameRef> t_name;
+        ZVAutoRelease<ZVStringRef> t_message;
+        t_made = NameOf(t_row.name, t_name) && ZVStringCreateWithCString(t_row.message, t_message.Out()) &&
+                 ZVNamedErrorTypeInfoCreate(t_name, t_domain, t_message, *t_row.global);
+    }
+    s_java_pending = !t_made;
+    return t_made;
+}
+
+bool IsNamed(ZVNameRef p_name, const char *p_text)
+{
+    return ZVStringIsEqualToNativeChars(ZVNameGetString(p_name), reinterpret_cast<const char_t *>(p_text),
+                                        uint32_t(strlen(p_text)), kZVStringOptionCaselessNormalised);
+}
+
+// Told each name a named type is about to be made for: a name of a bridge type not made yet (matched as
+// named types match, caselessly) makes that bridge's types first, so that it is found bound as when they
+// were made at start-up.
+bool BridgeTypesBeforeNamedType(ZVNameRef p_name)
+{
+    if (s_objc_pending)
+    {
+        bool t_ours = IsNamed(p_name, kObjcObjectTypeName);
+        for (const IdTypeRow &t_row : kZVObjcIdTypeRows)
+            t_ours = t_ours || IsNamed(p_name, t_row.name);
+        if (t_ours && !MakeObjcTypes())
+            return false;
+    }
+    if (s_java_pending)
+        for (const JavaErrorRow &t_row : kZVJavaErrorRows)
+            if (IsNamed(p_name, t_row.name))
+                return MakeJavaErrorTypes();
+    return true;
+}
+} // namespace
+
 bool ZVObjcInitialize()
 {
-    ZVAutoRelease<ZVNameRef> t_name;
-    if (!NameOf("com.quorvane.objc.ObjcObject", t_name) ||
-        !ZVNamedCustomTypeInfoCreate(t_name, kZVNullTypeInfo, &kZVObjcObjectCallbacks, kZVObjcObjectTypeInfo))
-        return false;
-    for (const IdTypeRow &t_row : kZVObjcIdTypeRows)
-        if (!RegisterIdType(t_row))
-            return false;
-    return true;
+    s_objc_pending = true;
+    return ZVNamedTypeInfoAddPendingHook(BridgeTypesBeforeNamedType);
 }
 
 void ZVObjcFinalize()
 {
+    s_objc_pending = false;
     // The id types bridge to the object type: they go first.
     for (const IdTypeRow &t_row : kZVObjcIdTypeRows)
     {
@@ -559,7 +639,7 @@ bool ZVJavaCheckSignature(ZVTypeInfoRef p_signature, ZVStringRef p_parameters, Z
 {
     if (SignatureMatches(p_signature, p_parameters, p_return, p_call_type))
         return true;
-    return ZVErrorCreateAndThrow(kZVJavaBindingStringSignatureErrorTypeInfo, nullptr);
+    return EnsureJavaErrorTypes() && ZVErrorCreateAndThrow(kZVJavaBindingStringSignatureErrorTypeInfo, nullptr);
 }
 
 void *ZVJavaGetMethodId(ZVNameRef, ZVStringRef, ZVStringRef, ZVStringRef, int)
@@ -600,22 +680,13 @@ bool ZVJavaConvertDataRefToJByteArray(ZVDataRef, ZVJavaObjectRef &)
 
 bool ZVJavaInitialize()
 {
-    ZVAutoRelease<ZVNameRef> t_domain;
-    if (!NameOf("java", t_domain))
-        return false;
-    for (const JavaErrorRow &t_row : kZVJavaErrorRows)
-    {
-        ZVAutoRelease<ZVNameRef> t_name;
-        ZVAutoRelease<ZVStringRef> t_message;
-        if (!NameOf(t_row.name, t_name) || !ZVStringCreateWithCString(t_row.message, t_message.Out()) ||
-            !ZVNamedErrorTypeInfoCreate(t_name, t_domain, t_message, *t_row.global))
-            return false;
-    }
-    return true;
+    s_java_pending = true;
+    return ZVNamedTypeInfoAddPendingHook(BridgeTypesBeforeNamedType);
 }
 
 void ZVJavaFinalize()
 {
+    s_java_pending = false;
     for (const JavaErrorRow &t_row : kZVJavaErrorRows)
     {
         ZVValueRelease(*t_row.global);

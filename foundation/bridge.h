@@ -15,7 +15,8 @@ typedef ZVCustomValueRef ZVJavaObjectRef;
 // ---- Objective-C bridge
 
 // "com.quorvane.objc.ObjcObject" (custom) and the three foreign id types "com.quorvane.objc.Id",
-// "com.quorvane.objc.RetainedId" and "com.quorvane.objc.AutoreleasedId".
+// "com.quorvane.objc.RetainedId" and "com.quorvane.objc.AutoreleasedId". Made when first used or asked for
+// by name, not at start-up: null until then, so read them through the functions below.
 extern ZVTypeInfoRef kZVObjcObjectTypeInfo;
 extern ZVTypeInfoRef kZVObjcIdTypeInfo;
 extern ZVTypeInfoRef kZVObjcRetainedIdTypeInfo;
@@ -70,6 +71,7 @@ enum ZVJavaCallType : int
 // "com.quorvane.java.JavaObject", null until ZVJavaCreateJavaObjectTypeInfo has made it.
 extern ZVTypeInfoRef kZVJavaObjectTypeInfo;
 
+// The Java error types, made when one is first thrown or asked for by name (null until then).
 extern ZVTypeInfoRef kZVJavaNativeMethodIdErrorTypeInfo;
 extern ZVTypeInfoRef kZVJavaNativeMethodCallErrorTypeInfo;
 extern ZVTypeInfoRef kZVJavaBindingStringSignatureErrorTypeInfo;

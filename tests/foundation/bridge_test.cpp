@@ -34,6 +34,30 @@ class BridgeTest : public ::testing::Test
     void TearDown() override { EXPECT_FALSE(ZVErrorIsPending()) << CatchErrorType(); }
 };
 
+// The bridges' types are made on first need: asked for by name first (in any case, as named types match),
+// each is found bound, and is the type the bridge itself then uses.
+TEST_F(BridgeTest, TypesAskedForByNameFirstAreFoundBound)
+{
+    struct NameCase
+    {
+        const char *name;
+        ZVTypeInfoRef (*accessor)();
+    };
+    const NameCase t_cases[] = {
+        {"COM.QUORVANE.OBJC.RETAINEDID", ZVObjcRetainedIdTypeInfo},
+        {"com.quorvane.objc.ObjcObject", ZVObjcObjectTypeInfo},
+        {"Quorvane.Java.JRENotSupported", nullptr},
+    };
+    for (const NameCase &t_case : t_cases)
+    {
+        ZVAutoRelease<ZVTypeInfoRef> t_named;
+        ASSERT_TRUE(ZVNamedTypeInfoCreate(ZVNAME(t_case.name), t_named.Out()));
+        EXPECT_TRUE(ZVNamedTypeInfoIsBound(t_named)) << t_case.name;
+        EXPECT_EQ(t_named.Get(), t_case.accessor != nullptr ? t_case.accessor() : kZVJavaJRENotSupportedErrorTypeInfo)
+            << t_case.name;
+    }
+}
+
 // ---- Objective-C
 
 TEST_F(BridgeTest, ObjectValuesHoldANullIdWhateverIdTheyAreGiven)
