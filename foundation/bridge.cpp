@@ -637,6 +637,8 @@ void *ZVJavaObjectGetObject(ZVJavaObjectRef p_object)
 bool ZVJavaCheckSignature(ZVTypeInfoRef p_signature, ZVStringRef p_parameters, ZVStringRef p_return,
                           int p_call_type)
 {
+    if (!ZVForeignPrimitivesEnsure())
+        return false;
     if (SignatureMatches(p_signature, p_parameters, p_return, p_call_type))
         return true;
     return EnsureJavaErrorTypes() && ZVErrorCreateAndThrow(kZVJavaBindingStringSignatureErrorTypeInfo, nullptr);

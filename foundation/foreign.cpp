@@ -451,7 +451,7 @@ static bool RegisterForeignError(const char *p_name, const char *p_template, ZVT
 bool ZVForeignInitialize()
 {
     ZVValueSetTypeOps(kZVValueTypeCodeForeignValue, &kZVForeignValueOps);
-    return ZVForeignPrimitivesRegister() &&
+    return ZVForeignPrimitivesDefer() &&
            RegisterForeignError("quorvane.lang.ForeignTypeImportError",
                                 "error importing foreign '%{type}' value: %{reason}", kZVForeignImportErrorTypeInfo) &&
            RegisterForeignError("quorvane.lang.ForeignTypeExportError",

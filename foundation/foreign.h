@@ -10,8 +10,11 @@
 #include "foundation/typeinfo.h"
 #include "foundation/value.h"
 
-// The primitive foreign types, each the named type info "__builtin__.<name>". Alive between the
-// foundation's initialise and finalise.
+// The primitive foreign types, each the named type info "__builtin__.<name>". Made when first needed (by
+// ZVForeignPrimitivesEnsure, which reading a module calls, by an accessor below, or by asking for one of their
+// named types) and alive until the foundation's finalise: null before, so code that reads these directly
+// ensures them first.
+bool ZVForeignPrimitivesEnsure();
 extern ZVTypeInfoRef kZVBoolTypeInfo;
 extern ZVTypeInfoRef kZVUInt8TypeInfo;
 extern ZVTypeInfoRef kZVSInt8TypeInfo;

@@ -17,8 +17,9 @@ struct alignas(alignof(std::max_align_t)) __ZVForeignValue : __ZVValue
 // void and unknown codes. Aggregate fields are typed by it.
 ZVTypeInfoRef ZVForeignPrimitiveTypeInfoForLayout(ZVForeignPrimitiveType p_code);
 
-// The primitive table (foreign_types.cpp): registers the rows in order, and releases them.
-bool ZVForeignPrimitivesRegister();
+// The primitive table (foreign_types.cpp): leaves the rows to be registered (in order) when first needed,
+// and releases them.
+bool ZVForeignPrimitivesDefer();
 void ZVForeignPrimitivesRelease();
 
 // Registers the primitive types and the error types; the finaliser releases them.

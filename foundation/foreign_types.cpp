@@ -1,5 +1,5 @@
-// The built-in primitive foreign types: one row per C scalar, registered at start-up under
-// "__builtin__.<name>", with the callbacks that copy, compare, hash, convert, promote and describe it.
+// The built-in primitive foreign types: one row per C scalar, registered under "__builtin__.<name>" when
+// first needed (a module read, an accessor, a lookup by name), with the callbacks that copy, compare, hash, convert, promote and describe it.
 //
 // The callbacks other than describe work from the descriptor's one layout code, so that types of the same
 // representation (uint64, uintsize, culong, ...) share them; describe differs per row.
@@ -16,6 +16,7 @@
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 
 ZVTypeInfoRef kZVBoolTypeInfo = nullptr;
@@ -606,16 +607,63 @@ bool RegisterRow(size_t p_index)
 }
 } // namespace
 
-bool ZVForeignPrimitivesRegister()
+namespace
 {
+// Set while the foreign layer is started and some row is not registered yet. Registering them was a
+// twentieth of an empty start, which reads no module and converts no foreign value.
+bool s_primitives_pending = false;
+
+bool RegisterPendingRows()
+{
+    // Registering asks for the rows' named types, which the hook is not told of.
+    s_primitives_pending = false;
     for (size_t i = 0; i < kZVPrimitiveRowCount; i++)
-        if (!RegisterRow(i))
+        if (*kZVPrimitiveRows[i].global == nullptr && !RegisterRow(i))
+        {
+            s_primitives_pending = true;
             return false;
+        }
     return true;
+}
+
+// Told each name a named type is about to be made for: a row's name (matched as named types match,
+// caselessly) registers the rows first, so that it is found bound as when they were registered at start-up.
+bool PrimitivesBeforeNamedType(ZVNameRef p_name)
+{
+    if (!s_primitives_pending)
+        return true;
+    ZVStringRef t_text = ZVNameGetString(p_name);
+    if (!ZVStringBeginsWithCString(t_text, kPrimitivePrefix, kZVStringOptionCaselessNormalised))
+        return true;
+    for (const PrimitiveRow &t_row : kZVPrimitiveRows)
+    {
+        char t_name[kPrimitiveNameSize];
+        size_t t_length = strlen(t_row.name);
+        memcpy(t_name, kPrimitivePrefix, sizeof(kPrimitivePrefix) - 1);
+        memcpy(t_name + sizeof(kPrimitivePrefix) - 1, t_row.name, t_length);
+        t_length += sizeof(kPrimitivePrefix) - 1;
+        if (ZVStringIsEqualToNativeChars(t_text, reinterpret_cast<const char_t *>(t_name), uint32_t(t_length),
+                                         kZVStringOptionCaselessNormalised))
+            return RegisterPendingRows();
+    }
+    return true;
+}
+} // namespace
+
+bool ZVForeignPrimitivesDefer()
+{
+    s_primitives_pending = true;
+    return ZVNamedTypeInfoAddPendingHook(PrimitivesBeforeNamedType);
+}
+
+bool ZVForeignPrimitivesEnsure()
+{
+    return !s_primitives_pending || RegisterPendingRows();
 }
 
 void ZVForeignPrimitivesRelease()
 {
+    s_primitives_pending = false;
     for (const PrimitiveRow &t_row : kZVPrimitiveRows)
     {
         ZVValueRelease(*t_row.global);
@@ -625,6 +673,8 @@ void ZVForeignPrimitivesRelease()
 
 ZVTypeInfoRef ZVForeignPrimitiveTypeInfoForLayout(ZVForeignPrimitiveType p_code)
 {
+    if (!ZVForeignPrimitivesEnsure())
+        return nullptr;
     switch (p_code)
     {
     case kZVForeignPrimitiveTypeBool:
@@ -656,36 +706,36 @@ ZVTypeInfoRef ZVForeignPrimitiveTypeInfoForLayout(ZVForeignPrimitiveType p_code)
     }
 }
 
-ZVTypeInfoRef ZVForeignBoolTypeInfo() { return kZVBoolTypeInfo; }
-ZVTypeInfoRef ZVForeignUInt8TypeInfo() { return kZVUInt8TypeInfo; }
-ZVTypeInfoRef ZVForeignSInt8TypeInfo() { return kZVSInt8TypeInfo; }
-ZVTypeInfoRef ZVForeignUInt16TypeInfo() { return kZVUInt16TypeInfo; }
-ZVTypeInfoRef ZVForeignSInt16TypeInfo() { return kZVSInt16TypeInfo; }
-ZVTypeInfoRef ZVForeignUInt32TypeInfo() { return kZVUInt32TypeInfo; }
-ZVTypeInfoRef ZVForeignSInt32TypeInfo() { return kZVSInt32TypeInfo; }
-ZVTypeInfoRef ZVForeignUInt64TypeInfo() { return kZVUInt64TypeInfo; }
-ZVTypeInfoRef ZVForeignSInt64TypeInfo() { return kZVSInt64TypeInfo; }
-ZVTypeInfoRef ZVForeignFloatTypeInfo() { return kZVFloatTypeInfo; }
-ZVTypeInfoRef ZVForeignDoubleTypeInfo() { return kZVDoubleTypeInfo; }
-ZVTypeInfoRef ZVForeignPointerTypeInfo() { return kZVPointerTypeInfo; }
-ZVTypeInfoRef ZVForeignUIntSizeTypeInfo() { return kZVUIntSizeTypeInfo; }
-ZVTypeInfoRef ZVForeignSIntSizeTypeInfo() { return kZVSIntSizeTypeInfo; }
-ZVTypeInfoRef ZVForeignUIntPtrTypeInfo() { return kZVUIntPtrTypeInfo; }
-ZVTypeInfoRef ZVForeignSIntPtrTypeInfo() { return kZVSIntPtrTypeInfo; }
-ZVTypeInfoRef ZVForeignNaturalUIntTypeInfo() { return kZVNaturalUIntTypeInfo; }
-ZVTypeInfoRef ZVForeignNaturalSIntTypeInfo() { return kZVNaturalSIntTypeInfo; }
-ZVTypeInfoRef ZVForeignNaturalFloatTypeInfo() { return kZVNaturalFloatTypeInfo; }
-ZVTypeInfoRef ZVForeignCBoolTypeInfo() { return kZVCBoolTypeInfo; }
-ZVTypeInfoRef ZVForeignCCharTypeInfo() { return kZVCCharTypeInfo; }
-ZVTypeInfoRef ZVForeignCUCharTypeInfo() { return kZVCUCharTypeInfo; }
-ZVTypeInfoRef ZVForeignCSCharTypeInfo() { return kZVCSCharTypeInfo; }
-ZVTypeInfoRef ZVForeignCUShortTypeInfo() { return kZVCUShortTypeInfo; }
-ZVTypeInfoRef ZVForeignCSShortTypeInfo() { return kZVCSShortTypeInfo; }
-ZVTypeInfoRef ZVForeignCUIntTypeInfo() { return kZVCUIntTypeInfo; }
-ZVTypeInfoRef ZVForeignCSIntTypeInfo() { return kZVCSIntTypeInfo; }
-ZVTypeInfoRef ZVForeignCULongTypeInfo() { return kZVCULongTypeInfo; }
-ZVTypeInfoRef ZVForeignCSLongTypeInfo() { return kZVCSLongTypeInfo; }
-ZVTypeInfoRef ZVForeignCULongLongTypeInfo() { return kZVCULongLongTypeInfo; }
-ZVTypeInfoRef ZVForeignCSLongLongTypeInfo() { return kZVCSLongLongTypeInfo; }
-ZVTypeInfoRef ZVForeignUIntTypeInfo() { return kZVUIntTypeInfo; }
-ZVTypeInfoRef ZVForeignSIntTypeInfo() { return kZVSIntTypeInfo; }
+ZVTypeInfoRef ZVForeignBoolTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVBoolTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignUInt8TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt8TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignSInt8TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt8TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignUInt16TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt16TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignSInt16TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt16TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignUInt32TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt32TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignSInt32TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt32TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignUInt64TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt64TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignSInt64TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt64TypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignFloatTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVFloatTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignDoubleTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVDoubleTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignPointerTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVPointerTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignUIntSizeTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUIntSizeTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignSIntSizeTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSIntSizeTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignUIntPtrTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUIntPtrTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignSIntPtrTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSIntPtrTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignNaturalUIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVNaturalUIntTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignNaturalSIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVNaturalSIntTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignNaturalFloatTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVNaturalFloatTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCBoolTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCBoolTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCCharTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCCharTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCUCharTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCUCharTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCSCharTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSCharTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCUShortTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCUShortTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCSShortTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSShortTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCUIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCUIntTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCSIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSIntTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCULongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCULongTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCSLongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSLongTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCULongLongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCULongLongTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignCSLongLongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSLongLongTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignUIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUIntTypeInfo : nullptr; }
+ZVTypeInfoRef ZVForeignSIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSIntTypeInfo : nullptr; }

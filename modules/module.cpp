@@ -4,6 +4,7 @@
 // back to back in one stream.
 #include "foundation/data.h"
 #include "foundation/error.h"
+#include "foundation/foreign.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -50,6 +51,10 @@ bool FailReadingRecord()
 
 bool ZVScriptReadModule(ZVStreamRef p_stream, ZVScriptModuleRef &r_module)
 {
+    // The interpreter and the foreign binding compare types with the primitive foreign types directly: they
+    // exist from the first module on.
+    if (!ZVForeignPrimitivesEnsure())
+        return false;
     // A stream too short for the header fails with the stream's own error, which a memory stream does not
     // record: the caller then gives its own text.
     uint8_t t_header[4];

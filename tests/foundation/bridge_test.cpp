@@ -30,7 +30,8 @@ std::string CatchErrorType()
 class BridgeTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(ZVJavaCreateJavaObjectTypeInfo()); }
+    // The signature tests build handler types from the primitive types read directly.
+    static void SetUpTestSuite() { ASSERT_TRUE(ZVJavaCreateJavaObjectTypeInfo() && ZVForeignPrimitivesEnsure()); }
     void TearDown() override { EXPECT_FALSE(ZVErrorIsPending()) << CatchErrorType(); }
 };
 

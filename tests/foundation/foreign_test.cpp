@@ -44,10 +44,27 @@ const ZVForeignTypeDescriptor *Descriptor(ZVTypeInfoRef p_type)
 class ForeignTest : public ::testing::Test
 {
   protected:
+    // The tests read the primitive types directly, as the interpreter does once a module is read.
+    static void SetUpTestSuite() { ASSERT_TRUE(ZVForeignPrimitivesEnsure()); }
     void TearDown() override { EXPECT_FALSE(ZVErrorIsPending()) << Text(ZVErrorGetMessage(ZVErrorPeek())); }
 };
 
 // ---- The primitive table
+
+// The rows are registered when first needed: asked for by name before anything else (in any case, as named
+// types match), a row's type is found bound and is the one its accessor gives. No fixture: nothing made
+// them beforehand.
+TEST(ForeignPrimitivesTest, AskedForByNameFirstTheyAreFoundBound)
+{
+    ZVAutoRelease<ZVTypeInfoRef> t_named;
+    ASSERT_TRUE(ZVNamedTypeInfoCreate(ZVNAME("__BUILTIN__.SInt32"), t_named.Out()));
+    ASSERT_TRUE(ZVNamedTypeInfoIsBound(t_named));
+    EXPECT_EQ(ZVForeignTypeInfoGetDescriptor(t_named)->size, 4u);
+    EXPECT_EQ(t_named.Get(), ZVForeignSInt32TypeInfo());
+    EXPECT_EQ(kZVDoubleTypeInfo, ZVForeignDoubleTypeInfo());
+    EXPECT_NE(kZVDoubleTypeInfo, nullptr);
+}
+
 
 struct PrimitiveCase
 {

@@ -101,6 +101,8 @@ ZVHandlerTypeFieldInfo In(ZVTypeInfoRef p_type)
 class HandlerTest : public ::testing::Test
 {
   protected:
+    // The tests read the primitive types directly, as the interpreter does once a module is read.
+    static void SetUpTestSuite() { ASSERT_TRUE(ZVForeignPrimitivesEnsure()); }
     void TearDown() override
     {
         EXPECT_FALSE(ZVErrorIsPending()) << CatchMessage();
