@@ -17,7 +17,9 @@ added since only falls back to its place among the rest: regenerate after large 
 
   With --data-archive (the project's libraries and the static ones), the writable data and zeroed data of
   each member with a function the first run executes go first too: a start wrote into 15 of the 17 pages
-  of .data and .bss, each a page fault, though what it used of them would fill 6.
+  of .data and .bss, each a page fault, though what it used of them would fill 6. So do those members'
+  read-only data (constant tables and texts): a start read 15 stretches of the 1.2 MB of .rodata, each a
+  page fault however few bytes it read there.
     [--data-archive LIBRARY.a ...]
 """
 import os
@@ -140,7 +142,10 @@ def main():
         out.write("  }\n}\nINSERT BEFORE .text;\n")
         # The sections by their very names: this script's rules are matched before the default script's, so
         # ".data.*" would take the tables the loader relocates out of the part it then makes read-only.
-        for kind, sections in (("data", ".data .data.rel .data.rel.local"), ("bss", ".bss")) if data_members else ():
+        # Read-only data by every name a compiler gives it (.rodata, .rodata.str1.1, .rodata.cst8, ...): none of
+        # it is relocated, so nothing of it may go into the part the loader makes read-only after relocating.
+        kinds = (("data", ".data .data.rel .data.rel.local"), ("bss", ".bss"), ("rodata", ".rodata .rodata.*"))
+        for kind, sections in kinds if data_members else ():
             out.write(f"SECTIONS\n{{\n  .{kind}.first_run :\n  {{\n")
             for member in data_members:
                 out.write(f"    {member}({sections})\n")
