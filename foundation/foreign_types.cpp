@@ -1,5 +1,6 @@
 // The built-in primitive foreign types: one row per C scalar, registered under "__builtin__.<name>" when
-// first needed (a module read, an accessor, a lookup by name), with the callbacks that copy, compare, hash, convert, promote and describe it.
+// first needed (a module read, an accessor, a lookup by name), with the callbacks that copy, compare, hash,
+// convert, promote and describe it.
 //
 // The callbacks other than describe work from the descriptor's one layout code, so that types of the same
 // representation (uint64, uintsize, culong, ...) share them; describe differs per row.
@@ -706,36 +707,45 @@ ZVTypeInfoRef ZVForeignPrimitiveTypeInfoForLayout(ZVForeignPrimitiveType p_code)
     }
 }
 
-ZVTypeInfoRef ZVForeignBoolTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVBoolTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignUInt8TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt8TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignSInt8TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt8TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignUInt16TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt16TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignSInt16TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt16TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignUInt32TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt32TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignSInt32TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt32TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignUInt64TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUInt64TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignSInt64TypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSInt64TypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignFloatTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVFloatTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignDoubleTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVDoubleTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignPointerTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVPointerTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignUIntSizeTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUIntSizeTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignSIntSizeTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSIntSizeTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignUIntPtrTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUIntPtrTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignSIntPtrTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSIntPtrTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignNaturalUIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVNaturalUIntTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignNaturalSIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVNaturalSIntTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignNaturalFloatTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVNaturalFloatTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCBoolTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCBoolTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCCharTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCCharTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCUCharTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCUCharTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCSCharTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSCharTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCUShortTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCUShortTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCSShortTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSShortTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCUIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCUIntTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCSIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSIntTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCULongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCULongTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCSLongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSLongTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCULongLongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCULongLongTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignCSLongLongTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVCSLongLongTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignUIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVUIntTypeInfo : nullptr; }
-ZVTypeInfoRef ZVForeignSIntTypeInfo() { return ZVForeignPrimitivesEnsure() ? kZVSIntTypeInfo : nullptr; }
+namespace
+{
+// The global once the rows are registered (read after registering them, which fills it).
+ZVTypeInfoRef Ensured(const ZVTypeInfoRef &p_global)
+{
+    return ZVForeignPrimitivesEnsure() ? p_global : nullptr;
+}
+} // namespace
+
+ZVTypeInfoRef ZVForeignBoolTypeInfo() { return Ensured(kZVBoolTypeInfo); }
+ZVTypeInfoRef ZVForeignUInt8TypeInfo() { return Ensured(kZVUInt8TypeInfo); }
+ZVTypeInfoRef ZVForeignSInt8TypeInfo() { return Ensured(kZVSInt8TypeInfo); }
+ZVTypeInfoRef ZVForeignUInt16TypeInfo() { return Ensured(kZVUInt16TypeInfo); }
+ZVTypeInfoRef ZVForeignSInt16TypeInfo() { return Ensured(kZVSInt16TypeInfo); }
+ZVTypeInfoRef ZVForeignUInt32TypeInfo() { return Ensured(kZVUInt32TypeInfo); }
+ZVTypeInfoRef ZVForeignSInt32TypeInfo() { return Ensured(kZVSInt32TypeInfo); }
+ZVTypeInfoRef ZVForeignUInt64TypeInfo() { return Ensured(kZVUInt64TypeInfo); }
+ZVTypeInfoRef ZVForeignSInt64TypeInfo() { return Ensured(kZVSInt64TypeInfo); }
+ZVTypeInfoRef ZVForeignFloatTypeInfo() { return Ensured(kZVFloatTypeInfo); }
+ZVTypeInfoRef ZVForeignDoubleTypeInfo() { return Ensured(kZVDoubleTypeInfo); }
+ZVTypeInfoRef ZVForeignPointerTypeInfo() { return Ensured(kZVPointerTypeInfo); }
+ZVTypeInfoRef ZVForeignUIntSizeTypeInfo() { return Ensured(kZVUIntSizeTypeInfo); }
+ZVTypeInfoRef ZVForeignSIntSizeTypeInfo() { return Ensured(kZVSIntSizeTypeInfo); }
+ZVTypeInfoRef ZVForeignUIntPtrTypeInfo() { return Ensured(kZVUIntPtrTypeInfo); }
+ZVTypeInfoRef ZVForeignSIntPtrTypeInfo() { return Ensured(kZVSIntPtrTypeInfo); }
+ZVTypeInfoRef ZVForeignNaturalUIntTypeInfo() { return Ensured(kZVNaturalUIntTypeInfo); }
+ZVTypeInfoRef ZVForeignNaturalSIntTypeInfo() { return Ensured(kZVNaturalSIntTypeInfo); }
+ZVTypeInfoRef ZVForeignNaturalFloatTypeInfo() { return Ensured(kZVNaturalFloatTypeInfo); }
+ZVTypeInfoRef ZVForeignCBoolTypeInfo() { return Ensured(kZVCBoolTypeInfo); }
+ZVTypeInfoRef ZVForeignCCharTypeInfo() { return Ensured(kZVCCharTypeInfo); }
+ZVTypeInfoRef ZVForeignCUCharTypeInfo() { return Ensured(kZVCUCharTypeInfo); }
+ZVTypeInfoRef ZVForeignCSCharTypeInfo() { return Ensured(kZVCSCharTypeInfo); }
+ZVTypeInfoRef ZVForeignCUShortTypeInfo() { return Ensured(kZVCUShortTypeInfo); }
+ZVTypeInfoRef ZVForeignCSShortTypeInfo() { return Ensured(kZVCSShortTypeInfo); }
+ZVTypeInfoRef ZVForeignCUIntTypeInfo() { return Ensured(kZVCUIntTypeInfo); }
+ZVTypeInfoRef ZVForeignCSIntTypeInfo() { return Ensured(kZVCSIntTypeInfo); }
+ZVTypeInfoRef ZVForeignCULongTypeInfo() { return Ensured(kZVCULongTypeInfo); }
+ZVTypeInfoRef ZVForeignCSLongTypeInfo() { return Ensured(kZVCSLongTypeInfo); }
+ZVTypeInfoRef ZVForeignCULongLongTypeInfo() { return Ensured(kZVCULongLongTypeInfo); }
+ZVTypeInfoRef ZVForeignCSLongLongTypeInfo() { return Ensured(kZVCSLongLongTypeInfo); }
+ZVTypeInfoRef ZVForeignUIntTypeInfo() { return Ensured(kZVUIntTypeInfo); }
+ZVTypeInfoRef ZVForeignSIntTypeInfo() { return Ensured(kZVSIntTypeInfo); }
