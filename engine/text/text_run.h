@@ -21,6 +21,7 @@
 class ZVParagraph;
 class ZVLineSegment;
 class ZVFont;
+class ZVField;
 class ZVObject;
 class ZVExecContext;
 struct ZVFieldRunStyle;
@@ -64,10 +65,9 @@ struct ZVBlockFontMemo
     struct Index
     {
         const ZVObject *field;
-        uint32_t own_flags; // the run's font bits
-        ZVNameRef name;     // its own values, null or 0 where it has none
-        uint16_t size;
-        ZVTextStyle style;
+        ZVNameRef name; // its own font, null where it has none
+        // The run's font bits, and its own size and style (0 where it has none) at bits 32 and 48.
+        uint64_t values;
         uint16_t index;
     };
     static constexpr uint32_t kIndexCount = 8;
@@ -80,6 +80,14 @@ struct ZVBlockFontMemo
     Index indices[kIndexCount];
     uint32_t index_count = 0;
     uint32_t next_index = 0;
+    // The field last met as a paragraph's owner, as an object: a paragraph's runs ask for it once.
+    bool owner_known = false;
+    const ZVField *owner = nullptr;
+    const ZVObject *owner_object = nullptr;
+    // The index for the runs of one field that take all of their font from it, most runs of most fields.
+    bool plain_known = false;
+    const ZVObject *plain_field = nullptr;
+    uint16_t plain_index = 0;
 };
 
 struct ZVBlockAttrs
