@@ -59,7 +59,8 @@ constexpr uint8_t kZVBlockTagExtended = 27;
 // What a walk over many runs (a save, a font table being built) keeps of their fonts, valid while no
 // object's font changes and the logical font table only grows: the font of the field last met, which its
 // runs without fonts of their own take, and the table indices of the last few combinations of a run's own
-// font values and field. Keyed by the field, so one record serves the runs of several fields in turn.
+// font values met in the field whose runs were last asked about. Keyed by the field, so one record serves
+// the runs of several fields in turn.
 struct ZVBlockFontMemo
 {
     struct Index

@@ -64,6 +64,9 @@ static bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_a
         x_memo.owner = t_owner;
         x_memo.owner_object = t_paragraph != nullptr ? ZVFieldAsObject(t_owner) : nullptr;
         x_memo.owner_known = true;
+        // A walk meets a field's runs together: those of the field before need not be looked through.
+        x_memo.index_count = 0;
+        x_memo.next_index = 0;
     }
     const ZVObject *t_field = x_memo.owner_object;
     uint32_t t_own_flags = p_run->GetFlags() & kZVBlockFontMask;
