@@ -83,7 +83,8 @@ bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_c
 // (borrowed) and moves the position past it; false when no entry is left.
 bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, ZVValueRef &r_value);
 // As many as p_max of the entries ZVArrayIterate would give next, in the same order, in one call: the count
-// given, 0 when none is left. For writers that pass over many small arrays.
+// given, 0 when none is left; fewer than p_max only when none is left after them. For writers that pass over
+// many small arrays.
 uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef *r_keys, ZVValueRef *r_values,
                             uint32_t p_max);
 // Whether a fetch from p_array by p_key, under the case rule, gives what p_key's own entry in the immutable

@@ -17,6 +17,7 @@
 #include "foundation/memory.h"
 #include "foundation/native_codepage.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_private.h"
 
@@ -48,6 +49,15 @@ uint32_t ZVNameTableGetClassCount()
 {
     return s_class_count;
 }
+
+// The words string_bytes.h reads must be where the record has them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(__ZVName, flags) == kZVStringFlagsOffset && sizeof(__ZVName::flags) == 4);
+static_assert(offsetof(__ZVName, string) == kZVNameTextOffset && offsetof(__ZVName, inline_chars) == kZVNameTextOffset);
+static_assert(offsetof(__ZVName, index) == kZVNameInlineLengthOffset && sizeof(__ZVName::index) == 4);
+#pragma GCC diagnostic pop
+static_assert(kZVNameInlineTextFlag == kZVNameFlagInlineText);
 
 // The inverse of the FNV prime squared, modulo 2^32.
 static constexpr uint32_t kZVFNVPrimeSquaredInverse = 0xDD4AB5D9u;

@@ -24,6 +24,8 @@ static_assert(offsetof(__ZVString, length) == kZVStringLengthOffset && sizeof(__
 static_assert(offsetof(__ZVString, native_chars) == kZVStringCharsOffset);
 #pragma GCC diagnostic pop
 static_assert(kZVStringNotOwnNativeFlags == (kZVStringFlagIndirect | kZVStringFlagUnicode));
+static_assert(kZVStringNumericCachedFlag == kZVStringFlagNumericCached);
+static_assert(kZVValueTypeCodeBitsShift == kZVValueTypeCodeShift);
 #include "foundation/unicode.h"
 
 ZVStringRef kZVEmptyString = nullptr;

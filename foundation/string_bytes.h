@@ -1,6 +1,6 @@
-// Strings: the native text of a string that holds its own, read where it lies without a call, for writers
-// that copy a great many short texts (the names and values of a stack file). Only the leading words that
-// every string record has are named here; string.cpp checks that they agree with the record.
+// Strings and names: the native text of a string that holds its own, or of a name, read where it lies without
+// a call, for writers that copy a great many short texts (the names and values of a stack file). Only the
+// words these read are named here; string.cpp and name.cpp check that they agree with the records.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,16 @@ constexpr size_t kZVStringCharsOffset = 16;
 // The flag bits of a string that does not hold its own native text: one whose text is another string's, or
 // one held as UTF-16.
 constexpr uint32_t kZVStringNotOwnNativeFlags = (1u << 0) | (1u << 2);
+// The flag bit of a string that keeps the number its text stands for.
+constexpr uint32_t kZVStringNumericCachedFlag = 1u << 6;
+// Every value's flags word holds its type code in its top bits.
+constexpr uint32_t kZVValueTypeCodeBitsShift = 28;
+
+// Byte offsets into the name record: the string (or, for a name flagged as holding its text itself, that
+// text) and the word that holds such a text's length.
+constexpr size_t kZVNameTextOffset = 24;
+constexpr size_t kZVNameInlineLengthOffset = 36;
+constexpr uint32_t kZVNameInlineTextFlag = 1u << 3;
 
 // The text's bytes where they lie (length + 1 of them, the last 0) when the string holds its own native
 // text, else null (and for a null string). Lent as ZVStringGetNativeCharPtrAndLength's are.
@@ -32,4 +42,47 @@ inline const char_t *ZVStringPeekNativeChars(ZVStringRef p_string, uint32_t &r_l
     memcpy(&r_length, t_record + kZVStringLengthOffset, sizeof r_length);
     memcpy(&t_chars, t_record + kZVStringCharsOffset, sizeof t_chars);
     return t_chars;
+}
+
+// The same for any value: null unless it is a string holding its own native text.
+inline const char_t *ZVValuePeekStringNativeChars(ZVValueRef p_value, uint32_t &r_length)
+{
+    uint32_t t_flags;
+    memcpy(&t_flags, reinterpret_cast<const uint8_t *>(p_value) + kZVStringFlagsOffset, sizeof t_flags);
+    if ((t_flags >> kZVValueTypeCodeBitsShift) != kZVValueTypeCodeString)
+        return nullptr;
+    return ZVStringPeekNativeChars(static_cast<ZVStringRef>(p_value), r_length);
+}
+
+// A name's native text where it lies (length bytes, not terminated when the name holds it itself), else
+// null: for a name whose text is a string that does not hold its own native text, or that has none made yet.
+inline const char_t *ZVNamePeekNativeChars(ZVNameRef p_name, uint32_t &r_length)
+{
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_name);
+    uint32_t t_flags;
+    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    if ((t_flags & kZVNameInlineTextFlag) != 0)
+    {
+        memcpy(&r_length, t_record + kZVNameInlineLengthOffset, sizeof r_length);
+        return reinterpret_cast<const char_t *>(t_record + kZVNameTextOffset);
+    }
+    ZVStringRef t_string;
+    memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
+    return ZVStringPeekNativeChars(t_string, r_length);
+}
+
+// Whether the string a name's text is keeps a number for it; false for a name holding its text itself.
+inline bool ZVNamePeekHasCachedNumber(ZVNameRef p_name)
+{
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_name);
+    uint32_t t_flags;
+    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    if ((t_flags & kZVNameInlineTextFlag) != 0)
+        return false;
+    ZVStringRef t_string;
+    memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
+    if (t_string == nullptr)
+        return false;
+    memcpy(&t_flags, reinterpret_cast<const uint8_t *>(t_string) + kZVStringFlagsOffset, sizeof t_flags);
+    return (t_flags & kZVStringNumericCachedFlag) != 0;
 }

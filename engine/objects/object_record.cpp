@@ -13,6 +13,7 @@
 #include "engine/objects/pattern_services.h"
 #include "engine/script/property_type.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_window.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -530,30 +531,79 @@ ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without
         ZV_TRY(ZVIOWriteName(p_stream, p_object->GetName()));
     else
         ZV_TRY(ZVIOWriteNameLegacy(p_stream, p_object->GetName(), 2));
-    ZV_TRY(ZVIOWriteUInt32(p_stream, t_plan.flags));
-    if (t_plan.font_info)
-        ZV_TRY(s_write_font_info(p_object, p_stream, p_version));
-    if ((t_plan.flags & kZVObjectFlagScript) != 0)
-        ZV_TRY(s_write_record_string(p_stream, p_object->GetScript(), p_version));
-
-    ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetColorMask()));
-    ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetColorCount()));
-    for (uint32_t i = 0; i < p_object->GetColorCount(); i++)
-    {
-        ZV_TRY(ZVIOWriteColor(p_stream, p_object->GetColors()[i]));
-        ZV_TRY(s_write_record_string(p_stream, p_object->GetColorNames()[i], p_version));
-    }
-    ZV_TRY(ZVIOWriteUInt16(p_stream, t_plan.attributes));
-    for (uint32_t i = 0; i < p_object->GetPatternCount(); i++)
-        ZV_TRY(ZVIOWriteUInt32(p_stream, p_object->GetPatterns()[i].image_id));
-
+    // Most records have no script, colours or patterns before the rectangle, and nothing but numbers after
+    // it: each such run of fixed fields goes out in one gathering. The rest is written field by field, to
+    // the same bytes.
+    bool t_plain_head = (t_plan.flags & kZVObjectFlagScript) == 0 && p_object->GetColorCount() == 0 &&
+                        p_object->GetPatternCount() == 0 &&
+                        (!t_plan.font_info || p_version >= kZVStackFileVersion1301);
     const ZVRectangle &t_rect = p_object->GetRect();
-    ZV_TRY(ZVIOWriteInt16(p_stream, int16_t(t_rect.x + s_saving_origin_x)));
-    ZV_TRY(ZVIOWriteInt16(p_stream, int16_t(t_rect.y + s_saving_origin_y)));
-    ZV_TRY(ZVIOWriteUInt16(p_stream, t_rect.width));
-    ZV_TRY(ZVIOWriteUInt16(p_stream, t_rect.height));
+    if (t_plain_head)
+    {
+        uint16_t t_font_index = 0;
+        if (t_plan.font_info && !ZVObjectGetFontTableIndex(p_object, t_font_index))
+            return kZVIOStatusError;
+        ZVRecordFields<4 + 4 + 2 + 2 + 2 + 8> t_fields(p_stream);
+        uint8_t *t_out = ZVRecordPutUInt32(t_fields.Start(), t_plan.flags);
+        if (t_plan.font_info)
+            t_out = ZVRecordPutUInt16(ZVRecordPutUInt16(t_out, t_font_index), p_object->GetTextHeight());
+        t_out = ZVRecordPutUInt16(t_out, p_object->GetColorMask());
+        t_out = ZVRecordPutUInt16(t_out, 0);
+        t_out = ZVRecordPutUInt16(t_out, t_plan.attributes);
+        t_out = ZVRecordPutUInt16(t_out, uint16_t(int16_t(t_rect.x + s_saving_origin_x)));
+        t_out = ZVRecordPutUInt16(t_out, uint16_t(int16_t(t_rect.y + s_saving_origin_y)));
+        t_out = ZVRecordPutUInt16(t_out, t_rect.width);
+        t_out = ZVRecordPutUInt16(t_out, t_rect.height);
+        if (!t_fields.Finish(t_out))
+            return kZVIOStatusError;
+    }
+    else
+    {
+        ZV_TRY(ZVIOWriteUInt32(p_stream, t_plan.flags));
+        if (t_plan.font_info)
+            ZV_TRY(s_write_font_info(p_object, p_stream, p_version));
+        if ((t_plan.flags & kZVObjectFlagScript) != 0)
+            ZV_TRY(s_write_record_string(p_stream, p_object->GetScript(), p_version));
 
-    if (p_version < kZVStackFileVersion7000 && (t_plan.attributes & kZVObjectAttributeCustomProperties) != 0)
+        ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetColorMask()));
+        ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetColorCount()));
+        for (uint32_t i = 0; i < p_object->GetColorCount(); i++)
+        {
+            ZV_TRY(ZVIOWriteColor(p_stream, p_object->GetColors()[i]));
+            ZV_TRY(s_write_record_string(p_stream, p_object->GetColorNames()[i], p_version));
+        }
+        ZV_TRY(ZVIOWriteUInt16(p_stream, t_plan.attributes));
+        for (uint32_t i = 0; i < p_object->GetPatternCount(); i++)
+            ZV_TRY(ZVIOWriteUInt32(p_stream, p_object->GetPatterns()[i].image_id));
+
+        ZV_TRY(ZVIOWriteInt16(p_stream, int16_t(t_rect.x + s_saving_origin_x)));
+        ZV_TRY(ZVIOWriteInt16(p_stream, int16_t(t_rect.y + s_saving_origin_y)));
+        ZV_TRY(ZVIOWriteUInt16(p_stream, t_rect.width));
+        ZV_TRY(ZVIOWriteUInt16(p_stream, t_rect.height));
+    }
+
+    bool t_legacy_properties =
+        p_version < kZVStackFileVersion7000 && (t_plan.attributes & kZVObjectAttributeCustomProperties) != 0;
+    if (!t_legacy_properties && (t_plan.attributes & kZVObjectAttributeToolTip) == 0 && !t_plan.script_in_extended &&
+        !t_plan.extended)
+    {
+        ZVRecordFields<1 + 1 + 2 + 1 + 1 + 1> t_fields(p_stream);
+        uint8_t *t_out = t_fields.Start();
+        if ((t_plan.attributes & kZVObjectAttributeBorderWidth) != 0)
+            t_out = ZVRecordPutUInt8(t_out, p_object->GetBorderWidth());
+        if ((t_plan.attributes & kZVObjectAttributeShadowOffset) != 0)
+            t_out = ZVRecordPutUInt8(t_out, uint8_t(int8_t(p_object->GetShadowOffset())));
+        if ((t_plan.attributes & kZVObjectAttributeAltId) != 0)
+            t_out = ZVRecordPutUInt16(t_out, p_object->GetAltId());
+        if ((t_plan.attributes & kZVObjectAttributeInk) != 0)
+            t_out = ZVRecordPutUInt8(t_out, t_plan.ink);
+        if ((t_plan.attributes & kZVObjectAttributeOpacity) != 0)
+            t_out = ZVRecordPutUInt8(t_out, p_object->GetOpacity());
+        if (p_version >= kZVStackFileVersion2700)
+            t_out = ZVRecordPutUInt8(t_out, ZVObjectRecordCheckByte(t_id, t_plan.flags));
+        return t_fields.Finish(t_out) ? kZVIOStatusNormal : kZVIOStatusError;
+    }
+    if (t_legacy_properties)
         ZV_TRY(ZVObjectSaveDefaultPropertySetLegacy(p_object, p_stream));
     if ((t_plan.attributes & kZVObjectAttributeBorderWidth) != 0)
         ZV_TRY(ZVIOWriteUInt8(p_stream, p_object->GetBorderWidth()));

@@ -7,6 +7,7 @@
 #include "engine/objects/io_try.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/record_cipher.h"
+#include "engine/objects/record_window.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -539,93 +540,15 @@ static bool s_native_ascii_bytes(ZVStringRef p_string, const char_t *&r_bytes, u
     return true;
 }
 
-// Copies a short text and tells whether it was all ASCII, looking at each byte once: words that overlap
-// rather than a loop over bytes (the first and last four, eight or sixteen bytes cover a text of up to 32,
-// with loads and stores that stay within both ends), eight bytes at a time beyond that.
-static inline bool s_copy_ascii(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
-{
-    uint64_t t_high;
-    if (p_count >= 8)
-    {
-        uint64_t t_words[4];
-        if (p_count <= 16)
-        {
-            memcpy(&t_words[0], p_bytes, 8);
-            memcpy(&t_words[1], p_bytes + p_count - 8, 8);
-            memcpy(r_out, &t_words[0], 8);
-            memcpy(r_out + p_count - 8, &t_words[1], 8);
-            t_high = t_words[0] | t_words[1];
-        }
-        else if (p_count <= 32)
-        {
-            memcpy(&t_words[0], p_bytes, 16);
-            memcpy(&t_words[2], p_bytes + p_count - 16, 16);
-            memcpy(r_out, &t_words[0], 16);
-            memcpy(r_out + p_count - 16, &t_words[2], 16);
-            t_high = t_words[0] | t_words[1] | t_words[2] | t_words[3];
-        }
-        else
-        {
-            t_high = 0;
-            for (uint32_t i = 0; i + 8 <= p_count; i += 8)
-            {
-                memcpy(&t_words[0], p_bytes + i, 8);
-                memcpy(r_out + i, &t_words[0], 8);
-                t_high |= t_words[0];
-            }
-            memcpy(&t_words[0], p_bytes + p_count - 8, 8);
-            memcpy(r_out + p_count - 8, &t_words[0], 8);
-            t_high |= t_words[0];
-        }
-    }
-    else if (p_count >= 4)
-    {
-        uint32_t t_first, t_last;
-        memcpy(&t_first, p_bytes, 4);
-        memcpy(&t_last, p_bytes + p_count - 4, 4);
-        memcpy(r_out, &t_first, 4);
-        memcpy(r_out + p_count - 4, &t_last, 4);
-        t_high = t_first | t_last;
-    }
-    else
-    {
-        t_high = 0;
-        for (uint32_t i = 0; i < p_count; i++)
-        {
-            r_out[i] = uint8_t(p_bytes[i]);
-            t_high |= uint8_t(p_bytes[i]);
-        }
-    }
-    return (t_high & 0x8080808080808080u) == 0;
-}
-
-// The longest text the window path takes: its length is one word, and it is a text of the kind records are
-// full of (names, short values).
-constexpr uint32_t kZVIOWindowStringBytes = 256;
-static_assert(kZVIOWindowStringBytes < 0x4000, "the one-word length form");
-
 static inline bool s_write_string_in_window(ZVStreamRef p_stream, ZVStringRef p_string, bool p_tagged, uint8_t p_tag)
 {
     // Read where they lie, for a text that holds its own; the empty text is its length alone, which no key
     // would change.
     uint32_t t_count = 0;
     const char_t *t_chars = ZVStringPeekNativeChars(p_string, t_count);
-    if (t_chars == nullptr || t_count > kZVIOWindowStringBytes || (t_count == 0 && p_tagged))
+    if (t_chars == nullptr || (t_count == 0 && p_tagged))
         return false;
-    // The bytes are copied into the window before they are known to be ASCII: what lies past the window's
-    // cursor is not written until the cursor moves over it, which only a text that is ASCII does.
-    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    uint32_t t_head = p_tagged ? 3 : 2;
-    if (size_t(t_count) + t_head > size_t(t_window.write_end - t_window.write))
-        return false;
-    uint8_t *t_out = t_window.write;
-    if (!s_copy_ascii(t_out + t_head, t_chars, t_count))
-        return false;
-    t_out[0] = p_tag;
-    t_out[t_head - 2] = uint8_t(t_count >> 8);
-    t_out[t_head - 1] = uint8_t(t_count);
-    t_window.write = t_out + t_head + t_count;
-    return true;
+    return ZVRecordPutTextInWindow(p_stream, t_chars, t_count, p_tagged, p_tag);
 }
 
 bool ZVIOWriteStringInWindow(ZVStreamRef p_stream, ZVStringRef p_string, bool p_tagged, uint8_t p_tag)
@@ -691,6 +614,12 @@ ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string)
 
 ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
 {
+    // A name's text is read where it lies, even one the name holds itself, which asking for its string
+    // would first make a string of.
+    uint32_t t_count = 0;
+    const char_t *t_chars = p_name != nullptr ? ZVNamePeekNativeChars(p_name, t_count) : nullptr;
+    if (t_chars != nullptr && !ZVRecordCipherHasKey() && ZVRecordPutTextInWindow(p_stream, t_chars, t_count, false, 0))
+        [[likely]] return kZVIOStatusNormal;
     return ZVIOWriteString(p_stream, p_name != nullptr ? ZVNameGetString(p_name) : nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/object_stream.h"
 #include "engine/objects/record_cipher.h"
+#include "engine/objects/record_window.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -13,6 +14,7 @@
 #include "foundation/stream.h"
 #include "foundation/stream_window.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 
 static constexpr uint64_t kZVIOUnknownAvailableLimit = 64u << 20;
 
@@ -76,13 +78,36 @@ static ZVIOStatus s_write_tag(ZVStreamRef p_stream, ZVTypedValueTag p_tag)
 
 static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32_t p_depth);
 
+// Whether a key is no index, as ZVArrayIsContiguous would find when it came to it, told from its text
+// where it lies: a word (its first character an ASCII one that no integer starts with) for which no number
+// is kept, or the empty text. False when that is not known so.
+static inline bool s_key_is_plainly_no_index(ZVNameRef p_key)
+{
+    uint32_t t_length;
+    const char_t *t_chars = ZVNamePeekNativeChars(p_key, t_length);
+    if (t_chars == nullptr || ZVNamePeekHasCachedNumber(p_key))
+        return false;
+    if (t_length == 0)
+        return true;
+    uint8_t t_first = uint8_t(t_chars[0]);
+    return t_first < 0x80 && !(t_first >= '0' && t_first <= '9') && t_first != '+' && t_first != '-' &&
+           t_first != ' ' && !(t_first >= '\t' && t_first <= '\r');
+}
+
 // Elements are a level deeper than their array or list.
 static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32_t p_depth)
 {
     uint32_t t_count = ZVArrayGetCount(p_array);
     if (t_count == 0)
         return s_write_tag(p_stream, kZVTypedValueTagEmptyArray);
-    if (ZVArrayIsSequence(p_array))
+    // The first entries are taken before the form is chosen: an array whose first key is a word is no
+    // sequence, which is then known without walking its keys again.
+    constexpr uint32_t kBatch = 8;
+    ZVNameRef t_keys[kBatch];
+    ZVValueRef t_elements[kBatch];
+    uint32_t t_position = 0;
+    uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch);
+    if (!(t_got != 0 && s_key_is_plainly_no_index(t_keys[0])) && ZVArrayIsSequence(p_array))
     {
         if (s_write_tag(p_stream, kZVTypedValueTagSequence) != kZVIOStatusNormal ||
             !ZVStreamWriteIntegerInline(p_stream, t_count))
@@ -99,24 +124,33 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
     if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal || !ZVStreamWriteIntegerInline(p_stream, t_count))
         return kZVIOStatusError;
     // The keys, and the elements that are texts, are nearly always short ASCII ones: while no key enciphers
-    // them (asked once for the array) they go straight into the window, and the rest the general way.
-    // (A text too deep is refused below, as every value is.)
+    // them (asked once for the array) a key and its text go straight into the window together, read where
+    // they lie, and the rest the general way. (A text too deep is refused below, as every value is.)
     bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
-    uint32_t t_position = 0;
-    constexpr uint32_t kBatch = 8;
-    ZVNameRef t_keys[kBatch];
-    ZVValueRef t_elements[kBatch];
-    while (uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch))
+    // A batch short of full was the table's last.
+    for (; t_got != 0; t_got = t_got == kBatch ? ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch) : 0)
         for (uint32_t i = 0; i < t_got; i++)
         {
             ZVNameRef t_key = t_keys[i];
             ZVValueRef t_element = t_elements[i];
-            if (!(t_plain && ZVIOWriteStringInWindow(p_stream, ZVNameGetString(t_key), false, 0)) &&
-                ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
+            if (t_plain)
+            {
+                uint32_t t_key_count = 0, t_text_count = 0;
+                const char_t *t_key_chars = ZVNamePeekNativeChars(t_key, t_key_count);
+                const char_t *t_text_chars = ZVValuePeekStringNativeChars(t_element, t_text_count);
+                if (t_key_chars != nullptr && t_text_chars != nullptr &&
+                    ZVRecordPutKeyAndTextInWindow(p_stream, t_key_chars, t_key_count, t_text_chars, t_text_count,
+                                                  kZVTypedValueTagString))
+                    continue;
+                if (!(t_key_chars != nullptr && ZVRecordPutTextInWindow(p_stream, t_key_chars, t_key_count, false, 0)) &&
+                    ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
+                    return kZVIOStatusError;
+                if (t_text_chars != nullptr && t_text_count != 0 &&
+                    ZVRecordPutTextInWindow(p_stream, t_text_chars, t_text_count, true, kZVTypedValueTagString))
+                    continue;
+            }
+            else if (ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
                 return kZVIOStatusError;
-            if (t_plain && ZVValueGetTypeCode(t_element) == kZVValueTypeCodeString &&
-                ZVIOWriteStringInWindow(p_stream, static_cast<ZVStringRef>(t_element), true, kZVTypedValueTagString))
-                continue;
             if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
                 return kZVIOStatusError;
         }

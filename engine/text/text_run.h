@@ -21,6 +21,7 @@
 class ZVParagraph;
 class ZVLineSegment;
 class ZVFont;
+class ZVField;
 class ZVObject;
 class ZVExecContext;
 struct ZVFieldRunStyle;
@@ -58,16 +59,16 @@ constexpr uint8_t kZVBlockTagExtended = 27;
 // What a walk over many runs (a save, a font table being built) keeps of their fonts, valid while no
 // object's font changes and the logical font table only grows: the font of the field last met, which its
 // runs without fonts of their own take, and the table indices of the last few combinations of a run's own
-// font values and field. Keyed by the field, so one record serves the runs of several fields in turn.
+// font values met in the field whose runs were last asked about. Keyed by the field, so one record serves
+// the runs of several fields in turn.
 struct ZVBlockFontMemo
 {
     struct Index
     {
         const ZVObject *field;
-        uint32_t own_flags; // the run's font bits
-        ZVNameRef name;     // its own values, null or 0 where it has none
-        uint16_t size;
-        ZVTextStyle style;
+        ZVNameRef name; // its own font, null where it has none
+        // The run's font bits, and its own size and style (0 where it has none) at bits 32 and 48.
+        uint64_t values;
         uint16_t index;
     };
     static constexpr uint32_t kIndexCount = 8;
@@ -80,6 +81,14 @@ struct ZVBlockFontMemo
     Index indices[kIndexCount];
     uint32_t index_count = 0;
     uint32_t next_index = 0;
+    // The field last met as a paragraph's owner, as an object: a paragraph's runs ask for it once.
+    bool owner_known = false;
+    const ZVField *owner = nullptr;
+    const ZVObject *owner_object = nullptr;
+    // The index for the runs of one field that take all of their font from it, most runs of most fields.
+    bool plain_known = false;
+    const ZVObject *plain_field = nullptr;
+    uint16_t plain_index = 0;
 };
 
 struct ZVBlockAttrs

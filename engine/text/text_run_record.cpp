@@ -10,6 +10,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_window.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
 #include "engine/text/text_run.h"
@@ -56,24 +57,38 @@ static ZVIOStatus s_write_string(ZVStreamRef p_stream, ZVStringRef p_string, boo
 // without, a miss gives what ZVLogicalFontTableFind gives and is not kept, as the table may still grow.
 static bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint16_t &r_index)
 {
-    ZVBlockFontMemo::Index t_key{};
     const ZVParagraph *t_paragraph = p_run->GetParagraph();
-    t_key.field = t_paragraph != nullptr ? ZVFieldAsObject(t_paragraph->GetOwner()) : nullptr;
-    t_key.own_flags = p_run->GetFlags() & kZVBlockFontMask;
+    ZVField *t_owner = t_paragraph != nullptr ? t_paragraph->GetOwner() : nullptr;
+    if (!x_memo.owner_known || x_memo.owner != t_owner)
+    {
+        x_memo.owner = t_owner;
+        x_memo.owner_object = t_paragraph != nullptr ? ZVFieldAsObject(t_owner) : nullptr;
+        x_memo.owner_known = true;
+        // A walk meets a field's runs together: those of the field before need not be looked through.
+        x_memo.index_count = 0;
+        x_memo.next_index = 0;
+    }
+    const ZVObject *t_field = x_memo.owner_object;
+    uint32_t t_own_flags = p_run->GetFlags() & kZVBlockFontMask;
+    if (t_own_flags == 0 && x_memo.plain_known && x_memo.plain_field == t_field)
+    {
+        r_index = x_memo.plain_index;
+        return true;
+    }
+    ZVBlockFontMemo::Index t_key{t_field, nullptr, t_own_flags, 0};
     if (const ZVBlockAttrs *t_attrs = p_run->GetAttributes())
     {
-        if (t_key.own_flags & kZVBlockFlagTextFont)
+        if (t_own_flags & kZVBlockFlagTextFont)
             t_key.name = t_attrs->text_font;
-        if (t_key.own_flags & kZVBlockFlagTextSize)
-            t_key.size = t_attrs->text_size;
-        if (t_key.own_flags & kZVBlockFlagTextStyle)
-            t_key.style = t_attrs->text_style;
+        if (t_own_flags & kZVBlockFlagTextSize)
+            t_key.values |= uint64_t(t_attrs->text_size) << 32;
+        if (t_own_flags & kZVBlockFlagTextStyle)
+            t_key.values |= uint64_t(t_attrs->text_style) << 48;
     }
     for (uint32_t i = 0; i < x_memo.index_count; i++)
     {
         const ZVBlockFontMemo::Index &t_known = x_memo.indices[i];
-        if (t_known.field == t_key.field && t_known.own_flags == t_key.own_flags && t_known.name == t_key.name &&
-            t_known.size == t_key.size && t_known.style == t_key.style)
+        if (t_known.values == t_key.values && t_known.field == t_field && t_known.name == t_key.name)
         {
             r_index = t_known.index;
             return true;
@@ -93,6 +108,12 @@ static bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_a
         r_index = uint16_t(ZVLogicalFontTableFind(t_name, t_size, t_style, true, false));
         return true;
     }
+    if (t_own_flags == 0)
+    {
+        x_memo.plain_known = true;
+        x_memo.plain_field = t_field;
+        x_memo.plain_index = t_key.index;
+    }
     x_memo.indices[x_memo.next_index] = t_key;
     x_memo.next_index = (x_memo.next_index + 1) % ZVBlockFontMemo::kIndexCount;
     if (x_memo.index_count < ZVBlockFontMemo::kIndexCount)
@@ -111,6 +132,14 @@ bool ZVBlockAddFontToTable(const ZVBlock *p_run)
 {
     ZVBlockFontMemo t_memo;
     return ZVBlockAddFontToTable(p_run, t_memo);
+}
+
+// The run's range, 32-bit from 8100 and 16-bit before.
+static inline uint8_t *s_put_range(uint8_t *p_out, bool p_wide, uint64_t p_start, uint64_t p_size)
+{
+    if (p_wide)
+        return ZVRecordPutUInt32(ZVRecordPutUInt32(p_out, uint32_t(p_start)), uint32_t(p_size));
+    return ZVRecordPutUInt16(ZVRecordPutUInt16(p_out, uint16_t(p_start)), uint16_t(p_size));
 }
 
 ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const
@@ -148,7 +177,6 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMe
     const ZVBlockAttrs *a = m_attrs;
     ZVStringRef t_metadata = a != nullptr ? a->metadata : nullptr;
 
-    ZV_TRY(ZVIOWriteUInt8(p_stream, t_extended ? kZVBlockTagExtended : kZVBlockTag));
     if (t_extended)
     {
         uint32_t t_length = 4 + (t_index ? 2 : 0);
@@ -174,39 +202,46 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMe
         if (!s_measure_string(t_metadata, t_new_form, t_part))
             return kZVIOStatusError;
         t_length += t_part;
+        ZV_TRY(ZVIOWriteUInt8(p_stream, kZVBlockTagExtended));
         ZV_TRY(ZVIOWriteVarLength(p_stream, t_length));
     }
-    ZV_TRY(ZVIOWriteUInt32(p_stream, t_flags));
+    uint16_t t_font = 0;
     if (t_index)
-    {
-        uint16_t t_font;
         s_font_index(this, x_memo, false, t_font);
-        ZV_TRY(ZVIOWriteUInt16(p_stream, t_font));
-    }
+    // The fixed fields up to the first text go out together, and the range with them when no text comes
+    // between: most runs are one gathering of at most 29 bytes.
+    bool t_texts = t_extended || (t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) != 0;
     static const ZVColor kBlack = {0, 0, 0};
-    if (t_flags & kZVBlockFlagTextColor)
-        ZV_TRY(ZVIOWriteColor(p_stream, a->text_color != nullptr ? *a->text_color : kBlack));
-    if (t_flags & kZVBlockFlagBackColor)
-        ZV_TRY(ZVIOWriteColor(p_stream, a->back_color != nullptr ? *a->back_color : kBlack));
-    if (t_flags & kZVBlockFlagTextShift)
-        ZV_TRY(ZVIOWriteInt16(p_stream, a->text_shift));
+    {
+        ZVRecordFields<1 + 4 + 2 + 6 + 6 + 2 + 8> t_fields(p_stream);
+        uint8_t *t_out = t_fields.Start();
+        if (!t_extended)
+            t_out = ZVRecordPutUInt8(t_out, kZVBlockTag);
+        t_out = ZVRecordPutUInt32(t_out, t_flags);
+        if (t_index)
+            t_out = ZVRecordPutUInt16(t_out, t_font);
+        if (t_flags & kZVBlockFlagTextColor)
+            t_out = ZVRecordPutColor(t_out, a->text_color != nullptr ? *a->text_color : kBlack);
+        if (t_flags & kZVBlockFlagBackColor)
+            t_out = ZVRecordPutColor(t_out, a->back_color != nullptr ? *a->back_color : kBlack);
+        if (t_flags & kZVBlockFlagTextShift)
+            t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
+        if (!t_texts)
+            t_out = s_put_range(t_out, t_wide, t_start, t_size);
+        if (!t_fields.Finish(t_out))
+            return kZVIOStatusError;
+    }
+    if (!t_texts)
+        return kZVIOStatusNormal;
     if (t_flags & kZVBlockFlagLinkText)
         ZV_TRY(s_write_string(p_stream, a->link_text, t_new_form));
     if (t_flags & kZVBlockFlagImageSource)
         ZV_TRY(s_write_string(p_stream, a->image_source, t_new_form));
     if (t_extended)
         ZV_TRY(s_write_string(p_stream, t_metadata, t_new_form));
-    if (t_wide)
-    {
-        ZV_TRY(ZVIOWriteUInt32(p_stream, uint32_t(t_start)));
-        ZV_TRY(ZVIOWriteUInt32(p_stream, uint32_t(t_size)));
-    }
-    else
-    {
-        ZV_TRY(ZVIOWriteUInt16(p_stream, uint16_t(t_start)));
-        ZV_TRY(ZVIOWriteUInt16(p_stream, uint16_t(t_size)));
-    }
-    return kZVIOStatusNormal;
+    ZVRecordFields<8> t_range(p_stream);
+    return t_range.Finish(s_put_range(t_range.Start(), t_wide, t_start, t_size)) ? kZVIOStatusNormal
+                                                                                  : kZVIOStatusError;
 }
 
 static ZVIOStatus s_read_interned(ZVStreamRef p_stream, bool p_new_form, ZVStringRef &x_slot)

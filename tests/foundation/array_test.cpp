@@ -277,7 +277,7 @@ TEST_F(ArrayTest, IterationApplyAndDescriptionFollowTheSameSlotOrder)
 }
 
 // Entries taken some at a time are those ZVArrayIterate gives one at a time, in its order, for every size of
-// batch and of array, removed slots passed over.
+// batch and of array, removed slots passed over; only the last batch is short.
 TEST_F(ArrayTest, IteratingSomeAtATimeGivesTheEntriesOfIteratingOneAtATime)
 {
     for (uint32_t t_size : {0u, 1u, 7u, 8u, 9u, 100u})
@@ -299,9 +299,13 @@ TEST_F(ArrayTest, IteratingSomeAtATimeGivesTheEntriesOfIteratingOneAtATime)
             ZVNameRef t_keys[8];
             ZVValueRef t_values[8];
             t_position = 0;
+            bool t_short = false;
             while (uint32_t t_got = ZVArrayIterateSome(t_array, t_position, t_keys, t_values, t_batch))
             {
+                // A short batch is the last: writers stop at one without asking again.
+                ASSERT_FALSE(t_short) << t_size << " entries, " << t_batch << " at a time";
                 ASSERT_LE(t_got, t_batch);
+                t_short = t_got < t_batch;
                 for (uint32_t i = 0; i < t_got; i++)
                     t_some.push_back({t_keys[i], t_values[i]});
             }

@@ -18,6 +18,7 @@
 #include "foundation/name_private.h"
 #include "foundation/native_codepage.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
@@ -661,6 +662,70 @@ TEST(NameTest, ShortNativeTextIsHeldByTheNameUntilItsStringIsAskedFor)
         for (ZVNameRef t_ref : {t_after, t_partner, t_by_units, t_by_string, t_by_chars, t_name})
             ZVValueRelease(t_ref);
     }
+}
+
+// The inline reader of string_bytes.h sees the text of a name where it lies: in the record of a name holding
+// it, before and after its string is made, or in the string of one that has a native string; nothing for a
+// name held as UTF-16 or a listed index name whose text is not made yet. Only a string's kept number is seen.
+TEST(NameTest, PeekedNativeCharsAreTheTextOfANameWhereverItLies)
+{
+    for (const char *t_text : {"", "k", "eightchr", "ninechars", "a text too long to be kept inside a string"})
+    {
+        SCOPED_TRACE(t_text);
+        uint32_t t_length = uint32_t(strlen(t_text));
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text, t_length, t_name));
+        const __ZVName *t_record = t_name;
+        bool t_held = (t_record->flags & kZVNameFlagInlineText) != 0;
+        for (int t_pass = 0; t_pass < 2; t_pass++)
+        {
+            uint32_t t_peeked = 99;
+            const char_t *t_chars = ZVNamePeekNativeChars(t_name, t_peeked);
+            ASSERT_NE(t_chars, nullptr);
+            EXPECT_EQ(std::string(t_chars, t_peeked), t_text);
+            // Held in the record until the string is asked for, then the string's.
+            const char_t *t_inline = reinterpret_cast<const char_t *>(t_record->inline_chars);
+            EXPECT_EQ(t_chars == t_inline, t_held && t_pass == 0 && t_length != 0);
+            EXPECT_FALSE(ZVNamePeekHasCachedNumber(t_name));
+            ZVNameGetString(t_name);
+        }
+        ZVValueRelease(t_name);
+    }
+
+    ZVNameRef t_unicode = MakeUnicodeName(u"日本");
+    ZVNameRef t_index = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithIndex(4321, t_index));
+    for (ZVNameRef t_name : {t_unicode, t_index})
+    {
+        uint32_t t_peeked = 99;
+        EXPECT_EQ(ZVNamePeekNativeChars(t_name, t_peeked), nullptr);
+        EXPECT_EQ(t_peeked, 99u);
+    }
+    EXPECT_EQ(TextOf(t_index), "4321");
+    uint32_t t_peeked = 0;
+    const char_t *t_chars = ZVNamePeekNativeChars(t_index, t_peeked);
+    ASSERT_NE(t_chars, nullptr);
+    EXPECT_EQ(std::string(t_chars, t_peeked), "4321");
+
+    ZVStringRef t_counted = MakeString("seven");
+    ASSERT_TRUE(ZVStringSetNumericValue(t_counted, 7));
+    ZVNameRef t_numbered = nullptr;
+    ASSERT_TRUE(ZVNameCreateAndRelease(t_counted, t_numbered));
+    EXPECT_TRUE(ZVNamePeekHasCachedNumber(t_numbered));
+    for (ZVNameRef t_ref : {t_numbered, t_index, t_unicode})
+        ZVValueRelease(t_ref);
+
+    // Any value: only a string holding its own native text gives its bytes.
+    ZVStringRef t_string = MakeString("plain");
+    uint32_t t_value_length = 0;
+    const char_t *t_value_chars = ZVValuePeekStringNativeChars(t_string, t_value_length);
+    ASSERT_NE(t_value_chars, nullptr);
+    EXPECT_EQ(std::string(t_value_chars, t_value_length), "plain");
+    ZVNameRef t_plain = MakeName("plain");
+    EXPECT_EQ(ZVValuePeekStringNativeChars(t_plain, t_value_length), nullptr);
+    EXPECT_EQ(ZVValuePeekStringNativeChars(kZVTrue, t_value_length), nullptr);
+    ZVValueRelease(t_plain);
+    ZVValueRelease(t_string);
 }
 
 // A UTF-16 text that is caselessly the text of a head holding its text, or exactly that of a member holding

@@ -20,6 +20,7 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "tests/foundation/windowed_output.h"
 
 namespace
 {
@@ -215,50 +216,6 @@ TEST(ObjectStreamTest, ANonASCIIByteAnywhereInAnyLengthOfTextIsWrittenAndReadAsU
                 << t_length << " at " << t_at;
         }
 }
-
-// A stream whose owner lends a window of a chosen size, as a stack file's writer does, and is called only
-// for what does not fit; the bytes come out in order either way.
-class WindowedOutput
-{
-  public:
-    explicit WindowedOutput(size_t p_window) : m_window(p_window)
-    {
-        static const ZVStreamCallbacks s_callbacks = {nullptr, nullptr, nullptr, nullptr, nullptr, Write,
-                                                      nullptr, nullptr, nullptr, nullptr, nullptr};
-        EXPECT_TRUE(ZVStreamCreate(&s_callbacks, sizeof(WindowedOutput *), m_stream));
-        *static_cast<WindowedOutput **>(ZVStreamGetExtraBytesPtr(m_stream)) = this;
-        Lend();
-    }
-    ~WindowedOutput() { ZVValueRelease(m_stream); }
-    ZVStreamRef Get() const { return m_stream; }
-    Bytes Take()
-    {
-        Lend();
-        return m_written;
-    }
-
-  private:
-    // Takes back what was copied into the window and lends it whole again.
-    void Lend()
-    {
-        if (uint8_t *t_cursor = ZVStreamGetWriteWindow(m_stream); t_cursor != nullptr)
-            m_written.insert(m_written.end(), m_buffer, t_cursor);
-        ZVStreamSetWriteWindow(m_stream, m_window != 0 ? m_buffer : nullptr, m_buffer + m_window);
-    }
-    static bool Write(ZVStreamRef p_stream, const void *p_bytes, size_t p_count)
-    {
-        WindowedOutput &t_self = **static_cast<WindowedOutput **>(ZVStreamGetExtraBytesPtr(p_stream));
-        t_self.Lend();
-        const uint8_t *t_bytes = static_cast<const uint8_t *>(p_bytes);
-        t_self.m_written.insert(t_self.m_written.end(), t_bytes, t_bytes + p_count);
-        return true;
-    }
-
-    ZVStreamRef m_stream = nullptr;
-    size_t m_window;
-    uint8_t m_buffer[2048];
-    Bytes m_written;
-};
 
 // Short ASCII texts are written straight into a lent window; every other text, and any text that does not
 // fit what is left of it, the general way. Both must give the bytes the general way gives alone, as a
@@ -671,6 +628,88 @@ TEST(ObjectStreamTest, TypedValueBytes)
     for (ZVValueRef t_value : {ZVValueRef(t_real), ZVValueRef(t_one), ZVValueRef(t_sequence), ZVValueRef(t_read),
                                ZVValueRef(t_gap), ZVValueRef(t_keyed)})
         ZVValueRelease(t_value);
+}
+
+// Whether an array goes out as a sequence is settled by all its keys, whichever comes first: a word, the
+// empty key or a key held as UTF-16 makes it a keyed array wherever it lies. The keyed form writes each key
+// where it lies, in the name's record or its string, with a text value after it.
+TEST(ObjectStreamTest, AnArrayIsASequenceWhenItsKeysAreOneToCountWhateverItsFirstKey)
+{
+    // The names made here, released at the end (those of ZVNAME are the table's).
+    std::vector<ZVNameRef> t_made;
+    auto t_name = [&](ZVStringRef p_text) {
+        ZVNameRef t_made_name = nullptr;
+        EXPECT_TRUE(ZVNameCreateAndRelease(p_text, t_made_name));
+        t_made.push_back(t_made_name);
+        return t_made_name;
+    };
+    ZVStringRef t_counted = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("one", t_counted));
+    ASSERT_TRUE(ZVStringSetNumericValue(t_counted, 1));
+    struct Case
+    {
+        const char *what;
+        std::vector<ZVNameRef> keys;
+        bool sequence;
+    };
+    std::vector<Case> t_cases = {
+        {"one to three", {ZVNAME("1"), ZVNAME("2"), ZVNAME("3")}, true},
+        {"a word among indices", {ZVNAME("1"), ZVNAME("zz"), ZVNAME("2")}, false},
+        {"words", {ZVNAME("prop0"), ZVNAME("prop1")}, false},
+        {"the empty key", {kZVEmptyName, ZVNAME("1")}, false},
+        {"a zero first", {ZVNAME("01")}, false},
+        {"a UTF-16 word", {t_name(MakeUTF8("\xe6\x97\xa5")), ZVNAME("1")}, false},
+        {"a word keeping a number", {t_name(ZVValueRetain(t_counted)), ZVNAME("3")}, false},
+        {"indices held as text", {t_name(MakeUTF8("1")), t_name(MakeUTF8("2"))}, true},
+    };
+    for (const Case &t_case : t_cases)
+        for (size_t t_first = 0; t_first < t_case.keys.size(); t_first++)
+        {
+            // Each key in turn stored first, which moves where the walk meets it in most tables.
+            ZVAutoRelease<ZVArrayRef> t_array;
+            ASSERT_TRUE(ZVArrayCreateMutable(t_array.Out()));
+            for (size_t i = 0; i < t_case.keys.size(); i++)
+                ASSERT_TRUE(ZVArrayStoreValue(t_array.Get(), true, t_case.keys[(t_first + i) % t_case.keys.size()],
+                                              kZVTrue));
+            Bytes t_bytes = ValueBytes(t_array.Get());
+            ASSERT_FALSE(t_bytes.empty());
+            EXPECT_EQ(t_bytes[0], t_case.sequence ? 12 : 13) << t_case.what << ", key " << t_first << " first";
+        }
+    ZVValueRelease(t_counted);
+
+    // Keys held in their names' records and in strings, each before a text, a key with no text after it, and
+    // a text too long for the window's path: the bytes of each, in the table's order.
+    ZVNameRef t_held = nullptr, t_strung = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars("k7q", 3, t_held));
+    t_strung = t_name(MakeUTF8("a key whose text is a string"));
+    ZVAutoRelease<ZVArrayRef> t_keyed;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_keyed.Out()));
+    ASSERT_TRUE(ZVArrayStoreValue(t_keyed.Get(), true, t_held, ZVSTR("value")));
+    ASSERT_TRUE(ZVArrayStoreValue(t_keyed.Get(), true, t_strung, kZVEmptyString));
+    Bytes t_expected = {13, 0, 0, 0, 2};
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_value;
+    while (ZVArrayIterate(t_keyed.Get(), t_position, t_key, t_value))
+    {
+        std::string t_key_text = t_key == t_held ? "k7q" : "a key whose text is a string";
+        t_expected.push_back(0);
+        t_expected.push_back(uint8_t(t_key_text.size()));
+        t_expected.insert(t_expected.end(), t_key_text.begin(), t_key_text.end());
+        if (t_key == t_held)
+            t_expected.insert(t_expected.end(), {8, 0, 5, 'v', 'a', 'l', 'u', 'e'});
+        else
+            t_expected.push_back(7);
+    }
+    for (size_t t_window : {size_t(0), size_t(12), size_t(2048)})
+    {
+        WindowedOutput t_windowed(t_window);
+        ASSERT_EQ(ZVIOWriteValue(t_windowed.Get(), t_keyed.Get()), kZVIOStatusNormal);
+        EXPECT_EQ(t_windowed.Take(), t_expected) << "window of " << t_window;
+    }
+    ZVValueRelease(t_held);
+    for (ZVNameRef t_each : t_made)
+        ZVValueRelease(t_each);
 }
 
 TEST(ObjectStreamTest, TypedValueReaderRefusesBadInput)

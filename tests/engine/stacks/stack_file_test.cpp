@@ -31,6 +31,7 @@
 #include "foundation/stream.h"
 #include "platform/posix_system.h"
 #include "tests/engine/stacks/stack_fixture.h"
+#include "tests/foundation/windowed_output.h"
 #include "tests/support/withheld_kinds.h"
 
 namespace
@@ -1062,6 +1063,16 @@ TEST_F(StackFileTest, TheFamilySavesToTheSameBytesAtEveryVersion)
         Bytes t_bytes = Save(t_family, t_case.version);
         EXPECT_EQ(t_bytes.size(), t_case.size) << t_case.version;
         EXPECT_EQ(Digest(t_bytes), t_case.digest) << t_case.version;
+        // The same bytes into a window lent as the file writer lends its buffer: records put fields and
+        // texts straight into it when it has the room, and write them the general way when it has not.
+        for (size_t t_window : {size_t(1), size_t(7), size_t(30), size_t(2048)})
+        {
+            WindowedOutput t_out(t_window);
+            ZVAutoRelease<ZVStringRef> t_message;
+            ASSERT_EQ(ZVStackFileWriteBinaryStack(t_out.Get(), t_family, t_case.version, t_message.Out()),
+                      kZVIOStatusNormal);
+            EXPECT_EQ(t_out.Take(), t_bytes) << t_case.version << ", window of " << t_window;
+        }
     }
 }
 

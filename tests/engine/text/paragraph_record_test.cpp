@@ -8,6 +8,7 @@
 #include "engine/text/paragraph.h"
 #include "foundation/name.h"
 #include "tests/engine/text/text_fixture.h"
+#include "tests/foundation/windowed_output.h"
 
 using namespace text_test;
 
@@ -82,6 +83,14 @@ TEST_P(ParagraphRecordRoundTripTest, LoadThenSaveGivesTheSameBytes)
     EXPECT_EQ(Utf8(t_paragraph.GetText()), t_case.text);
     EXPECT_EQ(RunCount(t_paragraph.GetRuns()), t_case.runs);
     EXPECT_EQ(Save(t_paragraph, t_case.version), t_case.record);
+    // Into a lent window as a stack file's writer lends one: a run's fields go straight in when the window
+    // has room for all of them, else the general way; the same bytes from any window.
+    for (size_t t_window : {size_t(1), size_t(9), size_t(28), size_t(29), size_t(2048)})
+    {
+        WindowedOutput t_out(t_window);
+        ASSERT_EQ(t_paragraph.Save(t_out.Get(), t_case.version), kZVIOStatusNormal);
+        EXPECT_EQ(t_out.Take(), t_case.record) << "window of " << t_window;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,200 @@
+// Short ASCII texts put straight into the write window a stream's owner lends (foundation/stream_window.h),
+// in the new form's bytes: a one-word length, then the text, after a typed value's tag when there is one.
+// Shared by the writers of names, texts and property arrays, which between them put most of a stack file's
+// bytes there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundation/stream_window.h"
+#include "foundation/value.h"
+
+// The longest text the window path takes: its length is one word, and it is a text of the kind records are
+// full of (names, short values).
+constexpr uint32_t kZVIOWindowStringBytes = 256;
+static_assert(kZVIOWindowStringBytes < 0x4000, "the one-word length form");
+
+// Copies a short text and tells whether it was all ASCII, looking at each byte once: words that overlap
+// rather than a loop over bytes (the first and last four, eight or sixteen bytes cover a text of up to 32,
+// with loads and stores that stay within both ends), sixteen bytes at a time beyond that. Sixteen bytes are
+// one vector where the machine has them, whose top bits are gathered in one step.
+inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+{
+    if (p_count > 16)
+    {
+#if defined(__SSE2__)
+        __m128i t_high = _mm_setzero_si128();
+        for (uint32_t i = 0; i + 16 < p_count; i += 16)
+        {
+            __m128i t_block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + i), t_block);
+            t_high = _mm_or_si128(t_high, t_block);
+        }
+        __m128i t_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + p_count - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + p_count - 16), t_last);
+        return _mm_movemask_epi8(_mm_or_si128(t_high, t_last)) == 0;
+#else
+        uint64_t t_high = 0, t_word;
+        for (uint32_t i = 0; i + 8 < p_count; i += 8)
+        {
+            memcpy(&t_word, p_bytes + i, 8);
+            memcpy(r_out + i, &t_word, 8);
+            t_high |= t_word;
+        }
+        memcpy(&t_word, p_bytes + p_count - 8, 8);
+        memcpy(r_out + p_count - 8, &t_word, 8);
+        return ((t_high | t_word) & 0x8080808080808080u) == 0;
+#endif
+    }
+    uint64_t t_high;
+    if (p_count >= 8)
+    {
+        uint64_t t_first, t_last;
+        memcpy(&t_first, p_bytes, 8);
+        memcpy(&t_last, p_bytes + p_count - 8, 8);
+        memcpy(r_out, &t_first, 8);
+        memcpy(r_out + p_count - 8, &t_last, 8);
+        t_high = t_first | t_last;
+    }
+    else if (p_count >= 4)
+    {
+        uint32_t t_first, t_last;
+        memcpy(&t_first, p_bytes, 4);
+        memcpy(&t_last, p_bytes + p_count - 4, 4);
+        memcpy(r_out, &t_first, 4);
+        memcpy(r_out + p_count - 4, &t_last, 4);
+        t_high = t_first | t_last;
+    }
+    else
+    {
+        t_high = 0;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            r_out[i] = uint8_t(p_bytes[i]);
+            t_high |= uint8_t(p_bytes[i]);
+        }
+    }
+    return (t_high & 0x8080808080808080u) == 0;
+}
+
+// Puts a native text of count bytes at the window's cursor, after the tag when tagged, and moves the cursor
+// past it; false, with the cursor where it was, when the text is longer than the path takes, is not ASCII or
+// the window lacks the room. The caller has ruled out a key. The bytes are copied into the window before
+// they are known to be ASCII: what lies past the cursor is not written until the cursor moves over it,
+// which only a text that is ASCII does.
+inline bool ZVRecordPutTextInWindow(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_count, bool p_tagged,
+                                    uint8_t p_tag)
+{
+    if (p_count > kZVIOWindowStringBytes)
+        return false;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    uint32_t t_head = p_tagged ? 3 : 2;
+    if (size_t(p_count) + t_head > size_t(t_window.write_end - t_window.write))
+        return false;
+    uint8_t *t_out = t_window.write;
+    if (!ZVRecordCopyASCII(t_out + t_head, p_chars, p_count))
+        return false;
+    t_out[0] = p_tag;
+    t_out[t_head - 2] = uint8_t(p_count >> 8);
+    t_out[t_head - 1] = uint8_t(p_count);
+    t_window.write = t_out + t_head + p_count;
+    return true;
+}
+
+// A property's key and its text value, one after the other (the key untagged, the value after the text's
+// tag), both or neither: false, with the cursor where it was, when either is not ASCII, the value is empty
+// (it has a tag of its own), either is longer than the path takes, or the window lacks the room.
+inline bool ZVRecordPutKeyAndTextInWindow(ZVStreamRef p_stream, const char_t *p_key, uint32_t p_key_count,
+                                          const char_t *p_text, uint32_t p_text_count, uint8_t p_tag)
+{
+    if (p_key_count > kZVIOWindowStringBytes || p_text_count - 1 >= kZVIOWindowStringBytes)
+        return false;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    size_t t_size = size_t(p_key_count) + p_text_count + 5;
+    if (t_size > size_t(t_window.write_end - t_window.write))
+        return false;
+    uint8_t *t_out = t_window.write;
+    uint8_t *t_value = t_out + 2 + p_key_count;
+    // Both copies are made before either is judged, so that neither waits on the other's answer.
+    bool t_key_ascii = ZVRecordCopyASCII(t_out + 2, p_key, p_key_count);
+    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, p_text, p_text_count);
+    if (!(t_key_ascii & t_text_ascii))
+        return false;
+    t_out[0] = uint8_t(p_key_count >> 8);
+    t_out[1] = uint8_t(p_key_count);
+    t_value[0] = p_tag;
+    t_value[1] = uint8_t(p_text_count >> 8);
+    t_value[2] = uint8_t(p_text_count);
+    t_window.write = t_out + t_size;
+    return true;
+}
+
+// Big-endian fields put at a cursor, which each gives back moved past the field: the caller keeps it in a
+// variable of its own, which stores through bytes cannot be taken to change.
+inline uint8_t *ZVRecordPutUInt8(uint8_t *p_out, uint8_t p_value)
+{
+    p_out[0] = p_value;
+    return p_out + 1;
+}
+inline uint8_t *ZVRecordPutUInt16(uint8_t *p_out, uint16_t p_value)
+{
+    p_out[0] = uint8_t(p_value >> 8);
+    p_out[1] = uint8_t(p_value);
+    return p_out + 2;
+}
+inline uint8_t *ZVRecordPutUInt32(uint8_t *p_out, uint32_t p_value)
+{
+    p_out[0] = uint8_t(p_value >> 24);
+    p_out[1] = uint8_t(p_value >> 16);
+    p_out[2] = uint8_t(p_value >> 8);
+    p_out[3] = uint8_t(p_value);
+    return p_out + 4;
+}
+// A colour as records hold it: red, green and blue, 16 bits each.
+template <typename Color> inline uint8_t *ZVRecordPutColor(uint8_t *p_out, const Color &p_color)
+{
+    p_out = ZVRecordPutUInt16(p_out, p_color.red);
+    p_out = ZVRecordPutUInt16(p_out, p_color.green);
+    return ZVRecordPutUInt16(p_out, p_color.blue);
+}
+
+// Room for a record's fixed fields, at most N bytes of them: in the window when it has room for N, else a
+// buffer of its own that Finish writes the general way. Either way the stream gets the bytes one write of
+// each would give, with one check of the room for all of them.
+template <size_t N> class ZVRecordFields
+{
+  public:
+    explicit ZVRecordFields(ZVStreamRef p_stream) : m_stream(p_stream)
+    {
+        ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+        m_direct = t_window.write != nullptr && size_t(t_window.write_end - t_window.write) >= N;
+        m_start = m_direct ? t_window.write : m_local;
+    }
+    ZVRecordFields(const ZVRecordFields &) = delete;
+    ZVRecordFields &operator=(const ZVRecordFields &) = delete;
+
+    // Where the first field goes.
+    uint8_t *Start() const { return m_start; }
+    // Hands the bytes up to the cursor to the stream; false when the general write fails.
+    bool Finish(uint8_t *p_end)
+    {
+        if (m_direct)
+        {
+            ZVStreamWindowsOf(m_stream).write = p_end;
+            return true;
+        }
+        return p_end == m_start || ZVStreamWrite(m_stream, m_start, size_t(p_end - m_start));
+    }
+
+  private:
+    ZVStreamRef m_stream;
+    bool m_direct;
+    uint8_t *m_start;
+    uint8_t m_local[N];
+};
