@@ -432,7 +432,7 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
             return;
         }
         int32_t t_first = 0;
-        if (p_unit == kZVRepeatUnitElement && ZVArrayIsContiguous(t_array, t_first))
+        if (p_unit == kZVRepeatUnitElement && ZVArrayIsIndexRun(t_array, t_first))
         {
             ZVValueRef t_element = nullptr;
             for (int64_t i = t_first; i <= INT32_MAX && ZVArrayFetchValueAtIndex(t_array, int32_t(i), t_element);

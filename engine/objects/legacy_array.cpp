@@ -96,6 +96,63 @@ bool ZVArrayIsSequence(ZVArrayRef p_array)
     return ZVArrayIsContiguous(p_array, t_first) && t_first == 1;
 }
 
+// The integer a key is the index name of: its text is that integer written plainly ("-" only before a
+// figure other than 0, no "+", spaces or leading zeroes), as the index lookups form it. A key such as
+// "+1" reads as 1 but is no index name, so fetching index 1 would not find it.
+static bool s_key_index(ZVNameRef p_key, int32_t &r_value)
+{
+    ZVStringRef t_string = ZVNameGetString(p_key);
+    uint32_t t_length = ZVStringGetLength(t_string);
+    uint32_t t_at = t_length != 0 && ZVStringGetCharAtIndex(t_string, 0) == u'-' ? 1 : 0;
+    // Eleven characters hold every 32-bit integer.
+    if (t_length == t_at || t_length > 11)
+        return false;
+    int64_t t_value = 0;
+    for (uint32_t i = t_at; i < t_length; i++)
+    {
+        unichar_t t_char = ZVStringGetCharAtIndex(t_string, i);
+        if (t_char < u'0' || t_char > u'9' || (i == t_at && t_char == u'0' && t_length > t_at + 1))
+            return false;
+        t_value = t_value * 10 + (t_char - u'0');
+    }
+    if (t_at != 0)
+        t_value = -t_value;
+    if ((t_at != 0 && t_value == 0) || t_value < INT32_MIN || t_value > INT32_MAX)
+        return false;
+    r_value = int32_t(t_value);
+    return true;
+}
+
+bool ZVArrayIsIndexRun(ZVArrayRef p_array, int32_t &r_first)
+{
+    uint32_t t_count = ZVArrayGetCount(p_array);
+    if (t_count == 0)
+        return false;
+    int64_t t_min = INT64_MAX, t_max = INT64_MIN;
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_value;
+    while (ZVArrayIterate(p_array, t_position, t_key, t_value))
+    {
+        int32_t t_index;
+        if (!s_key_index(t_key, t_index))
+            return false;
+        t_min = t_index < t_min ? t_index : t_min;
+        t_max = t_index > t_max ? t_index : t_max;
+    }
+    // Keys are distinct, so as many distinct integers as the run is long fill it.
+    if (t_max - t_min + 1 != int64_t(t_count))
+        return false;
+    r_first = int32_t(t_min);
+    return true;
+}
+
+bool ZVArrayIsIndexSequence(ZVArrayRef p_array)
+{
+    int32_t t_first;
+    return ZVArrayIsIndexRun(p_array, t_first) && t_first == 1;
+}
+
 bool ZVArrayJoin(ZVArrayRef p_array, char_t p_delimiter, ZVStringRef &r_string)
 {
     ZVListRef t_list;

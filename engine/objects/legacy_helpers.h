@@ -36,6 +36,10 @@ bool ZVU_string_to_real(ZVStringRef p_string, double &r_value);
 // hands it back. A key of more than one character starting with "0" is no integer.
 bool ZVArrayIsSequence(ZVArrayRef p_array);
 bool ZVArrayIsContiguous(ZVArrayRef p_array, int32_t &r_first);
+// The same where every key is exactly the index name of its integer ("1", not "+1" or " 1"), so that
+// fetching by index finds each element: what a walk by index or a sequence written by index needs.
+bool ZVArrayIsIndexRun(ZVArrayRef p_array, int32_t &r_first);
+bool ZVArrayIsIndexSequence(ZVArrayRef p_array);
 // The values in iteration order, joined by the delimiter.
 bool ZVArrayJoin(ZVArrayRef p_array, char_t p_delimiter, ZVStringRef &r_string);
 bool ZVArrayHasNestedArray(ZVArrayRef p_array);

@@ -78,7 +78,7 @@ static ZVIOStatus s_write_tag(ZVStreamRef p_stream, ZVTypedValueTag p_tag)
 
 static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32_t p_depth);
 
-// Whether a key is no index, as ZVArrayIsContiguous would find when it came to it, told from its text
+// Whether a key is no index, as ZVArrayIsIndexSequence would find when it came to it, told from its text
 // where it lies: a word (its first character an ASCII one that no integer starts with) for which no number
 // is kept, or the empty text. False when that is not known so.
 static inline bool s_key_is_plainly_no_index(ZVNameRef p_key)
@@ -107,7 +107,7 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
     ZVValueRef t_elements[kBatch];
     uint32_t t_position = 0;
     uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch);
-    if (!(t_got != 0 && s_key_is_plainly_no_index(t_keys[0])) && ZVArrayIsSequence(p_array))
+    if (!(t_got != 0 && s_key_is_plainly_no_index(t_keys[0])) && ZVArrayIsIndexSequence(p_array))
     {
         if (s_write_tag(p_stream, kZVTypedValueTagSequence) != kZVIOStatusNormal ||
             !ZVStreamWriteIntegerInline(p_stream, t_count))

@@ -89,37 +89,57 @@ ZVArrayRef KeyedArray(std::initializer_list<const char *> p_keys)
 
 TEST(ArraySequenceTest, KeysMustRunFromOneWithoutGaps)
 {
+    // The last column is the stricter run of index names, which walks and writes by index rely on: each of
+    // its keys must be found by fetching its index.
     const struct
     {
         std::initializer_list<const char *> keys;
         bool sequence;
         bool contiguous;
         int32_t first;
+        bool index_run;
     } t_cases[] = {
-        {{"1", "2", "3"}, true, true, 1},
-        {{"0", "1", "2"}, false, true, 0},
-        {{"1", "3"}, false, false, 0},
-        {{"01", "2"}, false, false, 0},
-        {{"5", "6", "7"}, false, true, 5},
-        {{"-1", "0", "1"}, false, true, -1},
-        {{"1", "x"}, false, false, 0},
-        // Keys are read as strtol reads them: space and a sign may lead.
-        {{" 1", "+2", "\t3"}, true, true, 1},
-        {{"x1"}, false, false, 0},
-        {{"1.5"}, false, false, 0},
-        {{"99999999999"}, false, false, 0},
-        {{}, false, false, 0},
+        {{"1", "2", "3"}, true, true, 1, true},
+        {{"0", "1", "2"}, false, true, 0, true},
+        {{"1", "3"}, false, false, 0, false},
+        {{"01", "2"}, false, false, 0, false},
+        {{"5", "6", "7"}, false, true, 5, true},
+        {{"-1", "0", "1"}, false, true, -1, true},
+        {{"1", "x"}, false, false, 0, false},
+        // Keys are read as strtol reads them: space and a sign may lead. They are no index names.
+        {{" 1", "+2", "\t3"}, true, true, 1, false},
+        {{"+1", "2"}, true, true, 1, false},
+        {{"1", "2 "}, false, false, 0, false},
+        {{"-0", "1"}, false, true, 0, false},
+        {{"x1"}, false, false, 0, false},
+        {{"1.5"}, false, false, 0, false},
+        {{"99999999999"}, false, false, 0, false},
+        {{"2147483647"}, false, true, 2147483647, true},
+        {{"-2147483648"}, false, true, INT32_MIN, true},
+        {{"2147483648"}, false, false, 0, false},
+        {{}, false, false, 0, false},
     };
     for (const auto &t_case : t_cases)
     {
+        const char *t_label = t_case.keys.size() != 0 ? *t_case.keys.begin() : "(none)";
         ZVAutoRelease<ZVArrayRef> t_array(KeyedArray(t_case.keys));
-        EXPECT_EQ(ZVArrayIsSequence(t_array), t_case.sequence) << *t_case.keys.begin();
+        EXPECT_EQ(ZVArrayIsSequence(t_array), t_case.sequence) << t_label;
         int32_t t_first = 0;
-        EXPECT_EQ(ZVArrayIsContiguous(t_array, t_first), t_case.contiguous);
+        EXPECT_EQ(ZVArrayIsContiguous(t_array, t_first), t_case.contiguous) << t_label;
         if (t_case.contiguous)
         {
-            EXPECT_EQ(t_first, t_case.first);
+            EXPECT_EQ(t_first, t_case.first) << t_label;
         }
+        int32_t t_index_first = 0;
+        EXPECT_EQ(ZVArrayIsIndexRun(t_array, t_index_first), t_case.index_run) << t_label;
+        EXPECT_EQ(ZVArrayIsIndexSequence(t_array), t_case.index_run && t_case.first == 1) << t_label;
+        if (t_case.index_run)
+            for (uint32_t i = 0; i < t_case.keys.size(); i++)
+            {
+                ZVValueRef t_value = nullptr;
+                EXPECT_TRUE(ZVArrayFetchValueAtIndex(t_array, int32_t(int64_t(t_index_first) + i), t_value))
+                    << t_label << " at " << i;
+            }
     }
 }
 
