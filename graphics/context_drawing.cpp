@@ -1191,5 +1191,12 @@ bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, flo
     ZVGAffineTransform M = {1, 0, 0, 1, float(t_matrix.x0 + p_x), float(t_matrix.y0 + p_y)};
     if (M.tx != t_matrix.x0 + p_x || M.ty != t_matrix.y0 + p_y)
         return false;
+    // A shape the clip cuts is cut into new edges by the renderer, which may change how it covers the rows
+    // they start in: only coverage wholly inside the clip stands for the fill.
+    const ZVGLayer::ClipBox &C = p_context->layer->clip_box;
+    if (M.tx < C.left || M.ty < C.top ||
+        M.tx + g_cairo.cairo_image_surface_get_width(p_coverage->surface) > C.right ||
+        M.ty + g_cairo.cairo_image_surface_get_height(p_coverage->surface) > C.bottom)
+        return false;
     return MaskDirect(p_context, p_coverage->surface, M, 0x7F);
 }

@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr uint32_t kWidth = 420, kHeight = 64;
+constexpr uint32_t kWidth = 640, kHeight = 64;
 
 struct Face
 {
@@ -60,6 +60,12 @@ Outcome DrawBothWays(const ZVGPlatformFontRequest &p_request, const std::u16stri
     ZVGTextInk t_ink;
     t_outcome.composed = ZVGPlatformTextComposeInk(p_request, p_text.data(), uint32_t(p_text.size()),
                                                    p_right_to_left, t_ink);
+    // A label past the canvas is cut by it, and filled: not a case here.
+    if (t_outcome.composed && t_ink.width > 0 &&
+        (p_x + float(t_ink.left) < 0 || p_y + float(t_ink.top) < 0 ||
+         p_x + float(t_ink.left) + float(t_ink.width) > float(kWidth) ||
+         p_y + float(t_ink.top) + float(t_ink.height) > float(kHeight)))
+        t_outcome.composed = false;
     if (!t_outcome.composed)
         return t_outcome;
     ZVGContextRef t_filled = Canvas(p_opaque), t_landed = Canvas(p_opaque);
@@ -130,7 +136,7 @@ TEST(PlatformTextDrawTest, ComposedInkGivesTheBytesOfTheFilledOutlines)
             for (const Text &t_text : kTexts)
             {
                 // The start's place varies with the case; the glyphs' places within pixels vary with the text.
-                float x = t_text.right_to_left ? 400 - float(t_cases % 7) : 3 + float(t_cases % 7);
+                float x = t_text.right_to_left ? 600 - float(t_cases % 7) : 3 + float(t_cases % 7);
                 Outcome t_outcome = DrawBothWays(t_request, t_text.units, t_text.right_to_left, x, 40 - float(t_cases % 3),
                                                  t_cases % 2 == 0);
                 t_cases += 1;
@@ -171,5 +177,45 @@ TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
     const std::u16string t_spaces = u"   ";
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_spaces.data(), uint32_t(t_spaces.size()), false, t_ink));
     EXPECT_EQ(t_ink.width, 0u);
+    ZVValueRelease(t_family);
+}
+
+// Coverage lands as a fill only where the state lets it give the fill's bytes: not past the clip's box
+// (the renderer cuts a clipped shape into new edges), not in a translucent colour, not off whole pixels.
+TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
+{
+    ZVStringRef t_family = nullptr;
+    ZVGPlatformFontRequest t_request = Request({"DejaVu Sans", 5, false}, 14, t_family);
+    const std::u16string t_label = u"Button 12";
+    ZVGTextInk t_ink;
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
+    ZVGImageRef t_image = nullptr;
+    ZVGRaster t_raster = {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, t_ink.alpha.data()};
+    ASSERT_TRUE(ZVGImageCreateWithRaster(t_raster, t_image));
+    ZVGContextRef t_context = Canvas(true);
+    ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 1);
+    float x = 10 + float(t_ink.left), y = 40 + float(t_ink.top);
+    EXPECT_TRUE(ZVGContextCanFillCoverage(t_context));
+    EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x + 0.5f, y));
+    ZVGContextSave(t_context);
+    ZVGContextClipToRect(t_context, {0, 0, float(kWidth), y + 3});
+    EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x, y));
+    ZVGContextRestore(t_context);
+    ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 0.5f);
+    EXPECT_FALSE(ZVGContextCanFillCoverage(t_context));
+    EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x, y));
+    // Nothing was drawn: the ground is untouched.
+    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
+        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
+            ASSERT_EQ(graphics_test::PixelAt(t_context, t_x, t_y), graphics_test::PixelAt(t_context, 0, 0));
+    ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 1);
+    EXPECT_TRUE(ZVGContextFillCoverage(t_context, t_image, x, y));
+    uint32_t t_inked = 0;
+    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
+        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
+            t_inked += graphics_test::PixelAt(t_context, t_x, t_y) != graphics_test::PixelAt(t_context, 0, 0);
+    EXPECT_GT(t_inked, 100u);
+    ZVGContextRelease(t_context);
+    ZVGImageRelease(t_image);
     ZVValueRelease(t_family);
 }
