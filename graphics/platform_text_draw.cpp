@@ -32,6 +32,10 @@ struct DrawFace
     // The shaper's font over the face, made on first use and kept, so that its shaping plans are kept too;
     // each use brings it to the face's size of the moment.
     hb_font_t *hb_font = nullptr;
+    // The face's scale when the shaper's font was last brought to it: while the face keeps it (cairo sets
+    // its own when it takes outlines), the shaper's font and the advances it keeps still hold.
+    FT_Fixed shaped_x_scale = 0, shaped_y_scale = 0;
+    FT_F26Dot6 shaped_size = -1;
 };
 
 // A request already matched: fontconfig's matching costs far more than the drawing of a short label.
@@ -78,9 +82,6 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         return nullptr;
     if (Draw().library == nullptr && g_freetype.FT_Init_FreeType(&Draw().library) != 0)
         return nullptr;
-    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
-    if (t_pattern == nullptr)
-        return nullptr;
     std::string t_family = "DejaVu Sans";
     if (p_request.family != nullptr && ZVStringGetLength(p_request.family) > 0)
     {
@@ -94,10 +95,10 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
     for (const Matched &t_matched : Draw().matched)
         if (t_matched.family == t_family && t_matched.weight == p_request.weight &&
             t_matched.italic == p_request.italic && t_matched.oblique == p_request.oblique)
-        {
-            g_fontconfig.FcPatternDestroy(t_pattern);
             return t_matched.face;
-        }
+    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
+    if (t_pattern == nullptr)
+        return nullptr;
     g_fontconfig.FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family.c_str()));
     g_fontconfig.FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
     g_fontconfig.FcPatternAddInteger(t_pattern, FC_SLANT,
@@ -178,11 +179,20 @@ void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path, double p_
 hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint32_t p_unit_count,
                    bool p_right_to_left)
 {
-    g_freetype.FT_Set_Char_Size(p_face->face, 0, FT_F26Dot6(p_size * 64), 72, 72);
-    if (p_face->hb_font == nullptr)
-        p_face->hb_font = g_harfbuzz.hb_ft_font_create_referenced(p_face->face);
-    else
-        g_harfbuzz.hb_ft_font_changed(p_face->hb_font);
+    FT_F26Dot6 t_size = FT_F26Dot6(p_size * 64);
+    FT_Size t_now = p_face->face->size;
+    if (p_face->hb_font == nullptr || t_size != p_face->shaped_size || t_now == nullptr ||
+        t_now->metrics.x_scale != p_face->shaped_x_scale || t_now->metrics.y_scale != p_face->shaped_y_scale)
+    {
+        g_freetype.FT_Set_Char_Size(p_face->face, 0, t_size, 72, 72);
+        if (p_face->hb_font == nullptr)
+            p_face->hb_font = g_harfbuzz.hb_ft_font_create_referenced(p_face->face);
+        else
+            g_harfbuzz.hb_ft_font_changed(p_face->hb_font);
+        p_face->shaped_size = t_size;
+        p_face->shaped_x_scale = p_face->face->size->metrics.x_scale;
+        p_face->shaped_y_scale = p_face->face->size->metrics.y_scale;
+    }
     hb_font_t *t_font = p_face->hb_font;
     hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
     g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_unit_count), 0,
