@@ -594,8 +594,12 @@ bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, co
         return false;
     if (t_mask.image == nullptr)
         return true;
+    // Landed as the outlines' fill wherever the state allows, with the fill's rounding; a mask just put
+    // together in place of a first fill is landed so or not at all.
+    if (ZVGContextFillCoverage(m_context, t_mask.image, p_x + t_mask.left, p_y + t_mask.top))
+        return true;
     if (t_mask.composed)
-        return ZVGContextFillCoverage(m_context, t_mask.image, p_x + t_mask.left, p_y + t_mask.top);
+        return false;
     ZVGContextDrawImage(m_context, t_mask.image,
                         {p_x + t_mask.left, p_y + t_mask.top, float(ZVGImageGetWidth(t_mask.image)),
                          float(ZVGImageGetHeight(t_mask.image))},

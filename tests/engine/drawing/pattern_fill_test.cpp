@@ -442,7 +442,8 @@ TEST(ContextTextTest, KeptTextMasksGiveThePixelsOfTheOutlines)
 }
 
 // A label drawn for the first time on whole pixels in an opaque colour is put together from its glyphs' ink
-// and kept: the very bytes of its outlines filled, and its second drawing from the kept mask.
+// and kept: the very bytes of its outlines filled, at its first drawing and at its second, from the kept
+// mask (landed with the fill's rounding, not an image's).
 TEST(ContextTextTest, AFirstDrawingFromGlyphInkGivesTheBytesOfTheOutlines)
 {
     ZVStringRef t_text = nullptr;
@@ -471,16 +472,15 @@ TEST(ContextTextTest, AFirstDrawingFromGlyphInkGivesTheBytesOfTheOutlines)
     for (float y : {30.0f, 60.0f})
         EXPECT_TRUE(ZVGContextDrawPlatformText(t_filled.gcontext, t_request, t_chars, t_count, 5, y, false));
     ZVMemoryDeallocate(t_chars);
-    uint32_t t_inked = 0, t_differ_first = 0;
+    uint32_t t_inked = 0, t_differ_first = 0, t_differ_second = 0;
     for (uint32_t y = 0; y < 128; y++)
         for (uint32_t x = 0; x < 128; x++)
         {
             t_inked += t_filled.At(x, y) != 0;
-            // The first drawing byte for byte.
-            if (y < 45)
-                t_differ_first += t_composed.At(x, y) != t_filled.At(x, y);
+            (y < 45 ? t_differ_first : t_differ_second) += t_composed.At(x, y) != t_filled.At(x, y);
         }
-    EXPECT_GT(t_inked, 150u);
+    EXPECT_GT(t_inked, 300u);
     EXPECT_EQ(t_differ_first, 0u);
+    EXPECT_EQ(t_differ_second, 0u);
     ZVValueRelease(t_text);
 }
