@@ -156,6 +156,13 @@ void ZVGContextDrawImage(ZVGContextRef p_context, ZVGImageRef p_image, const ZVG
                          ZVGImageFilter p_quality);
 void ZVGContextDrawRectOfImage(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGRectangle &p_source,
                                const ZVGRectangle &p_destination, ZVGImageFilter p_quality);
+// An 8-bit coverage (an alpha image) standing for a shape: landed with its top-left at whole pixel (x, y)
+// in the fill colour with the very bytes the fill of the shape gives (whose rounding differs from an
+// image's). Only for an opaque solid source-over fill under a whole-pixel translation, onto 32-bit pixels,
+// with a known box of clip (CanFillCoverage says whether the state is such) that holds the whole coverage;
+// else false, nothing drawn.
+bool ZVGContextCanFillCoverage(ZVGContextRef p_context);
+bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, float p_x, float p_y);
 // Nine parts: corners keep their size, edges stretch one way, the centre both.
 void ZVGContextDrawImageWithCenter(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGRectangle &p_center,
                                    const ZVGRectangle &p_destination, ZVGImageFilter p_quality);

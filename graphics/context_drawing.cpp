@@ -458,10 +458,12 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
 // centre for the sampling to be certain, or anything else, is left to the renderer.
 // Two channels of each half at once, times f / 255 rounded: the renderer's own blend of a solid colour
 // through a coverage mask, so that the pixels come out as it would give them.
-inline uint32_t ScaleChannels(uint32_t p_pixel, uint32_t p_factor)
+// Each channel times the factor over 255, rounded as the image compositor rounds; the renderer's fills of
+// shapes add one less before their division (p_half 0x7F), which moves a few products down by one.
+inline uint32_t ScaleChannels(uint32_t p_pixel, uint32_t p_factor, uint32_t p_half = 0x80)
 {
-    uint32_t rb = (p_pixel & 0x00FF00FF) * p_factor + 0x00800080;
-    uint32_t ag = ((p_pixel >> 8) & 0x00FF00FF) * p_factor + 0x00800080;
+    uint32_t rb = (p_pixel & 0x00FF00FF) * p_factor + (p_half | p_half << 16);
+    uint32_t ag = ((p_pixel >> 8) & 0x00FF00FF) * p_factor + (p_half | p_half << 16);
     rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
     ag = ((ag + ((ag >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
     return rb | (ag << 8);
@@ -471,9 +473,10 @@ inline uint32_t ScaleChannels(uint32_t p_pixel, uint32_t p_factor)
 // Four pixels (two per half, in 16-bit lanes) of the solid source blended through their coverages (each
 // repeated over its pixel's four lanes): the scalar blend's arithmetic, where (t * 257) >> 16 is the same
 // rounded division as ScaleChannels' form.
-inline __m128i BlendFour(__m128i p_pixels, __m128i p_source16, __m128i p_cover_low, __m128i p_cover_high)
+inline __m128i BlendFour(__m128i p_pixels, __m128i p_source16, __m128i p_cover_low, __m128i p_cover_high,
+                         int16_t p_half = 0x80)
 {
-    const __m128i t_zero = _mm_setzero_si128(), t_half = _mm_set1_epi16(0x80), t_257 = _mm_set1_epi16(0x101),
+    const __m128i t_zero = _mm_setzero_si128(), t_half = _mm_set1_epi16(p_half), t_257 = _mm_set1_epi16(0x101),
                   t_255 = _mm_set1_epi16(255);
     __m128i t_halves[2] = {_mm_unpacklo_epi8(p_pixels, t_zero), _mm_unpackhi_epi8(p_pixels, t_zero)};
     __m128i t_covers[2] = {p_cover_low, p_cover_high};
@@ -773,7 +776,10 @@ bool FillDirect(ZVGContextRef p_context)
 
 // An 8-bit mask (a label's kept ink) landed in an opaque solid fill on whole device pixels goes straight into
 // the pixels, source-over through its coverage, without the renderer's clip and pattern set-up per draw.
-bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffineTransform &M)
+// With p_half 0x7F the blend is the renderer's own for a shape filled in the colour (a coverage standing for a
+// fill lands as the fill would).
+bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffineTransform &M,
+                uint32_t p_half = 0x80)
 {
     const ZVGContextState *s = p_context->state;
     ZVGLayer *t_layer = p_context->layer;
@@ -827,7 +833,7 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
             __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(t_four)), t_zero);
             m = _mm_unpacklo_epi16(m, m);
             _mm_storeu_si128(t_pixels4, BlendFour(_mm_loadu_si128(t_pixels4), t_source16, _mm_unpacklo_epi32(m, m),
-                                                  _mm_unpackhi_epi32(m, m)));
+                                                  _mm_unpackhi_epi32(m, m), int16_t(p_half)));
         };
         for (; x + 4 <= r; x += 4)
             Four(t_row + x, t_cover + x);
@@ -845,7 +851,7 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
         for (; x < r; x++)
         {
             uint32_t m = t_cover[x];
-            t_row[x] = ScaleChannels(t_source, m) + ScaleChannels(t_row[x], 255 - m);
+            t_row[x] = ScaleChannels(t_source, m, p_half) + ScaleChannels(t_row[x], 255 - m, p_half);
         }
     }
     g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
@@ -1159,4 +1165,38 @@ void ZVGContextDrawImageWithCenter(ZVGContextRef p_context, ZVGImageRef p_image,
             }
     }
     p_context->valid = p_context->valid && t_drawn;
+}
+
+bool ZVGContextCanFillCoverage(ZVGContextRef p_context)
+{
+    if (!IsLive(p_context) || p_context->state->fill_style == kZVGFillStyleStippled)
+        return false;
+    const ZVGContextState *s = p_context->state;
+    ZVGLayer *t_layer = p_context->layer;
+    uint32_t t_color;
+    cairo_matrix_t M = ZVGLayerGetMatrix(t_layer);
+    return t_layer->clip_box.known && ZVGBlendModeToCairoOperator(s->blend_mode) == CAIRO_OPERATOR_OVER &&
+           ZVGPaintGetSolidColor(s->fill_paint, t_color) && uint32_t(float(t_color >> 24) * s->fill_opacity) == 255 &&
+           g_cairo.cairo_image_surface_get_format(t_layer->surface) == CAIRO_FORMAT_ARGB32 && M.xx == 1 &&
+           M.yx == 0 && M.xy == 0 && M.yy == 1 && M.x0 == ZVGFloor(M.x0) && M.y0 == ZVGFloor(M.y0) &&
+           std::fabs(M.x0) < 1e7 && std::fabs(M.y0) < 1e7;
+}
+
+bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, float p_x, float p_y)
+{
+    if (!ZVGContextCanFillCoverage(p_context) || !ZVGImageIsValid(p_coverage) || p_x != ZVGFloor(p_x) ||
+        p_y != ZVGFloor(p_y) || g_cairo.cairo_image_surface_get_format(p_coverage->surface) != CAIRO_FORMAT_A8)
+        return false;
+    cairo_matrix_t t_matrix = ZVGLayerGetMatrix(p_context->layer);
+    ZVGAffineTransform M = {1, 0, 0, 1, float(t_matrix.x0 + p_x), float(t_matrix.y0 + p_y)};
+    if (M.tx != t_matrix.x0 + p_x || M.ty != t_matrix.y0 + p_y)
+        return false;
+    // A shape the clip cuts is cut into new edges by the renderer, which may change how it covers the rows
+    // they start in: only coverage wholly inside the clip stands for the fill.
+    const ZVGLayer::ClipBox &C = p_context->layer->clip_box;
+    if (M.tx < C.left || M.ty < C.top ||
+        M.tx + g_cairo.cairo_image_surface_get_width(p_coverage->surface) > C.right ||
+        M.ty + g_cairo.cairo_image_surface_get_height(p_coverage->surface) > C.bottom)
+        return false;
+    return MaskDirect(p_context, p_coverage->surface, M, 0x7F);
 }

@@ -7,8 +7,11 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/memory.h"
@@ -29,6 +32,10 @@ struct DrawFace
     // The shaper's font over the face, made on first use and kept, so that its shaping plans are kept too;
     // each use brings it to the face's size of the moment.
     hb_font_t *hb_font = nullptr;
+    // The face's scale when the shaper's font was last brought to it: while the face keeps it (cairo sets
+    // its own when it takes outlines), the shaper's font and the advances it keeps still hold.
+    FT_Fixed shaped_x_scale = 0, shaped_y_scale = 0;
+    FT_F26Dot6 shaped_size = -1;
 };
 
 // A request already matched: fontconfig's matching costs far more than the drawing of a short label.
@@ -75,9 +82,6 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         return nullptr;
     if (Draw().library == nullptr && g_freetype.FT_Init_FreeType(&Draw().library) != 0)
         return nullptr;
-    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
-    if (t_pattern == nullptr)
-        return nullptr;
     std::string t_family = "DejaVu Sans";
     if (p_request.family != nullptr && ZVStringGetLength(p_request.family) > 0)
     {
@@ -91,10 +95,10 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
     for (const Matched &t_matched : Draw().matched)
         if (t_matched.family == t_family && t_matched.weight == p_request.weight &&
             t_matched.italic == p_request.italic && t_matched.oblique == p_request.oblique)
-        {
-            g_fontconfig.FcPatternDestroy(t_pattern);
             return t_matched.face;
-        }
+    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
+    if (t_pattern == nullptr)
+        return nullptr;
     g_fontconfig.FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family.c_str()));
     g_fontconfig.FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
     g_fontconfig.FcPatternAddInteger(t_pattern, FC_SLANT,
@@ -175,11 +179,20 @@ void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path, double p_
 hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint32_t p_unit_count,
                    bool p_right_to_left)
 {
-    g_freetype.FT_Set_Char_Size(p_face->face, 0, FT_F26Dot6(p_size * 64), 72, 72);
-    if (p_face->hb_font == nullptr)
-        p_face->hb_font = g_harfbuzz.hb_ft_font_create_referenced(p_face->face);
-    else
-        g_harfbuzz.hb_ft_font_changed(p_face->hb_font);
+    FT_F26Dot6 t_size = FT_F26Dot6(p_size * 64);
+    FT_Size t_now = p_face->face->size;
+    if (p_face->hb_font == nullptr || t_size != p_face->shaped_size || t_now == nullptr ||
+        t_now->metrics.x_scale != p_face->shaped_x_scale || t_now->metrics.y_scale != p_face->shaped_y_scale)
+    {
+        g_freetype.FT_Set_Char_Size(p_face->face, 0, t_size, 72, 72);
+        if (p_face->hb_font == nullptr)
+            p_face->hb_font = g_harfbuzz.hb_ft_font_create_referenced(p_face->face);
+        else
+            g_harfbuzz.hb_ft_font_changed(p_face->hb_font);
+        p_face->shaped_size = t_size;
+        p_face->shaped_x_scale = p_face->face->size->metrics.x_scale;
+        p_face->shaped_y_scale = p_face->face->size->metrics.y_scale;
+    }
     hb_font_t *t_font = p_face->hb_font;
     hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
     g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_unit_count), 0,
@@ -190,6 +203,60 @@ hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint
     return t_buffer;
 }
 
+
+// The glyphs of a shaped run placed from the start of its baseline (a right-to-left run ends there).
+void Place(const hb_glyph_info_t *p_infos, const hb_glyph_position_t *p_positions, unsigned int p_count, double p_x,
+           double p_y, bool p_right_to_left, std::vector<cairo_glyph_t> &r_glyphs)
+{
+    r_glyphs.resize(p_count);
+    double t_total = 0;
+    for (unsigned int i = 0; i < p_count; i++)
+        t_total += p_positions[i].x_advance / 64.0;
+    double t_pen = p_right_to_left ? p_x - t_total : p_x;
+    for (unsigned int i = 0; i < p_count; i++)
+    {
+        r_glyphs[i].index = p_infos[i].codepoint;
+        r_glyphs[i].x = t_pen + p_positions[i].x_offset / 64.0;
+        r_glyphs[i].y = p_y - p_positions[i].y_offset / 64.0;
+        t_pen += p_positions[i].x_advance / 64.0;
+    }
+}
+
+// The scratch renderer that gives glyph outlines, set to the face at the size, unhinted.
+cairo_t *GlyphRenderer(DrawFace *p_face, float p_size)
+{
+    if (Draw().cr == nullptr)
+    {
+        Draw().scratch = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        Draw().cr = g_cairo.cairo_create(Draw().scratch);
+    }
+    cairo_t *t_cr = Draw().cr;
+    g_cairo.cairo_set_font_face(t_cr, p_face->cairo_face);
+    g_cairo.cairo_set_font_size(t_cr, p_size);
+    cairo_font_options_t *t_options = g_cairo.cairo_font_options_create();
+    g_cairo.cairo_font_options_set_hint_metrics(t_options, CAIRO_HINT_METRICS_OFF);
+    g_cairo.cairo_font_options_set_hint_style(t_options, CAIRO_HINT_STYLE_NONE);
+    g_cairo.cairo_set_font_options(t_cr, t_options);
+    g_cairo.cairo_font_options_destroy(t_options);
+    return t_cr;
+}
+
+// The outline of one glyph with its origin at (0, 0); the caller destroys it. Outlines are taken at the
+// origin and moved into place: cairo drops glyphs it finds far from its (scratch) surface.
+cairo_path_t *GlyphOutline(cairo_t *p_renderer, uint32_t p_glyph)
+{
+    cairo_glyph_t t_glyph = {p_glyph, 0, 0};
+    g_cairo.cairo_new_path(p_renderer);
+    g_cairo.cairo_glyph_path(p_renderer, &t_glyph, 1);
+    cairo_path_t *t_path = g_cairo.cairo_copy_path(p_renderer);
+    g_cairo.cairo_new_path(p_renderer);
+    if (t_path != nullptr && t_path->status != CAIRO_STATUS_SUCCESS)
+    {
+        g_cairo.cairo_path_destroy(t_path);
+        return nullptr;
+    }
+    return t_path;
+}
 } // namespace
 
 float ZVGPlatformTextMeasureForDrawing(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
@@ -225,34 +292,11 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
     hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
     hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
 
-    std::vector<cairo_glyph_t> t_glyphs(t_count);
-    double t_total = 0;
-    for (unsigned int i = 0; i < t_count; i++)
-        t_total += t_positions[i].x_advance / 64.0;
-    // A right-to-left run is placed so that it ends at x.
-    double t_pen = p_right_to_left ? p_x - t_total : p_x;
-    for (unsigned int i = 0; i < t_count; i++)
-    {
-        t_glyphs[i].index = t_infos[i].codepoint;
-        t_glyphs[i].x = t_pen + t_positions[i].x_offset / 64.0;
-        t_glyphs[i].y = p_y - t_positions[i].y_offset / 64.0;
-        t_pen += t_positions[i].x_advance / 64.0;
-    }
+    std::vector<cairo_glyph_t> t_glyphs;
+    Place(t_infos, t_positions, t_count, p_x, p_y, p_right_to_left, t_glyphs);
     g_harfbuzz.hb_buffer_destroy(t_buffer);
 
-    if (Draw().cr == nullptr)
-    {
-        Draw().scratch = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-        Draw().cr = g_cairo.cairo_create(Draw().scratch);
-    }
-    cairo_t *t_cr = Draw().cr;
-    g_cairo.cairo_set_font_face(t_cr, t_face->cairo_face);
-    g_cairo.cairo_set_font_size(t_cr, t_size);
-    cairo_font_options_t *t_options = g_cairo.cairo_font_options_create();
-    g_cairo.cairo_font_options_set_hint_metrics(t_options, CAIRO_HINT_METRICS_OFF);
-    g_cairo.cairo_font_options_set_hint_style(t_options, CAIRO_HINT_STYLE_NONE);
-    g_cairo.cairo_set_font_options(t_cr, t_options);
-    g_cairo.cairo_font_options_destroy(t_options);
+    cairo_t *t_cr = GlyphRenderer(t_face, t_size);
     // Each outline is taken at the origin and moved into place: cairo drops glyphs it finds far from its
     // (scratch) surface.
     bool t_ok = true, t_any = false;
@@ -285,4 +329,606 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
         ZVGContextFill(p_context);
     g_cairo.cairo_new_path(t_cr);
     return t_ok && ZVGContextIsValid(p_context);
+}
+
+// A label's ink composed from the ink of its glyphs.
+//
+// The renderer covers each pixel row either at fifteen sub-rows or, when no edge starts or ends inside the
+// row and none cross there, by each edge's exact area over the row; where an edge slants the two differ by
+// a level or so, but upright edges give the same either way. Within a row every edge adds its own share to
+// the pixels it passes, so glyphs whose spans never share a pixel add up to the label exactly, row by row,
+// as long as each is covered the way the label's row is. So each glyph's ink is made with every row forced
+// to sub-rows (by small shapes beside it that start an edge in each row). A label's row is surely
+// sub-sampled where one of its glyphs starts or ends an edge well inside the row; in its other rows the
+// forced ink is the label's only where every glyph there gives the same filled as it is: surely so where
+// all its edges crossing the row stand upright, else as a fill of the glyph alone shows (made when a label
+// first asks).
+// Labels that fail this, whose glyphs could share a pixel, or whose edges all run level or upright (the
+// renderer fills those as boxes) are not composed: their outlines are filled as before.
+namespace
+{
+
+struct InkKey
+{
+    const DrawFace *face;
+    uint32_t size_bits;
+    uint32_t glyph;
+    // The glyph's position within its pixel, in 64ths, across and down.
+    uint8_t phase_x, phase_y;
+    bool operator==(const InkKey &p_other) const
+    {
+        return face == p_other.face && size_bits == p_other.size_bits && glyph == p_other.glyph &&
+               phase_x == p_other.phase_x && phase_y == p_other.phase_y;
+    }
+};
+
+struct InkKeyHash
+{
+    size_t operator()(const InkKey &k) const
+    {
+        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.face)) * 0x9E3779B97F4A7C15ull;
+        h ^= (uint64_t(k.size_bits) << 32 | k.glyph) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+        h ^= (uint64_t(k.phase_x) << 8 | k.phase_y) * 0xC2B2AE3D27D4EB4Full;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// Row flags of a glyph's ink.
+constexpr uint8_t kInkRowSubSampled = 1; // an edge starts or ends well inside the row
+constexpr uint8_t kInkRowSlanted = 2;    // an edge that is not upright crosses the row
+constexpr uint8_t kInkRowWaysDiffer = 4; // filled as it is the row differs from the forced ink
+
+struct GlyphInk
+{
+    // The box the outline's pixels lie in, from the glyph's pixel origin (the floor of its position); empty
+    // for a glyph with no outline.
+    int32_t left = 0, top = 0;
+    uint32_t width = 0, height = 0;
+    // Coverage with every row sub-sampled, a row of width bytes per row of the box.
+    std::vector<uint8_t> alpha;
+    // Per row of the box: the first and last columns the outline's spans can reach (none when first > last).
+    std::vector<int16_t> first, last;
+    std::vector<uint8_t> flags;
+    // Some edge slants or curves.
+    bool polygonal = false;
+    // Ink was found outside the spans the outline allows: never composed.
+    bool unusable = false;
+    // The rows where the glyph filled as it is differs are known (made when a label first needs them).
+    bool natural_known = false;
+};
+
+struct InkCache
+{
+    std::unordered_map<InkKey, GlyphInk, InkKeyHash> inks;
+    size_t bytes = 0;
+    uint64_t made = 0;
+};
+
+InkCache &Inks()
+{
+    static InkCache s_cache;
+    return s_cache;
+}
+
+// Past this the glyphs' ink is dropped all together: a screen's text has few glyphs at few sizes.
+constexpr size_t kMaximumInkBytes = size_t(8) << 20;
+
+// Adds the outline, moved, to the renderer's path with the rounding the context's path gives its points.
+void AddOutline(cairo_t *p_cr, const cairo_path_t *p_path, double p_dx, double p_dy)
+{
+    for (int i = 0; i < p_path->num_data; i += p_path->data[i].header.length)
+    {
+        const cairo_path_data_t *d = &p_path->data[i];
+        auto X = [&](int k) { return double(float(d[k].point.x + p_dx)); };
+        auto Y = [&](int k) { return double(float(d[k].point.y + p_dy)); };
+        switch (d->header.type)
+        {
+        case CAIRO_PATH_MOVE_TO:
+            g_cairo.cairo_move_to(p_cr, X(1), Y(1));
+            break;
+        case CAIRO_PATH_LINE_TO:
+            g_cairo.cairo_line_to(p_cr, X(1), Y(1));
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            g_cairo.cairo_curve_to(p_cr, X(1), Y(1), X(2), Y(2), X(3), Y(3));
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            g_cairo.cairo_close_path(p_cr);
+            break;
+        }
+    }
+}
+
+// Whether an outline has an edge that is neither level nor upright, or a curve.
+bool IsPolygonal(const cairo_path_t *p_path)
+{
+    double x0 = 0, y0 = 0, x = 0, y = 0;
+    auto Slants = [](double ax, double ay, double bx, double by) { return ax != bx && ay != by; };
+    for (int i = 0; i < p_path->num_data; i += p_path->data[i].header.length)
+    {
+        const cairo_path_data_t *d = &p_path->data[i];
+        switch (d->header.type)
+        {
+        case CAIRO_PATH_MOVE_TO:
+            if (Slants(x, y, x0, y0))
+                return true;
+            x0 = x = d[1].point.x, y0 = y = d[1].point.y;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            if (Slants(x, y, d[1].point.x, d[1].point.y))
+                return true;
+            x = d[1].point.x, y = d[1].point.y;
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            for (int k = 1; k <= 3; k++)
+                if (d[k].point.x != x || d[k].point.y != y)
+                    return true;
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            if (Slants(x, y, x0, y0))
+                return true;
+            x = x0, y = y0;
+            break;
+        }
+    }
+    return Slants(x, y, x0, y0);
+}
+
+// The rows and columns the flattened outline's edges reach, and the rows where an edge surely starts or
+// ends inside (far enough from the row's edges and long enough that no rounding of the renderer's grid
+// could move it to another row or drop it), from the box's top-left at (p_x, p_y) in the renderer's pixels.
+void NoteEdges(const cairo_path_t *p_flat, double p_x, double p_y, GlyphInk &r_ink)
+{
+    constexpr double e = 1.0 / 64;
+    auto Edge = [&](double x0, double y0, double x1, double y1) {
+        x0 -= p_x, x1 -= p_x, y0 -= p_y, y1 -= p_y;
+        double t = std::min(y0, y1), b = std::max(y0, y1);
+        int32_t r0 = std::max(int32_t(std::floor(t - e)), 0);
+        int32_t r1 = std::min(int32_t(std::floor(b + e)), int32_t(r_ink.height) - 1);
+        int32_t c0 = int32_t(std::floor(std::min(x0, x1) - e)), c1 = int32_t(std::floor(std::max(x0, x1) + e));
+        // An edge outside the box breaks the box's promise.
+        if (r0 != int32_t(std::floor(t - e)) || r1 != int32_t(std::floor(b + e)) || c0 < 0 ||
+            c1 >= int32_t(r_ink.width))
+            r_ink.unusable = true;
+        for (int32_t r = r0; r <= r1; r++)
+        {
+            r_ink.first[r] = int16_t(std::min<int32_t>(r_ink.first[r], std::max(c0, 0)));
+            r_ink.last[r] = int16_t(std::max<int32_t>(r_ink.last[r], std::min(c1, int32_t(r_ink.width) - 1)));
+            if (x0 != x1 && y0 != y1)
+                r_ink.flags[r] |= kInkRowSlanted;
+        }
+        if (b - t < 0.25)
+            return;
+        for (double v : {t, b})
+        {
+            double f = v - std::floor(v);
+            int32_t r = int32_t(std::floor(v));
+            if (f > 0.1 && f < 0.9 && r >= 0 && r < int32_t(r_ink.height))
+                r_ink.flags[r] |= kInkRowSubSampled;
+        }
+    };
+    double x0 = 0, y0 = 0, x = 0, y = 0;
+    bool t_open = false;
+    for (int i = 0; i < p_flat->num_data; i += p_flat->data[i].header.length)
+    {
+        const cairo_path_data_t *d = &p_flat->data[i];
+        switch (d->header.type)
+        {
+        case CAIRO_PATH_MOVE_TO:
+            if (t_open && (x != x0 || y != y0))
+                Edge(x, y, x0, y0);
+            x0 = x = d[1].point.x, y0 = y = d[1].point.y;
+            t_open = true;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            Edge(x, y, d[1].point.x, d[1].point.y);
+            x = d[1].point.x, y = d[1].point.y;
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            if (x != x0 || y != y0)
+                Edge(x, y, x0, y0);
+            x = x0, y = y0;
+            break;
+        default:
+            r_ink.unusable = true;
+            break;
+        }
+    }
+    if (t_open && (x != x0 || y != y0))
+        Edge(x, y, x0, y0);
+}
+
+struct Pending
+{
+    InkKey key;
+    cairo_path_t *outline = nullptr;
+    GlyphInk ink;
+    // The box's top-left on the scratch surface.
+    int32_t x = 0, y = 0;
+};
+
+// Makes the ink of the glyphs pending in one fill of a scratch surface, smoothly and nonzero as the context
+// fills glyphs, each in a band of rows of its own (the renderer chooses its way row by row, and rows
+// without edges between bands start it afresh, so bands leave each other alone) with a small triangle
+// beside it starting an edge in each of its rows, so that no row is covered whole.
+bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
+{
+    int32_t t_rows = 1, t_columns = 0;
+    for (Pending &p : p_pending)
+    {
+        p.outline = GlyphOutline(p_renderer, p.key.glyph);
+        if (p.outline == nullptr)
+            return false;
+        if (p.outline->num_data == 0)
+            continue;
+        double t_left = INFINITY, t_top = INFINITY, t_right = -INFINITY, t_bottom = -INFINITY;
+        for (int i = 0; i < p.outline->num_data; i += p.outline->data[i].header.length)
+            for (int k = 1; k < p.outline->data[i].header.length; k++)
+            {
+                t_left = std::min(t_left, p.outline->data[i + k].point.x);
+                t_right = std::max(t_right, p.outline->data[i + k].point.x);
+                t_top = std::min(t_top, p.outline->data[i + k].point.y);
+                t_bottom = std::max(t_bottom, p.outline->data[i + k].point.y);
+            }
+        double px = p.key.phase_x / 64.0, py = p.key.phase_y / 64.0;
+        // A pixel of room all round: the curves stay within their control points.
+        p.ink.left = int32_t(std::floor(t_left + px)) - 1;
+        p.ink.top = int32_t(std::floor(t_top + py)) - 1;
+        int32_t t_width = int32_t(std::floor(t_right + px)) + 2 - p.ink.left;
+        int32_t t_height = int32_t(std::floor(t_bottom + py)) + 2 - p.ink.top;
+        if (t_width <= 0 || t_height <= 0 || t_width > 1024 || t_height > 1024)
+            return false;
+        p.ink.width = uint32_t(t_width), p.ink.height = uint32_t(t_height);
+        p.ink.polygonal = IsPolygonal(p.outline);
+        p.ink.first.assign(p.ink.height, INT16_MAX);
+        p.ink.last.assign(p.ink.height, INT16_MIN);
+        p.ink.flags.assign(p.ink.height, 0);
+        p.x = 1;
+        p.y = t_rows + 1;
+        t_rows = p.y + t_height + 1;
+        t_columns = std::max(t_columns, t_width);
+    }
+    if (t_columns == 0)
+        return true;
+    int32_t t_width = t_columns + 2 + 12, t_height = t_rows + 1;
+    if (int64_t(t_width) * t_height > (int64_t(1) << 22))
+        return false;
+    cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
+    cairo_t *t_cr = g_cairo.cairo_create(t_surface);
+    bool t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
+    auto Add = [&](const Pending &p, int32_t p_y) {
+        AddOutline(t_cr, p.outline, p.x - p.ink.left + p.key.phase_x / 64.0, p_y - p.ink.top + p.key.phase_y / 64.0);
+    };
+    // The edges each glyph's fill will have, flattened as the fill flattens them.
+    for (Pending &p : p_pending)
+    {
+        if (!t_ok || p.ink.width == 0)
+            continue;
+        g_cairo.cairo_new_path(t_cr);
+        Add(p, p.y);
+        cairo_path_t *t_flat = g_cairo.cairo_copy_path_flat(t_cr);
+        if (t_flat == nullptr || t_flat->status != CAIRO_STATUS_SUCCESS)
+            t_ok = false;
+        else
+            NoteEdges(t_flat, p.x, p.y, p.ink);
+        if (t_flat != nullptr)
+            g_cairo.cairo_path_destroy(t_flat);
+    }
+    if (t_ok)
+    {
+        g_cairo.cairo_new_path(t_cr);
+        g_cairo.cairo_set_source_rgb(t_cr, 0, 0, 0);
+        g_cairo.cairo_set_antialias(t_cr, CAIRO_ANTIALIAS_DEFAULT);
+        g_cairo.cairo_set_fill_rule(t_cr, CAIRO_FILL_RULE_WINDING);
+        double t_right = t_width;
+        for (const Pending &p : p_pending)
+        {
+            if (p.ink.width == 0)
+                continue;
+            Add(p, p.y);
+            for (int32_t r = p.y; r < p.y + int32_t(p.ink.height); r++)
+            {
+                g_cairo.cairo_move_to(t_cr, t_right - 11, r + 0.3);
+                g_cairo.cairo_line_to(t_cr, t_right - 6, r + 0.5);
+                g_cairo.cairo_line_to(t_cr, t_right - 10, r + 0.75);
+                g_cairo.cairo_close_path(t_cr);
+            }
+        }
+        g_cairo.cairo_fill(t_cr);
+        t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
+        g_cairo.cairo_surface_flush(t_surface);
+    }
+    if (t_ok)
+    {
+        const uint8_t *t_data = g_cairo.cairo_image_surface_get_data(t_surface);
+        int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+        for (Pending &p : p_pending)
+        {
+            GlyphInk &k = p.ink;
+            k.alpha.assign(size_t(k.width) * k.height, 0);
+            for (uint32_t y = 0; y < k.height; y++)
+            {
+                const uint8_t *t_row = t_data + size_t(p.y + int32_t(y)) * t_stride + p.x;
+                for (uint32_t x = 0; x < k.width; x++)
+                    if (t_row[x] != 0 && (int32_t(x) < k.first[y] || int32_t(x) > k.last[y]))
+                        k.unusable = true;
+                std::memcpy(k.alpha.data() + size_t(y) * k.width, t_row, k.width);
+            }
+        }
+    }
+    g_cairo.cairo_destroy(t_cr);
+    g_cairo.cairo_surface_destroy(t_surface);
+    return t_ok;
+}
+
+// Fills the glyphs as they are, in bands of their own (with a slanted triangle in rows of its own that keeps
+// the renderer from filling upright glyphs as boxes), and notes the rows where each differs from its forced
+// ink.
+bool NoteNaturalRows(cairo_t *p_renderer, const std::vector<std::pair<InkKey, GlyphInk *>> &p_inks)
+{
+    int32_t t_rows = 5, t_columns = 0;
+    std::vector<int32_t> t_tops;
+    for (const auto &[t_key, t_ink] : p_inks)
+    {
+        t_tops.push_back(t_rows + 1);
+        t_rows += int32_t(t_ink->height) + 2;
+        t_columns = std::max(t_columns, int32_t(t_ink->width));
+    }
+    int32_t t_width = t_columns + 2 + 12, t_height = t_rows + 1;
+    if (int64_t(t_width) * t_height > (int64_t(1) << 22))
+        return false;
+    cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
+    cairo_t *t_cr = g_cairo.cairo_create(t_surface);
+    bool t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
+    g_cairo.cairo_set_source_rgb(t_cr, 0, 0, 0);
+    g_cairo.cairo_set_antialias(t_cr, CAIRO_ANTIALIAS_DEFAULT);
+    g_cairo.cairo_set_fill_rule(t_cr, CAIRO_FILL_RULE_WINDING);
+    for (size_t i = 0; i < p_inks.size() && t_ok; i++)
+    {
+        const InkKey &k = p_inks[i].first;
+        const GlyphInk &t_ink = *p_inks[i].second;
+        cairo_path_t *t_outline = GlyphOutline(p_renderer, k.glyph);
+        if (t_outline == nullptr)
+            t_ok = false;
+        else
+        {
+            AddOutline(t_cr, t_outline, 1 - t_ink.left + k.phase_x / 64.0, t_tops[i] - t_ink.top + k.phase_y / 64.0);
+            g_cairo.cairo_path_destroy(t_outline);
+        }
+    }
+    g_cairo.cairo_move_to(t_cr, t_width - 9, 0.5);
+    g_cairo.cairo_line_to(t_cr, t_width - 3, 1.7);
+    g_cairo.cairo_line_to(t_cr, t_width - 8, 3.2);
+    g_cairo.cairo_close_path(t_cr);
+    if (t_ok)
+    {
+        g_cairo.cairo_fill(t_cr);
+        t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
+        g_cairo.cairo_surface_flush(t_surface);
+    }
+    if (t_ok)
+    {
+        const uint8_t *t_data = g_cairo.cairo_image_surface_get_data(t_surface);
+        int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+        for (size_t i = 0; i < p_inks.size(); i++)
+        {
+            GlyphInk &k = *p_inks[i].second;
+            for (uint32_t y = 0; y < k.height; y++)
+            {
+                const uint8_t *t_row = t_data + size_t(t_tops[i] + int32_t(y)) * t_stride + 1;
+                if (std::memcmp(t_row, k.alpha.data() + size_t(y) * k.width, k.width) != 0)
+                    k.flags[y] |= kInkRowWaysDiffer;
+                for (uint32_t x = 0; x < k.width; x++)
+                    if (t_row[x] != 0 && (int32_t(x) < k.first[y] || int32_t(x) > k.last[y]))
+                        k.unusable = true;
+            }
+            k.natural_known = true;
+        }
+    }
+    g_cairo.cairo_destroy(t_cr);
+    g_cairo.cairo_surface_destroy(t_surface);
+    return t_ok;
+}
+
+int64_t FloorDiv64(int64_t p_value)
+{
+    return p_value >= 0 ? p_value / 64 : -((-p_value + 63) / 64);
+}
+
+} // namespace
+
+bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                               uint32_t p_unit_count, bool p_right_to_left, ZVGTextInk &r_ink)
+{
+    r_ink = ZVGTextInk();
+    if (p_unit_count == 0)
+        return true;
+    DrawFace *t_face = FindFace(p_request);
+    if (t_face == nullptr)
+        return false;
+    float t_size = p_request.size > 0 ? p_request.size : 12;
+    hb_buffer_t *t_buffer = Shape(t_face, t_size, p_text, p_unit_count, p_right_to_left);
+    unsigned int t_count = 0;
+    hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
+    hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
+    static std::vector<cairo_glyph_t> s_glyphs;
+    Place(t_infos, t_positions, t_count, 0, 0, p_right_to_left, s_glyphs);
+    g_harfbuzz.hb_buffer_destroy(t_buffer);
+    if (s_glyphs.size() > 4096)
+        return false;
+
+    InkCache &t_cache = Inks();
+    uint32_t t_size_bits;
+    std::memcpy(&t_size_bits, &t_size, sizeof t_size_bits);
+    // Each glyph's pixel origin and its ink's key.
+    struct Placed
+    {
+        int32_t x, y;
+        InkKey key;
+        const GlyphInk *ink;
+    };
+    static std::vector<Placed> s_placed;
+    s_placed.clear();
+    static std::vector<Pending> s_pending;
+    s_pending.clear();
+    for (const cairo_glyph_t &g : s_glyphs)
+    {
+        // Positions are whole 64ths of a pixel (the shaper's units).
+        int64_t t_x = std::llround(g.x * 64), t_y = std::llround(g.y * 64);
+        if (double(t_x) != g.x * 64 || double(t_y) != g.y * 64)
+            return false;
+        int64_t t_px = FloorDiv64(t_x), t_py = FloorDiv64(t_y);
+        InkKey t_key = {t_face, t_size_bits, uint32_t(g.index), uint8_t(t_x - t_px * 64), uint8_t(t_y - t_py * 64)};
+        auto t_found = t_cache.inks.find(t_key);
+        s_placed.push_back({int32_t(t_px), int32_t(t_py), t_key,
+                            t_found == t_cache.inks.end() ? nullptr : &t_found->second});
+        if (t_found == t_cache.inks.end() &&
+            std::none_of(s_pending.begin(), s_pending.end(), [&](const Pending &p) { return p.key == t_key; }))
+            s_pending.push_back(Pending{t_key});
+    }
+    if (!s_pending.empty())
+    {
+        bool t_made = MakeInks(GlyphRenderer(t_face, t_size), s_pending);
+        for (Pending &p : s_pending)
+            if (p.outline != nullptr)
+                g_cairo.cairo_path_destroy(p.outline);
+        if (!t_made)
+            return false;
+        size_t t_bytes = 0;
+        for (Pending &p : s_pending)
+            t_bytes += p.ink.alpha.size() + 5 * p.ink.height + 96;
+        if (t_cache.bytes + t_bytes > kMaximumInkBytes)
+        {
+            t_cache.inks.clear();
+            t_cache.bytes = 0;
+            for (Placed &p : s_placed)
+                p.ink = nullptr;
+        }
+        t_cache.bytes += t_bytes;
+        for (Pending &p : s_pending)
+        {
+            t_cache.made += 1;
+            t_cache.inks.emplace(p.key, std::move(p.ink));
+        }
+        s_pending.clear();
+    }
+
+    // The label's box, from the glyphs that have ink.
+    int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    bool t_polygonal = false;
+    for (Placed &p : s_placed)
+    {
+        if (p.ink == nullptr)
+        {
+            auto t_found = t_cache.inks.find(p.key);
+            if (t_found == t_cache.inks.end())
+                return false;
+            p.ink = &t_found->second;
+        }
+        if (p.ink->width == 0)
+            continue;
+        if (p.ink->unusable)
+            return false;
+        t_polygonal = t_polygonal || p.ink->polygonal;
+        p.x += p.ink->left, p.y += p.ink->top;
+        l = std::min(l, p.x), t = std::min(t, p.y);
+        r = std::max(r, p.x + int32_t(p.ink->width)), b = std::max(b, p.y + int32_t(p.ink->height));
+    }
+    if (l >= r)
+        return true;
+    if (!t_polygonal || int64_t(r - l) * (b - t) > (int64_t(1) << 22))
+        return false;
+    // No two glyphs may reach the same pixel in any row.
+    static std::vector<const Placed *> s_order;
+    s_order.clear();
+    for (const Placed &p : s_placed)
+        if (p.ink->width != 0)
+            s_order.push_back(&p);
+    std::sort(s_order.begin(), s_order.end(), [](const Placed *a, const Placed *b) { return a->x < b->x; });
+    for (size_t i = 0; i < s_order.size(); i++)
+    {
+        const Placed &A = *s_order[i];
+        for (size_t j = i + 1; j < s_order.size() && s_order[j]->x < A.x + int32_t(A.ink->width); j++)
+        {
+            const Placed &B = *s_order[j];
+            int32_t t_from = std::max(A.y, B.y);
+            int32_t t_to = std::min(A.y + int32_t(A.ink->height), B.y + int32_t(B.ink->height));
+            for (int32_t y = t_from; y < t_to; y++)
+            {
+                int32_t a0 = A.x + A.ink->first[y - A.y], a1 = A.x + A.ink->last[y - A.y];
+                int32_t b0 = B.x + B.ink->first[y - B.y], b1 = B.x + B.ink->last[y - B.y];
+                if (a0 <= a1 && b0 <= b1 && a0 <= b1 && b0 <= a1)
+                    return false;
+            }
+        }
+    }
+    // Each row must be one the forced ink gives rightly.
+    uint32_t t_width = uint32_t(r - l), t_height = uint32_t(b - t);
+    // A glyph's row is in doubt where its ink filled as it is differs, or, before that is known, where an
+    // edge slants.
+    static std::vector<uint8_t> s_rows;
+    auto Doubtful = [](const GlyphInk &k, uint32_t y) {
+        return (k.flags[y] & (k.natural_known ? kInkRowWaysDiffer : kInkRowSlanted)) != 0;
+    };
+    auto RowsAreSure = [&]() {
+        s_rows.assign(t_height, 0);
+        for (const Placed *p : s_order)
+            for (uint32_t y = 0; y < p->ink->height; y++)
+                s_rows[p->y - t + int32_t(y)] |=
+                    (p->ink->flags[y] & kInkRowSubSampled) | (Doubtful(*p->ink, y) ? kInkRowWaysDiffer : 0);
+        for (uint8_t t_flags : s_rows)
+            if (t_flags == kInkRowWaysDiffer)
+                return false;
+        return true;
+    };
+    if (!RowsAreSure())
+    {
+        // The glyphs in doubt in a row no glyph makes sure of are filled as they are, once, to see.
+        static std::vector<std::pair<InkKey, GlyphInk *>> s_doubtful;
+        s_doubtful.clear();
+        for (const Placed *p : s_order)
+        {
+            GlyphInk *k = const_cast<GlyphInk *>(p->ink);
+            if (k->natural_known || std::any_of(s_doubtful.begin(), s_doubtful.end(),
+                                                [&](const auto &d) { return d.second == k; }))
+                continue;
+            for (uint32_t y = 0; y < k->height; y++)
+                if (s_rows[p->y - t + int32_t(y)] == kInkRowWaysDiffer)
+                {
+                    s_doubtful.emplace_back(p->key, k);
+                    break;
+                }
+        }
+        if (s_doubtful.empty() || !NoteNaturalRows(GlyphRenderer(t_face, t_size), s_doubtful) || !RowsAreSure())
+            return false;
+        for (const Placed *p : s_order)
+            if (p->ink->unusable)
+                return false;
+    }
+    r_ink.stride = (t_width + 3) & ~3u;
+    r_ink.alpha.assign(size_t(r_ink.stride) * t_height, 0);
+    // The glyphs' spans share no pixel: each copies the span of its row it may ink.
+    uint8_t *t_alpha = r_ink.alpha.data();
+    for (const Placed *p : s_order)
+    {
+        const GlyphInk &k = *p->ink;
+        for (uint32_t y = 0; y < k.height; y++)
+            if (k.first[y] <= k.last[y])
+                std::memcpy(t_alpha + size_t(p->y - t + int32_t(y)) * r_ink.stride + (p->x - l + k.first[y]),
+                            k.alpha.data() + size_t(y) * k.width + k.first[y], size_t(k.last[y] - k.first[y] + 1));
+    }
+    r_ink.left = l, r_ink.top = t;
+    r_ink.width = t_width, r_ink.height = t_height;
+    return true;
+}
+
+void ZVGPlatformTextDropGlyphInk()
+{
+    Inks().inks.clear();
+    Inks().bytes = 0;
+}
+
+uint64_t ZVGPlatformTextGlyphInkMadeCount()
+{
+    return Inks().made;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/value.h"
 #include "graphics/context.h"
@@ -18,3 +19,22 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
 float ZVGPlatformTextMeasureForDrawing(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
                                        uint32_t p_unit_count);
 // The faces drawing loads stay for the process: cairo may hold a face past its last use.
+
+// A text's coverage as the context's fill of its outlines gives it on whole pixels, unscaled: an 8-bit
+// mask of width by height (rows of stride bytes) whose top-left lies at (left, top) from the start of the
+// baseline (its right end when right-to-left).
+struct ZVGTextInk
+{
+    std::vector<uint8_t> alpha;
+    uint32_t width = 0, height = 0, stride = 0;
+    int32_t left = 0, top = 0;
+};
+// The text's coverage put together from its glyphs' coverage, each glyph's made once for its place within
+// a pixel and kept. False when it cannot be put together so that every byte is the one filling the
+// outlines gives (glyphs that could meet in a pixel, among others): the caller fills them.
+bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                               uint32_t p_unit_count, bool p_right_to_left, ZVGTextInk &r_ink);
+// Drops every glyph's kept coverage (the fonts changed).
+void ZVGPlatformTextDropGlyphInk();
+// Glyph coverages made since start-up (tests see the ink kept).
+uint64_t ZVGPlatformTextGlyphInkMadeCount();

@@ -589,13 +589,21 @@ bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, co
     if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || t.tx != std::floor(t.tx) || t.ty != std::floor(t.ty))
         return false;
     ZVTextMask t_mask;
-    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, true, t_mask))
+    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, true, ZVGContextCanFillCoverage(m_context),
+                        t_mask))
         return false;
-    if (t_mask.image != nullptr)
-        ZVGContextDrawImage(m_context, t_mask.image,
-                            {p_x + t_mask.left, p_y + t_mask.top, float(ZVGImageGetWidth(t_mask.image)),
-                             float(ZVGImageGetHeight(t_mask.image))},
-                            0);
+    if (t_mask.image == nullptr)
+        return true;
+    // Landed as the outlines' fill wherever the state allows, with the fill's rounding; a mask just put
+    // together in place of a first fill is landed so or not at all.
+    if (ZVGContextFillCoverage(m_context, t_mask.image, p_x + t_mask.left, p_y + t_mask.top))
+        return true;
+    if (t_mask.composed)
+        return false;
+    ZVGContextDrawImage(m_context, t_mask.image,
+                        {p_x + t_mask.left, p_y + t_mask.top, float(ZVGImageGetWidth(t_mask.image)),
+                         float(ZVGImageGetHeight(t_mask.image))},
+                        0);
     return true;
 }
 

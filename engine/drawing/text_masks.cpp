@@ -141,10 +141,29 @@ bool Make(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint
     return t_ok;
 }
 
+// The mask put together from the glyphs' kept ink; false when that cannot give the outlines' pixels.
+bool Compose(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
+             bool p_right_to_left, Entry &r_entry)
+{
+    static ZVGTextInk s_ink;
+    if (!ZVGPlatformTextComposeInk(p_request, p_text, p_count, p_right_to_left, s_ink))
+        return false;
+    r_entry = {nullptr, 0, 0, 64, true};
+    if (s_ink.width == 0)
+        return true;
+    ZVGRaster t_raster = {kZVGRasterFormatAlpha, s_ink.width, s_ink.height, s_ink.stride, s_ink.alpha.data()};
+    if (!ZVGImageCreateWithRaster(t_raster, r_entry.image))
+        return false;
+    r_entry.left = s_ink.left;
+    r_entry.top = s_ink.top;
+    r_entry.bytes = s_ink.alpha.size() + 64;
+    return true;
+}
+
 } // namespace
 
 bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
-                    bool p_right_to_left, bool p_antialias, ZVTextMask &r_mask)
+                    bool p_right_to_left, bool p_antialias, bool p_compose, ZVTextMask &r_mask)
 {
     Cache &t_cache = TheCache();
     const std::string &t_key = KeyOf(p_request, p_text, p_count, p_right_to_left, p_antialias);
@@ -153,9 +172,17 @@ bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_
     {
         if (t_cache.masks.size() >= kMaximumMasks || t_cache.bytes + t_key.size() > kMaximumBytes)
             t_cache.Clear();
-        t_cache.bytes += t_key.size();
-        t_cache.masks.emplace(t_key, Entry{nullptr, 0, 0, 0, false});
-        return false;
+        // Put together from its glyphs' kept ink the mask costs less than filling the outlines once: it is
+        // kept at once. Else the text is only noted, and its outlines filled.
+        Entry t_entry{nullptr, 0, 0, 0, false};
+        bool t_composed = p_compose && Compose(p_request, p_text, p_count, p_right_to_left, t_entry);
+        t_cache.bytes += t_key.size() + (t_composed ? t_entry.bytes : 0);
+        t_found = t_cache.masks.emplace(t_key, t_entry).first;
+        if (!t_composed)
+            return false;
+        t_cache.made += 1;
+        r_mask = {t_found->second.image, t_found->second.left, t_found->second.top, true};
+        return true;
     }
     if (!t_found->second.made)
     {
@@ -173,13 +200,14 @@ bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_
         t_cache.bytes += t_entry.bytes;
         t_found->second = t_entry;
     }
-    r_mask = {t_found->second.image, t_found->second.left, t_found->second.top};
+    r_mask = {t_found->second.image, t_found->second.left, t_found->second.top, false};
     return true;
 }
 
 void ZVTextMaskCacheClear()
 {
     TheCache().Clear();
+    ZVGPlatformTextDropGlyphInk();
 }
 
 uint32_t ZVTextMaskCacheCount()

@@ -1,5 +1,6 @@
-// Drawn text kept as coverage masks: a label is shaped and its glyph outlines filled once, and later
-// drawings of the same text in the same font land the mask in the fill paint instead. Only text placed on
+// Drawn text kept as coverage masks: a label's mask is put together from its glyphs' kept ink when that
+// gives its outlines' pixels exactly, else it is shaped and its glyph outlines filled once and the mask made
+// when it is drawn again; later drawings of the same text in the same font land the mask in the fill paint. Only text placed on
 // whole device pixels under an unscaled, unturned transform uses a mask, so the mask's pixels are the
 // ones the outlines would give.
 #pragma once
@@ -17,12 +18,16 @@ struct ZVTextMask
     ZVGImageRef image;
     // Where the mask's top-left lies from the start point on the baseline (the right end when right-to-left).
     int32_t left, top;
+    // Put together just now in place of the outlines' first fill: landed as that fill
+    // (ZVGContextFillCoverage), so that a first drawing keeps the fill's very bytes.
+    bool composed;
 };
 
-// The mask of the text, made when it is not kept yet; false when it cannot be made.
+// The mask of the text, made when it is not kept yet; false when it cannot be made. A text not seen before
+// is put together from its glyphs' ink only when p_compose says its landing can be the fill's.
 bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
-                    bool p_right_to_left, bool p_antialias, ZVTextMask &r_mask);
-// Drops every mask (the fonts changed).
+                    bool p_right_to_left, bool p_antialias, bool p_compose, ZVTextMask &r_mask);
+// Drops every mask, and the glyphs' ink (the fonts changed).
 void ZVTextMaskCacheClear();
 // Masks kept and made since start-up (tests see the cache work).
 uint32_t ZVTextMaskCacheCount();

@@ -1,8 +1,8 @@
 // Rendering a card of 200 controls (100 labelled buttons, 100 filled rectangle graphics) into an off-screen
-// bitmap through the engine (again, with its labels' masks kept, and as a first drawing, with none),
-// beside cairo drawing the same rectangles and text directly (again, and as a first drawing, in a font
-// face of its own that has rendered no glyph yet); and exporting the bitmap as PNG through the engine's
-// encoder, beside libpng writing the same pixels, in the same run.
+// bitmap through the engine (again, with its labels' masks kept, and as a first drawing, with no mask or
+// glyph ink kept), beside cairo drawing the same rectangles and text directly (again, and as a first
+// drawing, in a font face of its own that has rendered no glyph yet); and exporting the bitmap as PNG
+// through the engine's encoder, beside libpng writing the same pixels, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cairo-ft.h>
@@ -63,8 +63,8 @@ void CardRender_Ours(benchmark::State &p_state)
     CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight);
 }
 
-// The same with no text kept from the run before: every label shaped and filled again, as on a first
-// drawing.
+// The same with no text kept from the run before, neither labels' masks nor glyphs' ink: every label
+// shaped again and its glyphs' ink made again (or its outlines filled), as on a first drawing.
 void CardRender_OursFirstDrawing(benchmark::State &p_state)
 {
     Scene &t_scene = GetScene();

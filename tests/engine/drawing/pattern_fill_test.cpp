@@ -12,6 +12,7 @@
 #include "engine/drawing/text_masks.h"
 #include "foundation/string.h"
 #include "graphics/platform_text.h"
+#include "graphics/platform_text_draw.h"
 #include "tests/graphics/graphics_test_support.h"
 
 using graphics_test::NewContext;
@@ -437,5 +438,49 @@ TEST(ContextTextTest, KeptTextMasksGiveThePixelsOfTheOutlines)
     for (int i = 0; i < 2; i++)
         t_between.context->DrawText(5, 80, t_text, t_font, false, false);
     EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
+    ZVValueRelease(t_text);
+}
+
+// A label drawn for the first time on whole pixels in an opaque colour is put together from its glyphs' ink
+// and kept: the very bytes of its outlines filled, at its first drawing and at its second, from the kept
+// mask (landed with the fill's rounding, not an image's).
+TEST(ContextTextTest, AFirstDrawingFromGlyphInkGivesTheBytesOfTheOutlines)
+{
+    ZVStringRef t_text = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("Button 12", t_text));
+    ZVContextFont t_font;
+    t_font.size = 14;
+    ZVTextMaskCacheClear();
+    Canvas t_composed(128), t_filled(128);
+    t_composed.context->SetQuality(1);
+    t_composed.context->SetOpacity(255);
+    // A colour whose blend rounds differently for an image than for a fill at some coverages.
+    for (Canvas *c : {&t_composed, &t_filled})
+        c->context->SetForeground({0x1999, 0x3333, 0xB333});
+    uint64_t t_made = ZVTextMaskMadeCount(), t_inks = ZVGPlatformTextGlyphInkMadeCount();
+    t_composed.context->DrawText(5, 30, t_text, t_font, false, false);
+    EXPECT_EQ(ZVTextMaskMadeCount(), t_made + 1);
+    EXPECT_GE(ZVGPlatformTextGlyphInkMadeCount(), t_inks + 7);
+    t_composed.context->DrawText(5, 60, t_text, t_font, false, false);
+    EXPECT_EQ(ZVTextMaskMadeCount(), t_made + 1);
+    // The other canvas fills the outlines at both places.
+    unichar_t *t_chars = nullptr;
+    uint32_t t_count = 0;
+    ASSERT_TRUE(ZVStringConvertToUnicode(t_text, t_chars, t_count));
+    ZVGPlatformFontRequest t_request;
+    t_request.size = 14;
+    for (float y : {30.0f, 60.0f})
+        EXPECT_TRUE(ZVGContextDrawPlatformText(t_filled.gcontext, t_request, t_chars, t_count, 5, y, false));
+    ZVMemoryDeallocate(t_chars);
+    uint32_t t_inked = 0, t_differ_first = 0, t_differ_second = 0;
+    for (uint32_t y = 0; y < 128; y++)
+        for (uint32_t x = 0; x < 128; x++)
+        {
+            t_inked += t_filled.At(x, y) != 0;
+            (y < 45 ? t_differ_first : t_differ_second) += t_composed.At(x, y) != t_filled.At(x, y);
+        }
+    EXPECT_GT(t_inked, 300u);
+    EXPECT_EQ(t_differ_first, 0u);
+    EXPECT_EQ(t_differ_second, 0u);
     ZVValueRelease(t_text);
 }

@@ -1,0 +1,221 @@
+// Text put together from its glyphs' kept ink against the same text's outlines filled, byte for byte, over
+// many faces, sizes, texts and places within a pixel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/string.h"
+#include "graphics/image.h"
+#include "graphics/platform_text_draw.h"
+#include "tests/graphics/graphics_test_support.h"
+
+namespace
+{
+
+constexpr uint32_t kWidth = 640, kHeight = 64;
+
+struct Face
+{
+    const char *family;
+    uint32_t weight;
+    bool italic;
+};
+
+// A canvas of the test's size painted in the background colour (none: clear).
+ZVGContextRef Canvas(bool p_opaque)
+{
+    ZVGContextRef t_context = graphics_test::NewContext(kWidth, kHeight);
+    if (t_context != nullptr && p_opaque)
+    {
+        ZVGContextSetFillRGBAColor(t_context, 0.93f, 0.9f, 0.6f, 1);
+        ZVGContextBeginPath(t_context);
+        ZVGContextAddRectangle(t_context, {0, 0, float(kWidth), float(kHeight)});
+        ZVGContextFill(t_context);
+    }
+    return t_context;
+}
+
+bool SamePixels(ZVGContextRef p_a, ZVGContextRef p_b)
+{
+    for (uint32_t y = 0; y < kHeight; y++)
+        if (std::memcmp(static_cast<const uint8_t *>(ZVGContextGetPixelData(p_a)) + size_t(y) * ZVGContextGetStride(p_a),
+                        static_cast<const uint8_t *>(ZVGContextGetPixelData(p_b)) + size_t(y) * ZVGContextGetStride(p_b),
+                        4 * kWidth) != 0)
+            return false;
+    return true;
+}
+
+struct Outcome
+{
+    bool composed = false, same = true;
+};
+
+// The text at whole pixel (x, y): its outlines filled on one canvas, its composed ink landed on another.
+Outcome DrawBothWays(const ZVGPlatformFontRequest &p_request, const std::u16string &p_text, bool p_right_to_left,
+                     float p_x, float p_y, bool p_opaque)
+{
+    Outcome t_outcome;
+    ZVGTextInk t_ink;
+    t_outcome.composed = ZVGPlatformTextComposeInk(p_request, p_text.data(), uint32_t(p_text.size()),
+                                                   p_right_to_left, t_ink);
+    // A label past the canvas is cut by it, and filled: not a case here.
+    if (t_outcome.composed && t_ink.width > 0 &&
+        (p_x + float(t_ink.left) < 0 || p_y + float(t_ink.top) < 0 ||
+         p_x + float(t_ink.left) + float(t_ink.width) > float(kWidth) ||
+         p_y + float(t_ink.top) + float(t_ink.height) > float(kHeight)))
+        t_outcome.composed = false;
+    if (!t_outcome.composed)
+        return t_outcome;
+    ZVGContextRef t_filled = Canvas(p_opaque), t_landed = Canvas(p_opaque);
+    for (ZVGContextRef c : {t_filled, t_landed})
+        ZVGContextSetFillRGBAColor(c, 0.1f, 0.2f, 0.7f, 1);
+    EXPECT_TRUE(ZVGContextDrawPlatformText(t_filled, p_request, p_text.data(), uint32_t(p_text.size()), p_x, p_y,
+                                           p_right_to_left));
+    if (t_ink.width > 0)
+    {
+        ZVGImageRef t_image = nullptr;
+        ZVGRaster t_raster = {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, t_ink.alpha.data()};
+        EXPECT_TRUE(ZVGImageCreateWithRaster(t_raster, t_image));
+        EXPECT_TRUE(ZVGContextFillCoverage(t_landed, t_image, p_x + t_ink.left, p_y + t_ink.top));
+        ZVGImageRelease(t_image);
+    }
+    t_outcome.same = SamePixels(t_filled, t_landed);
+    ZVGContextRelease(t_filled);
+    ZVGContextRelease(t_landed);
+    return t_outcome;
+}
+
+ZVGPlatformFontRequest Request(const Face &p_face, float p_size, ZVStringRef &r_family)
+{
+    EXPECT_TRUE(ZVStringCreateWithCString(p_face.family, r_family));
+    ZVGPlatformFontRequest t_request;
+    t_request.family = r_family;
+    t_request.size = p_size;
+    t_request.weight = p_face.weight;
+    t_request.italic = p_face.italic;
+    return t_request;
+}
+
+} // namespace
+
+// Every label that is put together gives exactly the pixels of its filled outlines, on a clear and on an
+// opaque ground; most labels of the common faces are put together (the rest are filled).
+TEST(PlatformTextDrawTest, ComposedInkGivesTheBytesOfTheFilledOutlines)
+{
+    const Face kFaces[] = {{"DejaVu Sans", 5, false}, {"DejaVu Sans", 7, false}, {"DejaVu Sans", 5, true},
+                           {"DejaVu Serif", 5, false}, {"DejaVu Sans Mono", 5, false}, {"Nimbus Sans", 5, false},
+                           {"Nimbus Roman", 5, false}, {"Nimbus Roman", 7, true}, {"URW Bookman", 5, false},
+                           {"P052", 5, false}, {"C059", 5, false}, {"Z003", 5, false}, {"URW Gothic", 5, false}};
+    const float kSizes[] = {9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 24, 9.5f, 13.25f};
+    struct Text
+    {
+        std::u16string units;
+        bool right_to_left;
+    };
+    const Text kTexts[] = {{u"Button 12", false},
+                           {u"The quick brown fox jumps over the lazy dog.", false},
+                           {u"AVATAR WAVE Toy Yo LT", false},
+                           {u"fi fl ffi office", false},
+                           {u"1234567890 %$#@&*", false},
+                           {u"mmm nnn iii lll", false},
+                           {u"Hello, World! (x-y)", false},
+                           {u"\u00C0\u00E9\u00EE\u00F5\u00FC\u00E7 \u00F1", false},
+                           {u"e\u0301a\u0308", false},
+                           {u"\u05E9\u05DC\u05D5\u05DD", true},
+                           {u"OK Cancel Help", false},
+                           {u"Wy.Ta,Vo;", false}};
+    uint32_t t_cases = 0, t_composed = 0, t_wrong = 0;
+    std::string t_first_wrong;
+    for (const Face &t_face : kFaces)
+        for (float t_size : kSizes)
+        {
+            ZVStringRef t_family = nullptr;
+            ZVGPlatformFontRequest t_request = Request(t_face, t_size, t_family);
+            for (const Text &t_text : kTexts)
+            {
+                // The start's place varies with the case; the glyphs' places within pixels vary with the text.
+                float x = t_text.right_to_left ? 600 - float(t_cases % 7) : 3 + float(t_cases % 7);
+                Outcome t_outcome = DrawBothWays(t_request, t_text.units, t_text.right_to_left, x, 40 - float(t_cases % 3),
+                                                 t_cases % 2 == 0);
+                t_cases += 1;
+                t_composed += t_outcome.composed;
+                if (!t_outcome.same && t_wrong++ == 0)
+                    t_first_wrong = std::string(t_face.family) + " " + std::to_string(t_size) + " text " +
+                                    std::to_string(&t_text - kTexts);
+            }
+            ZVValueRelease(t_family);
+        }
+    EXPECT_EQ(t_wrong, 0u) << "first: " << t_first_wrong;
+    EXPECT_GT(t_composed, t_cases / 3) << t_composed << " of " << t_cases;
+}
+
+// The ink is kept: a label drawn again makes none, a new glyph makes its own, and dropping it makes it afresh.
+TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
+{
+    ZVStringRef t_family = nullptr;
+    ZVGPlatformFontRequest t_request = Request({"DejaVu Sans", 5, false}, 14, t_family);
+    ZVGPlatformTextDropGlyphInk();
+    ZVGTextInk t_ink;
+    const std::u16string t_label = u"Button 12", t_other = u"Button 13";
+    uint64_t t_made = ZVGPlatformTextGlyphInkMadeCount();
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
+    uint64_t t_first = ZVGPlatformTextGlyphInkMadeCount() - t_made;
+    // One for each glyph at its place within a pixel (the space's is empty): nine at most.
+    EXPECT_GE(t_first, 7u);
+    EXPECT_LE(t_first, 9u);
+    EXPECT_GT(t_ink.width, 40u);
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
+    EXPECT_EQ(ZVGPlatformTextGlyphInkMadeCount() - t_made, t_first);
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_other.data(), uint32_t(t_other.size()), false, t_ink));
+    EXPECT_EQ(ZVGPlatformTextGlyphInkMadeCount() - t_made, t_first + 1);
+    ZVGPlatformTextDropGlyphInk();
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
+    EXPECT_EQ(ZVGPlatformTextGlyphInkMadeCount() - t_made, 2 * t_first + 1);
+    // Text with no ink composes to nothing.
+    const std::u16string t_spaces = u"   ";
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_spaces.data(), uint32_t(t_spaces.size()), false, t_ink));
+    EXPECT_EQ(t_ink.width, 0u);
+    ZVValueRelease(t_family);
+}
+
+// Coverage lands as a fill only where the state lets it give the fill's bytes: not past the clip's box
+// (the renderer cuts a clipped shape into new edges), not in a translucent colour, not off whole pixels.
+TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
+{
+    ZVStringRef t_family = nullptr;
+    ZVGPlatformFontRequest t_request = Request({"DejaVu Sans", 5, false}, 14, t_family);
+    const std::u16string t_label = u"Button 12";
+    ZVGTextInk t_ink;
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
+    ZVGImageRef t_image = nullptr;
+    ZVGRaster t_raster = {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, t_ink.alpha.data()};
+    ASSERT_TRUE(ZVGImageCreateWithRaster(t_raster, t_image));
+    ZVGContextRef t_context = Canvas(true);
+    ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 1);
+    float x = 10 + float(t_ink.left), y = 40 + float(t_ink.top);
+    EXPECT_TRUE(ZVGContextCanFillCoverage(t_context));
+    EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x + 0.5f, y));
+    ZVGContextSave(t_context);
+    ZVGContextClipToRect(t_context, {0, 0, float(kWidth), y + 3});
+    EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x, y));
+    ZVGContextRestore(t_context);
+    ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 0.5f);
+    EXPECT_FALSE(ZVGContextCanFillCoverage(t_context));
+    EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x, y));
+    // Nothing was drawn: the ground is untouched.
+    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
+        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
+            ASSERT_EQ(graphics_test::PixelAt(t_context, t_x, t_y), graphics_test::PixelAt(t_context, 0, 0));
+    ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 1);
+    EXPECT_TRUE(ZVGContextFillCoverage(t_context, t_image, x, y));
+    uint32_t t_inked = 0;
+    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
+        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
+            t_inked += graphics_test::PixelAt(t_context, t_x, t_y) != graphics_test::PixelAt(t_context, 0, 0);
+    EXPECT_GT(t_inked, 100u);
+    ZVGContextRelease(t_context);
+    ZVGImageRelease(t_image);
+    ZVValueRelease(t_family);
+}
