@@ -648,8 +648,172 @@ bool ZVArrayCreateMutable(ZVArrayRef &r_array)
     return true;
 }
 
+// The table a run of stores of distinct keys, kept apart by case, leaves in a new array, worked out in local
+// tables: each key probes from its slot to the first empty one (a key met on the way is a repeat), and a key
+// that finds the table at its load limit, or full, first has it rebuilt one capacity up, the entries moved in
+// the order of their old slots, just as s_find_for_store and s_resize go. The values are only copied.
+// False when a key repeats or the keys are too many for the local tables: the caller then stores them one
+// by one.
+constexpr uint32_t kZVArrayLaidOutMostIndex = 6;
+constexpr uint32_t kZVArrayLaidOutMostSlots = s_capacities[kZVArrayLaidOutMostIndex];
+static_assert(s_capacities[kZVArrayLaidOutMostIndex] == 71);
+
+static bool s_lay_out_distinct(const ZVNameRef *p_keys, const ZVValueRef *p_values, uint32_t p_count,
+                               __ZVArrayEntry *x_tables, __ZVArrayEntry *&r_table, uint32_t &r_index)
+{
+    if (p_count > s_load_limits[kZVArrayLaidOutMostIndex])
+        return false;
+    __ZVArrayEntry *t_table = x_tables, *t_other = x_tables + kZVArrayLaidOutMostSlots;
+    uint32_t t_index = 0, t_capacity = 0;
+    for (uint32_t t_count = 0; t_count < p_count; t_count++)
+    {
+        const __ZVName *t_key = static_cast<const __ZVName *>(p_keys[t_count]);
+        uint32_t t_hash = t_key->hash;
+        uint64_t t_key_word = s_key_word(p_keys[t_count], t_hash);
+        uint32_t t_slot = kZVArrayNoSlot;
+        if (t_capacity != 0)
+        {
+            uint32_t t_probe = s_slot_of(t_hash, t_index);
+            for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
+            {
+                if (t_table[t_probe].value_word == 0)
+                {
+                    t_slot = t_probe;
+                    break;
+                }
+                if (t_table[t_probe].key_word == t_key_word)
+                    return false;
+                if (++t_probe == t_capacity)
+                    t_probe = 0;
+            }
+        }
+        if (t_slot == kZVArrayNoSlot || t_count >= s_load_limits[t_index])
+        {
+            uint32_t t_new_index = 0;
+            while (s_load_limits[t_new_index] < t_count + 1)
+                t_new_index++;
+            uint32_t t_new_capacity = s_capacities[t_new_index];
+            memset(static_cast<void *>(t_other), 0, s_table_bytes(t_new_capacity));
+            for (uint32_t i = 0; i < t_capacity; i++)
+            {
+                if (!s_is_live(t_table[i]))
+                    continue;
+                uint32_t t_place = s_slot_of(s_entry_hash(t_table[i]), t_new_index);
+                while (t_other[t_place].value_word != 0)
+                    if (++t_place == t_new_capacity)
+                        t_place = 0;
+                t_other[t_place] = t_table[i];
+            }
+            std::swap(t_table, t_other);
+            t_index = t_new_index;
+            t_capacity = t_new_capacity;
+            // The key was met nowhere in the old table, so it is in none of the new one.
+            t_slot = s_slot_of(t_hash, t_index);
+            while (t_table[t_slot].value_word != 0)
+                if (++t_slot == t_capacity)
+                    t_slot = 0;
+        }
+        s_entry_set(t_table[t_slot], p_keys[t_count], t_hash, p_values[t_count]);
+    }
+    r_table = t_table;
+    r_index = t_index;
+    return true;
+}
+
+// The array of a layout from s_lay_out_distinct, its table copied to the heap; the references to the keys
+// and values are the caller's to give or to keep.
+static bool s_create_laid_out(const ZVValueRef *p_values, uint32_t p_count, const __ZVArrayEntry *p_table,
+                              uint32_t p_index, __ZVArray *&r_array)
+{
+    __ZVArray *t_array;
+    if (!s_create_mutable(t_array))
+        return false;
+    if (p_count != 0)
+    {
+        uint32_t t_capacity = s_capacities[p_index];
+        __ZVArrayEntry *t_table;
+        if (!s_new_table(t_capacity, t_table))
+        {
+            ZVValueRelease(t_array);
+            return false;
+        }
+        memcpy(static_cast<void *>(t_table), p_table, s_table_bytes(t_capacity));
+        t_array->table = t_table;
+        t_array->count = p_count;
+        s_set_index(t_array, p_index);
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+        if (!s_is_own_immutable_copy(p_values[i]))
+            t_array->flags &= ~kZVArrayFlagValuesImmutable;
+    r_array = t_array;
+    return true;
+}
+
+static bool s_create_storing_one_by_one(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                        uint32_t p_count, ZVArrayRef &r_array);
+
+// Whether every value can be stored (null cannot): the stores one by one report the one that cannot.
+static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        if (p_values[i] == nullptr)
+            return false;
+    return true;
+}
+
+bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                      uint32_t p_count, ZVArrayRef &r_array)
+{
+    __ZVArrayEntry t_tables[2 * kZVArrayLaidOutMostSlots];
+    __ZVArrayEntry *t_table;
+    uint32_t t_index;
+    if (p_case_sensitive && s_values_are_present(p_values, p_count) &&
+        s_lay_out_distinct(p_keys, p_values, p_count, t_tables, t_table, t_index))
+    {
+        __ZVArray *t_array;
+        if (!s_create_laid_out(p_values, p_count, t_table, t_index, t_array))
+            return false;
+        r_array = t_array;
+        return true;
+    }
+    if (!s_create_storing_one_by_one(p_case_sensitive, p_keys, p_values, p_count, r_array))
+        return false;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVValueRelease(p_keys[i]);
+        ZVValueRelease(p_values[i]);
+    }
+    return true;
+}
+
 bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                        uint32_t p_count, ZVArrayRef &r_array)
+{
+    if (p_case_sensitive && s_values_are_present(p_values, p_count))
+    {
+        __ZVArrayEntry t_tables[2 * kZVArrayLaidOutMostSlots];
+        __ZVArrayEntry *t_table;
+        uint32_t t_index;
+        if (s_lay_out_distinct(p_keys, p_values, p_count, t_tables, t_table, t_index))
+        {
+            __ZVArray *t_array;
+            if (!s_create_laid_out(p_values, p_count, t_table, t_index, t_array))
+                return false;
+            for (uint32_t i = 0; i < p_count; i++)
+            {
+                ZVValueRetainInPlace(p_keys[i]);
+                ZVValueRetainInPlace(p_values[i]);
+            }
+            r_array = t_array;
+            return true;
+        }
+    }
+    return s_create_storing_one_by_one(p_case_sensitive, p_keys, p_values, p_count, r_array);
+}
+
+// Every other run: the stores themselves, with the tables grown through cut from scratch slots.
+static bool s_create_storing_one_by_one(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                        uint32_t p_count, ZVArrayRef &r_array)
 {
     // Room for the tables of up to 52 keys (3, 7, 13, 23, 41 and 71 slots).
     constexpr uint32_t kScratchSlots = 160;

@@ -280,14 +280,15 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
             break;
         }
     }
-    // Keys that differ only in case stay apart, as they were written.
-    bool t_ok = t_read == p_count && ZVArrayCreateMutableStoringInTurn(true, t_keys, t_values, p_count, r_array);
+    // Keys that differ only in case stay apart, as they were written. The array takes the references read.
+    if (t_read == p_count && ZVArrayCreateMutableTakingInTurn(true, t_keys, t_values, p_count, r_array))
+        return kZVIOStatusNormal;
     for (uint32_t i = 0; i < t_read; i++)
     {
         ZVValueRelease(t_keys[i]);
         ZVValueRelease(t_values[i]);
     }
-    return t_ok ? kZVIOStatusNormal : kZVIOStatusError;
+    return kZVIOStatusError;
 }
 
 static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
