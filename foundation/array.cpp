@@ -14,6 +14,7 @@
 #include "foundation/memory_private.h"
 #include "foundation/name_private.h"
 #include "foundation/proper_list.h"
+#include "foundation/record_pool.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 #include "foundation/string_private.h"
@@ -141,6 +142,25 @@ struct ZVArrayScratch
 thread_local ZVArrayScratch *s_scratch = nullptr;
 } // namespace
 
+// The tables of up to 13 slots (arrays of up to 11 keys, as most property sets are) come from a pool per
+// capacity: each from the C library cost as much as filling it.
+static ZVRecordPool s_small_tables[] = {
+    ZVRecordPoolMake(0),
+    ZVRecordPoolMake(3 * sizeof(__ZVArrayEntry)),
+    ZVRecordPoolMake(7 * sizeof(__ZVArrayEntry)),
+    ZVRecordPoolMake(13 * sizeof(__ZVArrayEntry)),
+};
+constexpr uint32_t kZVArraySmallTableIndexCount = sizeof(s_small_tables) / sizeof(s_small_tables[0]);
+
+// The pool of a capacity's tables; null for a capacity none holds.
+static inline ZVRecordPool *s_small_table_pool(uint32_t p_capacity)
+{
+    for (uint32_t i = 1; i < kZVArraySmallTableIndexCount; i++)
+        if (s_capacities[i] == p_capacity)
+            return &s_small_tables[i];
+    return nullptr;
+}
+
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
     if (s_scratch != nullptr && p_capacity <= s_scratch->capacity - s_scratch->used)
@@ -150,6 +170,8 @@ static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
         memset(static_cast<void *>(r_table), 0, s_table_bytes(p_capacity));
         return true;
     }
+    if (ZVRecordPool *t_pool = s_small_table_pool(p_capacity))
+        return ZVRecordPoolNew(*t_pool, r_table);
     size_t t_bytes = s_table_bytes(p_capacity);
     if (s_table_is_mapped(p_capacity))
     {
@@ -175,7 +197,9 @@ static void s_delete_table(__ZVArrayEntry *p_table, uint32_t p_capacity)
 {
     if (s_scratch != nullptr && s_scratch->Holds(p_table))
         return;
-    if (p_table != nullptr && s_table_is_mapped(p_capacity))
+    if (ZVRecordPool *t_pool = s_small_table_pool(p_capacity))
+        ZVRecordPoolDelete(*t_pool, p_table);
+    else if (p_table != nullptr && s_table_is_mapped(p_capacity))
         munmap(p_table, s_table_bytes(p_capacity));
     else
         ZVMemoryDeleteArray(p_table);
