@@ -672,40 +672,81 @@ bool ZVArrayCreateMutable(ZVArrayRef &r_array)
     return true;
 }
 
-// The table a run of stores of distinct keys, kept apart by case, leaves in a new array, worked out in local
-// tables: each key probes from its slot to the first empty one (a key met on the way is a repeat), and a key
-// that finds the table at its load limit, or full, first has it rebuilt one capacity up, the entries moved in
-// the order of their old slots, just as s_find_for_store and s_resize go. The values are only copied.
-// False when a key repeats or the keys are too many for the local tables: the caller then stores them one
-// by one.
+// The table a run of stores of distinct keys, kept apart by case, leaves in a new array, worked out on the
+// keys' places alone: each key probes from its slot to the first empty one (a key met on the way is a
+// repeat), and a key that finds the table at its load limit, or full, first has it rebuilt one capacity up,
+// the entries moved in the order of their old slots, just as s_find_for_store and s_resize go. A layout
+// gives each slot the index of the key it holds, or kZVArrayLaidOutEmpty. False when a key repeats or the
+// keys are too many for a layout: the caller then stores them one by one.
 constexpr uint32_t kZVArrayLaidOutMostIndex = 6;
-constexpr uint32_t kZVArrayLaidOutMostSlots = s_capacities[kZVArrayLaidOutMostIndex];
-static_assert(s_capacities[kZVArrayLaidOutMostIndex] == 71);
+constexpr uint32_t kZVArrayLaidOutMostSlots = 72;
+constexpr uint8_t kZVArrayLaidOutEmpty = 0xFF;
+static_assert(s_capacities[kZVArrayLaidOutMostIndex] == 71 && s_capacities[kZVArrayLaidOutMostIndex] <= kZVArrayLaidOutMostSlots);
+struct ZVArrayLayout
+{
+    uint8_t places[2][kZVArrayLaidOutMostSlots];
+    uint32_t hashes[kZVArrayLaidOutMostSlots];
+    // The places of the last table (one of the two above, or the last layout's), and its capacity index.
+    const uint8_t *last;
+    uint32_t index;
+};
 
-static bool s_lay_out_distinct(const ZVNameRef *p_keys, const ZVValueRef *p_values, uint32_t p_count,
-                               __ZVArrayEntry *x_tables, __ZVArrayEntry *&r_table, uint32_t &r_index)
+// The last layout worked out, for the next run of the same keys: the objects of a stack often have the same
+// properties, read in the same order. A layout depends on nothing but the keys' hashes in turn and which
+// keys are the same, so keys that are the same names with the same hashes have the same layout, whatever
+// names the addresses held before.
+struct ZVArrayLastLayout
+{
+    uint32_t count;
+    ZVNameRef keys[kZVArrayLaidOutMostSlots];
+    uint32_t hashes[kZVArrayLaidOutMostSlots];
+    uint8_t places[kZVArrayLaidOutMostSlots];
+    uint32_t index;
+};
+static thread_local ZVArrayLastLayout s_last_layout = {};
+
+static bool s_is_last_layout(const ZVNameRef *p_keys, uint32_t p_count)
+{
+    if (p_count != s_last_layout.count || p_count == 0)
+        return false;
+    for (uint32_t i = 0; i < p_count; i++)
+        if (p_keys[i] != s_last_layout.keys[i] ||
+            static_cast<const __ZVName *>(p_keys[i])->hash != s_last_layout.hashes[i])
+            return false;
+    return true;
+}
+
+static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArrayLayout &r_layout)
 {
     if (p_count > s_load_limits[kZVArrayLaidOutMostIndex])
         return false;
-    __ZVArrayEntry *t_table = x_tables, *t_other = x_tables + kZVArrayLaidOutMostSlots;
+    if (s_is_last_layout(p_keys, p_count))
+    {
+        memcpy(r_layout.hashes, s_last_layout.hashes, p_count * sizeof(uint32_t));
+        r_layout.last = s_last_layout.places;
+        r_layout.index = s_last_layout.index;
+        return true;
+    }
+    uint8_t *t_table = r_layout.places[0], *t_other = r_layout.places[1];
     uint32_t t_index = 0, t_capacity = 0;
     for (uint32_t t_count = 0; t_count < p_count; t_count++)
     {
-        const __ZVName *t_key = static_cast<const __ZVName *>(p_keys[t_count]);
-        uint32_t t_hash = t_key->hash;
-        uint64_t t_key_word = s_key_word(p_keys[t_count], t_hash);
+        ZVNameRef t_key = p_keys[t_count];
+        uint32_t t_hash = static_cast<const __ZVName *>(t_key)->hash;
+        r_layout.hashes[t_count] = t_hash;
         uint32_t t_slot = kZVArrayNoSlot;
         if (t_capacity != 0)
         {
             uint32_t t_probe = s_slot_of(t_hash, t_index);
             for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
             {
-                if (t_table[t_probe].value_word == 0)
+                uint8_t t_held = t_table[t_probe];
+                if (t_held == kZVArrayLaidOutEmpty)
                 {
                     t_slot = t_probe;
                     break;
                 }
-                if (t_table[t_probe].key_word == t_key_word)
+                if (p_keys[t_held] == t_key)
                     return false;
                 if (++t_probe == t_capacity)
                     t_probe = 0;
@@ -717,54 +758,65 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, const ZVValueRef *p_valu
             while (s_load_limits[t_new_index] < t_count + 1)
                 t_new_index++;
             uint32_t t_new_capacity = s_capacities[t_new_index];
-            memset(static_cast<void *>(t_other), 0, s_table_bytes(t_new_capacity));
+            memset(t_other, kZVArrayLaidOutEmpty, kZVArrayLaidOutMostSlots);
             for (uint32_t i = 0; i < t_capacity; i++)
             {
-                if (!s_is_live(t_table[i]))
+                uint8_t t_held = t_table[i];
+                if (t_held == kZVArrayLaidOutEmpty)
                     continue;
-                uint32_t t_place = s_slot_of(s_entry_hash(t_table[i]), t_new_index);
-                while (t_other[t_place].value_word != 0)
+                uint32_t t_place = s_slot_of(r_layout.hashes[t_held], t_new_index);
+                while (t_other[t_place] != kZVArrayLaidOutEmpty)
                     if (++t_place == t_new_capacity)
                         t_place = 0;
-                t_other[t_place] = t_table[i];
+                t_other[t_place] = t_held;
             }
             std::swap(t_table, t_other);
             t_index = t_new_index;
             t_capacity = t_new_capacity;
             // The key was met nowhere in the old table, so it is in none of the new one.
             t_slot = s_slot_of(t_hash, t_index);
-            while (t_table[t_slot].value_word != 0)
+            while (t_table[t_slot] != kZVArrayLaidOutEmpty)
                 if (++t_slot == t_capacity)
                     t_slot = 0;
         }
-        s_entry_set(t_table[t_slot], p_keys[t_count], t_hash, p_values[t_count]);
+        t_table[t_slot] = uint8_t(t_count);
     }
-    r_table = t_table;
-    r_index = t_index;
+    r_layout.last = t_table;
+    r_layout.index = t_index;
+    if (p_count == 0)
+        return true;
+    s_last_layout.count = p_count;
+    memcpy(s_last_layout.keys, p_keys, p_count * sizeof(ZVNameRef));
+    memcpy(s_last_layout.hashes, r_layout.hashes, p_count * sizeof(uint32_t));
+    memcpy(s_last_layout.places, t_table, kZVArrayLaidOutMostSlots);
+    s_last_layout.index = t_index;
     return true;
 }
 
-// The array of a layout from s_lay_out_distinct, its table copied to the heap; the references to the keys
-// and values are the caller's to give or to keep.
-static bool s_create_laid_out(const ZVValueRef *p_values, uint32_t p_count, const __ZVArrayEntry *p_table,
-                              uint32_t p_index, __ZVArray *&r_array)
+// The array of a layout, holding the keys and values where it places them; the references to them are the
+// caller's to give or to keep.
+static bool s_create_laid_out(const ZVNameRef *p_keys, const ZVValueRef *p_values, uint32_t p_count,
+                              const ZVArrayLayout &p_layout, __ZVArray *&r_array)
 {
     __ZVArray *t_array;
     if (!s_create_mutable(t_array))
         return false;
     if (p_count != 0)
     {
-        uint32_t t_capacity = s_capacities[p_index];
+        uint32_t t_capacity = s_capacities[p_layout.index];
         __ZVArrayEntry *t_table;
         if (!s_new_table(t_capacity, t_table))
         {
             ZVValueRelease(t_array);
             return false;
         }
-        memcpy(static_cast<void *>(t_table), p_table, s_table_bytes(t_capacity));
+        const uint8_t *t_places = p_layout.last;
+        for (uint32_t i = 0; i < t_capacity; i++)
+            if (uint8_t t_held = t_places[i]; t_held != kZVArrayLaidOutEmpty)
+                s_entry_set(t_table[i], p_keys[t_held], p_layout.hashes[t_held], p_values[t_held]);
         t_array->table = t_table;
         t_array->count = p_count;
-        s_set_index(t_array, p_index);
+        s_set_index(t_array, p_layout.index);
     }
     for (uint32_t i = 0; i < p_count; i++)
         if (!s_is_own_immutable_copy(p_values[i]))
@@ -788,14 +840,11 @@ static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count)
 bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                       uint32_t p_count, ZVArrayRef &r_array)
 {
-    __ZVArrayEntry t_tables[2 * kZVArrayLaidOutMostSlots];
-    __ZVArrayEntry *t_table;
-    uint32_t t_index;
-    if (p_case_sensitive && s_values_are_present(p_values, p_count) &&
-        s_lay_out_distinct(p_keys, p_values, p_count, t_tables, t_table, t_index))
+    ZVArrayLayout t_layout;
+    if (p_case_sensitive && s_values_are_present(p_values, p_count) && s_lay_out_distinct(p_keys, p_count, t_layout))
     {
         __ZVArray *t_array;
-        if (!s_create_laid_out(p_values, p_count, t_table, t_index, t_array))
+        if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_array))
             return false;
         r_array = t_array;
         return true;
@@ -813,24 +862,19 @@ bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_
 bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                        uint32_t p_count, ZVArrayRef &r_array)
 {
-    if (p_case_sensitive && s_values_are_present(p_values, p_count))
+    ZVArrayLayout t_layout;
+    if (p_case_sensitive && s_values_are_present(p_values, p_count) && s_lay_out_distinct(p_keys, p_count, t_layout))
     {
-        __ZVArrayEntry t_tables[2 * kZVArrayLaidOutMostSlots];
-        __ZVArrayEntry *t_table;
-        uint32_t t_index;
-        if (s_lay_out_distinct(p_keys, p_values, p_count, t_tables, t_table, t_index))
+        __ZVArray *t_array;
+        if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_array))
+            return false;
+        for (uint32_t i = 0; i < p_count; i++)
         {
-            __ZVArray *t_array;
-            if (!s_create_laid_out(p_values, p_count, t_table, t_index, t_array))
-                return false;
-            for (uint32_t i = 0; i < p_count; i++)
-            {
-                ZVValueRetainInPlace(p_keys[i]);
-                ZVValueRetainInPlace(p_values[i]);
-            }
-            r_array = t_array;
-            return true;
+            ZVValueRetainInPlace(p_keys[i]);
+            ZVValueRetainInPlace(p_values[i]);
         }
+        r_array = t_array;
+        return true;
     }
     return s_create_storing_one_by_one(p_case_sensitive, p_keys, p_values, p_count, r_array);
 }

@@ -710,8 +710,9 @@ TEST_F(ArrayTest, FillingInTurnLeavesTheTableARunOfStoresLeaves)
 // A run of distinct exact keys is laid out without the stores (see s_lay_out_distinct): its table must still
 // be the one the stores leave, slot for slot, across every wrap of a probe and every rebuild up to the most
 // keys laid out (52), for keys that are repeated exactly too (which go back to the stores). Each set is drawn
-// from a few hundred short names, so that slots collide in every table size. The array made by taking the
-// references holds them as the stores' array holds its own.
+// from a few hundred short names, so that slots collide in every table size; each set is laid out twice in a
+// row, the second time as the layout kept from the first. The array made by taking the references holds
+// them as the stores' array holds its own.
 TEST_F(ArrayTest, LaidOutRunsLeaveTheTableOfTheStores)
 {
     std::vector<ZVNameRef> t_pool;
@@ -775,6 +776,14 @@ TEST_F(ArrayTest, LaidOutRunsLeaveTheTableOfTheStores)
                 ASSERT_EQ(t_other_position, t_position) << t_what;
                 ASSERT_EQ(t_other_key, t_key) << t_what;
                 ASSERT_EQ(t_other_value, t_value) << t_what;
+            }
+            // Each entry is found by its key, so it holds the key's hash.
+            for (ZVNameRef t_each : t_keys)
+            {
+                ZVValueRef t_found = nullptr, t_expected = nullptr;
+                ASSERT_TRUE(ZVArrayFetchValue(t_stored, true, t_each, t_expected)) << t_what;
+                ASSERT_TRUE(ZVArrayFetchValue(t_made, true, t_each, t_found)) << t_what;
+                ASSERT_EQ(t_found, t_expected) << t_what;
             }
         }
         // The taken references are the array's: once it goes, each key and value is held as before.
