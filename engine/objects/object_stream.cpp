@@ -721,6 +721,14 @@ struct ZVReuseKey
     uint64_t last;
 };
 ZVReuseSlot s_name_reuse[kZVReuseSlots];
+// The name read last at each place of a short array's keys, with its bytes (see ZVIOReadNameAtPlace).
+struct ZVPlaceSlot
+{
+    ZVNameRef name;
+    uint32_t length;
+    uint8_t bytes[kZVReuseMaxBytes];
+};
+ZVPlaceSlot s_place_reuse[kZVIOReusePlaces];
 ZVReuseSlot s_interned_reuse[kZVReuseSlots];
 uint32_t s_name_reuse_depth = 0;
 
@@ -802,6 +810,12 @@ void ZVIOEndNameReuse()
                 ZVValueRelease(t_table[i].value);
                 t_table[i].value = nullptr;
             }
+    for (ZVPlaceSlot &t_slot : s_place_reuse)
+        if (t_slot.name != nullptr)
+        {
+            ZVValueRelease(t_slot.name);
+            t_slot.name = nullptr;
+        }
 }
 
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
@@ -831,6 +845,42 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
     if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
         return kZVIOStatusError;
     ReuseKeep(t_slot, t_name, t_key);
+    r_name = t_name;
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef &r_name)
+{
+    // The length word and the bytes, where they lie: a length of 0x8000 or more has a second word and is
+    // too long to be kept anyway.
+    const uint8_t *t_head = nullptr;
+    uint32_t t_count = 0;
+    if (s_name_reuse_depth != 0 && p_place < kZVIOReusePlaces && !ZVRecordCipherHasKey())
+        if (const uint8_t *t_length = ZVStreamPeekReadBytes(p_stream, 2))
+        {
+            t_count = uint32_t(t_length[0]) << 8 | t_length[1];
+            if (t_count != 0 && t_count <= kZVReuseMaxBytes)
+                t_head = ZVStreamPeekReadBytes(p_stream, size_t(t_count) + 2);
+        }
+    ZVPlaceSlot &t_slot = s_place_reuse[p_place < kZVIOReusePlaces ? p_place : 0];
+    if (t_head != nullptr && t_slot.name != nullptr && t_slot.length == t_count &&
+        memcmp(t_slot.bytes, t_head + 2, t_count) == 0)
+    {
+        ZVStreamTakeReadBytes(p_stream, size_t(t_count) + 2);
+        r_name = ZVValueRetain(t_slot.name);
+        return kZVIOStatusNormal;
+    }
+    // The bytes stay where they lie once read: the window is refilled only by a read it cannot satisfy.
+    ZVNameRef t_name;
+    ZV_TRY(ZVIOReadName(p_stream, t_name));
+    if (t_head != nullptr)
+    {
+        if (t_slot.name != nullptr)
+            ZVValueRelease(t_slot.name);
+        t_slot.name = ZVValueRetain(t_name);
+        t_slot.length = t_count;
+        memcpy(t_slot.bytes, t_head + 2, t_count);
+    }
     r_name = t_name;
     return kZVIOStatusNormal;
 }

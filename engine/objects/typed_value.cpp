@@ -264,6 +264,7 @@ static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValu
 // A short array's entries are read first and stored together, which builds its table without the heap
 // blocks of the smaller tables it would grow through; a longer one is stored as it is read.
 constexpr uint32_t kZVIOKeyedBatch = 32;
+static_assert(kZVIOKeyedBatch <= kZVIOReusePlaces, "each key of a short array has a place of its own");
 
 static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uint32_t p_count, ZVArrayRef &r_array)
 {
@@ -272,7 +273,7 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
     uint32_t t_read = 0;
     for (; t_read < p_count; t_read++)
     {
-        if (ZVIOReadName(p_stream, t_keys[t_read]) != kZVIOStatusNormal)
+        if (ZVIOReadNameAtPlace(p_stream, t_read, t_keys[t_read]) != kZVIOStatusNormal)
             break;
         if (s_read_value(p_stream, p_depth + 1, t_values[t_read]) != kZVIOStatusNormal)
         {

@@ -216,6 +216,50 @@ TEST(ObjectStreamTest, ANonASCIIByteAnywhereInAnyLengthOfTextIsWrittenAndReadAsU
         }
 }
 
+// A name read at a place is the name of its own bytes, whatever was read there last: the same bytes again,
+// others of the same length or differing only past the first sixteen, longer than any kept, empty, UTF-8,
+// or at another place. Each read must give the very name of its text; the names kept go at the end.
+TEST(ObjectStreamTest, ANameReadAtAPlaceIsTheNameOfItsOwnBytes)
+{
+    const std::string t_long(40, 'k');
+    const std::string t_longer(60, 'k');
+    struct Read
+    {
+        uint32_t place;
+        std::string text;
+    };
+    const Read kReads[] = {
+        {0, "alpha"},         {0, "alpha"},        {0, "alphb"},          {0, "alpha"},
+        {1, "alpha"},         {1, "beta"},         {0, t_long},           {0, t_long},
+        {0, t_long.substr(0, 39) + "j"},           {0, t_long + "x"},     {0, t_longer},
+        {0, t_longer},        {2, ""},             {2, ""},               {3, "caf\xc3\xa9"},
+        {3, "caf\xc3\xa9"}, {3, "cafe"},         {31, "last place"},    {31, "last place"},
+    };
+    Output t_out;
+    for (const Read &t_read : kReads)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(MakeUTF8(t_read.text.c_str()));
+        ASSERT_EQ(ZVIOWriteString(t_out.Get(), t_text.Get()), kZVIOStatusNormal);
+    }
+    Input t_in(t_out.Take());
+    ZVNameRef t_alpha = ZVNAME("alpha");
+    uint32_t t_alpha_held = ZVValueGetRetainCount(t_alpha);
+    ZVIOBeginNameReuse();
+    for (const Read &t_read : kReads)
+    {
+        ZVAutoRelease<ZVNameRef> t_name;
+        ASSERT_EQ(ZVIOReadNameAtPlace(t_in.Get(), t_read.place, t_name.Out()), kZVIOStatusNormal) << t_read.text;
+        ZVAutoRelease<ZVStringRef> t_text(MakeUTF8(t_read.text.c_str()));
+        ZVAutoRelease<ZVNameRef> t_expected;
+        ASSERT_TRUE(ZVNameCreate(t_text.Get(), t_expected.Out()));
+        EXPECT_EQ(t_name.Get(), t_expected.Get()) << t_read.place << ": " << t_read.text;
+    }
+    EXPECT_GT(ZVValueGetRetainCount(t_alpha), t_alpha_held);
+    ZVIOEndNameReuse();
+    EXPECT_EQ(ZVValueGetRetainCount(t_alpha), t_alpha_held);
+    EXPECT_EQ(t_in.Left(), 0u);
+}
+
 // A stream whose owner lends a window of a chosen size, as a stack file's writer does, and is called only
 // for what does not fit; the bytes come out in order either way.
 class WindowedOutput
