@@ -861,9 +861,16 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
         r_name = static_cast<ZVNameRef>(t_kept);
         return kZVIOStatusNormal;
     }
-    // The bytes stay where they lie once read: the window is refilled only by a read it cannot satisfy.
+    // The bytes stay where they lie once read: the window is refilled only by a read it cannot satisfy. A
+    // name not kept is most often a new object's, which may count up from the one before.
     ZVNameRef t_name;
-    if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
+    if (ZVRecordBytesAreASCII(t_bytes, t_count))
+    {
+        if (!ZVNameCreateWithNativeCharsInTurn(reinterpret_cast<const char_t *>(t_bytes), t_count, t_name))
+            return kZVIOStatusError;
+        ZVStreamTakeReadBytes(p_stream, t_count);
+    }
+    else if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
         return kZVIOStatusError;
     ReuseKeep(t_slot, t_name, t_key);
     r_name = t_name;
