@@ -539,6 +539,55 @@ TEST(ObjectStreamTest, MacCharacterSetTranslatesOnlyWhenAsked)
     ZVMemoryDeallocate(t_raw);
 }
 
+// Under a key the bytes of a short text are enciphered, and often fall in the ASCII range all the same: read
+// back under the key each text and key name is the one written, never its enciphered bytes taken as text,
+// and never a name kept from a read without the key.
+TEST(ObjectStreamTest, ShortCipheredTextsAndKeysReadBackAsWritten)
+{
+    ZVAutoRelease<ZVDataRef> t_key;
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("k3yk3yk3"), 8, t_key.Out()));
+    std::vector<std::string> t_texts;
+    // Every letter and digit leads some text, and the enciphered byte of a character is the same wherever it
+    // stands, so that many enciphered texts are ASCII.
+    for (uint32_t i = 0; i < 300; i++)
+        t_texts.push_back(std::string(1, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[i % 62]) +
+                          (i % 3 == 0 ? "" : std::to_string(i % 7)));
+    auto t_write = [&](ZVStreamRef p_stream) {
+        for (const std::string &t_text : t_texts)
+        {
+            ZVAutoRelease<ZVStringRef> t_string(MakeUTF8(t_text.c_str()));
+            ASSERT_EQ(ZVIOWriteString(p_stream, t_string.Get()), kZVIOStatusNormal);
+            ASSERT_EQ(ZVIOWriteString(p_stream, t_string.Get()), kZVIOStatusNormal);
+        }
+    };
+    Output t_plain, t_ciphered;
+    t_write(t_plain.Get());
+    {
+        ZVStackSecurityKeyScope t_scope(t_key.Get());
+        t_write(t_ciphered.Get());
+    }
+    Input t_plain_in(t_plain.Take()), t_ciphered_in(t_ciphered.Take());
+    ZVIOBeginNameReuse();
+    // The plain reads keep names at every place; the enciphered ones must not take them.
+    for (bool t_keyed : {false, true})
+    {
+        std::optional<ZVStackSecurityKeyScope> t_scope;
+        if (t_keyed)
+            t_scope.emplace(t_key.Get());
+        ZVStreamRef t_stream = t_keyed ? t_ciphered_in.Get() : t_plain_in.Get();
+        for (uint32_t i = 0; i < t_texts.size(); i++)
+        {
+            ZVAutoRelease<ZVStringRef> t_read;
+            ZVAutoRelease<ZVNameRef> t_name;
+            ASSERT_EQ(ZVIOReadString(t_stream, t_read.Out()), kZVIOStatusNormal);
+            ASSERT_EQ(ZVIOReadNameAtPlace(t_stream, i % 4, t_name.Out()), kZVIOStatusNormal);
+            EXPECT_EQ(Text(t_read.Get()), t_texts[i]) << (t_keyed ? "under the key" : "plain");
+            EXPECT_EQ(Text(ZVNameGetString(t_name.Get())), t_texts[i]) << (t_keyed ? "under the key" : "plain");
+        }
+    }
+    ZVIOEndNameReuse();
+}
+
 TEST(ObjectStreamTest, CipheredStringsRoundTripUnderTheKeyAndAreUnreadableWithout)
 {
     ZVDataRef t_key = nullptr;
