@@ -4,7 +4,7 @@
 // making. The blocks are kept for the life of the process: the memory a peak of records took stays for the
 // records made later. A build that checks memory takes every record from the allocator, so that one used
 // after it was given back, or never given back, is still reported. Every record taken asks the allocator's
-// failure hook as an allocation of its size would.
+// failure hook as an allocation of its size would; the blocks themselves are not shown to it.
 #pragma once
 
 #include <cstddef>
