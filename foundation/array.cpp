@@ -14,6 +14,7 @@
 #include "foundation/memory_private.h"
 #include "foundation/name_private.h"
 #include "foundation/proper_list.h"
+#include "foundation/record_pool.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 #include "foundation/string_private.h"
@@ -141,6 +142,25 @@ struct ZVArrayScratch
 thread_local ZVArrayScratch *s_scratch = nullptr;
 } // namespace
 
+// The tables of up to 13 slots (arrays of up to 11 keys, as most property sets are) come from a pool per
+// capacity: each from the C library cost as much as filling it.
+static ZVRecordPool s_small_tables[] = {
+    ZVRecordPoolMake(0),
+    ZVRecordPoolMake(3 * sizeof(__ZVArrayEntry)),
+    ZVRecordPoolMake(7 * sizeof(__ZVArrayEntry)),
+    ZVRecordPoolMake(13 * sizeof(__ZVArrayEntry)),
+};
+constexpr uint32_t kZVArraySmallTableIndexCount = sizeof(s_small_tables) / sizeof(s_small_tables[0]);
+
+// The pool of a capacity's tables; null for a capacity none holds.
+static inline ZVRecordPool *s_small_table_pool(uint32_t p_capacity)
+{
+    for (uint32_t i = 1; i < kZVArraySmallTableIndexCount; i++)
+        if (s_capacities[i] == p_capacity)
+            return &s_small_tables[i];
+    return nullptr;
+}
+
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
     if (s_scratch != nullptr && p_capacity <= s_scratch->capacity - s_scratch->used)
@@ -150,6 +170,8 @@ static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
         memset(static_cast<void *>(r_table), 0, s_table_bytes(p_capacity));
         return true;
     }
+    if (ZVRecordPool *t_pool = s_small_table_pool(p_capacity))
+        return ZVRecordPoolNew(*t_pool, r_table);
     size_t t_bytes = s_table_bytes(p_capacity);
     if (s_table_is_mapped(p_capacity))
     {
@@ -175,7 +197,9 @@ static void s_delete_table(__ZVArrayEntry *p_table, uint32_t p_capacity)
 {
     if (s_scratch != nullptr && s_scratch->Holds(p_table))
         return;
-    if (p_table != nullptr && s_table_is_mapped(p_capacity))
+    if (ZVRecordPool *t_pool = s_small_table_pool(p_capacity))
+        ZVRecordPoolDelete(*t_pool, p_table);
+    else if (p_table != nullptr && s_table_is_mapped(p_capacity))
         munmap(p_table, s_table_bytes(p_capacity));
     else
         ZVMemoryDeleteArray(p_table);
@@ -648,8 +672,216 @@ bool ZVArrayCreateMutable(ZVArrayRef &r_array)
     return true;
 }
 
+// The table a run of stores of distinct keys, kept apart by case, leaves in a new array, worked out on the
+// keys' places alone: each key probes from its slot to the first empty one (a key met on the way is a
+// repeat), and a key that finds the table at its load limit, or full, first has it rebuilt one capacity up,
+// the entries moved in the order of their old slots, just as s_find_for_store and s_resize go. A layout
+// gives each slot the index of the key it holds, or kZVArrayLaidOutEmpty. False when a key repeats or the
+// keys are too many for a layout: the caller then stores them one by one.
+constexpr uint32_t kZVArrayLaidOutMostIndex = 6;
+constexpr uint32_t kZVArrayLaidOutMostSlots = 72;
+constexpr uint8_t kZVArrayLaidOutEmpty = 0xFF;
+static_assert(s_capacities[kZVArrayLaidOutMostIndex] == 71 && s_capacities[kZVArrayLaidOutMostIndex] <= kZVArrayLaidOutMostSlots);
+struct ZVArrayLayout
+{
+    uint8_t places[2][kZVArrayLaidOutMostSlots];
+    uint32_t hashes[kZVArrayLaidOutMostSlots];
+    // The places of the last table (one of the two above, or the last layout's), and its capacity index.
+    const uint8_t *last;
+    uint32_t index;
+};
+
+// The last layout worked out, for the next run of the same keys: the objects of a stack often have the same
+// properties, read in the same order. A layout depends on nothing but the keys' hashes in turn and which
+// keys are the same, so keys that are the same names with the same hashes have the same layout, whatever
+// names the addresses held before.
+struct ZVArrayLastLayout
+{
+    uint32_t count;
+    ZVNameRef keys[kZVArrayLaidOutMostSlots];
+    uint32_t hashes[kZVArrayLaidOutMostSlots];
+    uint8_t places[kZVArrayLaidOutMostSlots];
+    uint32_t index;
+};
+static thread_local ZVArrayLastLayout s_last_layout = {};
+
+static bool s_is_last_layout(const ZVNameRef *p_keys, uint32_t p_count)
+{
+    if (p_count != s_last_layout.count || p_count == 0)
+        return false;
+    for (uint32_t i = 0; i < p_count; i++)
+        if (p_keys[i] != s_last_layout.keys[i] ||
+            static_cast<const __ZVName *>(p_keys[i])->hash != s_last_layout.hashes[i])
+            return false;
+    return true;
+}
+
+static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArrayLayout &r_layout)
+{
+    if (p_count > s_load_limits[kZVArrayLaidOutMostIndex])
+        return false;
+    if (s_is_last_layout(p_keys, p_count))
+    {
+        memcpy(r_layout.hashes, s_last_layout.hashes, p_count * sizeof(uint32_t));
+        r_layout.last = s_last_layout.places;
+        r_layout.index = s_last_layout.index;
+        return true;
+    }
+    uint8_t *t_table = r_layout.places[0], *t_other = r_layout.places[1];
+    uint32_t t_index = 0, t_capacity = 0;
+    for (uint32_t t_count = 0; t_count < p_count; t_count++)
+    {
+        ZVNameRef t_key = p_keys[t_count];
+        uint32_t t_hash = static_cast<const __ZVName *>(t_key)->hash;
+        r_layout.hashes[t_count] = t_hash;
+        uint32_t t_slot = kZVArrayNoSlot;
+        if (t_capacity != 0)
+        {
+            uint32_t t_probe = s_slot_of(t_hash, t_index);
+            for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
+            {
+                uint8_t t_held = t_table[t_probe];
+                if (t_held == kZVArrayLaidOutEmpty)
+                {
+                    t_slot = t_probe;
+                    break;
+                }
+                if (p_keys[t_held] == t_key)
+                    return false;
+                if (++t_probe == t_capacity)
+                    t_probe = 0;
+            }
+        }
+        if (t_slot == kZVArrayNoSlot || t_count >= s_load_limits[t_index])
+        {
+            uint32_t t_new_index = 0;
+            while (s_load_limits[t_new_index] < t_count + 1)
+                t_new_index++;
+            uint32_t t_new_capacity = s_capacities[t_new_index];
+            memset(t_other, kZVArrayLaidOutEmpty, kZVArrayLaidOutMostSlots);
+            for (uint32_t i = 0; i < t_capacity; i++)
+            {
+                uint8_t t_held = t_table[i];
+                if (t_held == kZVArrayLaidOutEmpty)
+                    continue;
+                uint32_t t_place = s_slot_of(r_layout.hashes[t_held], t_new_index);
+                while (t_other[t_place] != kZVArrayLaidOutEmpty)
+                    if (++t_place == t_new_capacity)
+                        t_place = 0;
+                t_other[t_place] = t_held;
+            }
+            std::swap(t_table, t_other);
+            t_index = t_new_index;
+            t_capacity = t_new_capacity;
+            // The key was met nowhere in the old table, so it is in none of the new one.
+            t_slot = s_slot_of(t_hash, t_index);
+            while (t_table[t_slot] != kZVArrayLaidOutEmpty)
+                if (++t_slot == t_capacity)
+                    t_slot = 0;
+        }
+        t_table[t_slot] = uint8_t(t_count);
+    }
+    r_layout.last = t_table;
+    r_layout.index = t_index;
+    if (p_count == 0)
+        return true;
+    s_last_layout.count = p_count;
+    memcpy(s_last_layout.keys, p_keys, p_count * sizeof(ZVNameRef));
+    memcpy(s_last_layout.hashes, r_layout.hashes, p_count * sizeof(uint32_t));
+    memcpy(s_last_layout.places, t_table, kZVArrayLaidOutMostSlots);
+    s_last_layout.index = t_index;
+    return true;
+}
+
+// The array of a layout, holding the keys and values where it places them; the references to them are the
+// caller's to give or to keep.
+static bool s_create_laid_out(const ZVNameRef *p_keys, const ZVValueRef *p_values, uint32_t p_count,
+                              const ZVArrayLayout &p_layout, __ZVArray *&r_array)
+{
+    __ZVArray *t_array;
+    if (!s_create_mutable(t_array))
+        return false;
+    if (p_count != 0)
+    {
+        uint32_t t_capacity = s_capacities[p_layout.index];
+        __ZVArrayEntry *t_table;
+        if (!s_new_table(t_capacity, t_table))
+        {
+            ZVValueRelease(t_array);
+            return false;
+        }
+        const uint8_t *t_places = p_layout.last;
+        for (uint32_t i = 0; i < t_capacity; i++)
+            if (uint8_t t_held = t_places[i]; t_held != kZVArrayLaidOutEmpty)
+                s_entry_set(t_table[i], p_keys[t_held], p_layout.hashes[t_held], p_values[t_held]);
+        t_array->table = t_table;
+        t_array->count = p_count;
+        s_set_index(t_array, p_layout.index);
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+        if (!s_is_own_immutable_copy(p_values[i]))
+            t_array->flags &= ~kZVArrayFlagValuesImmutable;
+    r_array = t_array;
+    return true;
+}
+
+static bool s_create_storing_one_by_one(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                        uint32_t p_count, ZVArrayRef &r_array);
+
+// Whether every value can be stored (null cannot): the stores one by one report the one that cannot.
+static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        if (p_values[i] == nullptr)
+            return false;
+    return true;
+}
+
+bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                      uint32_t p_count, ZVArrayRef &r_array)
+{
+    ZVArrayLayout t_layout;
+    if (p_case_sensitive && s_values_are_present(p_values, p_count) && s_lay_out_distinct(p_keys, p_count, t_layout))
+    {
+        __ZVArray *t_array;
+        if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_array))
+            return false;
+        r_array = t_array;
+        return true;
+    }
+    if (!s_create_storing_one_by_one(p_case_sensitive, p_keys, p_values, p_count, r_array))
+        return false;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVValueRelease(p_keys[i]);
+        ZVValueRelease(p_values[i]);
+    }
+    return true;
+}
+
 bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                        uint32_t p_count, ZVArrayRef &r_array)
+{
+    ZVArrayLayout t_layout;
+    if (p_case_sensitive && s_values_are_present(p_values, p_count) && s_lay_out_distinct(p_keys, p_count, t_layout))
+    {
+        __ZVArray *t_array;
+        if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_array))
+            return false;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            ZVValueRetainInPlace(p_keys[i]);
+            ZVValueRetainInPlace(p_values[i]);
+        }
+        r_array = t_array;
+        return true;
+    }
+    return s_create_storing_one_by_one(p_case_sensitive, p_keys, p_values, p_count, r_array);
+}
+
+// Every other run: the stores themselves, with the tables grown through cut from scratch slots.
+static bool s_create_storing_one_by_one(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                        uint32_t p_count, ZVArrayRef &r_array)
 {
     // Room for the tables of up to 52 keys (3, 7, 13, 23, 41 and 71 slots).
     constexpr uint32_t kScratchSlots = 160;

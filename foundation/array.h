@@ -26,6 +26,9 @@ bool ZVArrayCreateMutable(ZVArrayRef &r_array);
 // smaller tables it grows through are not taken from the heap.
 bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                        uint32_t p_count, ZVArrayRef &r_array);
+// The same, taking over the caller's references to the keys and values when it succeeds (none when it fails).
+bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                      uint32_t p_count, ZVArrayRef &r_array);
 
 bool ZVArrayCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);
 bool ZVArrayCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy);

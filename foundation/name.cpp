@@ -884,6 +884,12 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
     return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
 }
 
+bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
+{
+    // The run's own fetches are all it needs: no other memory follows from the hash.
+    return ZVNameCreateWithNativeCharsFetchingAhead(p_chars, p_count, [](const void *, uint32_t) {}, nullptr, r_name);
+}
+
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
 {
     // Units that all fit the code page make a native string anyway: look them up as native text first.

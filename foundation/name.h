@@ -19,6 +19,10 @@ extern ZVNameRef kZVFalseName;
 bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name);
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name);
 bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name);
+// The same, for a caller making many names one after another that often count up ("card 17", "card 18", as
+// the objects of a stack file are named): while one is found or made, the places in the table of those a
+// few counts on are fetched, so that their searches do not wait for memory.
+bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name);
 // Releases the string, but only on success.
 bool ZVNameCreateAndRelease(ZVStringRef p_string, ZVNameRef &r_name);
 // The name of the index's decimal text; makes no string when the name exists already.

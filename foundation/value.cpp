@@ -612,10 +612,11 @@ void DestroyOther(ZVValueRef p_value);
 void ZVValueDestroy(ZVValueRef p_value)
 {
     // Numbers, names and strings (most releases, a million at a time when a large array goes) straight back
-    // to their type's list, as DestroyOne puts them there.
+    // to their type's list, as DestroyOne puts them there. An array holds others, so it goes through the
+    // queue of nested containers below.
     __ZVValue *t_header = ZVValueHeader(p_value);
     ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
-    if (ZVValueCodeUsesBlocks(t_code))
+    if (ZVValueCodeUsesBlocks(t_code) && t_code != kZVValueTypeCodeArray)
     {
         if ((t_header->flags & kZVValueFlagInterned) != 0 && t_code != kZVValueTypeCodeName)
             ZVUniquingTableRemove(p_value);

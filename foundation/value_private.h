@@ -67,10 +67,12 @@ constexpr bool kZVValueBlocks = true;
 constexpr bool kZVValueBlocks = true;
 #endif
 
+// Arrays' records too: a stack file holds an array for every object with properties, ten thousand at a
+// load, whose records cost as much again from the C library as the rest of their making.
 inline bool ZVValueCodeUsesBlocks(uint32_t p_code)
 {
-    return kZVValueBlocks &&
-           (p_code == kZVValueTypeCodeNumber || p_code == kZVValueTypeCodeName || p_code == kZVValueTypeCodeString);
+    return kZVValueBlocks && (p_code == kZVValueTypeCodeNumber || p_code == kZVValueTypeCodeName ||
+                              p_code == kZVValueTypeCodeString || p_code == kZVValueTypeCodeArray);
 }
 
 // A free record keeps its link to the next one in the word after the header, which is why every record has

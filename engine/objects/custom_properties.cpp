@@ -10,6 +10,7 @@
 #include "engine/objects/object_stream.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
+#include "foundation/record_pool.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
@@ -27,10 +28,13 @@ bool ZVCustomPropertySetCreate(ZVNameRef p_name, ZVCustomPropertySet *&r_node)
     return ZVCustomPropertySetCreateTakingName(ZVValueRetain(p_name), r_node);
 }
 
+// A set for every object with properties, ten thousand at a load of a stack of as many cards.
+static ZVRecordPool s_sets = ZVRecordPoolMake(sizeof(ZVCustomPropertySet));
+
 bool ZVCustomPropertySetCreateTakingName(ZVNameRef p_name, ZVCustomPropertySet *&r_node)
 {
     void *t_block;
-    if (!ZVMemoryNew(sizeof(ZVCustomPropertySet), t_block))
+    if (!ZVRecordPoolNew(s_sets, t_block))
     {
         ZVValueRelease(p_name);
         return false;
@@ -49,7 +53,7 @@ void ZVCustomPropertySet::Destroy(ZVCustomPropertySet *p_node)
     if (p_node->m_array != nullptr)
         ZVValueRelease(p_node->m_array);
     p_node->~ZVCustomPropertySet();
-    ZVMemoryDelete(p_node);
+    ZVRecordPoolDelete(s_sets, p_node);
 }
 
 void ZVCustomPropertySet::SetName(ZVNameRef p_name)

@@ -3,11 +3,15 @@
 #include "engine/objects/handler_generation.h"
 #include "engine/objects/object.h"
 #include "foundation/memory.h"
+#include "foundation/record_pool.h"
+
+// A cell for every object made, ten thousand at a load of a stack of as many cards.
+static ZVRecordPool s_cells = ZVRecordPoolMake(sizeof(ZVObjectHandle::Cell));
 
 ZVObjectHandle::Cell *ZVObjectHandle::Create(ZVObject *p_object)
 {
     Cell *t_cell;
-    if (!ZVMemoryNew(t_cell))
+    if (!ZVRecordPoolNew(s_cells, t_cell))
         return nullptr;
     t_cell->count = 1;
     t_cell->object = p_object;
@@ -27,7 +31,7 @@ void ZVObjectHandle::Release(Cell *p_cell)
         return;
     p_cell->count -= 1;
     if (p_cell->count == 0)
-        ZVMemoryDelete(p_cell);
+        ZVRecordPoolDelete(s_cells, p_cell);
 }
 
 void ZVObjectHandle::Clear(Cell *p_cell)

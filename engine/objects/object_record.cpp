@@ -628,8 +628,15 @@ ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without
 
 // ---- Loading.
 
+// A new object, as every object a stack file's reader makes, has none: it is told at once.
 static void s_free_colors(ZVObject *p_object)
 {
+    if (p_object->*F::colors == nullptr && p_object->*F::color_names == nullptr)
+    {
+        p_object->*F::color_count = 0;
+        p_object->*F::color_mask &= 0xff00;
+        return;
+    }
     for (uint32_t i = 0; i < p_object->GetColorCount(); i++)
         if (p_object->GetColorNames()[i] != nullptr)
             ZVValueRelease(p_object->GetColorNames()[i]);
@@ -644,6 +651,12 @@ static void s_free_colors(ZVObject *p_object)
 static void s_free_patterns(ZVObject *p_object)
 {
     ZVObjectPattern *t_patterns = p_object->*F::patterns;
+    if (t_patterns == nullptr)
+    {
+        p_object->*F::pattern_count = 0;
+        p_object->*F::color_mask &= 0x00ff;
+        return;
+    }
     for (uint32_t i = 0; i < p_object->GetPatternCount(); i++)
         if (t_patterns[i].pattern != nullptr)
             g_zv_pattern_services->release(t_patterns[i].pattern);

@@ -599,6 +599,22 @@ ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
 
 ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string)
 {
+    // Most texts of a record: a one-word length and plain ASCII bytes in the read window, made into the
+    // string where they lie, as the decoding below would make them.
+    if (const uint8_t *t_head = ZVStreamPeekReadBytes(p_stream, 2))
+    {
+        uint32_t t_length = uint32_t(t_head[0]) << 8 | t_head[1];
+        if (t_length - 1 < 0x7fffu)
+            if (const uint8_t *t_text = ZVStreamPeekReadBytes(p_stream, size_t(t_length) + 2))
+                if (ZVRecordBytesAreASCII(t_text + 2, t_length) && !ZVRecordCipherHasKey())
+                {
+                    ZVStreamTakeReadBytes(p_stream, size_t(t_length) + 2);
+                    return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_text + 2), t_length,
+                                                         r_string)
+                               ? kZVIOStatusNormal
+                               : kZVIOStatusError;
+                }
+    }
     uint32_t t_count;
     if (ZVIOReadVarLength(p_stream, t_count) != kZVIOStatusNormal)
         return kZVIOStatusError;
@@ -650,6 +666,19 @@ struct ZVReuseKey
     uint64_t last;
 };
 ZVReuseSlot s_name_reuse[kZVReuseSlots];
+// The name read last at each place of a short array's keys, with its bytes (see ZVIOReadNameAtPlace). A name
+// whose length word and bytes take sixteen bytes or fewer is told by them as two words under a mask, the
+// bytes past them masked out.
+struct ZVPlaceSlot
+{
+    ZVNameRef name;
+    uint32_t length;
+    uint64_t words[2];
+    uint64_t mask[2];
+    uint8_t bytes[kZVReuseMaxBytes];
+};
+constexpr uint32_t kZVPlaceWordBytes = 16;
+ZVPlaceSlot s_place_reuse[kZVIOReusePlaces];
 ZVReuseSlot s_interned_reuse[kZVReuseSlots];
 uint32_t s_name_reuse_depth = 0;
 
@@ -731,6 +760,12 @@ void ZVIOEndNameReuse()
                 ZVValueRelease(t_table[i].value);
                 t_table[i].value = nullptr;
             }
+    for (ZVPlaceSlot &t_slot : s_place_reuse)
+        if (t_slot.name != nullptr)
+        {
+            ZVValueRelease(t_slot.name);
+            t_slot.name = nullptr;
+        }
 }
 
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
@@ -755,13 +790,95 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
         r_name = static_cast<ZVNameRef>(t_kept);
         return kZVIOStatusNormal;
     }
-    // The bytes stay where they lie once read: the window is refilled only by a read it cannot satisfy.
+    // The bytes stay where they lie once read: the window is refilled only by a read it cannot satisfy. A
+    // name not kept is most often a new object's, which may count up from the one before.
     ZVNameRef t_name;
-    if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
+    if (ZVRecordBytesAreASCII(t_bytes, t_count))
+    {
+        if (!ZVNameCreateWithNativeCharsInTurn(reinterpret_cast<const char_t *>(t_bytes), t_count, t_name))
+            return kZVIOStatusError;
+        ZVStreamTakeReadBytes(p_stream, t_count);
+    }
+    else if (ZVRecordCipherReadUTF8Name(t_name, t_count, p_stream) != kZVIOStatusNormal)
         return kZVIOStatusError;
     ReuseKeep(t_slot, t_name, t_key);
     r_name = t_name;
     return kZVIOStatusNormal;
+}
+
+// Every read at a place that the words do not settle: apart, so that their path needs no frame.
+[[gnu::noinline]] static ZVIOStatus s_read_name_at_place(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef &r_name)
+{
+    // The length word and the bytes, where they lie: a length of 0x8000 or more has a second word and is
+    // too long to be kept anyway.
+    const uint8_t *t_head = nullptr;
+    uint32_t t_count = 0;
+    if (s_name_reuse_depth != 0 && p_place < kZVIOReusePlaces && !ZVRecordCipherHasKey())
+        if (const uint8_t *t_length = ZVStreamPeekReadBytes(p_stream, 2))
+        {
+            t_count = uint32_t(t_length[0]) << 8 | t_length[1];
+            if (t_count != 0 && t_count <= kZVReuseMaxBytes)
+                t_head = ZVStreamPeekReadBytes(p_stream, size_t(t_count) + 2);
+        }
+    ZVPlaceSlot &t_slot = s_place_reuse[p_place < kZVIOReusePlaces ? p_place : 0];
+    if (t_head != nullptr && t_slot.name != nullptr && t_slot.length == t_count &&
+        memcmp(t_slot.bytes, t_head + 2, t_count) == 0)
+    {
+        ZVStreamTakeReadBytes(p_stream, size_t(t_count) + 2);
+        r_name = ZVValueRetain(t_slot.name);
+        return kZVIOStatusNormal;
+    }
+    // The bytes stay where they lie once read: the window is refilled only by a read it cannot satisfy.
+    ZVNameRef t_name;
+    ZV_TRY(ZVIOReadName(p_stream, t_name));
+    if (t_head != nullptr)
+    {
+        if (t_slot.name != nullptr)
+            ZVValueRelease(t_slot.name);
+        t_slot.name = ZVValueRetain(t_name);
+        t_slot.length = t_count;
+        memcpy(t_slot.bytes, t_head + 2, t_count);
+        // Sixteen bytes or fewer: the words of exactly these, zeroes past them; more: words that no bytes match
+        // under an empty mask.
+        uint32_t t_total = t_count + 2;
+        uint8_t t_words[kZVPlaceWordBytes] = {}, t_mask[kZVPlaceWordBytes] = {};
+        if (t_total <= kZVPlaceWordBytes)
+        {
+            memcpy(t_words, t_head, t_total);
+            memset(t_mask, 0xFF, t_total);
+        }
+        else
+            t_words[0] = 1;
+        memcpy(t_slot.words, t_words, kZVPlaceWordBytes);
+        memcpy(t_slot.mask, t_mask, kZVPlaceWordBytes);
+    }
+    r_name = t_name;
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef &r_name)
+{
+    // The bytes at the window's start under the kept name's mask are its length word and bytes: the window
+    // holds at least sixteen, so the words can be read whole.
+    if (s_name_reuse_depth != 0 && p_place < kZVIOReusePlaces)
+    {
+        ZVPlaceSlot &t_slot = s_place_reuse[p_place];
+        ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+        if (t_slot.name != nullptr && size_t(t_window.read_end - t_window.read) >= kZVPlaceWordBytes)
+        {
+            uint64_t t_first, t_second;
+            memcpy(&t_first, t_window.read, 8);
+            memcpy(&t_second, t_window.read + 8, 8);
+            if ((t_first & t_slot.mask[0]) == t_slot.words[0] && (t_second & t_slot.mask[1]) == t_slot.words[1] &&
+                !ZVRecordCipherHasKey())
+            {
+                t_window.read += t_slot.length + 2;
+                r_name = ZVValueRetain(t_slot.name);
+                return kZVIOStatusNormal;
+            }
+        }
+    }
+    return s_read_name_at_place(p_stream, p_place, r_name);
 }
 
 // Equal bytes make equal strings, whose interned value is one: a kept one stands for the bytes read again.

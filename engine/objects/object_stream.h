@@ -212,6 +212,11 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);
 // calls nest.
 void ZVIOBeginNameReuse();
 void ZVIOEndNameReuse();
+// As ZVIOReadName, looking first at the name read last by this call at the same place (below
+// kZVIOReusePlaces; the key's index in a short array), which the same bytes there name again: the objects of
+// a stack often have the same properties in the same order, and telling them so costs no hash.
+constexpr uint32_t kZVIOReusePlaces = 32;
+ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef &r_name);
 // A string of the form (as ZVIOReadStringForm) made unique (ZVValueInter): the interned value, as a new
 // reference. Link targets and metadata are read so, the same few texts on many runs.
 ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,

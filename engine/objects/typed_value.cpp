@@ -298,6 +298,7 @@ static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValu
 // A short array's entries are read first and stored together, which builds its table without the heap
 // blocks of the smaller tables it would grow through; a longer one is stored as it is read.
 constexpr uint32_t kZVIOKeyedBatch = 32;
+static_assert(kZVIOKeyedBatch <= kZVIOReusePlaces, "each key of a short array has a place of its own");
 
 static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uint32_t p_count, ZVArrayRef &r_array)
 {
@@ -306,7 +307,7 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
     uint32_t t_read = 0;
     for (; t_read < p_count; t_read++)
     {
-        if (ZVIOReadName(p_stream, t_keys[t_read]) != kZVIOStatusNormal)
+        if (ZVIOReadNameAtPlace(p_stream, t_read, t_keys[t_read]) != kZVIOStatusNormal)
             break;
         if (s_read_value(p_stream, p_depth + 1, t_values[t_read]) != kZVIOStatusNormal)
         {
@@ -314,14 +315,15 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
             break;
         }
     }
-    // Keys that differ only in case stay apart, as they were written.
-    bool t_ok = t_read == p_count && ZVArrayCreateMutableStoringInTurn(true, t_keys, t_values, p_count, r_array);
+    // Keys that differ only in case stay apart, as they were written. The array takes the references read.
+    if (t_read == p_count && ZVArrayCreateMutableTakingInTurn(true, t_keys, t_values, p_count, r_array))
+        return kZVIOStatusNormal;
     for (uint32_t i = 0; i < t_read; i++)
     {
         ZVValueRelease(t_keys[i]);
         ZVValueRelease(t_values[i]);
     }
-    return t_ok ? kZVIOStatusNormal : kZVIOStatusError;
+    return kZVIOStatusError;
 }
 
 static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)

@@ -2,6 +2,7 @@
 // behaviour (equality, description) that other tables rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -708,6 +709,96 @@ TEST_F(ArrayTest, FillingInTurnLeavesTheTableARunOfStoresLeaves)
         EXPECT_EQ(ZVArrayGetCount(t_filled), ZVArrayGetCount(t_stored) + 60) << t_case.what;
         EXPECT_EQ(FetchInteger(t_filled, true, "more 59"), 1) << t_case.what;
     }
+}
+
+// A run of distinct exact keys is laid out without the stores (see s_lay_out_distinct): its table must still
+// be the one the stores leave, slot for slot, across every wrap of a probe and every rebuild up to the most
+// keys laid out (52), for keys that are repeated exactly too (which go back to the stores). Each set is drawn
+// from a few hundred short names, so that slots collide in every table size; each set is laid out twice in a
+// row, the second time as the layout kept from the first. The array made by taking the references holds
+// them as the stores' array holds its own.
+TEST_F(ArrayTest, LaidOutRunsLeaveTheTableOfTheStores)
+{
+    std::vector<ZVNameRef> t_pool;
+    for (uint32_t i = 0; i < 400; i++)
+        t_pool.push_back(Name(("k" + std::to_string(i * 7919 % 1000)).c_str()));
+    uint32_t t_state = 12345;
+    auto t_next = [&](uint32_t p_bound) {
+        t_state = t_state * 1103515245u + 12345u;
+        return (t_state >> 8) % p_bound;
+    };
+    uint32_t t_repeated_keys = 0;
+    for (uint32_t t_set = 0; t_set < 3000; t_set++)
+    {
+        uint32_t t_count = t_set < 60 ? t_set : t_next(56);
+        bool t_repeats = t_set % 5 == 4;
+        std::vector<ZVNameRef> t_keys;
+        std::vector<ZVValueRef> t_values;
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            ZVNameRef t_key = t_pool[t_next(uint32_t(t_pool.size()))];
+            bool t_seen = std::find(t_keys.begin(), t_keys.end(), t_key) != t_keys.end();
+            if (t_seen && !t_repeats)
+            {
+                i--;
+                continue;
+            }
+            t_repeated_keys += t_seen ? 1 : 0;
+            t_keys.push_back(t_key);
+            t_values.push_back(String(("v" + std::to_string(i)).c_str()));
+        }
+        std::string t_what = "set " + std::to_string(t_set) + " of " + std::to_string(t_count) + " keys";
+        ZVArrayRef t_stored = Mutable();
+        for (uint32_t i = 0; i < t_count; i++)
+            ASSERT_TRUE(ZVArrayStoreValue(t_stored, true, t_keys[i], t_values[i]));
+        ZVArrayRef t_filled = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_values.data(), t_count, t_filled));
+        Own(t_filled);
+        std::vector<uint32_t> t_held;
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            t_held.push_back(ZVValueGetRetainCount(t_keys[i]));
+            t_held.push_back(ZVValueGetRetainCount(t_values[i]));
+        }
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            ZVValueRetain(t_keys[i]);
+            ZVValueRetain(t_values[i]);
+        }
+        ZVArrayRef t_taken = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableTakingInTurn(true, t_keys.data(), t_values.data(), t_count, t_taken));
+        for (ZVArrayRef t_made : {t_filled, t_taken})
+        {
+            ASSERT_EQ(ZVArrayGetCapacity(t_made), ZVArrayGetCapacity(t_stored)) << t_what;
+            ASSERT_EQ(ZVArrayGetCount(t_made), ZVArrayGetCount(t_stored)) << t_what;
+            uint32_t t_position = 0, t_other_position = 0;
+            ZVNameRef t_key, t_other_key;
+            ZVValueRef t_value, t_other_value;
+            while (ZVArrayIterate(t_stored, t_position, t_key, t_value))
+            {
+                ASSERT_TRUE(ZVArrayIterate(t_made, t_other_position, t_other_key, t_other_value)) << t_what;
+                ASSERT_EQ(t_other_position, t_position) << t_what;
+                ASSERT_EQ(t_other_key, t_key) << t_what;
+                ASSERT_EQ(t_other_value, t_value) << t_what;
+            }
+            // Each entry is found by its key, so it holds the key's hash.
+            for (ZVNameRef t_each : t_keys)
+            {
+                ZVValueRef t_found = nullptr, t_expected = nullptr;
+                ASSERT_TRUE(ZVArrayFetchValue(t_stored, true, t_each, t_expected)) << t_what;
+                ASSERT_TRUE(ZVArrayFetchValue(t_made, true, t_each, t_found)) << t_what;
+                ASSERT_EQ(t_found, t_expected) << t_what;
+            }
+        }
+        // The taken references are the array's: once it goes, each key and value is held as before.
+        ZVValueRelease(t_taken);
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            ASSERT_EQ(ZVValueGetRetainCount(t_keys[i]), t_held[2 * i]) << t_what << " key " << i;
+            ASSERT_EQ(ZVValueGetRetainCount(t_values[i]), t_held[2 * i + 1]) << t_what << " value " << i;
+        }
+    }
+    EXPECT_GT(t_repeated_keys, 100u);
 }
 
 TEST_F(ArrayTest, EqualityComparesKeysExactlyAndValuesAsValues)

@@ -495,6 +495,46 @@ TEST(NameTest, EveryCreateCallFindsTheSameName)
     ZVValueRelease(t_name);
 }
 
+// Names made in turn, as a stack file's objects are named, are the names of their texts, whether the text
+// counts up from the one before or not, names an index, is empty, or is a caseless partner of one made.
+TEST(NameTest, NamesMadeInTurnAreTheNamesOfTheirTexts)
+{
+    const char *const kTexts[] = {"card 7", "card 8", "card 9",  "card 10", "card 11", "CARD 9",
+                                  "card 12", "17",    "",        "row9",    "row10",   "card 13"};
+    std::vector<ZVNameRef> t_made, t_first;
+    // The first pass makes the names; the second finds them.
+    for (int t_pass = 0; t_pass < 2; t_pass++)
+    {
+        t_made.clear();
+        for (const char *t_text : kTexts)
+        {
+            ZVNameRef t_name = nullptr;
+            ASSERT_TRUE(ZVNameCreateWithNativeCharsInTurn(t_text, uint32_t(strlen(t_text)), t_name)) << t_text;
+            t_made.push_back(t_name);
+        }
+        for (size_t i = 0; i < t_made.size(); i++)
+        {
+            ZVNameRef t_expected = nullptr;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(kTexts[i], uint32_t(strlen(kTexts[i])), t_expected));
+            EXPECT_EQ(t_made[i], t_expected) << kTexts[i];
+            EXPECT_TRUE(ZVStringIsEqualToCString(ZVNameGetString(t_made[i]), kTexts[i], kZVStringOptionExact))
+                << kTexts[i];
+            ZVValueRelease(t_expected);
+        }
+        EXPECT_EQ(ZVNameGetCaselessSearchKey(t_made[5]), t_made[2]);
+        if (t_pass == 1)
+            for (size_t i = 0; i < t_made.size(); i++)
+                EXPECT_EQ(t_made[i], t_first[i]) << kTexts[i];
+        if (t_pass == 0)
+            t_first = t_made;
+        else
+            for (ZVNameRef t_name : t_made)
+                ZVValueRelease(t_name);
+    }
+    for (ZVNameRef t_name : t_first)
+        ZVValueRelease(t_name);
+}
+
 TEST(NameTest, NativeTextsMakeOneNameAndJoinTheirClassWhateverMadeThemFirst)
 {
     // Each pair: made from a native string first, then the same text and a case partner by every call.

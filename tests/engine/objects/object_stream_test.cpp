@@ -217,6 +217,50 @@ TEST(ObjectStreamTest, ANonASCIIByteAnywhereInAnyLengthOfTextIsWrittenAndReadAsU
         }
 }
 
+// A name read at a place is the name of its own bytes, whatever was read there last: the same bytes again,
+// others of the same length or differing only past the first sixteen, longer than any kept, empty, UTF-8,
+// or at another place. Each read must give the very name of its text; the names kept go at the end.
+TEST(ObjectStreamTest, ANameReadAtAPlaceIsTheNameOfItsOwnBytes)
+{
+    const std::string t_long(40, 'k');
+    const std::string t_longer(60, 'k');
+    struct Read
+    {
+        uint32_t place;
+        std::string text;
+    };
+    const Read kReads[] = {
+        {0, "alpha"},         {0, "alpha"},        {0, "alphb"},          {0, "alpha"},
+        {1, "alpha"},         {1, "beta"},         {0, t_long},           {0, t_long},
+        {0, t_long.substr(0, 39) + "j"},           {0, t_long + "x"},     {0, t_longer},
+        {0, t_longer},        {2, ""},             {2, ""},               {3, "caf\xc3\xa9"},
+        {3, "caf\xc3\xa9"}, {3, "cafe"},         {31, "last place"},    {31, "last place"},
+    };
+    Output t_out;
+    for (const Read &t_read : kReads)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(MakeUTF8(t_read.text.c_str()));
+        ASSERT_EQ(ZVIOWriteString(t_out.Get(), t_text.Get()), kZVIOStatusNormal);
+    }
+    Input t_in(t_out.Take());
+    ZVNameRef t_alpha = ZVNAME("alpha");
+    uint32_t t_alpha_held = ZVValueGetRetainCount(t_alpha);
+    ZVIOBeginNameReuse();
+    for (const Read &t_read : kReads)
+    {
+        ZVAutoRelease<ZVNameRef> t_name;
+        ASSERT_EQ(ZVIOReadNameAtPlace(t_in.Get(), t_read.place, t_name.Out()), kZVIOStatusNormal) << t_read.text;
+        ZVAutoRelease<ZVStringRef> t_text(MakeUTF8(t_read.text.c_str()));
+        ZVAutoRelease<ZVNameRef> t_expected;
+        ASSERT_TRUE(ZVNameCreate(t_text.Get(), t_expected.Out()));
+        EXPECT_EQ(t_name.Get(), t_expected.Get()) << t_read.place << ": " << t_read.text;
+    }
+    EXPECT_GT(ZVValueGetRetainCount(t_alpha), t_alpha_held);
+    ZVIOEndNameReuse();
+    EXPECT_EQ(ZVValueGetRetainCount(t_alpha), t_alpha_held);
+    EXPECT_EQ(t_in.Left(), 0u);
+}
+
 // Short ASCII texts are written straight into a lent window; every other text, and any text that does not
 // fit what is left of it, the general way. Both must give the bytes the general way gives alone, as a
 // string, as a typed value and as the key and element of an array, with and without a key set.
@@ -450,6 +494,55 @@ TEST(ObjectStreamTest, MacCharacterSetTranslatesOnlyWhenAsked)
     EXPECT_EQ(t_length, 2u);
     ZVMemoryDeallocate(t_translated);
     ZVMemoryDeallocate(t_raw);
+}
+
+// Under a key the bytes of a short text are enciphered, and often fall in the ASCII range all the same: read
+// back under the key each text and key name is the one written, never its enciphered bytes taken as text,
+// and never a name kept from a read without the key.
+TEST(ObjectStreamTest, ShortCipheredTextsAndKeysReadBackAsWritten)
+{
+    ZVAutoRelease<ZVDataRef> t_key;
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("k3yk3yk3"), 8, t_key.Out()));
+    std::vector<std::string> t_texts;
+    // Every letter and digit leads some text, and the enciphered byte of a character is the same wherever it
+    // stands, so that many enciphered texts are ASCII.
+    for (uint32_t i = 0; i < 300; i++)
+        t_texts.push_back(std::string(1, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[i % 62]) +
+                          (i % 3 == 0 ? "" : std::to_string(i % 7)));
+    auto t_write = [&](ZVStreamRef p_stream) {
+        for (const std::string &t_text : t_texts)
+        {
+            ZVAutoRelease<ZVStringRef> t_string(MakeUTF8(t_text.c_str()));
+            ASSERT_EQ(ZVIOWriteString(p_stream, t_string.Get()), kZVIOStatusNormal);
+            ASSERT_EQ(ZVIOWriteString(p_stream, t_string.Get()), kZVIOStatusNormal);
+        }
+    };
+    Output t_plain, t_ciphered;
+    t_write(t_plain.Get());
+    {
+        ZVStackSecurityKeyScope t_scope(t_key.Get());
+        t_write(t_ciphered.Get());
+    }
+    Input t_plain_in(t_plain.Take()), t_ciphered_in(t_ciphered.Take());
+    ZVIOBeginNameReuse();
+    // The plain reads keep names at every place; the enciphered ones must not take them.
+    for (bool t_keyed : {false, true})
+    {
+        std::optional<ZVStackSecurityKeyScope> t_scope;
+        if (t_keyed)
+            t_scope.emplace(t_key.Get());
+        ZVStreamRef t_stream = t_keyed ? t_ciphered_in.Get() : t_plain_in.Get();
+        for (uint32_t i = 0; i < t_texts.size(); i++)
+        {
+            ZVAutoRelease<ZVStringRef> t_read;
+            ZVAutoRelease<ZVNameRef> t_name;
+            ASSERT_EQ(ZVIOReadString(t_stream, t_read.Out()), kZVIOStatusNormal);
+            ASSERT_EQ(ZVIOReadNameAtPlace(t_stream, i % 4, t_name.Out()), kZVIOStatusNormal);
+            EXPECT_EQ(Text(t_read.Get()), t_texts[i]) << (t_keyed ? "under the key" : "plain");
+            EXPECT_EQ(Text(ZVNameGetString(t_name.Get())), t_texts[i]) << (t_keyed ? "under the key" : "plain");
+        }
+    }
+    ZVIOEndNameReuse();
 }
 
 TEST(ObjectStreamTest, CipheredStringsRoundTripUnderTheKeyAndAreUnreadableWithout)

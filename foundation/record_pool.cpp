@@ -1,0 +1,72 @@
+// Records of one size, cut from kept blocks and given back to a list.
+#include "foundation/record_pool.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/memory_private.h"
+#include "foundation/value_private.h"
+
+namespace
+{
+constexpr size_t kZVRecordPoolBlockBytes = 64 * 1024;
+
+// Every block begins with the link to the block cut before it, so that all stay reachable.
+struct ZVRecordPoolBlock
+{
+    ZVRecordPoolBlock *previous;
+};
+ZVRecordPoolBlock *s_last_block = nullptr;
+} // namespace
+
+bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record)
+{
+    if constexpr (!kZVValueBlocks)
+        return ZVMemoryNew(x_pool.size, r_record);
+    if (ZVMemoryShouldFail(x_pool.size))
+        return ZVErrorThrowOutOfMemory();
+    void *t_record = x_pool.free;
+    if (t_record != nullptr)
+    {
+        // A free record's first word links to the next one.
+        void *t_next;
+        memcpy(&t_next, t_record, sizeof(t_next));
+        x_pool.free = t_next;
+    }
+    else
+    {
+        if (size_t(x_pool.end - x_pool.next) < x_pool.size)
+        {
+            // The hook was asked for the record: a block is the pool's own business, so that a test watching
+            // the sizes asked for sees the records made, as it would without the pool.
+            void *t_memory = malloc(kZVRecordPoolBlockBytes);
+            if (t_memory == nullptr)
+                return ZVErrorThrowOutOfMemory();
+            ZVRecordPoolBlock *t_block = static_cast<ZVRecordPoolBlock *>(t_memory);
+            t_block->previous = s_last_block;
+            s_last_block = t_block;
+            x_pool.next = static_cast<char *>(t_memory) + sizeof(ZVRecordPoolBlock);
+            x_pool.end = static_cast<char *>(t_memory) + kZVRecordPoolBlockBytes;
+        }
+        t_record = x_pool.next;
+        x_pool.next += x_pool.size;
+    }
+    memset(t_record, 0, x_pool.size);
+    r_record = t_record;
+    return true;
+}
+
+void ZVRecordPoolDelete(ZVRecordPool &x_pool, void *p_record)
+{
+    if (p_record == nullptr)
+        return;
+    if constexpr (!kZVValueBlocks)
+    {
+        ZVMemoryDelete(p_record);
+        return;
+    }
+    memcpy(p_record, &x_pool.free, sizeof(void *));
+    x_pool.free = p_record;
+}
