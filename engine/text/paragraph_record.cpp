@@ -424,61 +424,58 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
     if (p_with_attributes)
         ZV_TRY(LoadAttributes(p_stream, p_version));
 
-    for (;;)
-    {
-        uint8_t t_tag;
-        if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
-            break; // the end of the data ends the paragraph; the caller's next read reports it
-        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+    if (t_new_form)
+        ZV_TRY(ZVBlock::LoadRecords(this, p_stream, p_version, m_runs));
+    else
+        for (;;)
         {
-            ZV_TRY(ZVIOUnreadByte(p_stream));
-            break;
-        }
-        ZVBlock *t_run = ZVBlock::CreateForRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended);
-        if (t_run == nullptr)
-            return kZVIOStatusError;
-        ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_run;
-            return t_status;
-        }
-        if (t_new_form)
-        {
-            t_run->SetRange(t_run->GetStart() / 2, t_run->GetSize() / 2);
+            uint8_t t_tag;
+            if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
+                break; // the end of the data ends the paragraph; the caller's next read reports it
+            if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+            {
+                ZV_TRY(ZVIOUnreadByte(p_stream));
+                break;
+            }
+            ZVBlock *t_run = ZVBlock::CreateForRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended);
+            if (t_run == nullptr)
+                return kZVIOStatusError;
+            ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
+            if (t_status != kZVIOStatusNormal)
+            {
+                delete t_run;
+                return t_status;
+            }
+            // Old records: the run's range counts bytes of the stored text, whose pieces are native or UTF-16.
+            uint32_t t_from = uint32_t(t_run->GetStart());
+            uint32_t t_count = uint32_t(t_run->GetSize());
+            if (t_from > t_buffer_length)
+            {
+                delete t_run;
+                return kZVIOStatusError;
+            }
+            if (t_count > t_buffer_length - t_from)
+                t_count = t_buffer_length - t_from;
+            uint32_t t_before = ZVStringGetLength(m_text);
+            bool t_ok = true;
+            if (t_run->GetFlag(kZVBlockFlagUnicode))
+            {
+                for (uint32_t i = 0; t_ok && i + 1 < t_count; i += 2)
+                    t_ok = ZVStringAppendChar(m_text, unichar_t((uint8_t(t_buffer[t_from + i]) << 8) |
+                                                                uint8_t(t_buffer[t_from + i + 1])));
+                if (t_ok && (t_count & 1) != 0)
+                    t_ok = s_append_native(m_text, t_buffer + t_from + t_count - 1, 1);
+            }
+            else
+                t_ok = s_append_native(m_text, t_buffer + t_from, t_count);
+            if (!t_ok)
+            {
+                delete t_run;
+                return kZVIOStatusError;
+            }
+            t_run->SetRange(int32_t(t_before), int32_t(ZVStringGetLength(m_text) - t_before));
             t_run->AppendTo(m_runs);
-            continue;
         }
-        // Old records: the run's range counts bytes of the stored text, whose pieces are native or UTF-16.
-        uint32_t t_from = uint32_t(t_run->GetStart());
-        uint32_t t_count = uint32_t(t_run->GetSize());
-        if (t_from > t_buffer_length)
-        {
-            delete t_run;
-            return kZVIOStatusError;
-        }
-        if (t_count > t_buffer_length - t_from)
-            t_count = t_buffer_length - t_from;
-        uint32_t t_before = ZVStringGetLength(m_text);
-        bool t_ok = true;
-        if (t_run->GetFlag(kZVBlockFlagUnicode))
-        {
-            for (uint32_t i = 0; t_ok && i + 1 < t_count; i += 2)
-                t_ok = ZVStringAppendChar(m_text, unichar_t((uint8_t(t_buffer[t_from + i]) << 8) |
-                                                            uint8_t(t_buffer[t_from + i + 1])));
-            if (t_ok && (t_count & 1) != 0)
-                t_ok = s_append_native(m_text, t_buffer + t_from + t_count - 1, 1);
-        }
-        else
-            t_ok = s_append_native(m_text, t_buffer + t_from, t_count);
-        if (!t_ok)
-        {
-            delete t_run;
-            return kZVIOStatusError;
-        }
-        t_run->SetRange(int32_t(t_before), int32_t(ZVStringGetLength(m_text) - t_before));
-        t_run->AppendTo(m_runs);
-    }
 
     if (!t_new_form && (m_runs == nullptr || m_runs->PrevRun()->GetEnd() == 0) && t_buffer_length != 0)
     {

@@ -82,9 +82,13 @@ struct ZVBlockFontMemo
     uint32_t next_index = 0;
 };
 
+struct ZVBlockRecordValues;
+
 struct ZVBlockAttrs
 {
     ZVBlockAttrs() = default;
+    // The values a run record gave, each present one by its bit in the values' flags; the strings are taken.
+    explicit ZVBlockAttrs(ZVBlockRecordValues &x_values);
     // The colour pointers point into the record itself.
     ZVBlockAttrs(const ZVBlockAttrs &) = delete;
     ZVBlockAttrs &operator=(const ZVBlockAttrs &) = delete;
@@ -106,6 +110,26 @@ struct ZVBlockAttrs
     int16_t text_shift = 0;
 };
 
+// What a run record says, read ahead of making the run (ZVBlock::CreateGroup): the flag word and range as
+// ZVBlock::Load leaves them, and the values of the attribute record, which the run needs when `attributes`;
+// a value counts only where its bit is set in the flags (the strings are null otherwise).
+struct ZVBlockRecordValues
+{
+    uint32_t flags;
+    bool attributes;
+    int32_t start;
+    int32_t size;
+    ZVColor text_color;
+    ZVColor back_color;
+    ZVNameRef text_font; // borrowed from the font table
+    uint16_t text_size;
+    ZVTextStyle text_style;
+    int16_t text_shift;
+    ZVStringRef link_text; // interned, owned until a run takes it
+    ZVStringRef image_source;
+    ZVStringRef metadata;
+};
+
 class ZVBlock : public ZVListNode
 {
   public:
@@ -119,8 +143,15 @@ class ZVBlock : public ZVListNode
     // global ones, named here so that every new of a run pairs with these deletes.
     static void *operator new(size_t p_size);
     static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
-    static void operator delete(void *p_block) noexcept;
     static void operator delete(void *p_block, const std::nothrow_t &) noexcept;
+    // Deleting a run destroys it, then frees its block; a run of a group (CreateGroup) gives back its place
+    // instead, and the group is freed with the last of its runs. Every delete of a run comes here.
+    static void operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept;
+    // Runs made together from values read from a file, in one block with room for the attributes of each
+    // that has some, linked in order into a ring; null when memory runs out. Each is deleted as any run is:
+    // what the runs become later (split, merged, moved to another paragraph) does not depend on how they
+    // were made. The values' strings pass to the runs.
+    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count);
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
     ZVBlock(const ZVBlock &p_other);
@@ -270,6 +301,12 @@ class ZVBlock : public ZVListNode
     // flags, where they lie in the stream, say it has some; null when memory runs out.
     static ZVBlock *CreateForRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                     bool p_extended);
+    // The run records (tags 13 and 27) that follow a paragraph's text in a file of version 7000 or later,
+    // read as Load reads each, their ranges halved to code units, appended to x_runs; the first other byte is
+    // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
+    // window are read from it in place and their runs made in groups.
+    static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                  ZVBlock *&x_runs);
     uint32_t GetMinimumFileVersion() const;
 
   private:
@@ -280,6 +317,8 @@ class ZVBlock : public ZVListNode
 
     ZVParagraph *m_paragraph;
     uint32_t m_flags;
+    // Bytes from the start of the run's group to the run, 0 for a run in a block of its own.
+    uint32_t m_group_offset;
     ZVBlockAttrs *m_attrs;
     int32_t m_start;
     int32_t m_size;
