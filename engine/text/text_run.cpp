@@ -72,14 +72,10 @@ void ZVBlock::operator delete(void *p_block, const std::nothrow_t &) noexcept
 ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
     : text_color((x_values.flags & kZVBlockFlagTextColor) != 0 ? &text_color_value : nullptr),
       back_color((x_values.flags & kZVBlockFlagBackColor) != 0 ? &back_color_value : nullptr),
-      text_color_value((x_values.flags & kZVBlockFlagTextColor) != 0 ? x_values.text_color : ZVColor{}),
-      back_color_value((x_values.flags & kZVBlockFlagBackColor) != 0 ? x_values.back_color : ZVColor{}),
-      link_text(x_values.link_text), image_source(x_values.image_source), metadata(x_values.metadata),
-      image(nullptr), image_x(0), image_y(0),
-      text_font((x_values.flags & kZVBlockFlagTextFont) != 0 ? s_retain(x_values.text_font) : nullptr),
-      text_size((x_values.flags & kZVBlockFlagTextSize) != 0 ? x_values.text_size : 0),
-      text_style((x_values.flags & kZVBlockFlagTextStyle) != 0 ? x_values.text_style : 0),
-      text_shift((x_values.flags & kZVBlockFlagTextShift) != 0 ? x_values.text_shift : 0)
+      text_color_value(x_values.text_color), back_color_value(x_values.back_color), link_text(x_values.link_text),
+      image_source(x_values.image_source), metadata(x_values.metadata), image(nullptr), image_x(0), image_y(0),
+      text_font(s_retain(x_values.text_font)), text_size(x_values.text_size), text_style(x_values.text_style),
+      text_shift(x_values.text_shift)
 {
     x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
 }
@@ -144,7 +140,10 @@ ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_v
         t_run->m_start = v.start;
         t_run->m_size = v.size;
         if (v.attributes)
+        {
             t_run->m_attrs = ::new (t_run->Room()) ZVBlockAttrs(v);
+            t_run->LoseImageRecordIfEmpty();
+        }
         t_run->AppendTo(t_head);
     }
     return t_head;

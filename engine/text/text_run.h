@@ -87,7 +87,7 @@ struct ZVBlockRecordValues;
 struct ZVBlockAttrs
 {
     ZVBlockAttrs() = default;
-    // The values a run record gave, each present one by its bit in the values' flags; the strings are taken.
+    // The values a run record gave; the strings are taken.
     explicit ZVBlockAttrs(ZVBlockRecordValues &x_values);
     // The colour pointers point into the record itself.
     ZVBlockAttrs(const ZVBlockAttrs &) = delete;
@@ -110,9 +110,9 @@ struct ZVBlockAttrs
     int16_t text_shift = 0;
 };
 
-// What a run record says, read ahead of making the run (ZVBlock::CreateGroup): the flag word and range as
-// ZVBlock::Load leaves them, and the values of the attribute record, which the run needs when `attributes`;
-// a value counts only where its bit is set in the flags (the strings are null otherwise).
+// What a run record says, read ahead of making the run (ZVBlock::CreateGroup): the flag word as ZVBlock::Load
+// leaves it, the range in code units, and the values of the attribute record, which the run needs when
+// `attributes`; a value the record lacks is null or 0.
 struct ZVBlockRecordValues
 {
     uint32_t flags;
@@ -121,7 +121,7 @@ struct ZVBlockRecordValues
     int32_t size;
     ZVColor text_color;
     ZVColor back_color;
-    ZVNameRef text_font; // borrowed from the font table
+    ZVNameRef text_font; // borrowed from the font table; only where the run has a font of its own
     uint16_t text_size;
     ZVTextStyle text_style;
     int16_t text_shift;

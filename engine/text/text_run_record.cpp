@@ -442,12 +442,19 @@ bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &
     return true;
 }
 
+// The font-table entry of the index last met: the runs of a field name the same few.
+struct ZVLastFont
+{
+    uint32_t index = UINT32_MAX;
+    ZVLogicalFontEntry entry{};
+};
+
 // The record after its tag, read from bytes in memory into r_values exactly as ZVBlock::Load reads it from
-// the stream, for a file of version 7000 or later whose strings are not enciphered: the byte after it, or
+// the stream (the range halved to code units, as the paragraph then sets it), for a file of version 7000 or later whose strings are not enciphered: the byte after it, or
 // null, with nothing kept, when Load must read it (the record does not lie whole before p_end, carries the
 // legacy colour names, or is damaged, which Load then reports).
 const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32_t p_version, bool p_extended,
-                               ZVBlockRecordValues &r_values)
+                               ZVLastFont &x_font, ZVBlockRecordValues &r_values)
 {
     const uint8_t *c = p_at;
     const uint8_t *t_attributes_end = nullptr;
@@ -481,22 +488,33 @@ const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32
         (p_version < 2000 || (t_flags & kZVBlockFileFlagLegacyBackColorName) != 0))
         return nullptr;
 
+    // Every value is stored, absent ones as nothing: the runs are made from them without asking the flags.
     r_values.link_text = r_values.image_source = r_values.metadata = nullptr;
+    r_values.text_font = nullptr;
+    r_values.text_size = 0;
+    r_values.text_style = 0;
+    r_values.text_shift = 0;
+    r_values.text_color = {};
+    r_values.back_color = {};
     r_values.attributes = (t_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0;
     if (t_flags & kZVBlockFileFlagFontIndex)
     {
         if (p_end - c < 2)
             return nullptr;
-        ZVLogicalFontEntry t_entry;
-        ZVLogicalFontTableLookup(s_be16(c), t_entry);
+        uint32_t t_index = s_be16(c);
         c += 2;
+        if (t_index != x_font.index)
+        {
+            ZVLogicalFontTableLookup(t_index, x_font.entry);
+            x_font.index = t_index;
+        }
         // On disk a clear font bit means the run's own value.
         if ((t_flags & kZVBlockFlagTextFont) == 0)
-            r_values.text_font = t_entry.name;
+            r_values.text_font = x_font.entry.name;
         if ((t_flags & kZVBlockFlagTextSize) == 0)
-            r_values.text_size = t_entry.size;
+            r_values.text_size = x_font.entry.size;
         if ((t_flags & kZVBlockFlagTextStyle) == 0)
-            r_values.text_style = t_entry.style;
+            r_values.text_style = x_font.entry.style;
         if ((t_flags & kZVBlockFontMask) != kZVBlockFontMask)
             r_values.attributes = true;
     }
@@ -551,8 +569,8 @@ const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32
             s_release_strings(r_values);
             return nullptr;
         }
-        r_values.start = int32_t(t_start);
-        r_values.size = int32_t(t_size);
+        r_values.start = int32_t(t_start / 2);
+        r_values.size = int32_t(t_size / 2);
         c += 8;
     }
     else
@@ -562,8 +580,8 @@ const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32
             s_release_strings(r_values);
             return nullptr;
         }
-        r_values.start = int32_t(s_be16(c));
-        r_values.size = int32_t(s_be16(c + 2));
+        r_values.start = int32_t(s_be16(c) / 2);
+        r_values.size = int32_t(s_be16(c + 2) / 2);
         c += 4;
     }
     if (t_flags & kZVBlockFileFlagFontIndex)
@@ -594,16 +612,11 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
             return false;
         }
         t_count = 0;
-        ZVBlock *t_run = t_group;
-        do
-        {
-            t_run->SetRange(t_run->m_start / 2, t_run->m_size / 2);
-            t_run = t_run->NextRun();
-        } while (t_run != t_group);
         t_group->AppendTo(x_runs);
         return true;
     };
     bool t_in_place = !ZVRecordCipherHasKey();
+    ZVLastFont t_font;
     for (;;)
     {
         uint8_t t_tag;
@@ -617,7 +630,7 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
             {
                 const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
                 const uint8_t *t_after = s_read_in_place(t_next + 1, t_end, p_version, t_tag == kZVBlockTagExtended,
-                                                         t_values[t_count]);
+                                                         t_font, t_values[t_count]);
                 if (t_after != nullptr)
                 {
                     ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
