@@ -442,19 +442,12 @@ bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &
     return true;
 }
 
-// The font-table entry of the index last met: the runs of a field name the same few.
-struct ZVLastFont
-{
-    uint32_t index = UINT32_MAX;
-    ZVLogicalFontEntry entry{};
-};
-
 // The record after its tag, read from bytes in memory into r_values exactly as ZVBlock::Load reads it from
 // the stream (the range halved to code units, as the paragraph then sets it), for a file of version 7000 or later whose strings are not enciphered: the byte after it, or
 // null, with nothing kept, when Load must read it (the record does not lie whole before p_end, carries the
 // legacy colour names, or is damaged, which Load then reports).
 const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32_t p_version, bool p_extended,
-                               ZVLastFont &x_font, ZVBlockRecordValues &r_values)
+                               ZVBlockRecordValues &r_values)
 {
     const uint8_t *c = p_at;
     const uint8_t *t_attributes_end = nullptr;
@@ -501,20 +494,16 @@ const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32
     {
         if (p_end - c < 2)
             return nullptr;
-        uint32_t t_index = s_be16(c);
+        ZVLogicalFontEntry t_entry;
+        ZVLogicalFontTableLookup(s_be16(c), t_entry);
         c += 2;
-        if (t_index != x_font.index)
-        {
-            ZVLogicalFontTableLookup(t_index, x_font.entry);
-            x_font.index = t_index;
-        }
         // On disk a clear font bit means the run's own value.
         if ((t_flags & kZVBlockFlagTextFont) == 0)
-            r_values.text_font = x_font.entry.name;
+            r_values.text_font = t_entry.name;
         if ((t_flags & kZVBlockFlagTextSize) == 0)
-            r_values.text_size = x_font.entry.size;
+            r_values.text_size = t_entry.size;
         if ((t_flags & kZVBlockFlagTextStyle) == 0)
-            r_values.text_style = x_font.entry.style;
+            r_values.text_style = t_entry.style;
         if ((t_flags & kZVBlockFontMask) != kZVBlockFontMask)
             r_values.attributes = true;
     }
@@ -616,7 +605,6 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
         return true;
     };
     bool t_in_place = !ZVRecordCipherHasKey();
-    ZVLastFont t_font;
     for (;;)
     {
         uint8_t t_tag;
@@ -630,7 +618,7 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
             {
                 const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
                 const uint8_t *t_after = s_read_in_place(t_next + 1, t_end, p_version, t_tag == kZVBlockTagExtended,
-                                                         t_font, t_values[t_count]);
+                                                         t_values[t_count]);
                 if (t_after != nullptr)
                 {
                     ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
