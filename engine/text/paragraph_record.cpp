@@ -14,6 +14,7 @@
 
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_cipher.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
@@ -488,6 +489,11 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
         }
     }
 
+    return FinishLoad();
+}
+
+ZVIOStatus ZVParagraph::FinishLoad()
+{
     // Every run is UTF-16 in memory; what the file said was only how its range was counted.
     int32_t t_length = int32_t(GetLength());
     if (m_runs != nullptr)
@@ -508,5 +514,90 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
     }
     MarkRunsChanged();
     SetNeedsLayout(true);
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
+                                         bool p_with_attributes, ZVParagraph *&r_paragraph)
+{
+    r_paragraph = nullptr;
+    if (p_version < kZVStackFileVersion7000 || p_with_attributes || ZVRecordCipherHasKey())
+    {
+        ZVParagraph *t_paragraph = new (std::nothrow) ZVParagraph(ZVParagraphToLoad{});
+        if (t_paragraph == nullptr)
+            return kZVIOStatusError;
+        t_paragraph->SetOwner(p_owner);
+        ZVIOStatus t_status = t_paragraph->Load(p_stream, p_version, p_with_attributes);
+        if (t_status != kZVIOStatusNormal)
+        {
+            delete t_paragraph;
+            return t_status;
+        }
+        r_paragraph = t_paragraph;
+        return kZVIOStatusNormal;
+    }
+
+    // The text, then as many runs as lie whole in the window; when they are all the paragraph's, it is made in
+    // one block with them.
+    ZVStringRef t_read;
+    ZV_TRY(ZVIOReadString(p_stream, t_read));
+    ZVStringRef t_text;
+    if (!ZVStringMutableCopyAndRelease(t_read, t_text))
+        return kZVIOStatusError;
+    ZVBlockRecordValues t_values[kZVBlockRecordBatch];
+    uint32_t t_count = 0;
+    ZVBlockInPlaceStop t_stop =
+        ZVBlock::ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
+    ZVParagraph *t_paragraph;
+    char *t_block = nullptr;
+    if (t_stop == ZVBlockInPlaceStop::kEndOfRuns && t_count != 0)
+    {
+        t_block = ZVBlockGroupAllocate(sizeof(ZVParagraph), t_values, t_count);
+        if (t_block == nullptr)
+        {
+            ZVBlockReleaseRecordValues(t_values, t_count);
+            ZVValueRelease(t_text);
+            return kZVIOStatusError;
+        }
+        t_paragraph = ::new (t_block + kZVBlockGroupHeaderSize) ZVParagraph(ZVParagraphToLoad{});
+        t_paragraph->m_in_group = true;
+        ZVBlockGroupRetain(t_block);
+    }
+    else
+        t_paragraph = new (std::nothrow) ZVParagraph(ZVParagraphToLoad{});
+    if (t_paragraph == nullptr)
+    {
+        ZVBlockReleaseRecordValues(t_values, t_count);
+        ZVValueRelease(t_text);
+        return kZVIOStatusError;
+    }
+    t_paragraph->SetOwner(p_owner);
+    t_paragraph->m_text = t_text;
+    ZVIOStatus t_status = kZVIOStatusNormal;
+    if (t_block != nullptr)
+        t_paragraph->m_runs =
+            ZVBlock::MakeGroupRuns(t_block, sizeof(ZVParagraph), t_paragraph, t_values, t_count);
+    else
+    {
+        if (t_count != 0)
+        {
+            t_paragraph->m_runs = ZVBlock::CreateGroup(t_paragraph, t_values, t_count);
+            if (t_paragraph->m_runs == nullptr)
+            {
+                ZVBlockReleaseRecordValues(t_values, t_count);
+                t_status = kZVIOStatusError;
+            }
+        }
+        if (t_status == kZVIOStatusNormal && t_stop != ZVBlockInPlaceStop::kEndOfRuns)
+            t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs);
+    }
+    if (t_status == kZVIOStatusNormal)
+        t_status = t_paragraph->FinishLoad();
+    if (t_status != kZVIOStatusNormal)
+    {
+        delete t_paragraph;
+        return t_status;
+    }
+    r_paragraph = t_paragraph;
     return kZVIOStatusNormal;
 }

@@ -80,18 +80,49 @@ ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
     x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
 }
 
-// A group's block: this header, then its runs one after another, each with room for its attributes when it
-// was made with some. The count of runs still alive frees the block when it reaches 0.
+// A group's block: the header, its other member if any, then its runs one after another, each with room for
+// its attributes when it was made with some.
 namespace
 {
 struct alignas(16) ZVBlockGroupHeader
 {
     uint32_t live;
 };
+static_assert(sizeof(ZVBlockGroupHeader) == kZVBlockGroupHeaderSize);
 constexpr size_t kZVBlockPlainSlot = (sizeof(ZVBlock) + alignof(ZVBlock) - 1) / alignof(ZVBlock) * alignof(ZVBlock);
 constexpr size_t kZVBlockRoomSlot = (kZVBlockRoomOffset + sizeof(ZVBlockAttrs) + alignof(ZVBlock) - 1) /
                                     alignof(ZVBlock) * alignof(ZVBlock);
+
+size_t RoundedPrefix(size_t p_prefix)
+{
+    return (p_prefix + alignof(ZVBlock) - 1) / alignof(ZVBlock) * alignof(ZVBlock);
+}
 } // namespace
+
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count)
+{
+    size_t t_size = kZVBlockGroupHeaderSize + RoundedPrefix(p_prefix);
+    for (uint32_t i = 0; i < p_count; i++)
+        t_size += p_values[i].attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
+    // The runs' offsets are 32-bit; no paragraph's runs come near that.
+    if (t_size > 0xFFFFFFFFu)
+        return nullptr;
+    char *t_block = static_cast<char *>(::operator new(t_size, std::nothrow));
+    if (t_block != nullptr)
+        ::new (t_block) ZVBlockGroupHeader{0};
+    return t_block;
+}
+
+void ZVBlockGroupRetain(char *x_block)
+{
+    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += 1;
+}
+
+void ZVBlockGroupRelease(char *x_block)
+{
+    if (--reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live == 0)
+        ::operator delete(x_block);
+}
 
 void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept
 {
@@ -103,36 +134,33 @@ void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept
         ::operator delete(p_run);
         return;
     }
-    char *t_block = reinterpret_cast<char *>(p_run) - t_offset;
 #if defined(__SANITIZE_ADDRESS__)
     // The place stays allocated while the group lives: marked so, a use of the deleted run is still caught.
     ASAN_POISON_MEMORY_REGION(p_run, t_slot);
 #endif
-    ZVBlockGroupHeader *t_header = reinterpret_cast<ZVBlockGroupHeader *>(t_block);
-    if (--t_header->live == 0)
-        ::operator delete(t_block);
+    ZVBlockGroupRelease(reinterpret_cast<char *>(p_run) - t_offset);
 }
 
 ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count)
 {
     if (p_count == 0)
         return nullptr;
-    size_t t_size = sizeof(ZVBlockGroupHeader);
-    for (uint32_t i = 0; i < p_count; i++)
-        t_size += x_values[i].attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
-    // The offsets are 32-bit; no paragraph's runs come near that.
-    if (t_size > 0xFFFFFFFFu)
-        return nullptr;
-    char *t_block = static_cast<char *>(::operator new(t_size, std::nothrow));
+    char *t_block = ZVBlockGroupAllocate(0, x_values, p_count);
     if (t_block == nullptr)
         return nullptr;
-    ::new (t_block) ZVBlockGroupHeader{p_count};
+    return MakeGroupRuns(t_block, 0, p_paragraph, x_values, p_count);
+}
+
+ZVBlock *ZVBlock::MakeGroupRuns(char *x_block, size_t p_prefix, ZVParagraph *p_paragraph,
+                                ZVBlockRecordValues *x_values, uint32_t p_count)
+{
+    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += p_count;
     ZVBlock *t_head = nullptr;
-    size_t t_offset = sizeof(ZVBlockGroupHeader);
+    size_t t_offset = kZVBlockGroupHeaderSize + RoundedPrefix(p_prefix);
     for (uint32_t i = 0; i < p_count; i++)
     {
         ZVBlockRecordValues &v = x_values[i];
-        ZVBlock *t_run = ::new (t_block + t_offset) ZVBlock(p_paragraph);
+        ZVBlock *t_run = ::new (x_block + t_offset) ZVBlock(p_paragraph);
         t_run->m_group_offset = uint32_t(t_offset);
         t_run->m_has_room = v.attributes;
         t_offset += v.attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;

@@ -130,6 +130,29 @@ struct ZVBlockRecordValues
     ZVStringRef metadata;
 };
 
+// How ZVBlock::ReadRecordsInPlace stopped: at a byte that is not a run tag (left in the stream), with its
+// room used up, or at what only the stream reader takes (a record not whole in the window or of a form it
+// alone reads, or the window's end, which may be the data's).
+enum class ZVBlockInPlaceStop
+{
+    kEndOfRuns,
+    kFull,
+    kStream,
+};
+// The values a reader keeps at once.
+constexpr uint32_t kZVBlockRecordBatch = 32;
+// Lets the values' strings go.
+void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count);
+
+// A group's block begins with this header, then p_prefix bytes for one member that is not a run (the
+// paragraph the runs were read for, or nothing), then the runs; it counts its members and is freed with the
+// last. ZVBlockGroupAllocate makes it with a count of 0 and room for the values' runs; null when memory
+// runs out.
+constexpr size_t kZVBlockGroupHeaderSize = 16;
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count);
+void ZVBlockGroupRetain(char *x_block);
+void ZVBlockGroupRelease(char *x_block);
+
 class ZVBlock : public ZVListNode
 {
   public:
@@ -152,6 +175,10 @@ class ZVBlock : public ZVListNode
     // what the runs become later (split, merged, moved to another paragraph) does not depend on how they
     // were made. The values' strings pass to the runs.
     static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count);
+    // The same runs made in a block from ZVBlockGroupAllocate with the same values, after its other member;
+    // each run counts in the block. Never fails.
+    static ZVBlock *MakeGroupRuns(char *x_block, size_t p_prefix, ZVParagraph *p_paragraph,
+                                  ZVBlockRecordValues *x_values, uint32_t p_count);
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
     ZVBlock(const ZVBlock &p_other);
@@ -307,6 +334,11 @@ class ZVBlock : public ZVListNode
     // window are read from it in place and their runs made in groups.
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                   ZVBlock *&x_runs);
+    // The records of a file of version 7000 or later that lie whole in the read window, read in place into
+    // the values (room for p_room) and taken from the stream, while no stack key is set (the caller asks):
+    // how the reading stopped, r_count the values read.
+    static ZVBlockInPlaceStop ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_version,
+                                                 ZVBlockRecordValues *r_values, uint32_t p_room, uint32_t &r_count);
     uint32_t GetMinimumFileVersion() const;
 
   private:

@@ -582,67 +582,67 @@ const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32
 }
 } // namespace
 
+ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_version, ZVBlockRecordValues *r_values,
+                                               uint32_t p_room, uint32_t &r_count)
+{
+    r_count = 0;
+    for (;;)
+    {
+        const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1);
+        if (t_next == nullptr)
+            return ZVBlockInPlaceStop::kStream;
+        uint8_t t_tag = *t_next;
+        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+            return ZVBlockInPlaceStop::kEndOfRuns;
+        if (r_count == p_room)
+            return ZVBlockInPlaceStop::kFull;
+        const uint8_t *t_after = s_read_in_place(t_next + 1, ZVStreamWindowsOf(p_stream).read_end, p_version,
+                                                 t_tag == kZVBlockTagExtended, r_values[r_count]);
+        if (t_after == nullptr)
+            return ZVBlockInPlaceStop::kStream;
+        ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
+        r_count += 1;
+    }
+}
+
+void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        s_release_strings(x_values[i]);
+}
+
 ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                 ZVBlock *&x_runs)
 {
     // Runs read in place wait here to be made together, in the order of their records.
-    constexpr uint32_t kBatch = 32;
-    ZVBlockRecordValues t_values[kBatch];
-    uint32_t t_count = 0;
-    auto t_make_waiting = [&]() -> bool {
-        if (t_count == 0)
-            return true;
-        ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count);
-        if (t_group == nullptr)
-        {
-            for (uint32_t i = 0; i < t_count; i++)
-                s_release_strings(t_values[i]);
-            t_count = 0;
-            return false;
-        }
-        t_count = 0;
-        t_group->AppendTo(x_runs);
-        return true;
-    };
+    ZVBlockRecordValues t_values[kZVBlockRecordBatch];
     bool t_in_place = !ZVRecordCipherHasKey();
     for (;;)
     {
+        uint32_t t_count = 0;
+        ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
+        if (t_in_place)
+            t_stop = ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
+        if (t_count != 0)
+        {
+            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count);
+            if (t_group == nullptr)
+            {
+                ZVBlockReleaseRecordValues(t_values, t_count);
+                return kZVIOStatusError;
+            }
+            t_group->AppendTo(x_runs);
+        }
+        if (t_stop == ZVBlockInPlaceStop::kEndOfRuns)
+            return kZVIOStatusNormal;
+        if (t_stop == ZVBlockInPlaceStop::kFull)
+            continue;
+        // The next record, or what ends the runs, through the stream.
         uint8_t t_tag;
-        const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1);
-        if (t_next != nullptr)
-        {
-            t_tag = *t_next;
-            if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
-                break;
-            if (t_in_place)
-            {
-                const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
-                const uint8_t *t_after = s_read_in_place(t_next + 1, t_end, p_version, t_tag == kZVBlockTagExtended,
-                                                         t_values[t_count]);
-                if (t_after != nullptr)
-                {
-                    ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
-                    if (++t_count == kBatch && !t_make_waiting())
-                        return kZVIOStatusError;
-                    continue;
-                }
-            }
-            if (!t_make_waiting())
-                return kZVIOStatusError;
-            ZVStreamTakeReadBytes(p_stream, 1);
-        }
-        else
-        {
-            if (!t_make_waiting())
-                return kZVIOStatusError;
-            if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
-                break; // the end of the data ends the paragraph; the caller's next read reports it
-            if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
-            {
-                ZV_TRY(ZVIOUnreadByte(p_stream));
-                break;
-            }
-        }
+        if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
+            return kZVIOStatusNormal; // the end of the data ends the paragraph; the caller's next read reports it
+        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+            return ZVIOUnreadByte(p_stream);
         ZVBlock *t_run = CreateForRecord(p_paragraph, p_stream, p_version, t_tag == kZVBlockTagExtended);
         if (t_run == nullptr)
             return kZVIOStatusError;
@@ -655,7 +655,6 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
         t_run->SetRange(t_run->GetStart() / 2, t_run->GetSize() / 2);
         t_run->AppendTo(x_runs);
     }
-    return t_make_waiting() ? kZVIOStatusNormal : kZVIOStatusError;
 }
 
 uint32_t ZVBlock::GetMinimumFileVersion() const

@@ -518,58 +518,73 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
     EXPECT_EQ(Utf8(t_red->NextRun()->NextRun()->GetMetadata()), "a note");
 }
 
-// Runs read together share a block, given back only with the last of them: each run deleted alone (merged
-// away, split off, moved to another paragraph that outlives its first) stays whole until it goes itself,
-// and the block goes with the last (no leak).
+// Runs read together share a block, given back only with the last of them (and the paragraph read with
+// them, when they are all its runs): each run deleted alone (merged away, split off, moved to another ring
+// that outlives its paragraph) stays whole until it goes itself, the paragraph likewise, and the block goes
+// with the last (no leak).
 TEST_F(ParagraphRecordTest, RunsReadTogetherLiveAndGoOneByOne)
 {
-    // Forty runs, more than are made at once: alternately plain and red, each two characters.
     const ZVColor kRed = {0xFFFF, 0, 0};
-    ZVParagraph t_styled;
-    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
-    for (int i = 0; i < 40; i++)
+    struct Case
     {
-        ZVAutoRelease<ZVStringRef> t_text(Str("ab"));
-        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
-        ASSERT_NE(t_run, nullptr);
-        if (i % 2 == 1)
-            ASSERT_TRUE(t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
-    }
-    Bytes t_record = Save(t_styled, 8100);
+        const char *what;
+        int runs;
+    };
+    // Forty runs are more than are read at once; four are read with their paragraph.
+    for (Case t_case : {Case{"forty runs", 40}, Case{"four runs", 4}})
+    {
+        // Alternately plain and red, each two characters.
+        ZVParagraph t_styled;
+        ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+        for (int i = 0; i < t_case.runs; i++)
+        {
+            ZVAutoRelease<ZVStringRef> t_text(Str("ab"));
+            ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+            ASSERT_NE(t_run, nullptr);
+            if (i % 2 == 1)
+                ASSERT_TRUE(t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
+        }
+        Bytes t_record = Save(t_styled, 8100);
+        // The byte after the record ends the runs, as the next paragraph's tag does.
+        t_record.push_back(kZVParagraphTag);
 
-    ZVParagraph *t_first = new ZVParagraph();
-    ASSERT_EQ(Load(t_record, 8100, *t_first), kZVIOStatusNormal);
-    ASSERT_EQ(RunCount(t_first->GetRuns()), 40u);
-    // A red run taken out into a ring of its own, then its paragraph deleted with every other run.
-    ZVBlock *t_moved = t_first->GetRuns()->NextRun()->NextRun()->NextRun();
-    ZVListNode *t_ring = t_moved;
-    t_moved->RemoveFrom(t_ring);
-    // Runs merged away and split in the paragraph before it goes.
-    ZVBlock *t_run = t_first->GetRuns();
-    for (int i = 0; i < 10; i++, t_run = t_run->NextRun())
-        t_run->ClearAttributes();
-    t_first->MergeRuns();
-    ASSERT_NE(t_first->GetRuns()->NextRun()->SplitAt(t_first->GetRuns()->NextRun()->GetStart() + 1), nullptr);
-    delete t_first;
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_record.data(), t_record.size(), t_stream.Out()));
+        uint8_t t_tag = 0;
+        ASSERT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+        ZVParagraph *t_first = nullptr;
+        ASSERT_EQ(ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), 8100, false, t_first), kZVIOStatusNormal)
+            << t_case.what;
+        ASSERT_EQ(RunCount(t_first->GetRuns()), uint32_t(t_case.runs)) << t_case.what;
+        EXPECT_EQ(Save(*t_first, 8100), Save(t_styled, 8100)) << t_case.what;
+        // A red run taken out into a ring of its own, then its paragraph deleted with every other run.
+        ZVBlock *t_moved = t_first->GetRuns()->NextRun()->NextRun()->NextRun();
+        ZVListNode *t_ring = t_moved;
+        t_moved->RemoveFrom(t_ring);
+        // Runs merged away and split in the paragraph before it goes.
+        ZVBlock *t_run = t_first->GetRuns();
+        for (int i = 0; i < t_case.runs / 4; i++, t_run = t_run->NextRun())
+            t_run->ClearAttributes();
+        t_first->MergeRuns();
+        ASSERT_NE(t_first->GetRuns()->SplitAt(1), nullptr);
+        delete t_first;
 
-    t_moved->SetParagraph(nullptr);
-    const ZVColor *t_colour = nullptr;
-    ASSERT_TRUE(t_moved->GetTextColor(t_colour));
-    EXPECT_EQ(t_colour->red, 0xFFFF);
-    EXPECT_EQ(Utf8(t_moved->GetLinkText()), "u");
-    ZVBlock *t_copy = new ZVBlock(*t_moved);
+        t_moved->SetParagraph(nullptr);
+        const ZVColor *t_colour = nullptr;
+        ASSERT_TRUE(t_moved->GetTextColor(t_colour)) << t_case.what;
+        EXPECT_EQ(t_colour->red, 0xFFFF);
+        EXPECT_EQ(Utf8(t_moved->GetLinkText()), "u");
 #if defined(__SANITIZE_ADDRESS__)
-    // A run deleted while its block lives is marked so, as freed memory is.
-    ZVParagraph t_again;
-    ASSERT_EQ(Load(t_record, 8100, t_again), kZVIOStatusNormal);
-    ZVBlock *t_gone = t_again.GetRuns()->NextRun();
-    ZVListNode *t_gone_ring = t_gone;
-    t_gone->RemoveFrom(t_gone_ring);
-    delete t_gone;
-    EXPECT_TRUE(__asan_address_is_poisoned(t_gone));
-    EXPECT_FALSE(__asan_address_is_poisoned(t_again.GetRuns()->NextRun()));
+        // What was deleted while its block lives is marked so, as freed memory is.
+        EXPECT_TRUE(__asan_address_is_poisoned(t_first)) << t_case.what;
+        EXPECT_FALSE(__asan_address_is_poisoned(t_moved)) << t_case.what;
 #endif
-    delete t_moved;
-    EXPECT_EQ(Utf8(t_copy->GetLinkText()), "u");
-    delete t_copy;
+        ZVBlock *t_copy = new ZVBlock(*t_moved);
+        delete t_moved;
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(__asan_address_is_poisoned(t_moved)) << t_case.what;
+#endif
+        EXPECT_EQ(Utf8(t_copy->GetLinkText()), "u");
+        delete t_copy;
+    }
 }
