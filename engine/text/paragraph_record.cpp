@@ -18,6 +18,7 @@
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "engine/objects/io_try.h"
@@ -517,6 +518,36 @@ ZVIOStatus ZVParagraph::FinishLoad()
     return kZVIOStatusNormal;
 }
 
+// A text of the new form (ZVIOReadString), made from where it lies when the read window holds it whole: no
+// stack key is set, so its bytes are its UTF-8.
+static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text)
+{
+    if (const uint8_t *t_at = ZVStreamPeekReadBytes(p_stream, 2))
+    {
+        uint32_t t_count = uint32_t(t_at[0]) << 8 | t_at[1];
+        size_t t_head = 2;
+        if (t_count & 0x8000)
+        {
+            t_at = ZVStreamPeekReadBytes(p_stream, 4);
+            t_count = t_at != nullptr ? (uint32_t(t_at[2]) << 23 | uint32_t(t_at[3]) << 15 | (t_count & 0x7FFF)) : 0;
+            t_head = 4;
+        }
+        const uint8_t *t_bytes = t_count != 0 ? ZVStreamPeekReadBytes(p_stream, t_head + t_count) : nullptr;
+        if (t_bytes != nullptr)
+        {
+            t_bytes += t_head;
+            bool t_made = ZVRecordBytesAreASCII(t_bytes, t_count)
+                              ? ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count, r_text)
+                              : ZVStringCreateWithBytes(t_bytes, t_count, kZVStringEncodingUTF8, false, r_text);
+            if (!t_made)
+                return kZVIOStatusError;
+            ZVStreamTakeReadBytes(p_stream, t_head + t_count);
+            return kZVIOStatusNormal;
+        }
+    }
+    return ZVIOReadString(p_stream, r_text);
+}
+
 ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
                                          bool p_with_attributes, ZVParagraph *&r_paragraph)
 {
@@ -540,7 +571,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
     // The text, then as many runs as lie whole in the window; when they are all the paragraph's, it is made in
     // one block with them.
     ZVStringRef t_read;
-    ZV_TRY(ZVIOReadString(p_stream, t_read));
+    ZV_TRY(s_read_text_in_place(p_stream, t_read));
     ZVStringRef t_text;
     if (!ZVStringMutableCopyAndRelease(t_read, t_text))
         return kZVIOStatusError;

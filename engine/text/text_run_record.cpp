@@ -446,7 +446,8 @@ bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &
 // the stream (the range halved to code units, as the paragraph then sets it), for a file of version 7000 or later whose strings are not enciphered: the byte after it, or
 // null, with nothing kept, when Load must read it (the record does not lie whole before p_end, carries the
 // legacy colour names, or is damaged, which Load then reports).
-const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32_t p_version, bool p_extended,
+[[gnu::always_inline]] inline const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end,
+                                                             uint32_t p_version, bool p_extended,
                                ZVBlockRecordValues &r_values)
 {
     const uint8_t *c = p_at;

@@ -431,6 +431,19 @@ ZVIOStatus LoadInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version
     return x_paragraph.Load(t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes);
 }
 
+// The same bytes made into a new paragraph as the card content's reader makes it.
+ZVIOStatus CreateInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version, ZVParagraph *&r_paragraph)
+{
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    EXPECT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
+    Pieces(t_stream.Get()) = {p_bytes.data(), p_bytes.size(), p_piece, 0};
+    PieceMoveTo(t_stream.Get(), 0);
+    uint8_t t_tag = 0;
+    EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+    return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes,
+                                         r_paragraph);
+}
+
 // Each run's range and flags, and the paragraph's record, as one text to compare.
 std::string Described(ZVParagraph &p_paragraph, const Bytes &p_saved)
 {
@@ -448,9 +461,9 @@ std::string Described(ZVParagraph &p_paragraph, const Bytes &p_saved)
 }
 } // namespace
 
-// Runs read from the bytes where they lie come out as the record reader makes them through the stream, in
-// every format that has them, wherever the window ends, for every kind of value a run record holds and for
-// records that only the stream reader takes (the legacy colour name).
+// Paragraphs and runs read from the bytes where they lie come out as the record reader makes them through
+// the stream, in every format that has them, wherever the window ends, for every kind of value a run record
+// holds, texts of every length form, and records that only the stream reader takes (the legacy colour name).
 TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
 {
     const ZVColor kRed = {0xFFFF, 0, 0};
@@ -484,8 +497,17 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
         uint32_t version;
         Bytes record;
     };
+    // Texts of every length form: UTF-8, long enough for the four-byte length, and empty.
+    ZVParagraph t_unicode, t_long, t_empty;
+    ZVAutoRelease<ZVStringRef> t_unicode_text(Str("na\xC3\xAFve \xE4\xB8\xAD\xE6\x96\x87"));
+    ZVAutoRelease<ZVStringRef> t_long_text(Str(std::string(40000, 'L').c_str()));
+    ASSERT_TRUE(t_unicode.SetText(t_unicode_text.Get()) && t_long.SetText(t_long_text.Get()));
+    ASSERT_TRUE(t_unicode.GetRuns()->SplitAt(3) != nullptr && t_unicode.GetRuns()->SetTextColor(&kRed));
     std::vector<Case> t_cases = {{"styled, 8100", 8100, Save(t_styled, 8100)},
                                  {"styled, 7000", 7000, Save(t_styled, 7000)},
+                                 {"unicode text", 8100, Save(t_unicode, 8100)},
+                                 {"long text", 8100, Save(t_long, 8100)},
+                                 {"empty text", 8100, Save(t_empty, 8100)},
                                  // A red run whose record also names its colour (flag 0x40000), then a plain run.
                                  {"legacy colour name", 8100,
                                   {0x0C, 0x00, 0x02, 'a', 'b', 0x0D, 0x27, 0x04, 0x40, 0x08, 0x00, 0x00, 0xFF, 0xFF,
@@ -501,13 +523,23 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
         if (std::string(t_case.what) != "legacy colour name")
             EXPECT_EQ(t_saved, t_case.record) << t_case.what;
         std::string t_expected = Described(t_through_stream, t_saved);
-        for (size_t t_piece = 1; t_piece <= t_case.record.size(); t_piece++)
+        std::vector<size_t> t_pieces = {0, 1, 2, 3, 4, 4095, t_case.record.size()};
+        for (size_t t_piece = 5; t_case.record.size() < 1000 && t_piece < t_case.record.size(); t_piece++)
+            t_pieces.push_back(t_piece);
+        for (size_t t_piece : t_pieces)
         {
             ZVParagraph t_in_place;
             ASSERT_EQ(LoadInPieces(t_case.record, t_piece, t_case.version, t_in_place), kZVIOStatusNormal)
                 << t_case.what << ", window of " << t_piece;
             EXPECT_EQ(Described(t_in_place, Save(t_in_place, t_case.version)), t_expected)
                 << t_case.what << ", window of " << t_piece;
+            ZVParagraph *t_made = nullptr;
+            ASSERT_EQ(CreateInPieces(t_case.record, t_piece, t_case.version, t_made), kZVIOStatusNormal)
+                << t_case.what << ", made, window of " << t_piece;
+            EXPECT_EQ(Utf8(t_made->GetText()), Utf8(t_through_stream.GetText())) << t_case.what;
+            EXPECT_EQ(Described(*t_made, Save(*t_made, t_case.version)), t_expected)
+                << t_case.what << ", made, window of " << t_piece;
+            delete t_made;
         }
     }
     // The link text is one interned value, however it was read.
