@@ -495,8 +495,7 @@ bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &
     {
         if (p_end - c < 2)
             return nullptr;
-        ZVLogicalFontEntry t_entry;
-        ZVLogicalFontTableLookup(s_be16(c), t_entry);
+        const ZVLogicalFontEntry &t_entry = ZVLogicalFontTableEntryAt(s_be16(c));
         c += 2;
         // On disk a clear font bit means the run's own value.
         if ((t_flags & kZVBlockFlagTextFont) == 0)
