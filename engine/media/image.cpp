@@ -162,8 +162,23 @@ bool ZVImage::SetRepFromCompressed(const ZVImageCompressedData *p_record)
     ZVImageRep *t_rep;
     if (!ZVImageRepCreateWithCompressed(p_record, t_rep))
         return false;
-    SetRep(t_rep);
-    t_rep->Release();
+    TakeCompressedRep(t_rep, p_record);
+    return true;
+}
+
+bool ZVImage::SetRepFromCompressedTaking(ZVImageCompressedData *x_record)
+{
+    ZVImageRep *t_rep;
+    if (!ZVImageRepCreateWithCompressedTaking(x_record, t_rep))
+        return false;
+    TakeCompressedRep(t_rep, x_record);
+    return true;
+}
+
+void ZVImage::TakeCompressedRep(ZVImageRep *p_rep, const ZVImageCompressedData *p_record)
+{
+    SetRep(p_rep);
+    p_rep->Release();
     SetFlag(kZVImageFlagCompressionMask | kZVImageFlagOldPalette | kZVImageFlagFileReference | kZVImageFlagNoPalette,
             false);
     SetFlag(p_record->compression & kZVImageFlagCompressionMask, true);
@@ -172,7 +187,6 @@ bool ZVImage::SetRepFromCompressed(const ZVImageCompressedData *p_record)
     if (m_file_name != nullptr)
         ZVValueRelease(m_file_name);
     m_file_name = nullptr;
-    return true;
 }
 
 bool ZVImage::SetRepFromEncoded(const uint8_t *p_bytes, uint32_t p_length)

@@ -134,7 +134,10 @@ class ZVImage : public ZVControl
     void SetRep(ZVImageRep *p_rep);
     // By the record's compression: resident, encoded or vector. False for any other compression.
     bool SetRepFromCompressed(const ZVImageCompressedData *p_record);
+    // The same, an encoded file's bytes taken from the record rather than copied (a reader's record).
+    bool SetRepFromCompressedTaking(ZVImageCompressedData *x_record);
     bool SetRepFromEncoded(const uint8_t *p_bytes, uint32_t p_length);
+
     // Stored by the paintCompression rules (dithered unless dontDither); with p_resize the rectangle takes
     // the size unless lockLocation.
     bool SetFromBitmap(const ZVImageBitmap *p_bitmap, bool p_resize);
@@ -241,6 +244,8 @@ class ZVImage : public ZVControl
     void SetCenterRect(const ZVRectangle *p_rect);
 
   private:
+    // Installs a representation made from the record and the record's flags.
+    void TakeCompressedRep(ZVImageRep *p_rep, const ZVImageCompressedData *p_record);
     // "internal" after the current frame's duration.
     void PostAnimationStep();
     // Whether an object that still exists shows the image; the entries of deleted ones go.

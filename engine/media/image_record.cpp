@@ -450,7 +450,7 @@ ZVIOStatus ZVImage::Load(ZVStreamRef p_stream, uint32_t p_version)
         {
             // Setting the record clears the old-palette flag with the others: it is kept across.
             bool t_old_palette = GetFlag(kZVImageFlagOldPalette);
-            if (!SetRepFromCompressed(t_record))
+            if (!SetRepFromCompressedTaking(t_record))
                 t_status = kZVIOStatusError;
             SetFlag(kZVImageFlagOldPalette, t_old_palette);
         }

@@ -316,6 +316,13 @@ bool ZVEncodedImageRep::Init(const uint8_t *p_bytes, uint32_t p_length)
     return ZVImageCopyBlock(p_bytes, p_length, m_bytes);
 }
 
+void ZVEncodedImageRep::InitTaking(uint8_t *&x_bytes, uint32_t p_length)
+{
+    m_length = p_length;
+    m_bytes = x_bytes;
+    x_bytes = nullptr;
+}
+
 bool ZVEncodedImageRep::OpenSource(const uint8_t *&r_bytes, size_t &r_length)
 {
     r_bytes = m_bytes;
@@ -553,6 +560,24 @@ bool ZVImageRepCreateWithCompressed(const ZVImageCompressedData *p_record, ZVIma
     }
     default:
         return false;
+    }
+}
+
+bool ZVImageRepCreateWithCompressedTaking(ZVImageCompressedData *x_record, ZVImageRep *&r_rep)
+{
+    switch (x_record->compression)
+    {
+    case kZVImageCompressionGIF:
+    case kZVImageCompressionJPEG:
+    case kZVImageCompressionPNG:
+    {
+        ZVEncodedImageRep *t_rep = new (std::nothrow) ZVEncodedImageRep();
+        if (t_rep != nullptr)
+            t_rep->InitTaking(x_record->data, x_record->size);
+        return s_hand_out(t_rep, t_rep != nullptr, r_rep);
+    }
+    default:
+        return ZVImageRepCreateWithCompressed(x_record, r_rep);
     }
 }
 

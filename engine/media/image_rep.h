@@ -146,6 +146,8 @@ class ZVEncodedImageRep : public ZVLoaderBackedImageRep
   public:
     ~ZVEncodedImageRep() override;
     bool Init(const uint8_t *p_bytes, uint32_t p_length);
+    // Takes the block (from new[]), which is then null.
+    void InitTaking(uint8_t *&x_bytes, uint32_t p_length);
     ZVImageRepKind GetKind() const override { return kZVImageRepKindEncoded; }
     const uint8_t *GetBytes() const { return m_bytes; }
     uint32_t GetLength() const { return m_length; }
@@ -270,6 +272,8 @@ class ZVResampledImageRep : public ZVLoadableImageRep
 // Makers: each hands out one reference. Data beginning with "QVD" gives a vector representation.
 bool ZVImageRepCreateWithData(const uint8_t *p_bytes, uint32_t p_length, ZVImageRep *&r_rep);
 bool ZVImageRepCreateWithCompressed(const ZVImageCompressedData *p_record, ZVImageRep *&r_rep);
+// The same, an encoded file's bytes taken from the record (its data is then null) rather than copied.
+bool ZVImageRepCreateWithCompressedTaking(ZVImageCompressedData *x_record, ZVImageRep *&r_rep);
 bool ZVImageRepCreateWithPixels(ZVDataRef p_pixels, uint32_t p_width, uint32_t p_height, uint32_t p_byte_order,
                                 ZVImageRep *&r_rep);
 bool ZVImageRepCreateResampled(uint32_t p_width, uint32_t p_height, bool p_flip_horizontal, bool p_flip_vertical,

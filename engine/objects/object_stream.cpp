@@ -881,6 +881,37 @@ ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef
     return s_read_name_at_place(p_stream, p_place, r_name);
 }
 
+bool ZVIOInternStringBytes(const uint8_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)
+{
+    bool t_reuse = s_name_reuse_depth != 0 && p_count != 0 && p_count <= kZVReuseMaxBytes;
+    ZVReuseKey t_key = t_reuse ? ReuseKeyOf(p_bytes, p_count) : ZVReuseKey{};
+    ZVReuseSlot *t_slot = t_reuse ? &ReuseSlotOf(s_interned_reuse, t_key) : nullptr;
+    if (t_slot != nullptr && t_slot->value != nullptr && t_slot->length == p_count && t_slot->first == t_key.first &&
+        t_slot->last == t_key.last && (p_count <= 16 || memcmp(t_slot->bytes, p_bytes, p_count) == 0))
+    {
+        r_string = static_cast<ZVStringRef>(ZVValueRetain(t_slot->value));
+        return true;
+    }
+    ZVStringRef t_string;
+    bool t_made;
+    if (p_count == 0)
+    {
+        t_string = static_cast<ZVStringRef>(ZVValueRetain(kZVEmptyString));
+        t_made = true;
+    }
+    else if (ZVRecordBytesAreASCII(p_bytes, p_count))
+        t_made = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes), p_count, t_string);
+    else
+        t_made = ZVStringCreateWithBytes(p_bytes, p_count, kZVStringEncodingUTF8, false, t_string);
+    ZVValueRef t_unique;
+    if (!t_made || !ZVValueInterAndRelease(t_string, t_unique))
+        return false;
+    if (t_slot != nullptr)
+        ReuseKeep(*t_slot, t_unique, t_key);
+    r_string = static_cast<ZVStringRef>(t_unique);
+    return true;
+}
+
 // Equal bytes make equal strings, whose interned value is one: a kept one stands for the bytes read again.
 ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,
                                       ZVStringRef &r_string)

@@ -221,6 +221,10 @@ ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef
 // reference. Link targets and metadata are read so, the same few texts on many runs.
 ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,
                                       ZVStringRef &r_string);
+// The interned string that ZVIOReadInternedStringForm gives for the new form whose UTF-8 bytes, not
+// enciphered, lie in memory (the caller has read their length and takes the bytes from the stream), as a new
+// reference; false when memory runs out.
+bool ZVIOInternStringBytes(const uint8_t *p_bytes, uint32_t p_count, ZVStringRef &r_string);
 // The new form with p_new_form (file versions 7000 and later), else a native legacy string with the prefix.
 ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size);
 ZVIOStatus ZVIOReadStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size, ZVStringRef &r_string);

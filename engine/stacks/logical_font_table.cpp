@@ -202,6 +202,15 @@ bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, 
     return true;
 }
 
+const ZVLogicalFontEntry &ZVLogicalFontTableEntryAt(uint32_t p_index)
+{
+    if (p_index < s_count)
+        return s_entries[p_index];
+    static ZVLogicalFontEntry s_default;
+    ZVLogicalFontTableLookup(p_index, s_default);
+    return s_default;
+}
+
 void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry)
 {
     if (p_index >= s_count)

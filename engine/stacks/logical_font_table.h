@@ -41,6 +41,8 @@ bool ZVLogicalFontTableFindEntry(ZVNameRef p_name, uint16_t p_size, uint16_t p_s
 // The entry of an index (borrowed name); an index out of range gives the default font: "Helvetica",
 // style 85, size 14, not Unicode.
 void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry);
+// The same entry where it lies, valid until the table changes (readers of many runs look up every one).
+const ZVLogicalFontEntry &ZVLogicalFontTableEntryAt(uint32_t p_index);
 // Finds or adds the entry and gives its index; false when memory runs out or the 16-bit indices are used up.
 bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
                            uint16_t &r_index);

@@ -70,16 +70,9 @@ ZVIOStatus ZVCardContent::Load(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
             return kZVIOStatusNormal;
         if (t_tag != kZVParagraphTag && t_tag != kZVParagraphTagWithAttributes)
             return ZVIOUnreadByte(p_stream);
-        ZVParagraph *t_paragraph = new (std::nothrow) ZVParagraph(ZVParagraphToLoad{});
-        if (t_paragraph == nullptr)
-            return kZVIOStatusError;
-        t_paragraph->SetOwner(static_cast<ZVField *>(p_owner));
-        t_status = t_paragraph->Load(p_stream, p_version, t_tag == kZVParagraphTagWithAttributes);
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_paragraph;
-            return t_status;
-        }
+        ZVParagraph *t_paragraph;
+        ZV_TRY(ZVParagraph::CreateFromRecord(static_cast<ZVField *>(p_owner), p_stream, p_version,
+                                             t_tag == kZVParagraphTagWithAttributes, t_paragraph));
         t_paragraph->AppendTo(m_paragraphs);
     }
 }

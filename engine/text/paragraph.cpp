@@ -4,6 +4,10 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "engine/objects/object_visitor.h"
 #include "engine/text/paragraph_owner.h"
 #include "foundation/memory.h"
@@ -22,7 +26,8 @@ ZVParagraph::ZVParagraph(ZVParagraphToLoad)
     : m_owner(nullptr), m_text(nullptr), m_runs(nullptr), m_segments(nullptr), m_lines(nullptr), m_caret(0),
       m_selection_start(kZVParagraphIndexNone), m_selection_end(kZVParagraphIndexNone),
       m_anchor(kZVParagraphIndexNone), m_caret_side(0), m_caret_affinity(1), m_open_count(0), m_state(0),
-      m_layout_flags(kZVParagraphLayoutNeeded), m_attrs(nullptr), m_direction(-1), m_default_tab(0)
+      m_layout_flags(kZVParagraphLayoutNeeded), m_in_group(false), m_attrs(nullptr), m_direction(-1),
+      m_default_tab(0)
 {
 }
 
@@ -30,7 +35,7 @@ ZVParagraph::ZVParagraph(const ZVParagraph &p_other)
     : ZVListNode(p_other), m_owner(p_other.m_owner), m_text(nullptr), m_runs(nullptr), m_segments(nullptr),
       m_lines(nullptr), m_caret(0), m_selection_start(kZVParagraphIndexNone),
       m_selection_end(kZVParagraphIndexNone), m_anchor(kZVParagraphIndexNone), m_caret_side(0),
-      m_caret_affinity(1), m_open_count(0), m_state(0), m_layout_flags(kZVParagraphLayoutNeeded),
+      m_caret_affinity(1), m_open_count(0), m_state(0), m_layout_flags(kZVParagraphLayoutNeeded), m_in_group(false),
       m_attrs(nullptr), m_direction(p_other.m_direction), m_default_tab(0)
 {
     if (p_other.m_text == nullptr || !ZVStringMutableCopy(p_other.m_text, m_text))
@@ -68,6 +73,22 @@ ZVParagraph::~ZVParagraph()
     ClearLayout();
     ZVParagraphAttrsFree(m_attrs);
     ZVValueRelease(m_text);
+}
+
+void ZVParagraph::operator delete(ZVParagraph *p_paragraph, std::destroying_delete_t) noexcept
+{
+    bool t_in_group = p_paragraph->m_in_group;
+    p_paragraph->~ZVParagraph();
+    if (!t_in_group)
+    {
+        ::operator delete(p_paragraph);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // Runs moved elsewhere may keep the block: the paragraph's place is marked as freed meanwhile.
+    ASAN_POISON_MEMORY_REGION(p_paragraph, sizeof(ZVParagraph));
+#endif
+    ZVBlockGroupRelease(reinterpret_cast<char *>(p_paragraph) - kZVBlockGroupHeaderSize);
 }
 
 void ZVParagraph::DeleteRuns()

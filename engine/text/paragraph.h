@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
@@ -246,6 +247,19 @@ class ZVParagraph : public ZVListNode
     // The tag was read by the caller; p_with_attributes is tag 26. Reads the runs that follow and pushes
     // the first other byte back.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_with_attributes);
+    // A new paragraph of the field from the record after its tag, as a new paragraph's Load makes it; a
+    // paragraph of a file of version 7000 or later without attributes whose runs all lie whole in the read
+    // window is made in one block with its runs. On failure nothing is kept.
+    static ZVIOStatus CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
+                                       bool p_with_attributes, ZVParagraph *&r_paragraph);
+    // Paragraphs come from the global allocator; one made with its runs gives its place back to their block.
+    static void *operator new(size_t p_size) { return ::operator new(p_size); }
+    static void *operator new(size_t p_size, const std::nothrow_t &) noexcept
+    {
+        return ::operator new(p_size, std::nothrow);
+    }
+    static void operator delete(void *p_block, const std::nothrow_t &) noexcept { ::operator delete(p_block); }
+    static void operator delete(ZVParagraph *p_paragraph, std::destroying_delete_t) noexcept;
     ZVIOStatus SaveAttributes(ZVStreamRef p_stream, uint32_t p_version) const;
     ZVIOStatus LoadAttributes(ZVStreamRef p_stream, uint32_t p_version);
     uint32_t GetMinimumFileVersion() const { return 2400; }
@@ -258,6 +272,8 @@ class ZVParagraph : public ZVListNode
 
   private:
     void DeleteRuns();
+    // What Load does once text and runs are in: the runs must tile the text.
+    ZVIOStatus FinishLoad();
 
     ZVField *m_owner;
     ZVStringRef m_text;
@@ -273,6 +289,8 @@ class ZVParagraph : public ZVListNode
     uint16_t m_open_count;
     uint8_t m_state;
     uint8_t m_layout_flags;
+    // Made at the head of its runs' block (CreateFromRecord).
+    bool m_in_group;
     ZVParagraphAttrs *m_attrs;
     int32_t m_direction;
     // The fallback tab stop GetTabStops lends when neither paragraph nor field has stops.

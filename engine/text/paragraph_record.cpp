@@ -14,9 +14,11 @@
 
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_cipher.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "engine/objects/io_try.h"
@@ -424,61 +426,58 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
     if (p_with_attributes)
         ZV_TRY(LoadAttributes(p_stream, p_version));
 
-    for (;;)
-    {
-        uint8_t t_tag;
-        if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
-            break; // the end of the data ends the paragraph; the caller's next read reports it
-        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+    if (t_new_form)
+        ZV_TRY(ZVBlock::LoadRecords(this, p_stream, p_version, m_runs));
+    else
+        for (;;)
         {
-            ZV_TRY(ZVIOUnreadByte(p_stream));
-            break;
-        }
-        ZVBlock *t_run = ZVBlock::CreateForRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended);
-        if (t_run == nullptr)
-            return kZVIOStatusError;
-        ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_run;
-            return t_status;
-        }
-        if (t_new_form)
-        {
-            t_run->SetRange(t_run->GetStart() / 2, t_run->GetSize() / 2);
+            uint8_t t_tag;
+            if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
+                break; // the end of the data ends the paragraph; the caller's next read reports it
+            if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+            {
+                ZV_TRY(ZVIOUnreadByte(p_stream));
+                break;
+            }
+            ZVBlock *t_run = ZVBlock::CreateForRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended);
+            if (t_run == nullptr)
+                return kZVIOStatusError;
+            ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
+            if (t_status != kZVIOStatusNormal)
+            {
+                delete t_run;
+                return t_status;
+            }
+            // Old records: the run's range counts bytes of the stored text, whose pieces are native or UTF-16.
+            uint32_t t_from = uint32_t(t_run->GetStart());
+            uint32_t t_count = uint32_t(t_run->GetSize());
+            if (t_from > t_buffer_length)
+            {
+                delete t_run;
+                return kZVIOStatusError;
+            }
+            if (t_count > t_buffer_length - t_from)
+                t_count = t_buffer_length - t_from;
+            uint32_t t_before = ZVStringGetLength(m_text);
+            bool t_ok = true;
+            if (t_run->GetFlag(kZVBlockFlagUnicode))
+            {
+                for (uint32_t i = 0; t_ok && i + 1 < t_count; i += 2)
+                    t_ok = ZVStringAppendChar(m_text, unichar_t((uint8_t(t_buffer[t_from + i]) << 8) |
+                                                                uint8_t(t_buffer[t_from + i + 1])));
+                if (t_ok && (t_count & 1) != 0)
+                    t_ok = s_append_native(m_text, t_buffer + t_from + t_count - 1, 1);
+            }
+            else
+                t_ok = s_append_native(m_text, t_buffer + t_from, t_count);
+            if (!t_ok)
+            {
+                delete t_run;
+                return kZVIOStatusError;
+            }
+            t_run->SetRange(int32_t(t_before), int32_t(ZVStringGetLength(m_text) - t_before));
             t_run->AppendTo(m_runs);
-            continue;
         }
-        // Old records: the run's range counts bytes of the stored text, whose pieces are native or UTF-16.
-        uint32_t t_from = uint32_t(t_run->GetStart());
-        uint32_t t_count = uint32_t(t_run->GetSize());
-        if (t_from > t_buffer_length)
-        {
-            delete t_run;
-            return kZVIOStatusError;
-        }
-        if (t_count > t_buffer_length - t_from)
-            t_count = t_buffer_length - t_from;
-        uint32_t t_before = ZVStringGetLength(m_text);
-        bool t_ok = true;
-        if (t_run->GetFlag(kZVBlockFlagUnicode))
-        {
-            for (uint32_t i = 0; t_ok && i + 1 < t_count; i += 2)
-                t_ok = ZVStringAppendChar(m_text, unichar_t((uint8_t(t_buffer[t_from + i]) << 8) |
-                                                            uint8_t(t_buffer[t_from + i + 1])));
-            if (t_ok && (t_count & 1) != 0)
-                t_ok = s_append_native(m_text, t_buffer + t_from + t_count - 1, 1);
-        }
-        else
-            t_ok = s_append_native(m_text, t_buffer + t_from, t_count);
-        if (!t_ok)
-        {
-            delete t_run;
-            return kZVIOStatusError;
-        }
-        t_run->SetRange(int32_t(t_before), int32_t(ZVStringGetLength(m_text) - t_before));
-        t_run->AppendTo(m_runs);
-    }
 
     if (!t_new_form && (m_runs == nullptr || m_runs->PrevRun()->GetEnd() == 0) && t_buffer_length != 0)
     {
@@ -491,6 +490,11 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
         }
     }
 
+    return FinishLoad();
+}
+
+ZVIOStatus ZVParagraph::FinishLoad()
+{
     // Every run is UTF-16 in memory; what the file said was only how its range was counted.
     int32_t t_length = int32_t(GetLength());
     if (m_runs != nullptr)
@@ -511,5 +515,120 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
     }
     MarkRunsChanged();
     SetNeedsLayout(true);
+    return kZVIOStatusNormal;
+}
+
+// A text of the new form (ZVIOReadString), made from where it lies when the read window holds it whole: no
+// stack key is set, so its bytes are its UTF-8.
+static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text)
+{
+    if (const uint8_t *t_at = ZVStreamPeekReadBytes(p_stream, 2))
+    {
+        uint32_t t_count = uint32_t(t_at[0]) << 8 | t_at[1];
+        size_t t_head = 2;
+        if (t_count & 0x8000)
+        {
+            t_at = ZVStreamPeekReadBytes(p_stream, 4);
+            t_count = t_at != nullptr ? (uint32_t(t_at[2]) << 23 | uint32_t(t_at[3]) << 15 | (t_count & 0x7FFF)) : 0;
+            t_head = 4;
+        }
+        const uint8_t *t_bytes = t_count != 0 ? ZVStreamPeekReadBytes(p_stream, t_head + t_count) : nullptr;
+        if (t_bytes != nullptr)
+        {
+            t_bytes += t_head;
+            bool t_made = ZVRecordBytesAreASCII(t_bytes, t_count)
+                              ? ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count, r_text)
+                              : ZVStringCreateWithBytes(t_bytes, t_count, kZVStringEncodingUTF8, false, r_text);
+            if (!t_made)
+                return kZVIOStatusError;
+            ZVStreamTakeReadBytes(p_stream, t_head + t_count);
+            return kZVIOStatusNormal;
+        }
+    }
+    return ZVIOReadString(p_stream, r_text);
+}
+
+ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
+                                         bool p_with_attributes, ZVParagraph *&r_paragraph)
+{
+    r_paragraph = nullptr;
+    if (p_version < kZVStackFileVersion7000 || p_with_attributes || ZVRecordCipherHasKey())
+    {
+        ZVParagraph *t_paragraph = new (std::nothrow) ZVParagraph(ZVParagraphToLoad{});
+        if (t_paragraph == nullptr)
+            return kZVIOStatusError;
+        t_paragraph->SetOwner(p_owner);
+        ZVIOStatus t_status = t_paragraph->Load(p_stream, p_version, p_with_attributes);
+        if (t_status != kZVIOStatusNormal)
+        {
+            delete t_paragraph;
+            return t_status;
+        }
+        r_paragraph = t_paragraph;
+        return kZVIOStatusNormal;
+    }
+
+    // The text, then as many runs as lie whole in the window; when they are all the paragraph's, it is made in
+    // one block with them.
+    ZVStringRef t_read;
+    ZV_TRY(s_read_text_in_place(p_stream, t_read));
+    ZVStringRef t_text;
+    if (!ZVStringMutableCopyAndRelease(t_read, t_text))
+        return kZVIOStatusError;
+    ZVBlockRecordValues t_values[kZVBlockRecordBatch];
+    uint32_t t_count = 0;
+    ZVBlockInPlaceStop t_stop =
+        ZVBlock::ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
+    ZVParagraph *t_paragraph;
+    char *t_block = nullptr;
+    if (t_stop == ZVBlockInPlaceStop::kEndOfRuns && t_count != 0)
+    {
+        t_block = ZVBlockGroupAllocate(sizeof(ZVParagraph), t_values, t_count);
+        if (t_block == nullptr)
+        {
+            ZVBlockReleaseRecordValues(t_values, t_count);
+            ZVValueRelease(t_text);
+            return kZVIOStatusError;
+        }
+        t_paragraph = ::new (t_block + kZVBlockGroupHeaderSize) ZVParagraph(ZVParagraphToLoad{});
+        t_paragraph->m_in_group = true;
+        ZVBlockGroupRetain(t_block);
+    }
+    else
+        t_paragraph = new (std::nothrow) ZVParagraph(ZVParagraphToLoad{});
+    if (t_paragraph == nullptr)
+    {
+        ZVBlockReleaseRecordValues(t_values, t_count);
+        ZVValueRelease(t_text);
+        return kZVIOStatusError;
+    }
+    t_paragraph->SetOwner(p_owner);
+    t_paragraph->m_text = t_text;
+    ZVIOStatus t_status = kZVIOStatusNormal;
+    if (t_block != nullptr)
+        t_paragraph->m_runs =
+            ZVBlock::MakeGroupRuns(t_block, sizeof(ZVParagraph), t_paragraph, t_values, t_count);
+    else
+    {
+        if (t_count != 0)
+        {
+            t_paragraph->m_runs = ZVBlock::CreateGroup(t_paragraph, t_values, t_count);
+            if (t_paragraph->m_runs == nullptr)
+            {
+                ZVBlockReleaseRecordValues(t_values, t_count);
+                t_status = kZVIOStatusError;
+            }
+        }
+        if (t_status == kZVIOStatusNormal && t_stop != ZVBlockInPlaceStop::kEndOfRuns)
+            t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs);
+    }
+    if (t_status == kZVIOStatusNormal)
+        t_status = t_paragraph->FinishLoad();
+    if (t_status != kZVIOStatusNormal)
+    {
+        delete t_paragraph;
+        return t_status;
+    }
+    r_paragraph = t_paragraph;
     return kZVIOStatusNormal;
 }

@@ -4,6 +4,10 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "engine/objects/font_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
@@ -22,10 +26,16 @@ static constexpr uint32_t kZVBlockMergeMask = 0x3FA3C000;
 static constexpr uint32_t kZVBlockExportMergeMask = 0x2723C000;
 
 ZVBlock::ZVBlock(ZVParagraph *p_paragraph)
-    : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_attrs(nullptr), m_start(0), m_size(0),
+    : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_group_offset(0), m_attrs(nullptr), m_start(0),
+      m_size(0),
       m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0), m_has_room(false), m_segment(nullptr),
       m_font(nullptr)
 {
+}
+
+template <typename T> static T s_retain(T p_value)
+{
+    return p_value != nullptr ? static_cast<T>(ZVValueRetain(p_value)) : nullptr;
 }
 
 // The record's place in a block with room: just past the run, aligned for it.
@@ -52,14 +62,119 @@ void *ZVBlock::operator new(size_t p_size, const std::nothrow_t &) noexcept
     return ::operator new(p_size, std::nothrow);
 }
 
-void ZVBlock::operator delete(void *p_block) noexcept
+void ZVBlock::operator delete(void *p_block, const std::nothrow_t &) noexcept
 {
     ::operator delete(p_block);
 }
 
-void ZVBlock::operator delete(void *p_block, const std::nothrow_t &) noexcept
+// Every member written once: zeroing the record first and then storing the values costs a string store
+// per run, which showed in the reading of styled text.
+ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
+    : text_color((x_values.flags & kZVBlockFlagTextColor) != 0 ? &text_color_value : nullptr),
+      back_color((x_values.flags & kZVBlockFlagBackColor) != 0 ? &back_color_value : nullptr),
+      text_color_value(x_values.text_color), back_color_value(x_values.back_color), link_text(x_values.link_text),
+      image_source(x_values.image_source), metadata(x_values.metadata), image(nullptr), image_x(0), image_y(0),
+      text_font(s_retain(x_values.text_font)), text_size(x_values.text_size), text_style(x_values.text_style),
+      text_shift(x_values.text_shift)
 {
-    ::operator delete(p_block);
+    x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
+}
+
+// A group's block: the header, its other member if any, then its runs one after another, each with room for
+// its attributes when it was made with some.
+namespace
+{
+struct alignas(16) ZVBlockGroupHeader
+{
+    uint32_t live;
+};
+static_assert(sizeof(ZVBlockGroupHeader) == kZVBlockGroupHeaderSize);
+constexpr size_t kZVBlockPlainSlot = (sizeof(ZVBlock) + alignof(ZVBlock) - 1) / alignof(ZVBlock) * alignof(ZVBlock);
+constexpr size_t kZVBlockRoomSlot = (kZVBlockRoomOffset + sizeof(ZVBlockAttrs) + alignof(ZVBlock) - 1) /
+                                    alignof(ZVBlock) * alignof(ZVBlock);
+
+size_t RoundedPrefix(size_t p_prefix)
+{
+    return (p_prefix + alignof(ZVBlock) - 1) / alignof(ZVBlock) * alignof(ZVBlock);
+}
+} // namespace
+
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count)
+{
+    size_t t_size = kZVBlockGroupHeaderSize + RoundedPrefix(p_prefix);
+    for (uint32_t i = 0; i < p_count; i++)
+        t_size += p_values[i].attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
+    // The runs' offsets are 32-bit; no paragraph's runs come near that.
+    if (t_size > 0xFFFFFFFFu)
+        return nullptr;
+    char *t_block = static_cast<char *>(::operator new(t_size, std::nothrow));
+    if (t_block != nullptr)
+        ::new (t_block) ZVBlockGroupHeader{0};
+    return t_block;
+}
+
+void ZVBlockGroupRetain(char *x_block)
+{
+    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += 1;
+}
+
+void ZVBlockGroupRelease(char *x_block)
+{
+    if (--reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live == 0)
+        ::operator delete(x_block);
+}
+
+void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept
+{
+    uint32_t t_offset = p_run->m_group_offset;
+    [[maybe_unused]] size_t t_slot = p_run->m_has_room ? kZVBlockRoomSlot : kZVBlockPlainSlot;
+    p_run->~ZVBlock();
+    if (t_offset == 0)
+    {
+        ::operator delete(p_run);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // The place stays allocated while the group lives: marked so, a use of the deleted run is still caught.
+    ASAN_POISON_MEMORY_REGION(p_run, t_slot);
+#endif
+    ZVBlockGroupRelease(reinterpret_cast<char *>(p_run) - t_offset);
+}
+
+ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count)
+{
+    if (p_count == 0)
+        return nullptr;
+    char *t_block = ZVBlockGroupAllocate(0, x_values, p_count);
+    if (t_block == nullptr)
+        return nullptr;
+    return MakeGroupRuns(t_block, 0, p_paragraph, x_values, p_count);
+}
+
+ZVBlock *ZVBlock::MakeGroupRuns(char *x_block, size_t p_prefix, ZVParagraph *p_paragraph,
+                                ZVBlockRecordValues *x_values, uint32_t p_count)
+{
+    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += p_count;
+    ZVBlock *t_head = nullptr;
+    size_t t_offset = kZVBlockGroupHeaderSize + RoundedPrefix(p_prefix);
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVBlockRecordValues &v = x_values[i];
+        ZVBlock *t_run = ::new (x_block + t_offset) ZVBlock(p_paragraph);
+        t_run->m_group_offset = uint32_t(t_offset);
+        t_run->m_has_room = v.attributes;
+        t_offset += v.attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
+        t_run->m_flags = v.flags;
+        t_run->m_start = v.start;
+        t_run->m_size = v.size;
+        if (v.attributes)
+        {
+            t_run->m_attrs = ::new (t_run->Room()) ZVBlockAttrs(v);
+            t_run->LoseImageRecordIfEmpty();
+        }
+        t_run->AppendTo(t_head);
+    }
+    return t_head;
 }
 
 ZVBlockAttrs *ZVBlock::Room()
@@ -67,13 +182,9 @@ ZVBlockAttrs *ZVBlock::Room()
     return reinterpret_cast<ZVBlockAttrs *>(reinterpret_cast<char *>(this) + kZVBlockRoomOffset);
 }
 
-template <typename T> static T s_retain(T p_value)
-{
-    return p_value != nullptr ? static_cast<T>(ZVValueRetain(p_value)) : nullptr;
-}
-
 ZVBlock::ZVBlock(const ZVBlock &p_other)
-    : ZVListNode(p_other), m_paragraph(p_other.m_paragraph), m_flags(p_other.m_flags), m_attrs(nullptr),
+    : ZVListNode(p_other), m_paragraph(p_other.m_paragraph), m_flags(p_other.m_flags), m_group_offset(0),
+      m_attrs(nullptr),
       m_start(p_other.m_start), m_size(p_other.m_size), m_width(0), m_x(0), m_open_count(0), m_visual_index(0),
       m_level(p_other.m_level), m_has_room(false), m_segment(nullptr), m_font(nullptr)
 {

@@ -91,9 +91,13 @@ struct ZVBlockFontMemo
     uint16_t plain_index = 0;
 };
 
+struct ZVBlockRecordValues;
+
 struct ZVBlockAttrs
 {
     ZVBlockAttrs() = default;
+    // The values a run record gave; the strings are taken.
+    explicit ZVBlockAttrs(ZVBlockRecordValues &x_values);
     // The colour pointers point into the record itself.
     ZVBlockAttrs(const ZVBlockAttrs &) = delete;
     ZVBlockAttrs &operator=(const ZVBlockAttrs &) = delete;
@@ -115,6 +119,49 @@ struct ZVBlockAttrs
     int16_t text_shift = 0;
 };
 
+// What a run record says, read ahead of making the run (ZVBlock::CreateGroup): the flag word as ZVBlock::Load
+// leaves it, the range in code units, and the values of the attribute record, which the run needs when
+// `attributes`; a value the record lacks is null or 0.
+struct ZVBlockRecordValues
+{
+    uint32_t flags;
+    bool attributes;
+    int32_t start;
+    int32_t size;
+    ZVColor text_color;
+    ZVColor back_color;
+    ZVNameRef text_font; // borrowed from the font table; only where the run has a font of its own
+    uint16_t text_size;
+    ZVTextStyle text_style;
+    int16_t text_shift;
+    ZVStringRef link_text; // interned, owned until a run takes it
+    ZVStringRef image_source;
+    ZVStringRef metadata;
+};
+
+// How ZVBlock::ReadRecordsInPlace stopped: at a byte that is not a run tag (left in the stream), with its
+// room used up, or at what only the stream reader takes (a record not whole in the window or of a form it
+// alone reads, or the window's end, which may be the data's).
+enum class ZVBlockInPlaceStop
+{
+    kEndOfRuns,
+    kFull,
+    kStream,
+};
+// The values a reader keeps at once.
+constexpr uint32_t kZVBlockRecordBatch = 32;
+// Lets the values' strings go.
+void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count);
+
+// A group's block begins with this header, then p_prefix bytes for one member that is not a run (the
+// paragraph the runs were read for, or nothing), then the runs; it counts its members and is freed with the
+// last. ZVBlockGroupAllocate makes it with a count of 0 and room for the values' runs; null when memory
+// runs out.
+constexpr size_t kZVBlockGroupHeaderSize = 16;
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count);
+void ZVBlockGroupRetain(char *x_block);
+void ZVBlockGroupRelease(char *x_block);
+
 class ZVBlock : public ZVListNode
 {
   public:
@@ -128,8 +175,19 @@ class ZVBlock : public ZVListNode
     // global ones, named here so that every new of a run pairs with these deletes.
     static void *operator new(size_t p_size);
     static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
-    static void operator delete(void *p_block) noexcept;
     static void operator delete(void *p_block, const std::nothrow_t &) noexcept;
+    // Deleting a run destroys it, then frees its block; a run of a group (CreateGroup) gives back its place
+    // instead, and the group is freed with the last of its runs. Every delete of a run comes here.
+    static void operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept;
+    // Runs made together from values read from a file, in one block with room for the attributes of each
+    // that has some, linked in order into a ring; null when memory runs out. Each is deleted as any run is:
+    // what the runs become later (split, merged, moved to another paragraph) does not depend on how they
+    // were made. The values' strings pass to the runs.
+    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count);
+    // The same runs made in a block from ZVBlockGroupAllocate with the same values, after its other member;
+    // each run counts in the block. Never fails.
+    static ZVBlock *MakeGroupRuns(char *x_block, size_t p_prefix, ZVParagraph *p_paragraph,
+                                  ZVBlockRecordValues *x_values, uint32_t p_count);
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
     ZVBlock(const ZVBlock &p_other);
@@ -279,6 +337,17 @@ class ZVBlock : public ZVListNode
     // flags, where they lie in the stream, say it has some; null when memory runs out.
     static ZVBlock *CreateForRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                     bool p_extended);
+    // The run records (tags 13 and 27) that follow a paragraph's text in a file of version 7000 or later,
+    // read as Load reads each, their ranges halved to code units, appended to x_runs; the first other byte is
+    // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
+    // window are read from it in place and their runs made in groups.
+    static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                  ZVBlock *&x_runs);
+    // The records of a file of version 7000 or later that lie whole in the read window, read in place into
+    // the values (room for p_room) and taken from the stream, while no stack key is set (the caller asks):
+    // how the reading stopped, r_count the values read.
+    static ZVBlockInPlaceStop ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_version,
+                                                 ZVBlockRecordValues *r_values, uint32_t p_room, uint32_t &r_count);
     uint32_t GetMinimumFileVersion() const;
 
   private:
@@ -289,6 +358,8 @@ class ZVBlock : public ZVListNode
 
     ZVParagraph *m_paragraph;
     uint32_t m_flags;
+    // Bytes from the start of the run's group to the run, 0 for a run in a block of its own.
+    uint32_t m_group_offset;
     ZVBlockAttrs *m_attrs;
     int32_t m_start;
     int32_t m_size;

@@ -10,6 +10,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_cipher.h"
 #include "engine/objects/record_window.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
@@ -17,6 +18,7 @@
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "engine/objects/io_try.h"
 
@@ -430,6 +432,264 @@ ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extend
     }
     CompactAttributes();
     return kZVIOStatusNormal;
+}
+
+// ---- Records read in place.
+
+namespace
+{
+inline uint32_t s_be16(const uint8_t *p_bytes)
+{
+    return uint32_t(p_bytes[0]) << 8 | p_bytes[1];
+}
+
+inline uint32_t s_be32(const uint8_t *p_bytes)
+{
+    return uint32_t(p_bytes[0]) << 24 | uint32_t(p_bytes[1]) << 16 | uint32_t(p_bytes[2]) << 8 | p_bytes[3];
+}
+
+void s_release_strings(ZVBlockRecordValues &x_values)
+{
+    ZVValueRelease(x_values.link_text);
+    ZVValueRelease(x_values.image_source);
+    ZVValueRelease(x_values.metadata);
+    x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
+}
+
+// A new-form string of the record (a variable-width length, then UTF-8) at x_at, interned, moving x_at past
+// it; false when it does not lie whole before p_end or memory runs out.
+bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &r_string)
+{
+    if (p_end - x_at < 2)
+        return false;
+    uint32_t t_count = s_be16(x_at);
+    x_at += 2;
+    if (t_count & 0x8000)
+    {
+        if (p_end - x_at < 2)
+            return false;
+        t_count = (s_be16(x_at) << 15) | (t_count & 0x7FFF);
+        x_at += 2;
+    }
+    if (uint64_t(p_end - x_at) < t_count || !ZVIOInternStringBytes(x_at, t_count, r_string))
+        return false;
+    x_at += t_count;
+    return true;
+}
+
+// The record after its tag, read from bytes in memory into r_values exactly as ZVBlock::Load reads it from
+// the stream (the range halved to code units, as the paragraph then sets it), for a file of version 7000 or later whose strings are not enciphered: the byte after it, or
+// null, with nothing kept, when Load must read it (the record does not lie whole before p_end, carries the
+// legacy colour names, or is damaged, which Load then reports).
+[[gnu::always_inline]] inline const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end,
+                                                             uint32_t p_version, bool p_extended,
+                               ZVBlockRecordValues &r_values)
+{
+    const uint8_t *c = p_at;
+    const uint8_t *t_attributes_end = nullptr;
+    if (p_extended)
+    {
+        if (p_end - c < 2)
+            return nullptr;
+        uint32_t t_length = s_be16(c);
+        c += 2;
+        if (t_length & 0x8000)
+        {
+            if (p_end - c < 2)
+                return nullptr;
+            t_length = (s_be16(c) << 15) | (t_length & 0x7FFF);
+            c += 2;
+        }
+        if (uint64_t(p_end - c) < t_length)
+            return nullptr;
+        t_attributes_end = c + t_length;
+    }
+    if (p_end - c < 4)
+        return nullptr;
+    uint32_t t_flags = s_be32(c);
+    c += 4;
+    if (!p_extended)
+        t_flags &= ~kZVBlockFlagMetadata;
+    t_flags &= ~kZVBlockFlagFlagged;
+    if ((t_flags & kZVBlockFlagTextColor) && (t_flags & kZVBlockFileFlagLegacyTextColorName))
+        return nullptr;
+    if ((t_flags & kZVBlockFlagBackColor) &&
+        (p_version < 2000 || (t_flags & kZVBlockFileFlagLegacyBackColorName) != 0))
+        return nullptr;
+
+    // Every value is stored, absent ones as nothing: the runs are made from them without asking the flags.
+    r_values.link_text = r_values.image_source = r_values.metadata = nullptr;
+    r_values.text_font = nullptr;
+    r_values.text_size = 0;
+    r_values.text_style = 0;
+    r_values.text_shift = 0;
+    r_values.text_color = {};
+    r_values.back_color = {};
+    r_values.attributes = (t_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0;
+    if (t_flags & kZVBlockFileFlagFontIndex)
+    {
+        if (p_end - c < 2)
+            return nullptr;
+        const ZVLogicalFontEntry &t_entry = ZVLogicalFontTableEntryAt(s_be16(c));
+        c += 2;
+        // On disk a clear font bit means the run's own value.
+        if ((t_flags & kZVBlockFlagTextFont) == 0)
+            r_values.text_font = t_entry.name;
+        if ((t_flags & kZVBlockFlagTextSize) == 0)
+            r_values.text_size = t_entry.size;
+        if ((t_flags & kZVBlockFlagTextStyle) == 0)
+            r_values.text_style = t_entry.style;
+        if ((t_flags & kZVBlockFontMask) != kZVBlockFontMask)
+            r_values.attributes = true;
+    }
+    if (t_flags & kZVBlockFlagTextColor)
+    {
+        if (p_end - c < 6)
+            return nullptr;
+        r_values.text_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
+        c += 6;
+    }
+    if (t_flags & kZVBlockFlagBackColor)
+    {
+        if (p_end - c < 6)
+            return nullptr;
+        r_values.back_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
+        c += 6;
+    }
+    if (t_flags & kZVBlockFlagTextShift)
+    {
+        if (p_end - c < 2)
+            return nullptr;
+        r_values.text_shift = int16_t(s_be16(c));
+        c += 2;
+    }
+    if (((t_flags & kZVBlockFlagLinkText) && !s_intern_in_place(c, p_end, r_values.link_text)) ||
+        ((t_flags & kZVBlockFlagImageSource) && !s_intern_in_place(c, p_end, r_values.image_source)) ||
+        ((t_flags & kZVBlockFlagMetadata) && !s_intern_in_place(c, p_end, r_values.metadata)))
+    {
+        s_release_strings(r_values);
+        return nullptr;
+    }
+    if (p_extended)
+    {
+        // Reading past the stated end means the length lied: Load reports the damage.
+        if (c > t_attributes_end)
+        {
+            s_release_strings(r_values);
+            return nullptr;
+        }
+        c = t_attributes_end;
+    }
+    if (p_version >= kZVStackFileVersion8100)
+    {
+        uint32_t t_start = 0, t_size = 0;
+        if (p_end - c >= 8)
+        {
+            t_start = s_be32(c);
+            t_size = s_be32(c + 4);
+        }
+        if (p_end - c < 8 || t_start > 0x7FFFFFFFu || t_size > 0x7FFFFFFFu)
+        {
+            s_release_strings(r_values);
+            return nullptr;
+        }
+        r_values.start = int32_t(t_start / 2);
+        r_values.size = int32_t(t_size / 2);
+        c += 8;
+    }
+    else
+    {
+        if (p_end - c < 4)
+        {
+            s_release_strings(r_values);
+            return nullptr;
+        }
+        r_values.start = int32_t(s_be16(c) / 2);
+        r_values.size = int32_t(s_be16(c + 2) / 2);
+        c += 4;
+    }
+    if (t_flags & kZVBlockFileFlagFontIndex)
+        t_flags = (t_flags & ~kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+    else
+        t_flags &= ~kZVBlockFontMask;
+    r_values.flags = t_flags;
+    return c;
+}
+} // namespace
+
+ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_version, ZVBlockRecordValues *r_values,
+                                               uint32_t p_room, uint32_t &r_count)
+{
+    r_count = 0;
+    for (;;)
+    {
+        const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1);
+        if (t_next == nullptr)
+            return ZVBlockInPlaceStop::kStream;
+        uint8_t t_tag = *t_next;
+        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+            return ZVBlockInPlaceStop::kEndOfRuns;
+        if (r_count == p_room)
+            return ZVBlockInPlaceStop::kFull;
+        const uint8_t *t_after = s_read_in_place(t_next + 1, ZVStreamWindowsOf(p_stream).read_end, p_version,
+                                                 t_tag == kZVBlockTagExtended, r_values[r_count]);
+        if (t_after == nullptr)
+            return ZVBlockInPlaceStop::kStream;
+        ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
+        r_count += 1;
+    }
+}
+
+void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        s_release_strings(x_values[i]);
+}
+
+ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                ZVBlock *&x_runs)
+{
+    // Runs read in place wait here to be made together, in the order of their records.
+    ZVBlockRecordValues t_values[kZVBlockRecordBatch];
+    bool t_in_place = !ZVRecordCipherHasKey();
+    for (;;)
+    {
+        uint32_t t_count = 0;
+        ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
+        if (t_in_place)
+            t_stop = ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
+        if (t_count != 0)
+        {
+            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count);
+            if (t_group == nullptr)
+            {
+                ZVBlockReleaseRecordValues(t_values, t_count);
+                return kZVIOStatusError;
+            }
+            t_group->AppendTo(x_runs);
+        }
+        if (t_stop == ZVBlockInPlaceStop::kEndOfRuns)
+            return kZVIOStatusNormal;
+        if (t_stop == ZVBlockInPlaceStop::kFull)
+            continue;
+        // The next record, or what ends the runs, through the stream.
+        uint8_t t_tag;
+        if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
+            return kZVIOStatusNormal; // the end of the data ends the paragraph; the caller's next read reports it
+        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+            return ZVIOUnreadByte(p_stream);
+        ZVBlock *t_run = CreateForRecord(p_paragraph, p_stream, p_version, t_tag == kZVBlockTagExtended);
+        if (t_run == nullptr)
+            return kZVIOStatusError;
+        ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
+        if (t_status != kZVIOStatusNormal)
+        {
+            delete t_run;
+            return t_status;
+        }
+        t_run->SetRange(t_run->GetStart() / 2, t_run->GetSize() / 2);
+        t_run->AppendTo(x_runs);
+    }
 }
 
 uint32_t ZVBlock::GetMinimumFileVersion() const

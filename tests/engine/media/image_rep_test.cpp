@@ -66,6 +66,40 @@ TEST(ImageRepTest, DataMakesTheKindItsMagicSays)
     t_rep->Release();
 }
 
+// A reader's record gives an encoded file's block to the representation it makes, which decodes it as a
+// copy of it would; other kinds are made from the record as it is, which keeps its data.
+TEST(ImageRepTest, ARecordsEncodedFileIsTakenNotCopied)
+{
+    Bytes t_png = SolidPNG(3, 2, 0xFF00FF00);
+    ZVImageCompressedData *t_record = nullptr;
+    ASSERT_TRUE(ZVImageCompressedDataCreate(kZVImageCompressionPNG, t_record));
+    ASSERT_TRUE(ZVImageCopyBlock(t_png.data(), uint32_t(t_png.size()), t_record->data));
+    t_record->size = uint32_t(t_png.size());
+    const uint8_t *t_block = t_record->data;
+    ZVImageRep *t_rep = nullptr;
+    ASSERT_TRUE(ZVImageRepCreateWithCompressedTaking(t_record, t_rep));
+    EXPECT_EQ(t_record->data, nullptr);
+    ASSERT_EQ(t_rep->GetKind(), kZVImageRepKindEncoded);
+    EXPECT_EQ(static_cast<ZVEncodedImageRep *>(t_rep)->GetBytes(), t_block);
+    EXPECT_EQ(Bytes(t_block, t_block + static_cast<ZVEncodedImageRep *>(t_rep)->GetLength()), t_png);
+    uint32_t t_width = 0, t_height = 0;
+    ASSERT_TRUE(t_rep->GetGeometry(t_width, t_height));
+    EXPECT_EQ(t_width, 3u);
+    EXPECT_EQ(t_height, 2u);
+    t_rep->Release();
+    ZVImageCompressedDataFree(t_record);
+
+    const uint8_t t_drawing[] = {'Q', 'V', 'D', 0, 0, 0, 0x20, 0x41, 0, 0, 0x80, 0x3f};
+    ASSERT_TRUE(ZVImageCompressedDataCreate(kZVImageCompressionVector, t_record));
+    ASSERT_TRUE(ZVImageCopyBlock(t_drawing, sizeof(t_drawing), t_record->data));
+    t_record->size = sizeof(t_drawing);
+    ASSERT_TRUE(ZVImageRepCreateWithCompressedTaking(t_record, t_rep));
+    EXPECT_NE(t_record->data, nullptr);
+    EXPECT_EQ(t_rep->GetKind(), kZVImageRepKindVector);
+    t_rep->Release();
+    ZVImageCompressedDataFree(t_record);
+}
+
 TEST(ImageRepTest, EncodedFramesAreCachedCountedAndFlushedKeepingTheHeader)
 {
     Bytes t_png = SolidPNG(8, 4, 0xFF102030);

@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "engine/stacks/logical_font_table.h"
 #include "engine/objects/object_stream.h"
 #include "engine/text/paragraph.h"
 #include "foundation/name.h"
+#include "foundation/stream_window.h"
 #include "tests/engine/text/text_fixture.h"
 #include "tests/foundation/windowed_output.h"
 
@@ -353,4 +362,270 @@ TEST_F(ParagraphRecordTest, ARunReadWithItsAttributesInOneBlockEditsAsAnyRun)
     EXPECT_EQ(t_colour->green, 0xFFFF);
     EXPECT_FALSE(t_loaded.GetRuns()->GetBackColor(t_colour));
     EXPECT_EQ(t_loaded.GetRuns()->GetLinkText(), nullptr);
+}
+
+namespace
+{
+// A stream over bytes that lends its read window a piece at a time (0: never), as a file reader's buffer
+// does, so that records lie across the window's end at every place.
+struct PieceState
+{
+    const uint8_t *bytes;
+    size_t length;
+    size_t piece;
+    size_t position; // while no window is lent
+};
+
+PieceState &Pieces(ZVStreamRef p_stream)
+{
+    return *static_cast<PieceState *>(ZVStreamGetExtraBytesPtr(p_stream));
+}
+
+size_t PiecePosition(ZVStreamRef p_stream)
+{
+    PieceState &t_state = Pieces(p_stream);
+    return t_state.piece == 0 ? t_state.position : size_t(ZVStreamGetReadWindow(p_stream) - t_state.bytes);
+}
+
+bool PieceMoveTo(ZVStreamRef p_stream, uint64_t p_position)
+{
+    PieceState &t_state = Pieces(p_stream);
+    if (p_position > t_state.length)
+        return false;
+    t_state.position = size_t(p_position);
+    if (t_state.piece != 0)
+        ZVStreamSetReadWindow(p_stream, t_state.bytes + p_position,
+                              t_state.bytes + std::min(t_state.length, size_t(p_position) + t_state.piece));
+    return true;
+}
+
+bool PieceRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
+{
+    PieceState &t_state = Pieces(p_stream);
+    size_t t_position = PiecePosition(p_stream);
+    if (p_count > t_state.length - t_position)
+        return false;
+    memcpy(r_buffer, t_state.bytes + t_position, p_count);
+    return PieceMoveTo(p_stream, t_position + p_count);
+}
+
+bool PieceAvailable(ZVStreamRef p_stream, size_t &r_count)
+{
+    r_count = Pieces(p_stream).length - PiecePosition(p_stream);
+    return true;
+}
+
+bool PieceTell(ZVStreamRef p_stream, uint64_t &r_position)
+{
+    r_position = PiecePosition(p_stream);
+    return true;
+}
+
+bool PieceSkip(ZVStreamRef p_stream, size_t p_count)
+{
+    return PieceMoveTo(p_stream, PiecePosition(p_stream) + p_count);
+}
+
+const ZVStreamCallbacks kPieceStream = {nullptr,   nullptr, PieceAvailable, PieceRead, nullptr,    nullptr,
+                                        PieceSkip, nullptr, nullptr,        PieceTell, PieceMoveTo};
+
+ZVIOStatus LoadInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version, ZVParagraph &x_paragraph)
+{
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    EXPECT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
+    Pieces(t_stream.Get()) = {p_bytes.data(), p_bytes.size(), p_piece, 0};
+    PieceMoveTo(t_stream.Get(), 0);
+    uint8_t t_tag = 0;
+    EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+    return x_paragraph.Load(t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes);
+}
+
+// The same bytes made into a new paragraph as the card content's reader makes it.
+ZVIOStatus CreateInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version, ZVParagraph *&r_paragraph)
+{
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    EXPECT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
+    Pieces(t_stream.Get()) = {p_bytes.data(), p_bytes.size(), p_piece, 0};
+    PieceMoveTo(t_stream.Get(), 0);
+    uint8_t t_tag = 0;
+    EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+    return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes,
+                                         r_paragraph);
+}
+
+// Each run's range and flags, and the paragraph's record, as one text to compare.
+std::string Described(ZVParagraph &p_paragraph, const Bytes &p_saved)
+{
+    std::string t_text;
+    ZVBlock *t_run = p_paragraph.GetRuns();
+    do
+    {
+        t_text += std::to_string(t_run->GetStart()) + "+" + std::to_string(t_run->GetSize()) + " " +
+                  std::to_string(t_run->GetFlags()) + "; ";
+        t_run = t_run->NextRun();
+    } while (t_run != p_paragraph.GetRuns());
+    for (uint8_t t_byte : p_saved)
+        t_text += std::to_string(t_byte) + ",";
+    return t_text;
+}
+} // namespace
+
+// Paragraphs and runs read from the bytes where they lie come out as the record reader makes them through
+// the stream, in every format that has them, wherever the window ends, for every kind of value a run record
+// holds, texts of every length form, and records that only the stream reader takes (the legacy colour name).
+TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    const ZVColor kBlue = {0, 0, 0xFFFF};
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    ZVAutoRelease<ZVStringRef> t_courier(Str("Courier"));
+    const char *kPieces[] = {"plain ", "own font ", "red link ", "blue shifted ", "noted ", "x", "again "};
+    std::vector<ZVBlock *> t_runs;
+    for (const char *t_piece : kPieces)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
+        t_runs.push_back(t_styled.AppendRun(t_text.Get()));
+        ASSERT_NE(t_runs.back(), nullptr);
+    }
+    uint16_t t_size = 10;
+    ASSERT_TRUE(t_runs[1]->SetTextFont(t_courier.Get()) && t_runs[1]->SetTextSize(&t_size) &&
+                t_runs[1]->SetTextStyle(0x55));
+    ASSERT_TRUE(t_runs[2]->SetTextColor(&kRed) && t_runs[2]->SetLinkText(ZVSTR("http://example.com/")));
+    ASSERT_TRUE(t_runs[3]->SetBackColor(&kBlue) && t_runs[3]->SetTextShift(-3));
+    ASSERT_TRUE(t_runs[4]->SetMetadata(ZVSTR("a note")) && t_runs[4]->SetLinkText(ZVSTR("http://example.com/")));
+    ASSERT_TRUE(t_runs[5]->SetImageSource(ZVSTR("picture")));
+    ASSERT_TRUE(t_runs[6]->SetTextColor(&kRed) && t_runs[6]->SetTextStyle(0x01));
+    // The table holds every run's font, as the writer's table builder makes it.
+    uint16_t t_index;
+    ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("Helvetica"), 14, 0x01, true, t_index));
+
+    struct Case
+    {
+        const char *what;
+        uint32_t version;
+        Bytes record;
+    };
+    // Texts of every length form: UTF-8, long enough for the four-byte length, and empty.
+    ZVParagraph t_unicode, t_long, t_empty;
+    ZVAutoRelease<ZVStringRef> t_unicode_text(Str("na\xC3\xAFve \xE4\xB8\xAD\xE6\x96\x87"));
+    ZVAutoRelease<ZVStringRef> t_long_text(Str(std::string(40000, 'L').c_str()));
+    ASSERT_TRUE(t_unicode.SetText(t_unicode_text.Get()) && t_long.SetText(t_long_text.Get()));
+    ASSERT_TRUE(t_unicode.GetRuns()->SplitAt(3) != nullptr && t_unicode.GetRuns()->SetTextColor(&kRed));
+    std::vector<Case> t_cases = {{"styled, 8100", 8100, Save(t_styled, 8100)},
+                                 {"styled, 7000", 7000, Save(t_styled, 7000)},
+                                 {"unicode text", 8100, Save(t_unicode, 8100)},
+                                 {"long text", 8100, Save(t_long, 8100)},
+                                 {"empty text", 8100, Save(t_empty, 8100)},
+                                 // A red run whose record also names its colour (flag 0x40000), then a plain run.
+                                 {"legacy colour name", 8100,
+                                  {0x0C, 0x00, 0x02, 'a', 'b', 0x0D, 0x27, 0x04, 0x40, 0x08, 0x00, 0x00, 0xFF, 0xFF,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 'r', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x02, 0x0D, 0x27, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00,
+                                   0x00, 0x00, 0x02}}};
+    for (const Case &t_case : t_cases)
+    {
+        ZVParagraph t_through_stream;
+        ASSERT_EQ(LoadInPieces(t_case.record, 0, t_case.version, t_through_stream), kZVIOStatusNormal)
+            << t_case.what;
+        Bytes t_saved = Save(t_through_stream, t_case.version);
+        if (std::string(t_case.what) != "legacy colour name")
+            EXPECT_EQ(t_saved, t_case.record) << t_case.what;
+        std::string t_expected = Described(t_through_stream, t_saved);
+        std::vector<size_t> t_pieces = {0, 1, 2, 3, 4, 4095, t_case.record.size()};
+        for (size_t t_piece = 5; t_case.record.size() < 1000 && t_piece < t_case.record.size(); t_piece++)
+            t_pieces.push_back(t_piece);
+        for (size_t t_piece : t_pieces)
+        {
+            ZVParagraph t_in_place;
+            ASSERT_EQ(LoadInPieces(t_case.record, t_piece, t_case.version, t_in_place), kZVIOStatusNormal)
+                << t_case.what << ", window of " << t_piece;
+            EXPECT_EQ(Described(t_in_place, Save(t_in_place, t_case.version)), t_expected)
+                << t_case.what << ", window of " << t_piece;
+            ZVParagraph *t_made = nullptr;
+            ASSERT_EQ(CreateInPieces(t_case.record, t_piece, t_case.version, t_made), kZVIOStatusNormal)
+                << t_case.what << ", made, window of " << t_piece;
+            EXPECT_EQ(Utf8(t_made->GetText()), Utf8(t_through_stream.GetText())) << t_case.what;
+            EXPECT_EQ(Described(*t_made, Save(*t_made, t_case.version)), t_expected)
+                << t_case.what << ", made, window of " << t_piece;
+            delete t_made;
+        }
+    }
+    // The link text is one interned value, however it was read.
+    ZVParagraph t_loaded;
+    ASSERT_EQ(Load(t_cases[0].record, 8100, t_loaded), kZVIOStatusNormal);
+    ZVBlock *t_red = t_loaded.GetRuns()->NextRun()->NextRun();
+    EXPECT_EQ(t_red->GetLinkText(), t_red->NextRun()->NextRun()->GetLinkText());
+    EXPECT_EQ(Utf8(t_red->NextRun()->NextRun()->GetMetadata()), "a note");
+}
+
+// Runs read together share a block, given back only with the last of them (and the paragraph read with
+// them, when they are all its runs): each run deleted alone (merged away, split off, moved to another ring
+// that outlives its paragraph) stays whole until it goes itself, the paragraph likewise, and the block goes
+// with the last (no leak).
+TEST_F(ParagraphRecordTest, RunsReadTogetherLiveAndGoOneByOne)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    struct Case
+    {
+        const char *what;
+        int runs;
+    };
+    // Forty runs are more than are read at once; four are read with their paragraph.
+    for (Case t_case : {Case{"forty runs", 40}, Case{"four runs", 4}})
+    {
+        // Alternately plain and red, each two characters.
+        ZVParagraph t_styled;
+        ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+        for (int i = 0; i < t_case.runs; i++)
+        {
+            ZVAutoRelease<ZVStringRef> t_text(Str("ab"));
+            ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+            ASSERT_NE(t_run, nullptr);
+            if (i % 2 == 1)
+                ASSERT_TRUE(t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
+        }
+        Bytes t_record = Save(t_styled, 8100);
+        // The byte after the record ends the runs, as the next paragraph's tag does.
+        t_record.push_back(kZVParagraphTag);
+
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_record.data(), t_record.size(), t_stream.Out()));
+        uint8_t t_tag = 0;
+        ASSERT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+        ZVParagraph *t_first = nullptr;
+        ASSERT_EQ(ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), 8100, false, t_first), kZVIOStatusNormal)
+            << t_case.what;
+        ASSERT_EQ(RunCount(t_first->GetRuns()), uint32_t(t_case.runs)) << t_case.what;
+        EXPECT_EQ(Save(*t_first, 8100), Save(t_styled, 8100)) << t_case.what;
+        // A red run taken out into a ring of its own, then its paragraph deleted with every other run.
+        ZVBlock *t_moved = t_first->GetRuns()->NextRun()->NextRun()->NextRun();
+        ZVListNode *t_ring = t_moved;
+        t_moved->RemoveFrom(t_ring);
+        // Runs merged away and split in the paragraph before it goes.
+        ZVBlock *t_run = t_first->GetRuns();
+        for (int i = 0; i < t_case.runs / 4; i++, t_run = t_run->NextRun())
+            t_run->ClearAttributes();
+        t_first->MergeRuns();
+        ASSERT_NE(t_first->GetRuns()->SplitAt(1), nullptr);
+        delete t_first;
+
+        t_moved->SetParagraph(nullptr);
+        const ZVColor *t_colour = nullptr;
+        ASSERT_TRUE(t_moved->GetTextColor(t_colour)) << t_case.what;
+        EXPECT_EQ(t_colour->red, 0xFFFF);
+        EXPECT_EQ(Utf8(t_moved->GetLinkText()), "u");
+#if defined(__SANITIZE_ADDRESS__)
+        // What was deleted while its block lives is marked so, as freed memory is.
+        EXPECT_TRUE(__asan_address_is_poisoned(t_first)) << t_case.what;
+        EXPECT_FALSE(__asan_address_is_poisoned(t_moved)) << t_case.what;
+#endif
+        ZVBlock *t_copy = new ZVBlock(*t_moved);
+        delete t_moved;
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(__asan_address_is_poisoned(t_moved)) << t_case.what;
+#endif
+        EXPECT_EQ(Utf8(t_copy->GetLinkText()), "u");
+        delete t_copy;
+    }
 }
