@@ -65,7 +65,8 @@ static bool s_key_integer(ZVNameRef p_key, int32_t &r_value)
     return true;
 }
 
-bool ZVArrayIsContiguous(ZVArrayRef p_array, int32_t &r_first)
+// Whether every key is an integer by the reading given and the integers fill a run from the smallest.
+static bool s_keys_fill_run(ZVArrayRef p_array, bool (*p_integer)(ZVNameRef, int32_t &), int32_t &r_first)
 {
     uint32_t t_count = ZVArrayGetCount(p_array);
     if (t_count == 0)
@@ -77,7 +78,7 @@ bool ZVArrayIsContiguous(ZVArrayRef p_array, int32_t &r_first)
     while (ZVArrayIterate(p_array, t_position, t_key, t_value))
     {
         int32_t t_index;
-        if (!s_key_integer(t_key, t_index))
+        if (!p_integer(t_key, t_index))
             return false;
         if (t_index < t_min)
             t_min = t_index;
@@ -88,6 +89,11 @@ bool ZVArrayIsContiguous(ZVArrayRef p_array, int32_t &r_first)
         return false;
     r_first = int32_t(t_min);
     return true;
+}
+
+bool ZVArrayIsContiguous(ZVArrayRef p_array, int32_t &r_first)
+{
+    return s_keys_fill_run(p_array, s_key_integer, r_first);
 }
 
 bool ZVArrayIsSequence(ZVArrayRef p_array)
@@ -125,26 +131,8 @@ static bool s_key_index(ZVNameRef p_key, int32_t &r_value)
 
 bool ZVArrayIsIndexRun(ZVArrayRef p_array, int32_t &r_first)
 {
-    uint32_t t_count = ZVArrayGetCount(p_array);
-    if (t_count == 0)
-        return false;
-    int64_t t_min = INT64_MAX, t_max = INT64_MIN;
-    uint32_t t_position = 0;
-    ZVNameRef t_key;
-    ZVValueRef t_value;
-    while (ZVArrayIterate(p_array, t_position, t_key, t_value))
-    {
-        int32_t t_index;
-        if (!s_key_index(t_key, t_index))
-            return false;
-        t_min = t_index < t_min ? t_index : t_min;
-        t_max = t_index > t_max ? t_index : t_max;
-    }
-    // Keys are distinct, so as many distinct integers as the run is long fill it.
-    if (t_max - t_min + 1 != int64_t(t_count))
-        return false;
-    r_first = int32_t(t_min);
-    return true;
+    // Index names are distinct texts of distinct integers, so filling the run means every one is there.
+    return s_keys_fill_run(p_array, s_key_index, r_first);
 }
 
 bool ZVArrayIsIndexSequence(ZVArrayRef p_array)
