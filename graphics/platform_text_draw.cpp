@@ -222,6 +222,18 @@ void Place(const hb_glyph_info_t *p_infos, const hb_glyph_position_t *p_position
     }
 }
 
+// A run shaped in the face at the size and its glyphs placed from (x, y), as Place places them.
+void ShapeAndPlace(DrawFace *p_face, float p_size, const unichar_t *p_text, uint32_t p_unit_count,
+                   bool p_right_to_left, double p_x, double p_y, std::vector<cairo_glyph_t> &r_glyphs)
+{
+    hb_buffer_t *t_buffer = Shape(p_face, p_size, p_text, p_unit_count, p_right_to_left);
+    unsigned int t_count = 0;
+    hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
+    hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
+    Place(t_infos, t_positions, t_count, p_x, p_y, p_right_to_left, r_glyphs);
+    g_harfbuzz.hb_buffer_destroy(t_buffer);
+}
+
 // The scratch renderer that gives glyph outlines, set to the face at the size, unhinted.
 cairo_t *GlyphRenderer(DrawFace *p_face, float p_size)
 {
@@ -287,14 +299,8 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
     if (t_face == nullptr)
         return false;
     float t_size = p_request.size > 0 ? p_request.size : 12;
-    hb_buffer_t *t_buffer = Shape(t_face, t_size, p_text, p_unit_count, p_right_to_left);
-    unsigned int t_count = 0;
-    hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
-    hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
-
     std::vector<cairo_glyph_t> t_glyphs;
-    Place(t_infos, t_positions, t_count, p_x, p_y, p_right_to_left, t_glyphs);
-    g_harfbuzz.hb_buffer_destroy(t_buffer);
+    ShapeAndPlace(t_face, t_size, p_text, p_unit_count, p_right_to_left, p_x, p_y, t_glyphs);
 
     cairo_t *t_cr = GlyphRenderer(t_face, t_size);
     // Each outline is taken at the origin and moved into place: cairo drops glyphs it finds far from its
@@ -747,13 +753,8 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     if (t_face == nullptr)
         return false;
     float t_size = p_request.size > 0 ? p_request.size : 12;
-    hb_buffer_t *t_buffer = Shape(t_face, t_size, p_text, p_unit_count, p_right_to_left);
-    unsigned int t_count = 0;
-    hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
-    hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
     static std::vector<cairo_glyph_t> s_glyphs;
-    Place(t_infos, t_positions, t_count, 0, 0, p_right_to_left, s_glyphs);
-    g_harfbuzz.hb_buffer_destroy(t_buffer);
+    ShapeAndPlace(t_face, t_size, p_text, p_unit_count, p_right_to_left, 0, 0, s_glyphs);
     if (s_glyphs.size() > 4096)
         return false;
 
