@@ -439,15 +439,8 @@ ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_wi
                 ZV_TRY(ZVIOUnreadByte(p_stream));
                 break;
             }
-            ZVBlock *t_run = ZVBlock::CreateForRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended);
-            if (t_run == nullptr)
-                return kZVIOStatusError;
-            ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
-            if (t_status != kZVIOStatusNormal)
-            {
-                delete t_run;
-                return t_status;
-            }
+            ZVBlock *t_run;
+            ZV_TRY(ZVBlock::ReadRecord(this, p_stream, p_version, t_tag == kZVBlockTagExtended, t_run));
             // Old records: the run's range counts bytes of the stored text, whose pieces are native or UTF-16.
             uint32_t t_from = uint32_t(t_run->GetStart());
             uint32_t t_count = uint32_t(t_run->GetSize());

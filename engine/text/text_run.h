@@ -337,6 +337,9 @@ class ZVBlock : public ZVListNode
     // flags, where they lie in the stream, say it has some; null when memory runs out.
     static ZVBlock *CreateForRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                     bool p_extended);
+    // A new run made for the record that follows the tag and loaded from it; nothing is left on failure.
+    static ZVIOStatus ReadRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                 bool p_extended, ZVBlock *&r_run);
     // The run records (tags 13 and 27) that follow a paragraph's text in a file of version 7000 or later,
     // read as Load reads each, their ranges halved to code units, appended to x_runs; the first other byte is
     // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read

@@ -284,6 +284,22 @@ ZVBlock *ZVBlock::CreateForRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream
     return new (std::nothrow) ZVBlock(p_paragraph);
 }
 
+ZVIOStatus ZVBlock::ReadRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                               bool p_extended, ZVBlock *&r_run)
+{
+    ZVBlock *t_run = CreateForRecord(p_paragraph, p_stream, p_version, p_extended);
+    if (t_run == nullptr)
+        return kZVIOStatusError;
+    ZVIOStatus t_status = t_run->Load(p_stream, p_version, p_extended);
+    if (t_status != kZVIOStatusNormal)
+    {
+        delete t_run;
+        return t_status;
+    }
+    r_run = t_run;
+    return kZVIOStatusNormal;
+}
+
 ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended)
 {
     bool t_new_form = p_version >= kZVStackFileVersion7000;
@@ -678,15 +694,8 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
             return kZVIOStatusNormal; // the end of the data ends the paragraph; the caller's next read reports it
         if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
             return ZVIOUnreadByte(p_stream);
-        ZVBlock *t_run = CreateForRecord(p_paragraph, p_stream, p_version, t_tag == kZVBlockTagExtended);
-        if (t_run == nullptr)
-            return kZVIOStatusError;
-        ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_run;
-            return t_status;
-        }
+        ZVBlock *t_run;
+        ZV_TRY(ReadRecord(p_paragraph, p_stream, p_version, t_tag == kZVBlockTagExtended, t_run));
         t_run->SetRange(t_run->GetStart() / 2, t_run->GetSize() / 2);
         t_run->AppendTo(x_runs);
     }
