@@ -102,31 +102,11 @@ bool ZVArrayIsSequence(ZVArrayRef p_array)
     return ZVArrayIsContiguous(p_array, t_first) && t_first == 1;
 }
 
-// The integer a key is the index name of: its text is that integer written plainly ("-" only before a
-// figure other than 0, no "+", spaces or leading zeroes), as the index lookups form it. A key such as
-// "+1" reads as 1 but is no index name, so fetching index 1 would not find it.
+// The integer a key is the index name of: the name that fetching that index looks for is the key itself.
+// A key such as "+1" reads as 1 but is no index name, so fetching index 1 would not find it.
 static bool s_key_index(ZVNameRef p_key, int32_t &r_value)
 {
-    ZVStringRef t_string = ZVNameGetString(p_key);
-    uint32_t t_length = ZVStringGetLength(t_string);
-    uint32_t t_at = t_length != 0 && ZVStringGetCharAtIndex(t_string, 0) == u'-' ? 1 : 0;
-    // Eleven characters hold every 32-bit integer.
-    if (t_length == t_at || t_length > 11)
-        return false;
-    int64_t t_value = 0;
-    for (uint32_t i = t_at; i < t_length; i++)
-    {
-        unichar_t t_char = ZVStringGetCharAtIndex(t_string, i);
-        if (t_char < u'0' || t_char > u'9' || (i == t_at && t_char == u'0' && t_length > t_at + 1))
-            return false;
-        t_value = t_value * 10 + (t_char - u'0');
-    }
-    if (t_at != 0)
-        t_value = -t_value;
-    if ((t_at != 0 && t_value == 0) || t_value < INT32_MIN || t_value > INT32_MAX)
-        return false;
-    r_value = int32_t(t_value);
-    return true;
+    return s_key_integer(p_key, r_value) && ZVNameLookupIndex(r_value) == p_key;
 }
 
 bool ZVArrayIsIndexRun(ZVArrayRef p_array, int32_t &r_first)
