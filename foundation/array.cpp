@@ -837,8 +837,10 @@ static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count)
     return true;
 }
 
-bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
-                                      uint32_t p_count, ZVArrayRef &r_array)
+// The keys and values in turn, laid out at once where the stores' layout can be worked out and stored one by
+// one otherwise; with p_take the array takes the caller's references, else it holds references of its own.
+static bool s_create_in_turn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                             uint32_t p_count, bool p_take, ZVArrayRef &r_array)
 {
     ZVArrayLayout t_layout;
     if (p_case_sensitive && s_values_are_present(p_values, p_count) && s_lay_out_distinct(p_keys, p_count, t_layout))
@@ -846,37 +848,37 @@ bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_
         __ZVArray *t_array;
         if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_array))
             return false;
+        if (!p_take)
+            for (uint32_t i = 0; i < p_count; i++)
+            {
+                ZVValueRetainInPlace(p_keys[i]);
+                ZVValueRetainInPlace(p_values[i]);
+            }
         r_array = t_array;
         return true;
     }
     if (!s_create_storing_one_by_one(p_case_sensitive, p_keys, p_values, p_count, r_array))
         return false;
-    for (uint32_t i = 0; i < p_count; i++)
-    {
-        ZVValueRelease(p_keys[i]);
-        ZVValueRelease(p_values[i]);
-    }
+    // The stores retained what they hold: the references taken are given up.
+    if (p_take)
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            ZVValueRelease(p_keys[i]);
+            ZVValueRelease(p_values[i]);
+        }
     return true;
+}
+
+bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                                      uint32_t p_count, ZVArrayRef &r_array)
+{
+    return s_create_in_turn(p_case_sensitive, p_keys, p_values, p_count, true, r_array);
 }
 
 bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                        uint32_t p_count, ZVArrayRef &r_array)
 {
-    ZVArrayLayout t_layout;
-    if (p_case_sensitive && s_values_are_present(p_values, p_count) && s_lay_out_distinct(p_keys, p_count, t_layout))
-    {
-        __ZVArray *t_array;
-        if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_array))
-            return false;
-        for (uint32_t i = 0; i < p_count; i++)
-        {
-            ZVValueRetainInPlace(p_keys[i]);
-            ZVValueRetainInPlace(p_values[i]);
-        }
-        r_array = t_array;
-        return true;
-    }
-    return s_create_storing_one_by_one(p_case_sensitive, p_keys, p_values, p_count, r_array);
+    return s_create_in_turn(p_case_sensitive, p_keys, p_values, p_count, false, r_array);
 }
 
 // Every other run: the stores themselves, with the tables grown through cut from scratch slots.
