@@ -18,15 +18,21 @@ static constexpr uint32_t kZVBreakIteratorKindCount = 5;
 
 struct __ZVLocale
 {
-    int32_t references;
+    // The ICU locale is made straight from the name: a default-made one would first work out the process's
+    // own locale (its environment, ICU's table of locales), which start-up never needs.
+    explicit __ZVLocale(const char *p_name) : locale(p_name)
+    {
+    }
+
+    int32_t references = 1;
     icu::Locale locale;
-    ZVStringRef name;
-    ZVStringRef language;
-    ZVStringRef country;
-    ZVStringRef script;
-    icu::BreakIterator *iterators[kZVBreakIteratorKindCount];
+    ZVStringRef name = nullptr;
+    ZVStringRef language = nullptr;
+    ZVStringRef country = nullptr;
+    ZVStringRef script = nullptr;
+    icu::BreakIterator *iterators[kZVBreakIteratorKindCount] = {};
     // The wrapper whose text each shared iterator currently walks; the iterator reads that wrapper's buffer.
-    ZVBreakIteratorRef text_owners[kZVBreakIteratorKindCount];
+    ZVBreakIteratorRef text_owners[kZVBreakIteratorKindCount] = {};
 };
 
 struct __ZVBreakIterator
@@ -56,10 +62,7 @@ bool ZVLocaleCreateWithName(const char *p_name, ZVLocaleRef &r_locale)
     void *t_block;
     if (!ZVMemoryNew(sizeof(__ZVLocale), t_block))
         return false;
-    __ZVLocale *t_locale = new (t_block) __ZVLocale();
-    t_locale->references = 1;
-    t_locale->locale = icu::Locale(p_name);
-    r_locale = t_locale;
+    r_locale = new (t_block) __ZVLocale(p_name);
     return true;
 }
 
