@@ -14,7 +14,7 @@ class ZVObject;
 
 // The codes of the property tables. The gaps are codes no table uses; the generic fetch and store refuse
 // them as programming errors.
-enum ZVPropertyType : uint32_t
+enum ZVPropertyType : uint8_t
 {
     kZVPropertyTypeAny = 0,
     kZVPropertyTypeBool = 1,
@@ -172,8 +172,10 @@ struct ZVPropertyInfo
     bool has_effective;
     bool array;
     // 0 the whole object, 1 a text range, 2 a paragraph range.
-    uint32_t chunk_kind;
+    uint8_t chunk_kind;
 };
+// Each row's pointers are relocated at every start, so the rest of it is kept to bytes (the type among them).
+static_assert(sizeof(ZVPropertyInfo) == 40);
 
 // Calls the getter with the target and fills the output as the value type says. On failure the output is
 // left of kind 0 and the answer is false (the getter's own status stays).
