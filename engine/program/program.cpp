@@ -121,11 +121,18 @@ void MainLoopFiberBody(void *)
         ZVEngineMainLoopStep();
 }
 
-// The executable's path, every backslash turned into a slash (as the engine's paths are written).
-bool CopyExecutablePath(const char *p_fallback, ZVStringRef &r_path)
+// The executable's path, every backslash turned into a slash (as the engine's paths are written). Also the
+// link's own text, as the library record of the program gives it (the engine's path), when it was read
+// whole; null otherwise.
+bool CopyExecutablePath(const char *p_fallback, ZVStringRef &r_path, ZVStringRef &r_link)
 {
     char t_buffer[PATH_MAX + 1];
     ssize_t t_length = readlink("/proc/self/exe", t_buffer, PATH_MAX);
+    r_link = nullptr;
+    if (t_length > 0 && t_length < PATH_MAX &&
+        !ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_buffer), uint32_t(t_length),
+                                 kZVStringEncodingUTF8, false, r_link))
+        return false;
     if (t_length <= 0)
     {
         snprintf(t_buffer, sizeof(t_buffer), "%s", p_fallback != nullptr ? p_fallback : "");
@@ -386,7 +393,9 @@ int ZVProgramMain(int argc, char **argv, char **envp)
         !ZVMemoryNewArray(uint32_t((argc > 0 ? argc : 1) + 1), t_argv_utf8))
         return -1;
     int32_t t_argc = argc > 0 ? argc : 1;
-    if (!CopyExecutablePath(argc > 0 ? argv[0] : nullptr, t_argv[0]))
+    // The link read here is the engine's path too, which the start would otherwise read again through the
+    // program's library record.
+    if (!CopyExecutablePath(argc > 0 ? argv[0] : nullptr, t_argv[0], s_engine_path))
         return -1;
     char *t_path_utf8 = nullptr;
     if (!ZVStringConvertToUTF8String(t_argv[0], t_path_utf8))
