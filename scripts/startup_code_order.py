@@ -21,7 +21,16 @@ added since only falls back to its place among the rest: regenerate after large 
   read-only data (constant tables and texts): a start read 15 stretches of the 1.2 MB of .rodata, each a
   page fault however few bytes it read there.
     [--data-archive LIBRARY.a ...]
+
+  With --data-trace, the variables of the project's files (each compiled into a section of its own) that the
+  first run touches go first of all, in the order it touched them, and nothing else of those files: a file's
+  data mixed the few variables a start uses with buffers and tables it never touches, and a start wrote into
+  14 pages of them. The members of the other libraries go as above. A function the compiler found identical
+  to another is found under any of its names (it is an alias in the other's section).
+    [--data-trace LACKEY_LOG INSTALLER]
+    (valgrind --tool=lackey --trace-mem=yes --log-file=LACKEY_LOG INSTALLER -ui 1, the first run's installer)
 """
+import bisect
 import os
 import re
 import subprocess
@@ -83,6 +92,88 @@ def function_members(archive):
     return members
 
 
+def traced_sections(trace, data_archives):
+    """{kind: [section, ...]} of the variables a lackey trace of the program touches, in first-touch order: the
+    sections (".bss.NAME", ".data.NAME", ".rodata.NAME"...) the archives hold each touched variable in, for
+    the variables that sit in one of their own. The loader relocates .data.rel.ro whole, so none of it."""
+    log, program = trace
+    held = {}
+    for archive in data_archives:
+        for _member, fields in archive_symbols(archive):
+            # "0000000000000000 l     O .bss.NAME	0000000000000400 NAME"
+            if len(fields) >= 5 and "O" in fields[1:-3] and fields[-3].endswith("." + fields[-1]):
+                # Files' own variables of one name (in anonymous namespaces) each have a section of that name.
+                if fields[-3] not in held.setdefault(fields[-1], []):
+                    held[fields[-1]].append(fields[-3])
+    symbols = []
+    for line in subprocess.run(["nm", "-S", "--defined-only", program], capture_output=True, text=True).stdout.splitlines():
+        fields = line.split()
+        if len(fields) == 4 and fields[2] in "bBdDrRuV" and fields[3] in held:
+            symbols.append((int(fields[0], 16), int(fields[1], 16), fields[3]))
+    symbols.sort()
+    starts = [symbol[0] for symbol in symbols]
+    entry = int(re.search(r"Entry point address:\s+0x([0-9a-f]+)",
+                          subprocess.run(["readelf", "-h", program], capture_output=True, text=True).stdout).group(1), 16)
+    # Valgrind loads a position-independent program at a base of its own, below the loader (at 0x4000000):
+    # the first instruction run there that stands where the entry point would is the entry point.
+    base, order, seen = None, [], set()
+    for line in open(log, encoding="utf-8", errors="replace"):
+        match = re.match(r"^(I| [LSM])\s+([0-9a-f]+),", line)
+        if not match:
+            continue
+        address = int(match.group(2), 16)
+        if base is None:
+            if match.group(1) == "I" and (address - entry) % 4096 == 0 and entry < address < 0x4000000:
+                base = address - entry
+            continue
+        if match.group(1) == "I":
+            continue
+        at = bisect.bisect_right(starts, address - base) - 1
+        if at >= 0 and address - base < symbols[at][0] + max(symbols[at][1], 1) and symbols[at][2] not in seen:
+            seen.add(symbols[at][2])
+            order.append(symbols[at][2])
+    if base is None:
+        sys.exit(f"{log}: the program's entry point is not in the trace")
+    found = {}
+    for name in order:
+        for section in held[name]:
+            kind = "bss" if section.startswith(".bss.") else "rodata" if section.startswith(".rodata.") else \
+                "data" if section.startswith(".data.") and not section.startswith(".data.rel.ro") else None
+            if kind is not None and section not in found.setdefault(kind, []):
+                found[kind].append(section)
+    return found
+
+
+def plain_read_only_sections(data_archives, members):
+    """{member: [section, ...]}: the read-only sections of each member that are no variable of their own: its
+    texts and constants, and the jump tables of its functions (in sections named after them)."""
+    wanted = set(members)
+    sections, functions = {}, {}
+    for archive in data_archives:
+        for member, fields in archive_symbols(archive):
+            member = f"*{os.path.basename(archive)}:{member}"
+            if member in wanted and len(fields) >= 5 and "F" in fields[1:-3]:
+                functions.setdefault(member, set()).add(fields[-1])
+        # The sections from the headers: texts to be merged have no symbol of their own.
+        member = None
+        for line in subprocess.run(["objdump", "-h", archive], capture_output=True, text=True).stdout.splitlines():
+            match = re.match(r"^(\S+):\s+file format", line)
+            if match:
+                member = f"*{os.path.basename(archive)}:{match.group(1)}"
+                continue
+            fields = line.split()
+            if member in wanted and len(fields) >= 7 and fields[0].isdigit() and fields[1].startswith(".rodata"):
+                sections.setdefault(member, []).append(fields[1])
+    chosen = {}
+    for member, found in sections.items():
+        for section in found:
+            rest = section[len(".rodata."):]
+            if section == ".rodata" or ".str" in section or ".cst" in section or \
+                    rest.split(".")[0] in functions.get(member, ()):
+                chosen.setdefault(member, []).append(section)
+    return chosen
+
+
 def section_names(name):
     """The sections a function's code can sit in: a complete constructor or destructor (C1, D1) is an alias
     of the base one (C2, D2), whose section holds the code."""
@@ -101,6 +192,11 @@ def main():
             at = arguments.index(option)
             chosen.append(arguments[at + 1])
             del arguments[at:at + 2]
+    data_trace = None
+    if "--data-trace" in arguments:
+        at = arguments.index("--data-trace")
+        data_trace = tuple(arguments[at + 1:at + 3])
+        del arguments[at:at + 3]
     if len(arguments) < 2:
         sys.exit(__doc__)
     output, runs = arguments[0], arguments[1:]
@@ -108,6 +204,14 @@ def main():
     for archive in archives:
         for function, member in plain_text_members(archive).items():
             members.setdefault(function, f"*{os.path.basename(archive)}:{member}")
+    # A function the compiler found identical to another is an alias in that one's section, and a run names
+    # it by whichever alias comes first: the sections the archives hold each name in are listed too.
+    held_in = {}
+    for archive in data_archives:
+        for _member, fields in archive_symbols(archive):
+            sections = [field for field in fields if field.startswith(".text.")]
+            if sections and "F" in fields[1:fields.index(sections[0])]:
+                held_in.setdefault(fields[-1], set()).add(sections[0])
     seen, rules = set(), []
     for run in runs:
         for name in executed_functions(run):
@@ -118,6 +222,8 @@ def main():
                 candidates = [f"{members[name]}(.text)"]
             else:
                 candidates = [f"*(.text.{section})" for section in section_names(name)]
+                candidates += [f"*({section})" for section in sorted(held_in.get(name, ()))
+                               if f"*({section})" not in candidates]
             for rule in candidates:
                 if rule not in seen:
                     seen.add(rule)
@@ -133,6 +239,10 @@ def main():
             for member in owners.get(section, []):
                 if member not in data_members:
                     data_members.append(member)
+    # The variables of the project's own files, each in a section of its own, go by the start's trace: only
+    # those it touches, in the order it first did.
+    traced = traced_sections(data_trace, data_archives) if data_trace else {}
+    read_only = plain_read_only_sections(data_archives, data_members) if traced else {}
     with open(output, "w") as out:
         out.write("/* Generated by scripts/startup_code_order.py: the functions short runs execute, together at\n"
                   "   the start of the code, and the data of their files a start uses (see the script). */\n")
@@ -144,13 +254,21 @@ def main():
         # ".data.*" would take the tables the loader relocates out of the part it then makes read-only.
         # Read-only data by every name a compiler gives it (.rodata, .rodata.str1.1, .rodata.cst8, ...): none of
         # it is relocated, so nothing of it may go into the part the loader makes read-only after relocating.
+        # Traced, the variables come by name: of their read-only data the files give only what is no variable.
         kinds = (("data", ".data .data.rel .data.rel.local"), ("bss", ".bss"), ("rodata", ".rodata .rodata.*"))
         for kind, sections in kinds if data_members else ():
             out.write(f"SECTIONS\n{{\n  .{kind}.first_run :\n  {{\n")
+            for section in traced.get(kind, []):
+                out.write(f"    *({section})\n")
             for member in data_members:
-                out.write(f"    {member}({sections})\n")
+                if kind == "rodata" and traced:
+                    if member in read_only:
+                        out.write(f"    {member}({' '.join(read_only[member])})\n")
+                else:
+                    out.write(f"    {member}({sections})\n")
             out.write(f"  }}\n}}\nINSERT BEFORE .{kind};\n")
-    print(f"{len(rules)} rules, {len(data_members)} files' data")
+    print(f"{len(rules)} rules, {len(data_members)} files' data, "
+          f"{sum(len(found) for found in traced.values())} variables traced")
 
 
 if __name__ == "__main__":
