@@ -365,7 +365,9 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
 {
     if (p_index >= s_index_name_capacity)
     {
-        uint32_t t_count = s_index_name_capacity < 1024 ? 1024 : s_index_name_capacity;
+        // A start lists only the few indices of its arguments: the first table is small (8 KB of them was two
+        // pages zeroed at every start) and doubles from there.
+        uint32_t t_count = s_index_name_capacity < 64 ? 64 : s_index_name_capacity;
         while (t_count <= p_index)
             t_count *= 2;
         bool t_was_pending = ZVErrorIsPending();
