@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define ZV_FIBER_ANNOUNCE 1
 #endif
@@ -97,6 +98,20 @@ static void Trampoline(unsigned p_high, unsigned p_low)
     Switch(t_fiber, s_main);
 }
 
+// Sets the fiber to run the body from the top of its stack when next switched to.
+static void Prepare(ZVFiber *p_fiber, void (*p_body)(void *), void *p_context)
+{
+    p_fiber->body = p_body;
+    p_fiber->body_context = p_context;
+    getcontext(&p_fiber->context);
+    p_fiber->context.uc_stack.ss_sp = const_cast<void *>(p_fiber->stack_bottom);
+    p_fiber->context.uc_stack.ss_size = p_fiber->stack_size;
+    p_fiber->context.uc_link = nullptr;
+    uintptr_t t_address = reinterpret_cast<uintptr_t>(p_fiber);
+    makecontext(&p_fiber->context, reinterpret_cast<void (*)()>(Trampoline), 2, unsigned(t_address >> 32),
+                unsigned(t_address & 0xFFFFFFFFu));
+}
+
 ZVFiber *ZVFiberConvertThread()
 {
     if (s_main == nullptr)
@@ -133,16 +148,21 @@ ZVFiber *ZVFiberCreate(size_t, size_t p_reserve, void (*p_body)(void *), void *p
     t_fiber->stack_bottom = static_cast<char *>(t_mapping) + t_page;
     t_fiber->stack_size = t_stack;
     t_fiber->reserve = t_reserve;
-    t_fiber->body = p_body;
-    t_fiber->body_context = p_context;
-    getcontext(&t_fiber->context);
-    t_fiber->context.uc_stack.ss_sp = const_cast<void *>(t_fiber->stack_bottom);
-    t_fiber->context.uc_stack.ss_size = t_stack;
-    t_fiber->context.uc_link = nullptr;
-    uintptr_t t_address = reinterpret_cast<uintptr_t>(t_fiber);
-    makecontext(&t_fiber->context, reinterpret_cast<void (*)()>(Trampoline), 2, unsigned(t_address >> 32),
-                unsigned(t_address & 0xFFFFFFFFu));
+    Prepare(t_fiber, p_body, p_context);
     return t_fiber;
+}
+
+bool ZVFiberRestart(ZVFiber *p_fiber, void (*p_body)(void *), void *p_context)
+{
+    if (p_fiber == nullptr || p_fiber == s_main || !p_fiber->finished)
+        return false;
+#if ZV_FIBER_ANNOUNCE
+    // The frames the last body left when it switched away for good are still marked on the stack.
+    ASAN_UNPOISON_MEMORY_REGION(p_fiber->stack_bottom, p_fiber->stack_size);
+#endif
+    p_fiber->finished = false;
+    Prepare(p_fiber, p_body, p_context);
+    return true;
 }
 
 void ZVFiberSwitchTo(ZVFiber *p_fiber)

@@ -14,6 +14,10 @@ ZVFiber *ZVFiberConvertThread();
 // fiber for good. The commit size is what is touched at once (here: nothing; pages come as used). A
 // reserve of 0 asks for the executable's default stack size. Null when the stack cannot be mapped.
 ZVFiber *ZVFiberCreate(size_t p_commit, size_t p_reserve, void (*p_body)(void *p_context), void *p_context);
+// Makes a fiber whose body has returned run a new body from the top of its own stack, as a new fiber of its
+// reserve would, without unmapping the stack and mapping another. False, and nothing changed, for a fiber
+// that has not finished (or the main fiber).
+bool ZVFiberRestart(ZVFiber *p_fiber, void (*p_body)(void *p_context), void *p_context);
 // Switches to the fiber; returns when something switches back.
 void ZVFiberSwitchTo(ZVFiber *p_fiber);
 // Unmaps a fiber that is not running (its body has returned, or it never ran).

@@ -53,6 +53,9 @@ ZVProperListRef s_arguments = nullptr;
 bool s_screen_no_pixmaps = false;
 int *s_errno_location = nullptr;
 ZVFiber *s_main_fiber = nullptr;
+// The last fiber whose body has returned, kept so that the next fiber of its size runs on its stack: a fresh
+// stack is three calls to the system, and unmapping it one more.
+ZVFiber *s_spare_fiber = nullptr;
 
 bool IsEqual(ZVStringRef p_argument, const char *p_short, const char *p_long)
 {
@@ -318,8 +321,16 @@ bool ZVEngineRunMainLoopFibers()
         uint32_t t_size = ZVEngineGetRequestedStackSize();
         if (t_size < kZVFiberCommit)
             t_size = kZVFiberCommit;
-        ZVFiber *t_fiber;
-        for (;;)
+        ZVFiber *t_fiber = nullptr;
+        if (s_spare_fiber != nullptr && ZVFiberGetReserve(s_spare_fiber) == t_size &&
+            ZVFiberRestart(s_spare_fiber, MainLoopFiberBody, nullptr))
+        {
+            t_fiber = s_spare_fiber;
+            s_spare_fiber = nullptr;
+        }
+        ZVFiberDelete(s_spare_fiber);
+        s_spare_fiber = nullptr;
+        while (t_fiber == nullptr)
         {
             t_fiber = ZVFiberCreate(kZVFiberCommit, t_size, MainLoopFiberBody, nullptr);
             if (t_fiber != nullptr)
@@ -337,7 +348,7 @@ bool ZVEngineRunMainLoopFibers()
         if (g_engine.recursion_limit > t_ceiling)
             g_engine.recursion_limit = t_ceiling;
         ZVFiberSwitchTo(t_fiber);
-        ZVFiberDelete(t_fiber);
+        s_spare_fiber = t_fiber;
     }
     return true;
 }
@@ -418,7 +429,7 @@ int ZVProgramMain(int argc, char **argv, char **envp)
     if (t_startup == nullptr)
         return -1;
     ZVFiberSwitchTo(t_startup);
-    ZVFiberDelete(t_startup);
+    s_spare_fiber = t_startup;
     if (!t_record.result)
         ZVFatalStartupError();
 
@@ -433,6 +444,8 @@ int ZVProgramMain(int argc, char **argv, char **envp)
     return t_exit_code;
 #endif
     ZVNameConstantTableRelease();
+    ZVFiberDelete(s_spare_fiber);
+    s_spare_fiber = nullptr;
 
     for (int32_t i = 0; i < t_argc; i++)
         ZVValueRelease(t_argv[i]);

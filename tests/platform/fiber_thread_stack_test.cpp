@@ -1,5 +1,6 @@
 // A call asked for on the thread's own stack runs there, from the main fiber or from a fiber nested in
-// another, and the asking fiber goes on where it asked, with what the call left.
+// another, and the asking fiber goes on where it asked, with what the call left. A finished fiber runs a
+// new body on its own stack.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,6 +92,66 @@ TEST(FiberThreadStackTest, ACallAskedForFromAFiberRunsOnTheThreadsStackAndTheFib
         if (t_outer != nullptr)
             ZVFiberDelete(t_outer);
     }
+}
+
+// What a body saw of the stack it ran on.
+struct StackRun
+{
+    uintptr_t low = 0, high = 0;
+    int runs = 0;
+    int sum = 0;
+};
+
+void SmallFrame(void *p_run)
+{
+    StackRun *t_run = static_cast<StackRun *>(p_run);
+    volatile char t_bytes[64];
+    for (int i = 0; i < 64; i++)
+        t_bytes[i] = char(i);
+    ZVFiberFindStack(const_cast<char *>(&t_bytes[0]), t_run->low, t_run->high);
+    t_run->sum = t_bytes[63];
+    t_run->runs++;
+}
+
+// A frame of another shape over the first body's: what the first left marked must not stand in its way.
+void LargeFrame(void *p_run)
+{
+    StackRun *t_run = static_cast<StackRun *>(p_run);
+    volatile int t_words[2048];
+    for (int i = 0; i < 2048; i++)
+        t_words[i] = i;
+    ZVFiberFindStack(const_cast<int *>(&t_words[0]), t_run->low, t_run->high);
+    t_run->sum = t_words[2047];
+    t_run->runs++;
+}
+
+TEST(FiberRestartTest, OnlyAFinishedFiberRunsANewBodyAndOnTheSameStack)
+{
+    ASSERT_NE(ZVFiberConvertThread(), nullptr);
+    StackRun t_first, t_second;
+    ZVFiber *t_fiber = ZVFiberCreate(0, 256 * 1024, SmallFrame, &t_first);
+    ASSERT_NE(t_fiber, nullptr);
+    EXPECT_FALSE(ZVFiberRestart(t_fiber, LargeFrame, &t_second)) << "a fiber that never ran";
+    EXPECT_FALSE(ZVFiberRestart(ZVFiberConvertThread(), LargeFrame, &t_second)) << "the main fiber";
+    ZVFiberSwitchTo(t_fiber);
+    EXPECT_EQ(t_first.runs, 1);
+    EXPECT_EQ(t_first.sum, 63);
+
+    ASSERT_TRUE(ZVFiberRestart(t_fiber, LargeFrame, &t_second));
+    ZVFiberSwitchTo(t_fiber);
+    EXPECT_EQ(t_first.runs, 1);
+    EXPECT_EQ(t_second.runs, 1);
+    EXPECT_EQ(t_second.sum, 2047);
+    EXPECT_EQ(t_second.low, t_first.low);
+    EXPECT_EQ(t_second.high, t_first.high);
+    EXPECT_EQ(ZVFiberGetReserve(t_fiber), 256u * 1024u);
+    EXPECT_EQ(ZVFiberGetCurrent(), ZVFiberConvertThread());
+
+    // And again, back to the first shape.
+    ASSERT_TRUE(ZVFiberRestart(t_fiber, SmallFrame, &t_first));
+    ZVFiberSwitchTo(t_fiber);
+    EXPECT_EQ(t_first.runs, 2);
+    ZVFiberDelete(t_fiber);
 }
 
 } // namespace
