@@ -23,10 +23,12 @@ added since only falls back to its place among the rest: regenerate after large 
     [--data-archive LIBRARY.a ...]
 
   With --data-trace, the variables of the project's files (each compiled into a section of its own) that the
-  first run touches go first of all, in the order it touched them, and nothing else of those files: a file's
-  data mixed the few variables a start uses with buffers and tables it never touches, and a start wrote into
-  14 pages of them. The members of the other libraries go as above. A function the compiler found identical
-  to another is found under any of its names (it is an alias in the other's section).
+  first run touches go first of all, in the order it touched them, and of the rest of those files only their
+  texts, constants and jump tables: a file's data mixed the few variables a start uses with buffers and
+  tables it never touches, and a start wrote into 14 pages of them. The members of the other libraries go as
+  above. (Under valgrind the values' large reserved span cannot be had, so the variables of that span are
+  not seen and stay where they are.) A function the compiler found identical to another is found under any
+  of its names (it is an alias in the other's section).
     [--data-trace LACKEY_LOG INSTALLER]
     (valgrind --tool=lackey --trace-mem=yes --log-file=LACKEY_LOG INSTALLER -ui 1, the first run's installer)
 """
