@@ -304,9 +304,20 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
 {
     ZVNameRef t_keys[kZVIOKeyedBatch];
     ZVValueRef t_values[kZVIOKeyedBatch];
+    // Entries of a known key and a short ASCII text, while no key enciphers them (asked once for the array),
+    // are read together where they lie; each other entry the general way, after which the quick reads go on.
+    bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
     uint32_t t_read = 0;
-    for (; t_read < p_count; t_read++)
+    while (t_read < p_count)
     {
+        if (t_plain)
+        {
+            if (!ZVIOReadKeyedTextsAtPlaces(p_stream, kZVTypedValueTagString, t_read, p_count, t_keys, t_values,
+                                            t_read))
+                break;
+            if (t_read == p_count)
+                break;
+        }
         if (ZVIOReadNameAtPlace(p_stream, t_read, t_keys[t_read]) != kZVIOStatusNormal)
             break;
         if (s_read_value(p_stream, p_depth + 1, t_values[t_read]) != kZVIOStatusNormal)
@@ -314,6 +325,7 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
             ZVValueRelease(t_keys[t_read]);
             break;
         }
+        t_read++;
     }
     // Keys that differ only in case stay apart, as they were written. The array takes the references read.
     if (t_read == p_count && ZVArrayCreateMutableTakingInTurn(true, t_keys, t_values, p_count, r_array))
