@@ -827,6 +827,16 @@ static ZVIOStatus s_read_extended_block(ZVObject *p_object, ZVObjectInputStream 
     return s_skip_rest(x_stream);
 }
 
+// The set bits of a 16-bit mask, counted in four steps: for a processor not known to count them itself the
+// compiler calls the library, twice for every record read.
+static inline uint32_t s_bit_count(uint32_t p_mask)
+{
+    p_mask = p_mask - ((p_mask >> 1) & 0x5555);
+    p_mask = (p_mask & 0x3333) + ((p_mask >> 2) & 0x3333);
+    p_mask = (p_mask + (p_mask >> 4)) & 0x0F0F;
+    return (p_mask + (p_mask >> 8)) & 0x1F;
+}
+
 ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
 {
     uint32_t t_id;
@@ -899,7 +909,7 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
     ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
     // The array must agree with the mask: one colour per set bit 0-7. An image's table is the palette of its
     // stored data instead (up to 256 colours, the mask's low seven bits set past seven).
-    uint16_t t_mask_colors = uint16_t(__builtin_popcount(t_mask & 0xff));
+    uint16_t t_mask_colors = uint16_t(s_bit_count(t_mask & 0xff));
     bool t_palette = p_object->GetType() == kZVChunkTypeImage && t_count > 7 && t_count <= 256 && t_mask_colors == 7;
     if (t_count != t_mask_colors && !t_palette)
         return kZVIOStatusError;
@@ -909,7 +919,7 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
     ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
     uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
     // Eight slots at most, one per set pattern bit of the mask.
-    if (t_pattern_count > 8 || t_pattern_count != uint32_t(__builtin_popcount(t_mask & 0xff00)))
+    if (t_pattern_count > 8 || t_pattern_count != s_bit_count(t_mask & 0xff00))
         return kZVIOStatusError;
     ZV_TRY(s_read_patterns(p_object, p_stream, t_mask, t_pattern_count));
 
@@ -1014,7 +1024,7 @@ ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t
     uint16_t t_mask, t_count;
     ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
     ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
-    if (t_count != uint16_t(__builtin_popcount(t_mask & 0xff)))
+    if (t_count != uint16_t(s_bit_count(t_mask & 0xff)))
         return kZVIOStatusError;
     for (uint32_t i = 0; i < t_count; i++)
     {
@@ -1027,7 +1037,7 @@ ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t
     uint16_t t_attributes;
     ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
     uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
-    if (t_pattern_count > 8 || t_pattern_count != uint32_t(__builtin_popcount(t_mask & 0xff00)))
+    if (t_pattern_count > 8 || t_pattern_count != s_bit_count(t_mask & 0xff00))
         return kZVIOStatusError;
     for (uint32_t i = 0; i < t_pattern_count + 2; i++)
     {
