@@ -740,7 +740,9 @@ void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const ZVReuseKey &p_key)
     x_slot.length = p_key.count;
     x_slot.first = p_key.first;
     x_slot.last = p_key.last;
-    memcpy(x_slot.bytes, p_key.bytes, p_key.count);
+    // Up to sixteen bytes the end words are all of them, and the bytes are never looked at.
+    if (p_key.count > 16)
+        memcpy(x_slot.bytes, p_key.bytes, p_key.count);
 }
 } // namespace
 
