@@ -137,7 +137,7 @@ void *ZVCard::operator new(size_t p_size, const std::nothrow_t &) noexcept
     if (p_size != sizeof(ZVCard))
         return ::operator new(p_size, std::nothrow);
     void *t_block;
-    return ZVRecordPoolNew(s_card_records, t_block) ? t_block : nullptr;
+    return ZVRecordPoolTake(s_card_records, t_block) ? t_block : nullptr;
 }
 
 void *ZVCard::operator new(size_t p_size)
