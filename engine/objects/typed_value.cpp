@@ -338,7 +338,8 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
     return kZVIOStatusError;
 }
 
-static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
+// With p_keep_mutable the array is handed over mutable, as it was built, rather than made immutable.
+static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, bool p_keep_mutable, ZVValueRef &r_value)
 {
     // A key takes at least its 2-byte length, an element at least its tag.
     uint32_t t_count;
@@ -373,6 +374,11 @@ static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
                 return kZVIOStatusError;
             }
         }
+    }
+    if (p_keep_mutable)
+    {
+        r_value = t_array;
+        return kZVIOStatusNormal;
     }
     ZVArrayRef t_result;
     if (!ZVArrayCopyAndRelease(t_array, t_result))
@@ -493,7 +499,7 @@ static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
     case kZVTypedValueTagSequence:
         return s_read_sequence(p_stream, p_depth, r_value);
     case kZVTypedValueTagArray:
-        return s_read_keyed(p_stream, p_depth, r_value);
+        return s_read_keyed(p_stream, p_depth, false, r_value);
     case kZVTypedValueTagEmptyProperList:
         r_value = ZVValueRetain(kZVEmptyProperList);
         return kZVIOStatusNormal;
@@ -506,5 +512,15 @@ static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
 
 ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value)
 {
+    return s_read_value(p_stream, 0, r_value);
+}
+
+ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_value)
+{
+    if (const uint8_t *t_tag = ZVStreamPeekReadBytes(p_stream, 1); t_tag != nullptr && *t_tag == kZVTypedValueTagArray)
+    {
+        ZVStreamTakeReadBytes(p_stream, 1);
+        return s_read_keyed(p_stream, 0, true, r_value);
+    }
     return s_read_value(p_stream, 0, r_value);
 }

@@ -774,6 +774,40 @@ TEST(ObjectStreamTest, ArraysOfKeptKeysAndShortTextsReadBackAsWritten)
         ZVValueRelease(t_array);
 }
 
+// Read for a caller that keeps it to change, a keyed array comes back mutable and equal to what was written,
+// changing it changes nothing else, and its values cannot change; a sequence and any other value come back as
+// the plain reader gives them.
+TEST(ObjectStreamTest, AKeyedArrayReadToBeKeptIsMutableAndEveryOtherValueAsThePlainReaderGivesIt)
+{
+    ZVAutoRelease<ZVArrayRef> t_keyed(ArrayWithKeys({"a", "b", "c"}));
+    ASSERT_TRUE(ZVArrayStoreValue(t_keyed.Get(), true, ZVNAME("text"), ZVSTR("words")));
+    ZVAutoRelease<ZVArrayRef> t_sequence(ArrayWithKeys({"1", "2"}));
+    ZVAutoRelease<ZVNumberRef> t_number;
+    ASSERT_TRUE(ZVNumberCreateWithInteger(12, t_number.Out()));
+    for (ZVValueRef t_value : {ZVValueRef(t_keyed.Get()), ZVValueRef(t_sequence.Get()), ZVValueRef(t_number.Get())})
+    {
+        Bytes t_bytes = ValueBytes(t_value);
+        Input t_in(t_bytes), t_plain_in(t_bytes);
+        ZVAutoRelease<ZVValueRef> t_read, t_plain;
+        ASSERT_EQ(ZVIOReadValueKeepingArrayMutable(t_in.Get(), t_read.Out()), kZVIOStatusNormal);
+        ASSERT_EQ(ZVIOReadValue(t_plain_in.Get(), t_plain.Out()), kZVIOStatusNormal);
+        EXPECT_EQ(t_in.Left(), 0u);
+        EXPECT_TRUE(ZVValueIsEqualTo(t_read.Get(), t_value));
+        EXPECT_EQ(ValueBytes(t_read.Get()), ValueBytes(t_plain.Get()));
+        bool t_is_keyed = t_value == ZVValueRef(t_keyed.Get());
+        if (ZVValueGetTypeCode(t_read.Get()) == kZVValueTypeCodeArray)
+            EXPECT_EQ(ZVArrayIsMutable(static_cast<ZVArrayRef>(t_read.Get())), t_is_keyed);
+        if (!t_is_keyed)
+            continue;
+        ZVValueRef t_text = nullptr;
+        ASSERT_TRUE(ZVArrayFetchValue(static_cast<ZVArrayRef>(t_read.Get()), true, ZVNAME("text"), t_text));
+        EXPECT_FALSE(ZVStringIsMutable(static_cast<ZVStringRef>(t_text)));
+        ASSERT_TRUE(ZVArrayStoreValue(static_cast<ZVArrayRef>(t_read.Get()), true, ZVNAME("d"), kZVFalse));
+        EXPECT_EQ(ZVArrayGetCount(static_cast<ZVArrayRef>(t_read.Get())), 5u);
+        EXPECT_EQ(ZVArrayGetCount(static_cast<ZVArrayRef>(t_plain.Get())), 4u);
+    }
+}
+
 TEST(ObjectStreamTest, TypedValueBytes)
 {
     ZVNumberRef t_real = nullptr, t_one = nullptr;
