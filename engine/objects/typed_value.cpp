@@ -28,6 +28,9 @@ static bool s_can_hold(ZVStreamRef p_stream, uint64_t p_count, uint32_t p_min_si
 {
     size_t t_available;
     uint64_t t_needed = p_count * p_min_size;
+    // Bytes in the read window are there to be read, whatever else the stream holds.
+    if (ZVStreamPeekReadBytes(p_stream, size_t(t_needed)) != nullptr)
+        return true;
     if (ZVStreamGetAvailableForRead(p_stream, t_available))
         return t_needed <= t_available;
     return t_needed <= kZVIOUnknownAvailableLimit;
