@@ -691,6 +691,9 @@ struct ZVArrayLayout
     // The places of the last table (one of the two above, or the last layout's), and its capacity index.
     const uint8_t *last;
     uint32_t index;
+    // Each key's hash and slot: the arrays above, or the last layout's when it is taken again.
+    const uint32_t *key_hashes;
+    const uint8_t *key_slots;
 };
 
 // The last layout worked out, for the next run of the same keys: the objects of a stack often have the same
@@ -725,8 +728,8 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
         return false;
     if (s_is_last_layout(p_keys, p_count))
     {
-        memcpy(r_layout.hashes, s_last_layout.hashes, p_count * sizeof(uint32_t));
-        memcpy(r_layout.slots, s_last_layout.slots, p_count);
+        r_layout.key_hashes = s_last_layout.hashes;
+        r_layout.key_slots = s_last_layout.slots;
         r_layout.last = s_last_layout.places;
         r_layout.index = s_last_layout.index;
         return true;
@@ -787,6 +790,8 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
     }
     r_layout.last = t_table;
     r_layout.index = t_index;
+    r_layout.key_hashes = r_layout.hashes;
+    r_layout.key_slots = r_layout.slots;
     for (uint32_t i = 0; i < t_capacity; i++)
         if (uint8_t t_held = t_table[i]; t_held != kZVArrayLaidOutEmpty)
             r_layout.slots[t_held] = uint8_t(i);
@@ -819,7 +824,7 @@ static bool s_create_laid_out(const ZVNameRef *p_keys, const ZVValueRef *p_value
             return false;
         }
         for (uint32_t i = 0; i < p_count; i++)
-            s_entry_set(t_table[p_layout.slots[i]], p_keys[i], p_layout.hashes[i], p_values[i]);
+            s_entry_set(t_table[p_layout.key_slots[i]], p_keys[i], p_layout.key_hashes[i], p_values[i]);
         t_array->table = t_table;
         t_array->count = p_count;
         s_set_index(t_array, p_layout.index);
@@ -842,7 +847,7 @@ static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count, b
     {
         if (p_values[i] == nullptr)
             return false;
-        t_immutable = t_immutable && s_is_own_immutable_copy(p_values[i]);
+        t_immutable &= s_is_own_immutable_copy(p_values[i]);
     }
     r_immutable = t_immutable;
     return true;
