@@ -686,9 +686,14 @@ struct ZVArrayLayout
 {
     uint8_t places[2][kZVArrayLaidOutMostSlots];
     uint32_t hashes[kZVArrayLaidOutMostSlots];
+    // The slot of each key in the last table, which fills the table key by key.
+    uint8_t slots[kZVArrayLaidOutMostSlots];
     // The places of the last table (one of the two above, or the last layout's), and its capacity index.
     const uint8_t *last;
     uint32_t index;
+    // Each key's hash and slot: the arrays above, or the last layout's when it is taken again.
+    const uint32_t *key_hashes;
+    const uint8_t *key_slots;
 };
 
 // The last layout worked out, for the next run of the same keys: the objects of a stack often have the same
@@ -701,6 +706,7 @@ struct ZVArrayLastLayout
     ZVNameRef keys[kZVArrayLaidOutMostSlots];
     uint32_t hashes[kZVArrayLaidOutMostSlots];
     uint8_t places[kZVArrayLaidOutMostSlots];
+    uint8_t slots[kZVArrayLaidOutMostSlots];
     uint32_t index;
 };
 static thread_local ZVArrayLastLayout s_last_layout = {};
@@ -722,7 +728,8 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
         return false;
     if (s_is_last_layout(p_keys, p_count))
     {
-        memcpy(r_layout.hashes, s_last_layout.hashes, p_count * sizeof(uint32_t));
+        r_layout.key_hashes = s_last_layout.hashes;
+        r_layout.key_slots = s_last_layout.slots;
         r_layout.last = s_last_layout.places;
         r_layout.index = s_last_layout.index;
         return true;
@@ -783,20 +790,26 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
     }
     r_layout.last = t_table;
     r_layout.index = t_index;
+    r_layout.key_hashes = r_layout.hashes;
+    r_layout.key_slots = r_layout.slots;
+    for (uint32_t i = 0; i < t_capacity; i++)
+        if (uint8_t t_held = t_table[i]; t_held != kZVArrayLaidOutEmpty)
+            r_layout.slots[t_held] = uint8_t(i);
     if (p_count == 0)
         return true;
     s_last_layout.count = p_count;
     memcpy(s_last_layout.keys, p_keys, p_count * sizeof(ZVNameRef));
     memcpy(s_last_layout.hashes, r_layout.hashes, p_count * sizeof(uint32_t));
     memcpy(s_last_layout.places, t_table, kZVArrayLaidOutMostSlots);
+    memcpy(s_last_layout.slots, r_layout.slots, p_count);
     s_last_layout.index = t_index;
     return true;
 }
 
 // The array of a layout, holding the keys and values where it places them; the references to them are the
-// caller's to give or to keep.
+// caller's to give or to keep. p_immutable tells whether every value is its own immutable copy.
 static bool s_create_laid_out(const ZVNameRef *p_keys, const ZVValueRef *p_values, uint32_t p_count,
-                              const ZVArrayLayout &p_layout, __ZVArray *&r_array)
+                              const ZVArrayLayout &p_layout, bool p_immutable, __ZVArray *&r_array)
 {
     __ZVArray *t_array;
     if (!s_create_mutable(t_array))
@@ -810,17 +823,14 @@ static bool s_create_laid_out(const ZVNameRef *p_keys, const ZVValueRef *p_value
             ZVValueRelease(t_array);
             return false;
         }
-        const uint8_t *t_places = p_layout.last;
-        for (uint32_t i = 0; i < t_capacity; i++)
-            if (uint8_t t_held = t_places[i]; t_held != kZVArrayLaidOutEmpty)
-                s_entry_set(t_table[i], p_keys[t_held], p_layout.hashes[t_held], p_values[t_held]);
+        for (uint32_t i = 0; i < p_count; i++)
+            s_entry_set(t_table[p_layout.key_slots[i]], p_keys[i], p_layout.key_hashes[i], p_values[i]);
         t_array->table = t_table;
         t_array->count = p_count;
         s_set_index(t_array, p_layout.index);
     }
-    for (uint32_t i = 0; i < p_count; i++)
-        if (!s_is_own_immutable_copy(p_values[i]))
-            t_array->flags &= ~kZVArrayFlagValuesImmutable;
+    if (!p_immutable)
+        t_array->flags &= ~kZVArrayFlagValuesImmutable;
     r_array = t_array;
     return true;
 }
@@ -828,12 +838,18 @@ static bool s_create_laid_out(const ZVNameRef *p_keys, const ZVValueRef *p_value
 static bool s_create_storing_one_by_one(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                         uint32_t p_count, ZVArrayRef &r_array);
 
-// Whether every value can be stored (null cannot): the stores one by one report the one that cannot.
-static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count)
+// Whether every value can be stored (null cannot): the stores one by one report the one that cannot. Told
+// on the same walk: whether every value is its own immutable copy.
+static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count, bool &r_immutable)
 {
+    bool t_immutable = true;
     for (uint32_t i = 0; i < p_count; i++)
+    {
         if (p_values[i] == nullptr)
             return false;
+        t_immutable &= s_is_own_immutable_copy(p_values[i]);
+    }
+    r_immutable = t_immutable;
     return true;
 }
 
@@ -843,10 +859,12 @@ static bool s_create_in_turn(bool p_case_sensitive, const ZVNameRef *p_keys, con
                              uint32_t p_count, bool p_take, ZVArrayRef &r_array)
 {
     ZVArrayLayout t_layout;
-    if (p_case_sensitive && s_values_are_present(p_values, p_count) && s_lay_out_distinct(p_keys, p_count, t_layout))
+    bool t_immutable;
+    if (p_case_sensitive && s_values_are_present(p_values, p_count, t_immutable) &&
+        s_lay_out_distinct(p_keys, p_count, t_layout))
     {
         __ZVArray *t_array;
-        if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_array))
+        if (!s_create_laid_out(p_keys, p_values, p_count, t_layout, t_immutable, t_array))
             return false;
         if (!p_take)
             for (uint32_t i = 0; i < p_count; i++)

@@ -23,6 +23,15 @@ ZVRecordPoolBlock *s_last_block = nullptr;
 
 bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record)
 {
+    if (!ZVRecordPoolTake(x_pool, r_record))
+        return false;
+    if constexpr (kZVValueBlocks)
+        memset(r_record, 0, x_pool.size);
+    return true;
+}
+
+bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record)
+{
     if constexpr (!kZVValueBlocks)
         return ZVMemoryNew(x_pool.size, r_record);
     if (ZVMemoryShouldFail(x_pool.size))
@@ -53,7 +62,6 @@ bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record)
         t_record = x_pool.next;
         x_pool.next += x_pool.size;
     }
-    memset(t_record, 0, x_pool.size);
     r_record = t_record;
     return true;
 }

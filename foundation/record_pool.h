@@ -1,4 +1,4 @@
-// Records of one size made and given back by the ten thousand (an object's handle cell, a property set, the
+// Records of one size made and given back by the ten thousand (an object's handle cell, a property set, a card, the
 // smallest tables of arrays): cut in turn from blocks of 64 KB and, once given back, kept on the pool's list
 // for the next one, instead of one call each to the C library, which cost as much as the rest of their
 // making. The blocks are kept for the life of the process: the memory a peak of records took stays for the
@@ -26,6 +26,9 @@ constexpr ZVRecordPool ZVRecordPoolMake(size_t p_size)
 
 // A zero-filled record of the pool's size.
 bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record);
+// A record of the pool's size with its bytes as they were left, for a constructor that sets all it reads:
+// the record an object's own operator new gives.
+bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record);
 // Gives back a record of the pool (null is allowed).
 void ZVRecordPoolDelete(ZVRecordPool &x_pool, void *p_record);
 
@@ -33,6 +36,14 @@ template <typename T> inline bool ZVRecordPoolNew(ZVRecordPool &x_pool, T *&r_re
 {
     void *t_record;
     if (!ZVRecordPoolNew(x_pool, t_record))
+        return false;
+    r_record = static_cast<T *>(t_record);
+    return true;
+}
+template <typename T> inline bool ZVRecordPoolTake(ZVRecordPool &x_pool, T *&r_record)
+{
+    void *t_record;
+    if (!ZVRecordPoolTake(x_pool, t_record))
         return false;
     r_record = static_cast<T *>(t_record);
     return true;

@@ -224,15 +224,15 @@ ZVArrayRef ZVCustomPropertySet::GetArray() const
 ZVIOStatus ZVCustomPropertySet::ReadValue(ZVStreamRef p_stream)
 {
     ZVValueRef t_value;
-    if (ZVIOReadValue(p_stream, t_value) != kZVIOStatusNormal)
+    if (ZVIOReadValueKeepingArrayMutable(p_stream, t_value) != kZVIOStatusNormal)
         return kZVIOStatusError;
     if (ZVValueGetTypeCode(t_value) != kZVValueTypeCodeArray)
     {
         ZVValueRelease(t_value);
         return kZVIOStatusError;
     }
-    ZVArrayRef t_array;
-    if (!ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(t_value), t_array))
+    ZVArrayRef t_array = static_cast<ZVArrayRef>(t_value);
+    if (!ZVArrayIsMutable(t_array) && !ZVArrayMutableCopyAndRelease(t_array, t_array))
         return kZVIOStatusError;
     if (m_array != nullptr)
         ZVValueRelease(m_array);

@@ -827,6 +827,16 @@ static ZVIOStatus s_read_extended_block(ZVObject *p_object, ZVObjectInputStream 
     return s_skip_rest(x_stream);
 }
 
+// The set bits of a 16-bit mask, counted in four steps: for a processor not known to count them itself the
+// compiler calls the library, twice for every record read.
+static inline uint32_t s_bit_count(uint32_t p_mask)
+{
+    p_mask = p_mask - ((p_mask >> 1) & 0x5555);
+    p_mask = (p_mask & 0x3333) + ((p_mask >> 2) & 0x3333);
+    p_mask = (p_mask + (p_mask >> 4)) & 0x0F0F;
+    return (p_mask + (p_mask >> 8)) & 0x1F;
+}
+
 ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
 {
     uint32_t t_id;
@@ -894,30 +904,50 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
         ZVValueRelease(t_script);
     }
 
-    uint16_t t_mask, t_count;
-    ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
-    ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
-    // The array must agree with the mask: one colour per set bit 0-7. An image's table is the palette of its
-    // stored data instead (up to 256 colours, the mask's low seven bits set past seven).
-    uint16_t t_mask_colors = uint16_t(__builtin_popcount(t_mask & 0xff));
-    bool t_palette = p_object->GetType() == kZVChunkTypeImage && t_count > 7 && t_count <= 256 && t_mask_colors == 7;
-    if (t_count != t_mask_colors && !t_palette)
-        return kZVIOStatusError;
-    ZV_TRY(s_read_colors(p_object, p_stream, p_version, t_mask, t_count));
-
     uint16_t t_attributes;
-    ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
-    uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
-    // Eight slots at most, one per set pattern bit of the mask.
-    if (t_pattern_count > 8 || t_pattern_count != uint32_t(__builtin_popcount(t_mask & 0xff00)))
-        return kZVIOStatusError;
-    ZV_TRY(s_read_patterns(p_object, p_stream, t_mask, t_pattern_count));
-
     ZVRectangle t_rect;
-    ZV_TRY(ZVIOReadInt16(p_stream, t_rect.x));
-    ZV_TRY(ZVIOReadInt16(p_stream, t_rect.y));
-    ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.width));
-    ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.height));
+    // Most records have neither colours nor patterns: their mask and count (both zero), attributes (no
+    // pattern counted) and rectangle then lie in fourteen bytes in turn, taken from the window in one step.
+    auto t_word = [](const uint8_t *p_bytes) { return uint16_t(uint32_t(p_bytes[0]) << 8 | p_bytes[1]); };
+    const uint8_t *t_fields = ZVStreamPeekReadBytes(p_stream, 14);
+    if (t_fields != nullptr && (t_fields[0] | t_fields[1] | t_fields[2] | t_fields[3]) == 0 &&
+        (t_word(t_fields + 4) & kZVObjectAttributePatternCountMask) == 0)
+    {
+        ZVStreamTakeReadBytes(p_stream, 14);
+        s_free_colors(p_object);
+        s_free_patterns(p_object);
+        t_attributes = t_word(t_fields + 4);
+        t_rect.x = int16_t(t_word(t_fields + 6));
+        t_rect.y = int16_t(t_word(t_fields + 8));
+        t_rect.width = t_word(t_fields + 10);
+        t_rect.height = t_word(t_fields + 12);
+    }
+    else
+    {
+        uint16_t t_mask, t_count;
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
+        // The array must agree with the mask: one colour per set bit 0-7. An image's table is the palette of
+        // its stored data instead (up to 256 colours, the mask's low seven bits set past seven).
+        uint16_t t_mask_colors = uint16_t(s_bit_count(t_mask & 0xff));
+        bool t_palette =
+            p_object->GetType() == kZVChunkTypeImage && t_count > 7 && t_count <= 256 && t_mask_colors == 7;
+        if (t_count != t_mask_colors && !t_palette)
+            return kZVIOStatusError;
+        ZV_TRY(s_read_colors(p_object, p_stream, p_version, t_mask, t_count));
+
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
+        uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
+        // Eight slots at most, one per set pattern bit of the mask.
+        if (t_pattern_count > 8 || t_pattern_count != s_bit_count(t_mask & 0xff00))
+            return kZVIOStatusError;
+        ZV_TRY(s_read_patterns(p_object, p_stream, t_mask, t_pattern_count));
+
+        ZV_TRY(ZVIOReadInt16(p_stream, t_rect.x));
+        ZV_TRY(ZVIOReadInt16(p_stream, t_rect.y));
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.width));
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.height));
+    }
     p_object->*F::rect = t_rect;
 
     if (p_version < kZVStackFileVersion7000 && (t_attributes & kZVObjectAttributeCustomProperties) != 0)
@@ -1014,7 +1044,7 @@ ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t
     uint16_t t_mask, t_count;
     ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
     ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
-    if (t_count != uint16_t(__builtin_popcount(t_mask & 0xff)))
+    if (t_count != uint16_t(s_bit_count(t_mask & 0xff)))
         return kZVIOStatusError;
     for (uint32_t i = 0; i < t_count; i++)
     {
@@ -1027,7 +1057,7 @@ ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t
     uint16_t t_attributes;
     ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
     uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
-    if (t_pattern_count > 8 || t_pattern_count != uint32_t(__builtin_popcount(t_mask & 0xff00)))
+    if (t_pattern_count > 8 || t_pattern_count != s_bit_count(t_mask & 0xff00))
         return kZVIOStatusError;
     for (uint32_t i = 0; i < t_pattern_count + 2; i++)
     {

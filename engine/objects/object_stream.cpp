@@ -740,7 +740,9 @@ void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const ZVReuseKey &p_key)
     x_slot.length = p_key.count;
     x_slot.first = p_key.first;
     x_slot.last = p_key.last;
-    memcpy(x_slot.bytes, p_key.bytes, p_key.count);
+    // Up to sixteen bytes the end words are all of them, and the bytes are never looked at.
+    if (p_key.count > 16)
+        memcpy(x_slot.bytes, p_key.bytes, p_key.count);
 }
 } // namespace
 
@@ -879,6 +881,54 @@ ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef
         }
     }
     return s_read_name_at_place(p_stream, p_place, r_name);
+}
+
+bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32_t p_first, uint32_t p_count,
+                                ZVNameRef *r_keys, ZVValueRef *r_values, uint32_t &r_read)
+{
+    r_read = p_first;
+    if (s_name_reuse_depth == 0)
+        return true;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    const uint8_t *t_at = t_window.read;
+    const uint8_t *t_end = t_window.read_end;
+    uint32_t t_last = p_count < kZVIOReusePlaces ? p_count : kZVIOReusePlaces;
+    uint32_t i = p_first;
+    bool t_made = true;
+    for (; i < t_last; i++)
+    {
+        // The key: the name kept at its place, told by the words under its mask as ZVIOReadNameAtPlace tells
+        // it, the window holding the sixteen bytes they are read from.
+        const ZVPlaceSlot &t_slot = s_place_reuse[i];
+        if (t_slot.name == nullptr || size_t(t_end - t_at) < kZVPlaceWordBytes)
+            break;
+        uint64_t t_first, t_second;
+        memcpy(&t_first, t_at, 8);
+        memcpy(&t_second, t_at + 8, 8);
+        if ((t_first & t_slot.mask[0]) != t_slot.words[0] || (t_second & t_slot.mask[1]) != t_slot.words[1])
+            break;
+        // The value: the text's tag, a one-word length and ASCII bytes, all in the window, which
+        // ZVIOReadString makes into the string where they lie.
+        const uint8_t *t_value = t_at + t_slot.length + 2;
+        if (size_t(t_end - t_value) < 3 || t_value[0] != p_text_tag)
+            break;
+        uint32_t t_length = uint32_t(t_value[1]) << 8 | t_value[2];
+        if (t_length - 1 >= 0x7fffu || size_t(t_end - t_value) - 3 < t_length ||
+            !ZVRecordBytesAreASCII(t_value + 3, t_length))
+            break;
+        ZVStringRef t_text;
+        if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_value + 3), t_length, t_text))
+        {
+            t_made = false;
+            break;
+        }
+        r_keys[i] = ZVValueRetain(t_slot.name);
+        r_values[i] = t_text;
+        t_at = t_value + 3 + t_length;
+    }
+    t_window.read = t_at;
+    r_read = i;
+    return t_made;
 }
 
 bool ZVIOInternStringBytes(const uint8_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)

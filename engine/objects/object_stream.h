@@ -217,6 +217,15 @@ void ZVIOEndNameReuse();
 // a stack often have the same properties in the same order, and telling them so costs no hash.
 constexpr uint32_t kZVIOReusePlaces = 32;
 ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef &r_name);
+// The entries of a short array from entry p_first on, each key read at its index as ZVIOReadNameAtPlace
+// reads it and each value a text as a typed value's reader reads it after p_text_tag, for as long as the
+// read window holds them whole and each key is the name kept at its place and each value a one-word length
+// and ASCII bytes: most properties of most objects, which are made here with a bound check or two each and
+// no call per part. r_read tells the entries read (their keys and texts are the caller's); the rest are
+// left in the stream for the general reads. The caller has made sure that no key is set and that a text
+// is not too deep. False when memory runs out, with r_read still telling the entries that were made whole.
+bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32_t p_first, uint32_t p_count,
+                                ZVNameRef *r_keys, ZVValueRef *r_values, uint32_t &r_read);
 // A string of the form (as ZVIOReadStringForm) made unique (ZVValueInter): the interned value, as a new
 // reference. Link targets and metadata are read so, the same few texts on many runs.
 ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,

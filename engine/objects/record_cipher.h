@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/objects/engine_utilities.h"
 #include "foundation/value.h"
 
@@ -22,37 +26,48 @@ ZVIOStatus ZVRecordCipherReadUTF8String(ZVStringRef &r_string, uint32_t p_count,
 ZVIOStatus ZVRecordCipherReadUTF8Name(ZVNameRef &r_name, uint32_t p_count, ZVStreamRef p_stream);
 
 // Whether every byte is below 128, when a text is its own native and UTF-8 form. Every text of a stack is
-// asked this as it is saved or read, so it looks at words: eight bytes at a time, then the last eight (or
-// fewer) at once, overlapping what was seen.
+// asked this as it is saved or read, so it looks at words that overlap rather than at bytes: the first and
+// last four or eight bytes of a text of up to sixteen, sixteen at a time beyond that (one vector where the
+// machine has them) and the last sixteen at once, overlapping what was seen.
 inline bool ZVRecordBytesAreASCII(const void *p_bytes, uint32_t p_count)
 {
     const uint8_t *t_bytes = static_cast<const uint8_t *>(p_bytes);
-    uint64_t t_high = 0;
-    uint32_t i = 0;
-    for (; i + 8 <= p_count; i += 8)
+    if (p_count > 16)
     {
-        uint64_t t_word;
-        memcpy(&t_word, t_bytes + i, 8);
-        t_high |= t_word;
-    }
-    if (i < p_count)
-    {
-        if (p_count >= 8)
+#if defined(__SSE2__)
+        __m128i t_high = _mm_setzero_si128();
+        for (uint32_t i = 0; i + 16 < p_count; i += 16)
+            t_high = _mm_or_si128(t_high, _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_bytes + i)));
+        t_high = _mm_or_si128(t_high, _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_bytes + p_count - 16)));
+        return _mm_movemask_epi8(t_high) == 0;
+#else
+        uint64_t t_high = 0, t_word;
+        for (uint32_t i = 0; i + 8 < p_count; i += 8)
         {
-            uint64_t t_word;
-            memcpy(&t_word, t_bytes + p_count - 8, 8);
+            memcpy(&t_word, t_bytes + i, 8);
             t_high |= t_word;
         }
-        else if (p_count >= 4)
-        {
-            uint32_t t_first, t_last;
-            memcpy(&t_first, t_bytes, 4);
-            memcpy(&t_last, t_bytes + p_count - 4, 4);
-            t_high |= t_first | t_last;
-        }
-        else
-            for (; i < p_count; i++)
-                t_high |= t_bytes[i];
+        memcpy(&t_word, t_bytes + p_count - 8, 8);
+        return ((t_high | t_word) & 0x8080808080808080u) == 0;
+#endif
     }
+    uint64_t t_high = 0;
+    if (p_count >= 8)
+    {
+        uint64_t t_first, t_last;
+        memcpy(&t_first, t_bytes, 8);
+        memcpy(&t_last, t_bytes + p_count - 8, 8);
+        t_high = t_first | t_last;
+    }
+    else if (p_count >= 4)
+    {
+        uint32_t t_first, t_last;
+        memcpy(&t_first, t_bytes, 4);
+        memcpy(&t_last, t_bytes + p_count - 4, 4);
+        t_high = t_first | t_last;
+    }
+    else
+        for (uint32_t i = 0; i < p_count; i++)
+            t_high |= t_bytes[i];
     return (t_high & 0x8080808080808080u) == 0;
 }

@@ -28,6 +28,9 @@ static bool s_can_hold(ZVStreamRef p_stream, uint64_t p_count, uint32_t p_min_si
 {
     size_t t_available;
     uint64_t t_needed = p_count * p_min_size;
+    // Bytes in the read window are there to be read, whatever else the stream holds.
+    if (ZVStreamPeekReadBytes(p_stream, size_t(t_needed)) != nullptr)
+        return true;
     if (ZVStreamGetAvailableForRead(p_stream, t_available))
         return t_needed <= t_available;
     return t_needed <= kZVIOUnknownAvailableLimit;
@@ -304,9 +307,20 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
 {
     ZVNameRef t_keys[kZVIOKeyedBatch];
     ZVValueRef t_values[kZVIOKeyedBatch];
+    // Entries of a known key and a short ASCII text, while no key enciphers them (asked once for the array),
+    // are read together where they lie; each other entry the general way, after which the quick reads go on.
+    bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
     uint32_t t_read = 0;
-    for (; t_read < p_count; t_read++)
+    while (t_read < p_count)
     {
+        if (t_plain)
+        {
+            if (!ZVIOReadKeyedTextsAtPlaces(p_stream, kZVTypedValueTagString, t_read, p_count, t_keys, t_values,
+                                            t_read))
+                break;
+            if (t_read == p_count)
+                break;
+        }
         if (ZVIOReadNameAtPlace(p_stream, t_read, t_keys[t_read]) != kZVIOStatusNormal)
             break;
         if (s_read_value(p_stream, p_depth + 1, t_values[t_read]) != kZVIOStatusNormal)
@@ -314,6 +328,7 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
             ZVValueRelease(t_keys[t_read]);
             break;
         }
+        t_read++;
     }
     // Keys that differ only in case stay apart, as they were written. The array takes the references read.
     if (t_read == p_count && ZVArrayCreateMutableTakingInTurn(true, t_keys, t_values, p_count, r_array))
@@ -326,7 +341,8 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
     return kZVIOStatusError;
 }
 
-static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
+// With p_keep_mutable the array is handed over mutable, as it was built, rather than made immutable.
+static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, bool p_keep_mutable, ZVValueRef &r_value)
 {
     // A key takes at least its 2-byte length, an element at least its tag.
     uint32_t t_count;
@@ -361,6 +377,11 @@ static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
                 return kZVIOStatusError;
             }
         }
+    }
+    if (p_keep_mutable)
+    {
+        r_value = t_array;
+        return kZVIOStatusNormal;
     }
     ZVArrayRef t_result;
     if (!ZVArrayCopyAndRelease(t_array, t_result))
@@ -481,7 +502,7 @@ static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
     case kZVTypedValueTagSequence:
         return s_read_sequence(p_stream, p_depth, r_value);
     case kZVTypedValueTagArray:
-        return s_read_keyed(p_stream, p_depth, r_value);
+        return s_read_keyed(p_stream, p_depth, false, r_value);
     case kZVTypedValueTagEmptyProperList:
         r_value = ZVValueRetain(kZVEmptyProperList);
         return kZVIOStatusNormal;
@@ -494,5 +515,15 @@ static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
 
 ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value)
 {
+    return s_read_value(p_stream, 0, r_value);
+}
+
+ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_value)
+{
+    if (const uint8_t *t_tag = ZVStreamPeekReadBytes(p_stream, 1); t_tag != nullptr && *t_tag == kZVTypedValueTagArray)
+    {
+        ZVStreamTakeReadBytes(p_stream, 1);
+        return s_read_keyed(p_stream, 0, true, r_value);
+    }
     return s_read_value(p_stream, 0, r_value);
 }

@@ -56,3 +56,7 @@ ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value);
 bool ZVIOSetValuesCheckedAsWritten(bool p_flag);
 // A new value owned by the caller; untouched on failure (whatever was built is released).
 ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value);
+// As ZVIOReadValue, for a caller that keeps what it reads as an array of its own to change: a keyed array
+// at the top comes back mutable, as it was built, instead of being made immutable only to be made mutable
+// again. Any other value comes back as ZVIOReadValue gives it.
+ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_value);

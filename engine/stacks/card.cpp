@@ -22,6 +22,7 @@
 #include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
+#include "foundation/record_pool.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 #include "engine/runtime/event_queue.h"
@@ -128,6 +129,32 @@ ZVCard *ZVCardCast(ZVObject *p_object)
 }
 
 // ---- Life.
+
+static ZVRecordPool s_card_records = ZVRecordPoolMake(sizeof(ZVCard));
+
+void *ZVCard::operator new(size_t p_size, const std::nothrow_t &) noexcept
+{
+    if (p_size != sizeof(ZVCard))
+        return ::operator new(p_size, std::nothrow);
+    void *t_block;
+    return ZVRecordPoolTake(s_card_records, t_block) ? t_block : nullptr;
+}
+
+void *ZVCard::operator new(size_t p_size)
+{
+    void *t_block = operator new(p_size, std::nothrow);
+    if (t_block == nullptr)
+        throw std::bad_alloc();
+    return t_block;
+}
+
+void ZVCard::operator delete(void *p_block, size_t p_size) noexcept
+{
+    if (p_size != sizeof(ZVCard))
+        ::operator delete(p_block);
+    else
+        ZVRecordPoolDelete(s_card_records, p_block);
+}
 
 ZVCard::ZVCard()
 {

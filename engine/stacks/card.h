@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/objects/control_reference.h"
@@ -74,6 +75,13 @@ class ZVCard : public ZVObject
     ZVCard(const ZVCard &p_source);
     // Closes the card fully and deletes every entry.
     ~ZVCard() override;
+
+    // Cards are made by the ten thousand when a stack loads: their records come from a pool of records of
+    // their size (foundation/record_pool.h) instead of one call each to the C library. A class derived from
+    // this one, being of another size, takes its blocks from the allocator.
+    static void *operator new(size_t p_size);
+    static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
+    static void operator delete(void *p_block, size_t p_size) noexcept;
 
     // ---- Visiting.
 

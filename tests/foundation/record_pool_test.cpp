@@ -100,3 +100,44 @@ TEST(RecordPoolTest, ARecordIsRefusedAsAnAllocationOfItsSizeWouldBe)
     ASSERT_TRUE(ZVRecordPoolNew(t_pool, t_record));
     ZVRecordPoolDelete(t_pool, t_record);
 }
+
+// A record taken without its bytes cleared is still the pool's own: apart from every other record alive,
+// made again from those given back, and refused as an allocation of its size would be.
+TEST(RecordPoolTest, RecordsTakenAsTheyWereLeftStayApartAndAreRefusedAsAllocations)
+{
+    ZVRecordPool t_pool = ZVRecordPoolMake(sizeof(Record));
+    std::vector<Record *> t_alive;
+    for (uint32_t t_round = 0; t_round < 3; t_round++)
+    {
+        for (uint32_t i = 0; i < 2000; i++)
+        {
+            Record *t_record = nullptr;
+            ASSERT_TRUE(ZVRecordPoolTake(t_pool, t_record));
+            for (uint64_t &t_word : t_record->words)
+                t_word = reinterpret_cast<uintptr_t>(t_record);
+            t_alive.push_back(t_record);
+        }
+        std::vector<Record *> t_kept;
+        for (uint32_t i = 0; i < t_alive.size(); i++)
+            if ((i * 7919u + t_round) % 3 == 0)
+                ZVRecordPoolDelete(t_pool, t_alive[i]);
+            else
+                t_kept.push_back(t_alive[i]);
+        t_alive = t_kept;
+    }
+    std::set<uintptr_t> t_starts;
+    for (Record *t_record : t_alive)
+    {
+        ASSERT_TRUE(t_starts.insert(reinterpret_cast<uintptr_t>(t_record)).second);
+        for (uint64_t t_word : t_record->words)
+            ASSERT_EQ(t_word, reinterpret_cast<uintptr_t>(t_record));
+    }
+    ZVMemorySetFailureHook(FailRecordsOfForty);
+    Record *t_refused = nullptr;
+    EXPECT_FALSE(ZVRecordPoolTake(t_pool, t_refused));
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    for (Record *t_record : t_alive)
+        ZVRecordPoolDelete(t_pool, t_record);
+}

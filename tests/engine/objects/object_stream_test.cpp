@@ -189,7 +189,7 @@ TEST(ObjectStreamTest, NewFormStringsAreCountedUTF8)
 // every length around the word sizes, must make the writer count UTF-8 and the reader decode it.
 TEST(ObjectStreamTest, ANonASCIIByteAnywhereInAnyLengthOfTextIsWrittenAndReadAsUTF8)
 {
-    for (uint32_t t_length = 1; t_length <= 19; t_length++)
+    for (uint32_t t_length = 1; t_length <= 40; t_length++)
         for (uint32_t t_at = 0; t_at < t_length; t_at++)
         {
             std::string t_native(t_length, 'a');
@@ -692,6 +692,120 @@ static ZVArrayRef ArrayWithKeys(std::initializer_list<const char *> p_keys)
         ZVValueRelease(t_name);
     }
     return t_array;
+}
+
+// A short array's entries are read together where they lie while each key is the name kept at its place
+// and each value a short ASCII text; any other entry is read the general way, and the quick reads go on
+// after it. Whatever the mix, each array read is the one written, to its bytes, and one cut short anywhere
+// is refused.
+TEST(ObjectStreamTest, ArraysOfKeptKeysAndShortTextsReadBackAsWritten)
+{
+    struct Entry
+    {
+        const char *key;
+        // A native text, or the integer when the text is null.
+        std::string text;
+        int32_t integer = 0;
+        bool is_text = true;
+    };
+    const std::string t_long(300, 'l'), t_longer(5000, 'm');
+    const std::vector<std::vector<Entry>> kArrays = {
+        {{"alpha", "one"}, {"beta", "two"}, {"gamma", "three"}},
+        {{"alpha", "uno"}, {"beta", "dos"}, {"gamma", "tres"}},
+        {{"alpha", "caf\xe9"}, {"beta", "dos"}, {"gamma", "tr\xe8s"}},
+        {{"alpha", "x"}, {"beta", "", 7, false}, {"gamma", "tres"}},
+        {{"alpha", ""}, {"beta", t_long}, {"gamma", t_longer}},
+        {{"alpha", "one"}, {"Beta", "two"}, {"gamma", "three"}},
+        {{"a key longer than fourteen", "v"}, {"beta", "w"}},
+        {{"alpha", "one"}},
+        {{"alpha", "one"}, {"beta", "two"}, {"gamma", "three"}, {"delta", "four"}},
+        {{"alpha", "value 17 of the card"}, {"beta", "seventeen bytes.."}, {"gamma", "a"}},
+    };
+    std::vector<ZVArrayRef> t_written;
+    Bytes t_bytes;
+    std::vector<size_t> t_ends;
+    for (const std::vector<Entry> &t_entries : kArrays)
+    {
+        ZVArrayRef t_array = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+        t_written.push_back(t_array);
+        for (const Entry &t_entry : t_entries)
+        {
+            ZVAutoRelease<ZVNameRef> t_key;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_entry.key, uint32_t(strlen(t_entry.key)), t_key.Out()));
+            ZVAutoRelease<ZVStringRef> t_text;
+            ZVAutoRelease<ZVNumberRef> t_number;
+            if (t_entry.is_text)
+                ASSERT_TRUE(ZVStringCreateWithNativeChars(t_entry.text.data(), uint32_t(t_entry.text.size()),
+                                                          t_text.Out()));
+            else
+                ASSERT_TRUE(ZVNumberCreateWithInteger(t_entry.integer, t_number.Out()));
+            ZVValueRef t_value = t_entry.is_text ? ZVValueRef(t_text.Get()) : ZVValueRef(t_number.Get());
+            ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_key.Get(), t_value));
+        }
+        Bytes t_one = ValueBytes(t_array);
+        t_bytes.insert(t_bytes.end(), t_one.begin(), t_one.end());
+        t_ends.push_back(t_bytes.size());
+    }
+
+    ZVIOBeginNameReuse();
+    {
+        Input t_in(t_bytes);
+        for (size_t i = 0; i < kArrays.size(); i++)
+        {
+            ZVAutoRelease<ZVValueRef> t_read;
+            ASSERT_EQ(ZVIOReadValue(t_in.Get(), t_read.Out()), kZVIOStatusNormal) << "array " << i;
+            EXPECT_EQ(ValueBytes(t_read.Get()), ValueBytes(t_written[i])) << "array " << i;
+            EXPECT_TRUE(ZVValueIsEqualTo(t_read.Get(), t_written[i])) << "array " << i;
+        }
+        EXPECT_EQ(t_in.Left(), 0u);
+    }
+    // The second array cut at every byte, after the first has been read whole and its keys kept.
+    for (size_t t_cut = t_ends[0]; t_cut < t_ends[1]; t_cut++)
+    {
+        Input t_in(Bytes(t_bytes.begin(), t_bytes.begin() + ptrdiff_t(t_cut)));
+        ZVAutoRelease<ZVValueRef> t_first, t_second;
+        ASSERT_EQ(ZVIOReadValue(t_in.Get(), t_first.Out()), kZVIOStatusNormal);
+        EXPECT_EQ(ZVIOReadValue(t_in.Get(), t_second.Out()), kZVIOStatusError) << "cut at " << t_cut;
+        ZVErrorReset();
+    }
+    ZVIOEndNameReuse();
+    for (ZVArrayRef t_array : t_written)
+        ZVValueRelease(t_array);
+}
+
+// Read for a caller that keeps it to change, a keyed array comes back mutable and equal to what was written,
+// changing it changes nothing else, and its values cannot change; a sequence and any other value come back as
+// the plain reader gives them.
+TEST(ObjectStreamTest, AKeyedArrayReadToBeKeptIsMutableAndEveryOtherValueAsThePlainReaderGivesIt)
+{
+    ZVAutoRelease<ZVArrayRef> t_keyed(ArrayWithKeys({"a", "b", "c"}));
+    ASSERT_TRUE(ZVArrayStoreValue(t_keyed.Get(), true, ZVNAME("text"), ZVSTR("words")));
+    ZVAutoRelease<ZVArrayRef> t_sequence(ArrayWithKeys({"1", "2"}));
+    ZVAutoRelease<ZVNumberRef> t_number;
+    ASSERT_TRUE(ZVNumberCreateWithInteger(12, t_number.Out()));
+    for (ZVValueRef t_value : {ZVValueRef(t_keyed.Get()), ZVValueRef(t_sequence.Get()), ZVValueRef(t_number.Get())})
+    {
+        Bytes t_bytes = ValueBytes(t_value);
+        Input t_in(t_bytes), t_plain_in(t_bytes);
+        ZVAutoRelease<ZVValueRef> t_read, t_plain;
+        ASSERT_EQ(ZVIOReadValueKeepingArrayMutable(t_in.Get(), t_read.Out()), kZVIOStatusNormal);
+        ASSERT_EQ(ZVIOReadValue(t_plain_in.Get(), t_plain.Out()), kZVIOStatusNormal);
+        EXPECT_EQ(t_in.Left(), 0u);
+        EXPECT_TRUE(ZVValueIsEqualTo(t_read.Get(), t_value));
+        EXPECT_EQ(ValueBytes(t_read.Get()), ValueBytes(t_plain.Get()));
+        bool t_is_keyed = t_value == ZVValueRef(t_keyed.Get());
+        if (ZVValueGetTypeCode(t_read.Get()) == kZVValueTypeCodeArray)
+            EXPECT_EQ(ZVArrayIsMutable(static_cast<ZVArrayRef>(t_read.Get())), t_is_keyed);
+        if (!t_is_keyed)
+            continue;
+        ZVValueRef t_text = nullptr;
+        ASSERT_TRUE(ZVArrayFetchValue(static_cast<ZVArrayRef>(t_read.Get()), true, ZVNAME("text"), t_text));
+        EXPECT_FALSE(ZVStringIsMutable(static_cast<ZVStringRef>(t_text)));
+        ASSERT_TRUE(ZVArrayStoreValue(static_cast<ZVArrayRef>(t_read.Get()), true, ZVNAME("d"), kZVFalse));
+        EXPECT_EQ(ZVArrayGetCount(static_cast<ZVArrayRef>(t_read.Get())), 5u);
+        EXPECT_EQ(ZVArrayGetCount(static_cast<ZVArrayRef>(t_plain.Get())), 4u);
+    }
 }
 
 TEST(ObjectStreamTest, TypedValueBytes)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "foundation/error.h"
+#include "foundation/memory_private.h"
 #include "foundation/string_format.h"
 #include "tests/engine/stacks/card_fixture.h"
 #include "engine/stacks/stack.h"
@@ -234,4 +236,76 @@ TEST_F(CardObjectTest, MatchingFilterNameAndId)
     EXPECT_FALSE(card->MatchesName(kZVChunkTypeButton, ZVNAME("Intro")));
     EXPECT_TRUE(card->MatchesId(kZVChunkTypeCard, card->GetId(), false));
     EXPECT_FALSE(card->MatchesId(kZVChunkTypeStack, card->GetId(), false));
+}
+
+namespace
+{
+// A card of a kind with fields of its own, larger than a card.
+class MarkedCard : public ZVCard
+{
+  public:
+    uint64_t marks[32] = {};
+};
+
+bool FailCardRecords(size_t p_size)
+{
+    return p_size == sizeof(ZVCard);
+}
+} // namespace
+
+// Cards come from a pool of records of their size, given back when they are deleted, and a card of a larger
+// kind takes a block of its own: made and deleted in turn by the hundred, every card keeps its own fields. A
+// card asked for when no memory is left is refused, as any other allocation of its size would be.
+TEST_F(CardObjectTest, CardsOfEveryKindMadeAndDeletedInTurnKeepTheirOwnFields)
+{
+    std::vector<ZVCard *> t_cards;
+    auto t_make = [&](uint32_t p_count, int16_t p_first) {
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            int16_t t_mark = int16_t(p_first + i);
+            ZVCard *t_card;
+            if (i % 3 == 0)
+            {
+                MarkedCard *t_marked = new MarkedCard();
+                for (uint64_t &t_word : t_marked->marks)
+                    t_word = uint64_t(t_mark);
+                t_card = t_marked;
+            }
+            else
+                t_card = i % 3 == 1 ? new ZVCard() : new (std::nothrow) ZVCard();
+            ASSERT_NE(t_card, nullptr);
+            t_card->SetRect({t_mark, t_mark, 10, 10});
+            t_cards.push_back(t_card);
+        }
+    };
+    auto t_check = [&]() {
+        for (ZVCard *t_card : t_cards)
+        {
+            int16_t t_mark = t_card->GetRect().x;
+            EXPECT_EQ(t_card->GetRect().y, t_mark);
+            if (MarkedCard *t_marked = dynamic_cast<MarkedCard *>(t_card))
+                for (uint64_t t_word : t_marked->marks)
+                    ASSERT_EQ(t_word, uint64_t(t_mark));
+        }
+    };
+    t_make(300, 1);
+    t_check();
+    std::vector<ZVCard *> t_kept;
+    for (uint32_t i = 0; i < t_cards.size(); i++)
+        if (i % 2 == 0)
+            delete t_cards[i];
+        else
+            t_kept.push_back(t_cards[i]);
+    t_cards = t_kept;
+    t_make(300, 1000);
+    t_check();
+    for (ZVCard *t_card : t_cards)
+        delete t_card;
+
+    ZVMemorySetFailureHook(FailCardRecords);
+    ZVCard *t_refused = new (std::nothrow) ZVCard();
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_EQ(t_refused, nullptr);
+    ZVErrorReset();
+    delete t_refused;
 }
