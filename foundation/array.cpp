@@ -288,7 +288,8 @@ static inline uint32_t s_capacity(const __ZVArray *p_contents)
 
 static inline bool s_is_live(const __ZVArrayEntry &p_entry)
 {
-    return p_entry.value_word != 0 && p_entry.value_word != kZVArrayTombstoneWord;
+    // Neither 0 (never used) nor all ones (a tombstone): one comparison, as the two are 1 and 0 one above.
+    return p_entry.value_word + 1 > 1;
 }
 
 // For a walk over every slot that reads each entry's value, and its key when asked (copying, sharing,
@@ -1389,16 +1390,43 @@ uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef 
     const __ZVArrayEntry *t_table = t_contents->table;
     uint32_t t_count = 0;
     uint32_t i = x_position;
-    for (; i < t_capacity && t_count < p_max; i++)
+    if (p_max == 0)
+        return 0;
+    // The slots with one kZVArrayWalkPrefetchDistance further on fetch that one's key and value ahead, as
+    // ZVArrayIterate does; the last few have none to fetch, and a small table has only those. Each loop
+    // stops at the entry that fills the batch.
+    for (; i + kZVArrayWalkPrefetchDistance < t_capacity; i++)
     {
-        // Fetched ahead as ZVArrayIterate does.
-        s_prefetch_entry_ahead(t_table, t_capacity, i, true);
+        const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayWalkPrefetchDistance];
+        if (s_is_live(t_ahead))
+        {
+            __builtin_prefetch(s_entry_key(t_ahead));
+            __builtin_prefetch(s_entry_value(t_ahead));
+        }
         const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {
             r_keys[t_count] = s_entry_key(t_entry);
             r_values[t_count] = s_entry_value(t_entry);
-            t_count += 1;
+            if (++t_count == p_max)
+            {
+                x_position = i + 1;
+                return t_count;
+            }
+        }
+    }
+    for (; i < t_capacity; i++)
+    {
+        const __ZVArrayEntry &t_entry = t_table[i];
+        if (s_is_live(t_entry))
+        {
+            r_keys[t_count] = s_entry_key(t_entry);
+            r_values[t_count] = s_entry_value(t_entry);
+            if (++t_count == p_max)
+            {
+                x_position = i + 1;
+                return t_count;
+            }
         }
     }
     x_position = i;
