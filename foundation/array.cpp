@@ -1392,36 +1392,20 @@ uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef 
     uint32_t i = x_position;
     if (p_max == 0)
         return 0;
-    // The slots with one kZVArrayWalkPrefetchDistance further on fetch that one's key and value ahead, as
-    // ZVArrayIterate does; the last few have none to fetch, and a small table has only those. Each loop
-    // stops at the entry that fills the batch.
-    for (; i + kZVArrayWalkPrefetchDistance < t_capacity; i++)
-    {
-        const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayWalkPrefetchDistance];
-        if (s_is_live(t_ahead))
-        {
-            __builtin_prefetch(s_entry_key(t_ahead));
-            __builtin_prefetch(s_entry_value(t_ahead));
-        }
-        const __ZVArrayEntry &t_entry = t_table[i];
-        if (s_is_live(t_entry))
-        {
-            r_keys[t_count] = s_entry_key(t_entry);
-            r_values[t_count] = s_entry_value(t_entry);
-            if (++t_count == p_max)
-            {
-                x_position = i + 1;
-                return t_count;
-            }
-        }
-    }
+    // The caller reads the batch's keys and values once the walk is done: each entry found has them fetched
+    // then, which is as far ahead as fetching a later slot's on the way and costs no look at that slot. The
+    // walk stops at the entry that fills the batch.
     for (; i < t_capacity; i++)
     {
         const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {
-            r_keys[t_count] = s_entry_key(t_entry);
-            r_values[t_count] = s_entry_value(t_entry);
+            ZVNameRef t_key = s_entry_key(t_entry);
+            ZVValueRef t_value = s_entry_value(t_entry);
+            __builtin_prefetch(t_key);
+            __builtin_prefetch(t_value);
+            r_keys[t_count] = t_key;
+            r_values[t_count] = t_value;
             if (++t_count == p_max)
             {
                 x_position = i + 1;
