@@ -288,7 +288,8 @@ static inline uint32_t s_capacity(const __ZVArray *p_contents)
 
 static inline bool s_is_live(const __ZVArrayEntry &p_entry)
 {
-    return p_entry.value_word != 0 && p_entry.value_word != kZVArrayTombstoneWord;
+    // Neither 0 (never used) nor all ones (a tombstone): one comparison, as the two are 1 and 0 one above.
+    return p_entry.value_word + 1 > 1;
 }
 
 // For a walk over every slot that reads each entry's value, and its key when asked (copying, sharing,
@@ -1407,16 +1408,27 @@ uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef 
     const __ZVArrayEntry *t_table = t_contents->table;
     uint32_t t_count = 0;
     uint32_t i = x_position;
-    for (; i < t_capacity && t_count < p_max; i++)
+    if (p_max == 0)
+        return 0;
+    // The caller reads the batch's keys and values once the walk is done: each entry found has them fetched
+    // then, which is as far ahead as fetching a later slot's on the way and costs no look at that slot. The
+    // walk stops at the entry that fills the batch.
+    for (; i < t_capacity; i++)
     {
-        // Fetched ahead as ZVArrayIterate does.
-        s_prefetch_entry_ahead(t_table, t_capacity, i, true);
         const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {
-            r_keys[t_count] = s_entry_key(t_entry);
-            r_values[t_count] = s_entry_value(t_entry);
-            t_count += 1;
+            ZVNameRef t_key = s_entry_key(t_entry);
+            ZVValueRef t_value = s_entry_value(t_entry);
+            __builtin_prefetch(t_key);
+            __builtin_prefetch(t_value);
+            r_keys[t_count] = t_key;
+            r_values[t_count] = t_value;
+            if (++t_count == p_max)
+            {
+                x_position = i + 1;
+                return t_count;
+            }
         }
     }
     x_position = i;

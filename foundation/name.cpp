@@ -58,6 +58,7 @@ static_assert(offsetof(__ZVName, string) == kZVNameTextOffset && offsetof(__ZVNa
 static_assert(offsetof(__ZVName, index) == kZVNameInlineLengthOffset && sizeof(__ZVName::index) == 4);
 #pragma GCC diagnostic pop
 static_assert(kZVNameInlineTextFlag == kZVNameFlagInlineText);
+static_assert(sizeof(__ZVName::inline_chars) == kZVNameInlineTextBytes && kZVNameInlineTextMaxLength == kZVNameInlineTextBytes);
 
 // The inverse of the FNV prime squared, modulo 2^32.
 static constexpr uint32_t kZVFNVPrimeSquaredInverse = 0xDD4AB5D9u;

@@ -20,8 +20,11 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(__ZVString, flags) == kZVStringFlagsOffset && sizeof(__ZVString::flags) == 4);
+static_assert(kZVStringIndirectFlag == kZVStringFlagIndirect);
 static_assert(offsetof(__ZVString, length) == kZVStringLengthOffset && sizeof(__ZVString::length) == 4);
 static_assert(offsetof(__ZVString, native_chars) == kZVStringCharsOffset);
+static_assert(offsetof(__ZVString, inline_chars) == kZVStringInlineCharsOffset &&
+              kZVStringInlineCharsOffset + kZVNameInlineTextBytes <= sizeof(__ZVString));
 #pragma GCC diagnostic pop
 static_assert(kZVStringNotOwnNativeFlags == (kZVStringFlagIndirect | kZVStringFlagUnicode));
 static_assert(kZVStringNumericCachedFlag == kZVStringFlagNumericCached);

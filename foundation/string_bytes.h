@@ -7,15 +7,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/string.h"
 #include "foundation/value.h"
 
 // Byte offsets into the string record: its flags, its count of units and the pointer to its text.
 constexpr size_t kZVStringFlagsOffset = 4;
 constexpr size_t kZVStringLengthOffset = 8;
 constexpr size_t kZVStringCharsOffset = 16;
+// Where a string that keeps a short text inside its record keeps it (at least eight bytes lie there, to
+// the record's end, whatever the text's length).
+constexpr size_t kZVStringInlineCharsOffset = 32;
 // The flag bits of a string that does not hold its own native text: one whose text is another string's, or
 // one held as UTF-16.
 constexpr uint32_t kZVStringNotOwnNativeFlags = (1u << 0) | (1u << 2);
+// The flag bit of a string whose text is another string's.
+constexpr uint32_t kZVStringIndirectFlag = 1u << 0;
 // The flag bit of a string that keeps the number its text stands for.
 constexpr uint32_t kZVStringNumericCachedFlag = 1u << 6;
 // Every value's flags word holds its type code in its top bits.
@@ -26,6 +32,8 @@ constexpr uint32_t kZVValueTypeCodeBitsShift = 28;
 constexpr size_t kZVNameTextOffset = 24;
 constexpr size_t kZVNameInlineLengthOffset = 36;
 constexpr uint32_t kZVNameInlineTextFlag = 1u << 3;
+// The room for such a text, which a name holding one fills with it from the first byte.
+constexpr uint32_t kZVNameInlineTextBytes = 8;
 
 // The text's bytes where they lie (length + 1 of them, the last 0) when the string holds its own native
 // text, else null (and for a null string). Lent as ZVStringGetNativeCharPtrAndLength's are.
@@ -42,6 +50,22 @@ inline const char_t *ZVStringPeekNativeChars(ZVStringRef p_string, uint32_t &r_l
     memcpy(&r_length, t_record + kZVStringLengthOffset, sizeof r_length);
     memcpy(&t_chars, t_record + kZVStringCharsOffset, sizeof t_chars);
     return t_chars;
+}
+
+// Whether a string is empty (a null one is), as ZVStringIsEmpty says, read from the record when the string's
+// text is its own.
+inline bool ZVStringPeekIsEmpty(ZVStringRef p_string)
+{
+    if (p_string == nullptr)
+        return true;
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_string);
+    uint32_t t_flags;
+    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    if ((t_flags & kZVStringIndirectFlag) != 0)
+        return ZVStringIsEmpty(p_string);
+    uint32_t t_length;
+    memcpy(&t_length, t_record + kZVStringLengthOffset, sizeof t_length);
+    return t_length == 0;
 }
 
 // The same for any value: null unless it is a string holding its own native text.
@@ -69,6 +93,39 @@ inline const char_t *ZVNamePeekNativeChars(ZVNameRef p_name, uint32_t &r_length)
     ZVStringRef t_string;
     memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
     return ZVStringPeekNativeChars(t_string, r_length);
+}
+
+// A short name's native text as one word of eight bytes where it lies, and its length, 1 to 8: the text in
+// the word's first length bytes, the rest whatever the record holds after it. Such a text lies in the name's
+// record while the name holds it itself, or in its string's record when the string keeps it inside (the
+// record has room for eight bytes from either place); false for any other name.
+inline bool ZVNamePeekShortWord(ZVNameRef p_name, uint64_t &r_word, uint32_t &r_length)
+{
+    static_assert(kZVNameInlineTextBytes == sizeof r_word);
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_name);
+    uint32_t t_flags;
+    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    if ((t_flags & kZVNameInlineTextFlag) != 0)
+    {
+        memcpy(&r_word, t_record + kZVNameTextOffset, sizeof r_word);
+        memcpy(&r_length, t_record + kZVNameInlineLengthOffset, sizeof r_length);
+        return true;
+    }
+    const uint8_t *t_string;
+    memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
+    if (t_string == nullptr)
+        return false;
+    memcpy(&t_flags, t_string + kZVStringFlagsOffset, sizeof t_flags);
+    const uint8_t *t_chars;
+    memcpy(&t_chars, t_string + kZVStringCharsOffset, sizeof t_chars);
+    uint32_t t_length;
+    memcpy(&t_length, t_string + kZVStringLengthOffset, sizeof t_length);
+    if ((t_flags & kZVStringNotOwnNativeFlags) != 0 || t_chars != t_string + kZVStringInlineCharsOffset ||
+        t_length - 1 >= kZVNameInlineTextBytes)
+        return false;
+    memcpy(&r_word, t_chars, sizeof r_word);
+    r_length = t_length;
+    return true;
 }
 
 // Whether the string a name's text is keeps a number for it; false for a name holding its text itself.

@@ -8,12 +8,15 @@
 #include "engine/objects/object_record_private.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_cipher.h"
+#include "engine/objects/record_window.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/record_pool.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string_edit.h"
 
 static ZVCustomPropertySet *&s_sets_of(ZVObject *p_object)
@@ -621,9 +624,20 @@ ZVIOStatus ZVObjectSavePropertySetRecords(ZVObject *p_object, ZVStreamRef p_stre
         ZVIOStatus t_status;
         if (p_version >= kZVStackFileVersion7000)
         {
-            t_status = ZVIOWriteUInt8(p_stream, kZVCustomPropertySetRecordTag);
-            if (t_status == kZVIOStatusNormal)
-                t_status = ZVIOWriteName(p_stream, t_set->GetName());
+            // The tag and the set's name (empty for the default set) are the head of a tagged text; while no
+            // key enciphers the name they go into the window together.
+            uint32_t t_count = 0;
+            ZVNameRef t_name = t_set->GetName();
+            const char_t *t_chars = t_name != nullptr ? ZVNamePeekNativeChars(t_name, t_count) : nullptr;
+            if (t_chars != nullptr && !ZVRecordCipherHasKey() &&
+                ZVRecordPutTextInWindow(p_stream, t_chars, t_count, true, kZVCustomPropertySetRecordTag))
+                t_status = kZVIOStatusNormal;
+            else
+            {
+                t_status = ZVIOWriteUInt8(p_stream, kZVCustomPropertySetRecordTag);
+                if (t_status == kZVIOStatusNormal)
+                    t_status = ZVIOWriteName(p_stream, t_name);
+            }
             if (t_status == kZVIOStatusNormal)
                 t_status = t_set->WriteValue(p_stream);
         }

@@ -20,6 +20,7 @@
 #include "foundation/name.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string_compare.h"
 #include "engine/objects/io_try.h"
 
@@ -70,24 +71,6 @@ static bool s_enum_from_name(const ZVExecEnumTypeInfo &p_info, ZVStringRef p_nam
 
 // ---- What the extended part holds.
 
-static bool s_has_some_own_font_attributes(ZVObject *p_object)
-{
-    uint8_t t_own = p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes;
-    return t_own != 0 && t_own != kZVObjectFontFlagHasAttributes;
-}
-
-static bool s_unicode_text_differs_from_owner(ZVObject *p_object)
-{
-    ZVObject *t_owner = p_object->GetOwner();
-    uint8_t t_owner_bit = t_owner != nullptr ? (t_owner->GetFontFlags() & kZVObjectFontFlagUnicodeText) : 0;
-    return (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != t_owner_bit;
-}
-
-static bool s_is_control(ZVObject *p_object)
-{
-    return p_object->GetType() >= kZVChunkTypeGroup;
-}
-
 static bool s_has_behavior(ZVObject *p_object)
 {
     uint32_t t_id;
@@ -96,35 +79,58 @@ static bool s_has_behavior(ZVObject *p_object)
            ZVParentScriptUseGetReference(p_object->GetParentScript(), t_id, t_stack);
 }
 
-uint32_t ZVObjectGetExtendedParts(ZVObject *p_object, uint32_t p_version)
+// What a record's planning reads of the object's font information once, for the several questions it asks.
+struct ZVObjectFontFacts
+{
+    uint8_t flags;
+    bool unicode_differs;
+    uint16_t text_height;
+};
+
+static inline ZVObjectFontFacts s_font_facts(ZVObject *p_object)
+{
+    ZVObject *t_owner = p_object->GetOwner();
+    uint8_t t_flags = p_object->GetFontFlags();
+    uint8_t t_owner_bit = t_owner != nullptr ? (t_owner->GetFontFlags() & kZVObjectFontFlagUnicodeText) : 0;
+    return {t_flags, (t_flags & kZVObjectFontFlagUnicodeText) != t_owner_bit, p_object->GetTextHeight()};
+}
+
+static inline uint32_t s_extended_parts(ZVObject *p_object, uint32_t p_version, ZVChunkType p_type,
+                                        const ZVObjectFontFacts &p_font)
 {
     uint32_t t_parts = 0;
     if (p_version < kZVStackFileVersion7000 && ZVObjectHasCustomProperties(p_object))
         t_parts |= kZVObjectExtendedCustomProperties;
     if (s_has_behavior(p_object))
         t_parts |= kZVObjectExtendedBehavior;
-    if (s_is_control(p_object))
+    if (p_type >= kZVChunkTypeGroup)
     {
         if (p_object->GetEffectsBlock() != nullptr)
             t_parts |= kZVObjectExtendedBitmapEffects;
         if (p_object->GetRequestedLayerMode() != 0)
             t_parts |= kZVObjectExtendedLayerMode;
     }
-    if (s_has_some_own_font_attributes(p_object) || s_unicode_text_differs_from_owner(p_object) ||
-        p_object->GetTextHeight() != 0 ||
-        (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0)
+    uint8_t t_own = p_font.flags & kZVObjectFontFlagHasAttributes;
+    bool t_some_own = t_own != 0 && t_own != kZVObjectFontFlagHasAttributes;
+    if (t_some_own || p_font.unicode_differs || p_font.text_height != 0 ||
+        (p_font.flags & kZVObjectFontFlagUnicodeText) != 0)
         t_parts |= kZVObjectExtendedFontFlags;
     if (p_object->GetTheme() != 0 || p_object->GetThemeClass() != 0)
         t_parts |= kZVObjectExtendedTheme;
     return t_parts;
 }
 
+uint32_t ZVObjectGetExtendedParts(ZVObject *p_object, uint32_t p_version)
+{
+    return s_extended_parts(p_object, p_version, p_object->GetType(), s_font_facts(p_object));
+}
+
 // Whether the font information goes into the record: own attributes, the Unicode-text bit or its
 // difference from the owner's, or an own text height.
-static bool s_writes_font_info(ZVObject *p_object)
+static inline bool s_writes_font_info(const ZVObjectFontFacts &p_font)
 {
-    return (p_object->GetFontFlags() & (kZVObjectFontFlagHasAttributes | kZVObjectFontFlagUnicodeText)) != 0 ||
-           p_object->GetTextHeight() != 0 || s_unicode_text_differs_from_owner(p_object);
+    return (p_font.flags & (kZVObjectFontFlagHasAttributes | kZVObjectFontFlagUnicodeText)) != 0 ||
+           p_font.text_height != 0 || p_font.unicode_differs;
 }
 
 // Whether the parts demand an extended part of their own; the font flags and the theme ride along only
@@ -132,14 +138,13 @@ static bool s_writes_font_info(ZVObject *p_object)
 // own, so the font flags are needed whenever font information is written without all three: for some of
 // them, and also for none (a text height or a Unicode bit alone), which would otherwise come back as three
 // own attributes and stop inheriting.
-static bool s_parts_need_extended(ZVObject *p_object, uint32_t p_parts)
+static inline bool s_parts_need_extended(const ZVObjectFontFacts &p_font, bool p_font_info, uint32_t p_parts)
 {
     const uint32_t kDemanding = kZVObjectExtendedCustomProperties | kZVObjectExtendedBehavior |
                                 kZVObjectExtendedBitmapEffects | kZVObjectExtendedLayerMode;
     if ((p_parts & kDemanding) != 0)
         return true;
-    return s_writes_font_info(p_object) &&
-           (p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes) != kZVObjectFontFlagHasAttributes;
+    return p_font_info && (p_font.flags & kZVObjectFontFlagHasAttributes) != kZVObjectFontFlagHasAttributes;
 }
 
 // ---- The extended block.
@@ -372,7 +377,7 @@ static ZVIOStatus s_read_record_string(ZVStreamRef p_stream, ZVStringRef &r_stri
 
 static bool s_has_script(ZVObject *p_object)
 {
-    return p_object->GetScript() != nullptr && !ZVStringIsEmpty(p_object->GetScript());
+    return !ZVStringPeekIsEmpty(p_object->GetScript());
 }
 
 // Everything the record writes that depends on the object, worked out before the first byte.
@@ -392,17 +397,18 @@ static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uin
 {
     ZVObjectRecordPlan t_plan{};
     t_plan.script = s_has_script(p_object);
-    t_plan.parts = p_version >= kZVStackFileVersion2700 ? ZVObjectGetExtendedParts(p_object, p_version) : 0;
+    ZVChunkType t_type = p_object->GetType();
+    ZVObjectFontFacts t_font = s_font_facts(p_object);
+    t_plan.font_info = s_writes_font_info(t_font);
+    t_plan.parts = p_version >= kZVStackFileVersion2700 ? s_extended_parts(p_object, p_version, t_type, t_font) : 0;
     bool t_long_script = t_plan.script && ZVStringGetLength(p_object->GetScript()) >= kZVObjectLegacyScriptLimit;
     t_plan.extended = p_version >= kZVStackFileVersion2700 &&
-                      (p_extended || s_parts_need_extended(p_object, t_plan.parts) ||
+                      (p_extended || s_parts_need_extended(t_font, t_plan.font_info, t_plan.parts) ||
                        (p_version < kZVStackFileVersion7000 && t_long_script));
     if (!t_plan.extended)
         t_plan.parts = 0;
     t_plan.script_in_extended =
         t_plan.script && p_version < kZVStackFileVersion7000 && (t_long_script || t_plan.extended);
-
-    t_plan.font_info = s_writes_font_info(p_object);
 
     t_plan.flags = p_object->GetFlags() & ~(kZVObjectFlagScript | kZVObjectFlagFontIndex);
     if (t_plan.script && !t_plan.script_in_extended)
@@ -412,7 +418,7 @@ static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uin
 
     // The oldest readers know only the first 25 inks; images carry a blend there as 0x80 and a percentage.
     t_plan.ink = p_object->GetInk();
-    bool t_image_blend = p_object->GetType() == kZVChunkTypeImage && (t_plan.ink & 0x80) != 0;
+    bool t_image_blend = t_type == kZVChunkTypeImage && (t_plan.ink & 0x80) != 0;
     if (p_version < kZVStackFileVersion2700 && t_plan.ink >= 25 && !t_image_blend)
         t_plan.ink = kZVObjectDefaultInk;
 
@@ -431,7 +437,7 @@ static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uin
         t_attributes |= kZVObjectAttributeInk;
     if (p_object->GetAltId() != 0)
         t_attributes |= kZVObjectAttributeAltId;
-    if (p_object->GetToolTip() != nullptr && !ZVStringIsEmpty(p_object->GetToolTip()))
+    if (!ZVStringPeekIsEmpty(p_object->GetToolTip()))
         t_attributes |= kZVObjectAttributeToolTip;
     if (p_object->GetShadowOffset() != 4)
         t_attributes |= kZVObjectAttributeShadowOffset;

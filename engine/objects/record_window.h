@@ -13,6 +13,7 @@
 #endif
 
 #include "foundation/stream_window.h"
+#include "foundation/string_bytes.h"
 #include "foundation/value.h"
 
 // The longest text the window path takes: its length is one word, and it is a text of the kind records are
@@ -128,6 +129,50 @@ inline bool ZVRecordPutKeyAndTextInWindow(ZVStreamRef p_stream, const char_t *p_
         return false;
     t_out[0] = uint8_t(p_key_count >> 8);
     t_out[1] = uint8_t(p_key_count);
+    t_value[0] = p_tag;
+    t_value[1] = uint8_t(p_text_count >> 8);
+    t_value[2] = uint8_t(p_text_count);
+    t_window.write = t_out + t_size;
+    return true;
+}
+
+// The same for a key given as a name. A short key (as most keys are) is taken as one word where its text
+// lies (ZVNamePeekShortWord) and stored whole: the bytes past its text are overwritten by the value's, so
+// the window must have room for the word beyond the property, else this answers false (the caller's other
+// path writes the same bytes).
+inline bool ZVRecordPutPropertyInWindow(ZVStreamRef p_stream, ZVNameRef p_key, const char_t *p_text,
+                                        uint32_t p_text_count, uint8_t p_tag)
+{
+    uint64_t t_key_word;
+    uint32_t t_key_count;
+    if (!ZVNamePeekShortWord(p_key, t_key_word, t_key_count))
+    {
+        const char_t *t_key_chars = ZVNamePeekNativeChars(p_key, t_key_count);
+        return t_key_chars != nullptr &&
+               ZVRecordPutKeyAndTextInWindow(p_stream, t_key_chars, t_key_count, p_text, p_text_count, p_tag);
+    }
+    if (p_text_count - 1 >= kZVIOWindowStringBytes || t_key_count - 1 >= kZVNameInlineTextBytes)
+        return false;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    size_t t_size = size_t(t_key_count) + p_text_count + 5;
+    if (t_size + kZVNameInlineTextBytes > size_t(t_window.write_end - t_window.write))
+        return false;
+    uint8_t *t_out = t_window.write;
+    memcpy(t_out + 2, &t_key_word, sizeof t_key_word);
+    uint8_t *t_value = t_out + 2 + t_key_count;
+    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, p_text, p_text_count);
+    // The text's bytes of the word: its first bytes in memory, the low ones on a little-endian machine.
+    uint32_t t_unused_bits = 8 * (kZVNameInlineTextBytes - t_key_count);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    uint64_t t_text_bits = ~uint64_t(0) << t_unused_bits;
+#else
+    uint64_t t_text_bits = ~uint64_t(0) >> t_unused_bits;
+#endif
+    bool t_key_ascii = (t_key_word & t_text_bits & 0x8080808080808080u) == 0;
+    if (!(t_key_ascii & t_text_ascii))
+        return false;
+    t_out[0] = 0;
+    t_out[1] = uint8_t(t_key_count);
     t_value[0] = p_tag;
     t_value[1] = uint8_t(p_text_count >> 8);
     t_value[2] = uint8_t(p_text_count);

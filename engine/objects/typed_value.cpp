@@ -109,7 +109,10 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
     ZVNameRef t_keys[kBatch];
     ZVValueRef t_elements[kBatch];
     uint32_t t_position = 0;
-    uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch);
+    // Each batch asks for no more than the entries left, so the walk stops at the last one rather than
+    // passing over the empty slots after it.
+    uint32_t t_left = t_count;
+    uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, t_left < kBatch ? t_left : kBatch);
     if (!(t_got != 0 && s_key_is_plainly_no_index(t_keys[0])) && ZVArrayIsIndexSequence(p_array))
     {
         if (s_write_tag(p_stream, kZVTypedValueTagSequence) != kZVIOStatusNormal ||
@@ -130,8 +133,13 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
     // them (asked once for the array) a key and its text go straight into the window together, read where
     // they lie, and the rest the general way. (A text too deep is refused below, as every value is.)
     bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
-    // A batch short of full was the table's last.
-    for (; t_got != 0; t_got = t_got == kBatch ? ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, kBatch) : 0)
+    // A batch short of what was asked for was the table's last.
+    for (; t_got != 0;
+         t_got = t_left != 0 && t_got == kBatch
+                     ? ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, t_left < kBatch ? t_left : kBatch)
+                     : 0)
+    {
+        t_left = t_got <= t_left ? t_left - t_got : 0;
         for (uint32_t i = 0; i < t_got; i++)
         {
             ZVNameRef t_key = t_keys[i];
@@ -139,12 +147,11 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
             if (t_plain)
             {
                 uint32_t t_key_count = 0, t_text_count = 0;
-                const char_t *t_key_chars = ZVNamePeekNativeChars(t_key, t_key_count);
                 const char_t *t_text_chars = ZVValuePeekStringNativeChars(t_element, t_text_count);
-                if (t_key_chars != nullptr && t_text_chars != nullptr &&
-                    ZVRecordPutKeyAndTextInWindow(p_stream, t_key_chars, t_key_count, t_text_chars, t_text_count,
-                                                  kZVTypedValueTagString))
+                if (t_text_chars != nullptr &&
+                    ZVRecordPutPropertyInWindow(p_stream, t_key, t_text_chars, t_text_count, kZVTypedValueTagString))
                     continue;
+                const char_t *t_key_chars = ZVNamePeekNativeChars(t_key, t_key_count);
                 if (!(t_key_chars != nullptr && ZVRecordPutTextInWindow(p_stream, t_key_chars, t_key_count, false, 0)) &&
                     ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
                     return kZVIOStatusError;
@@ -157,6 +164,7 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
             if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
                 return kZVIOStatusError;
         }
+    }
     return kZVIOStatusNormal;
 }
 

@@ -21,10 +21,6 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 
-// Flags compared when merging; the export form ignores flagged, link pressed and visited.
-static constexpr uint32_t kZVBlockMergeMask = 0x3FA3C000;
-static constexpr uint32_t kZVBlockExportMergeMask = 0x2723C000;
-
 ZVBlock::ZVBlock(ZVParagraph *p_paragraph)
     : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_group_offset(0), m_attrs(nullptr), m_start(0),
       m_size(0),
@@ -613,12 +609,9 @@ static bool s_same_color(const ZVColor *p_left, const ZVColor *p_right)
     return p_left->red == p_right->red && p_left->green == p_right->green && p_left->blue == p_right->blue;
 }
 
-bool ZVBlock::IsMergeableWith(const ZVBlock *p_other, bool p_for_export) const
+bool ZVBlock::IsMergeableWithSameFlags(const ZVBlock *p_other) const
 {
     if (HasImage() || p_other->HasImage())
-        return false;
-    uint32_t t_mask = p_for_export ? kZVBlockExportMergeMask : kZVBlockMergeMask;
-    if ((m_flags & t_mask) != (p_other->m_flags & t_mask))
         return false;
     if (m_level != p_other->m_level)
         return false;

@@ -43,6 +43,9 @@ constexpr uint32_t kZVBlockFlagVisited = 0x10000000;
 constexpr uint32_t kZVBlockFlagUnicode = 0x20000000;
 constexpr uint32_t kZVBlockAttributeMask = 0x763C000;
 constexpr uint32_t kZVBlockFontMask = 0x7000000;
+// Flags compared when merging; the export form ignores flagged, link pressed and visited.
+constexpr uint32_t kZVBlockMergeMask = 0x3FA3C000;
+constexpr uint32_t kZVBlockExportMergeMask = 0x2723C000;
 // Stack files only.
 constexpr uint32_t kZVBlockFileFlagFontIndex = 0x8;
 constexpr uint32_t kZVBlockFileFlagTabbedLine = 0x80000;
@@ -323,7 +326,16 @@ class ZVBlock : public ZVListNode
 
     // Equal attributes (interned strings by identity, colours by channel), flags under the merge mask,
     // levels; never with an image.
-    bool IsMergeableWith(const ZVBlock *p_other, bool p_for_export) const;
+    bool IsMergeableWith(const ZVBlock *p_other, bool p_for_export) const
+    {
+        // Most neighbours differ in their flags, which is told here without a call.
+        uint32_t t_mask = p_for_export ? kZVBlockExportMergeMask : kZVBlockMergeMask;
+        if (((m_flags ^ p_other->m_flags) & t_mask) != 0)
+            return false;
+        return IsMergeableWithSameFlags(p_other);
+    }
+    // The rest of the test, for runs whose flags agree under the mask.
+    bool IsMergeableWithSameFlags(const ZVBlock *p_other) const;
     // Drops the attribute record when no attribute bit is left.
     void CompactAttributes();
 

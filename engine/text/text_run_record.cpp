@@ -57,11 +57,16 @@ static ZVIOStatus s_write_string(ZVStreamRef p_stream, ZVStringRef p_string, boo
 // The index in the logical font table of the run's effective font (always with the unicode flag), from the
 // memo when the run's own font values and field were met before. With p_add a font the table lacks is added;
 // without, a miss gives what ZVLogicalFontTableFind gives and is not kept, as the table may still grow.
-static bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint16_t &r_index)
+static bool s_keyed_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint32_t p_own_flags,
+                               uint16_t &r_index);
+
+// The memo's field for the run's paragraph, and for a run that takes all its font from it the index known
+// for such runs, are found where the caller is; the rest is looked for apart.
+static inline bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint16_t &r_index)
 {
     const ZVParagraph *t_paragraph = p_run->GetParagraph();
     ZVField *t_owner = t_paragraph != nullptr ? t_paragraph->GetOwner() : nullptr;
-    if (!x_memo.owner_known || x_memo.owner != t_owner)
+    if (!x_memo.owner_known || x_memo.owner != t_owner) [[unlikely]]
     {
         x_memo.owner = t_owner;
         x_memo.owner_object = t_paragraph != nullptr ? ZVFieldAsObject(t_owner) : nullptr;
@@ -70,13 +75,20 @@ static bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_a
         x_memo.index_count = 0;
         x_memo.next_index = 0;
     }
-    const ZVObject *t_field = x_memo.owner_object;
     uint32_t t_own_flags = p_run->GetFlags() & kZVBlockFontMask;
-    if (t_own_flags == 0 && x_memo.plain_known && x_memo.plain_field == t_field)
+    if (t_own_flags == 0 && x_memo.plain_known && x_memo.plain_field == x_memo.owner_object)
     {
         r_index = x_memo.plain_index;
         return true;
     }
+    return s_keyed_font_index(p_run, x_memo, p_add, t_own_flags, r_index);
+}
+
+static bool s_keyed_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint32_t p_own_flags,
+                               uint16_t &r_index)
+{
+    const ZVObject *t_field = x_memo.owner_object;
+    uint32_t t_own_flags = p_own_flags;
     ZVBlockFontMemo::Index t_key{t_field, nullptr, t_own_flags, 0};
     if (const ZVBlockAttrs *t_attrs = p_run->GetAttributes())
     {
@@ -136,12 +148,60 @@ bool ZVBlockAddFontToTable(const ZVBlock *p_run)
     return ZVBlockAddFontToTable(p_run, t_memo);
 }
 
-// The run's range, 32-bit from 8100 and 16-bit before.
+// The run's range, 32-bit from 8100 and 16-bit before: the 16-bit pair is one big-endian word.
 static inline uint8_t *s_put_range(uint8_t *p_out, bool p_wide, uint64_t p_start, uint64_t p_size)
 {
     if (p_wide)
         return ZVRecordPutUInt32(ZVRecordPutUInt32(p_out, uint32_t(p_start)), uint32_t(p_size));
-    return ZVRecordPutUInt16(ZVRecordPutUInt16(p_out, uint16_t(p_start)), uint16_t(p_size));
+    return ZVRecordPutUInt32(p_out, uint32_t(uint16_t(p_start)) << 16 | uint16_t(p_size));
+}
+
+// A run of a file of version 7000 or later without metadata, as ZVBlock::Save writes it: the new form's
+// runs always carry the Unicode bit, so always a font-table index and a doubled range, and never the
+// extended tag's length.
+static ZVIOStatus s_save_new_form(const ZVBlock *p_run, ZVStreamRef p_stream, uint32_t p_version,
+                                  ZVBlockFontMemo &x_memo)
+{
+    uint32_t t_flags = p_run->GetFlags() & ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
+    t_flags = ((t_flags | kZVBlockFlagUnicode) | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+    uint64_t t_start = uint64_t(p_run->GetStart()) * 2;
+    uint64_t t_size = uint64_t(p_run->GetSize()) * 2;
+    bool t_wide = p_version >= kZVStackFileVersion8100;
+    uint64_t t_limit = t_wide ? 0xFFFFFFFFull : 0xFFFFull;
+    if (t_start > t_limit || t_size > t_limit)
+        return kZVIOStatusError;
+    uint16_t t_font = 0;
+    s_font_index(p_run, x_memo, false, t_font);
+    const ZVBlockAttrs *a = p_run->GetAttributes();
+    bool t_texts = (t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) != 0;
+    static const ZVColor kBlack = {0, 0, 0};
+    {
+        ZVRecordFields<1 + 4 + 2 + 6 + 6 + 2 + 8> t_fields(p_stream);
+        uint8_t *t_out = ZVRecordPutUInt8(t_fields.Start(), kZVBlockTag);
+        t_out = ZVRecordPutUInt32(t_out, t_flags);
+        t_out = ZVRecordPutUInt16(t_out, t_font);
+        if (t_flags & (kZVBlockFlagTextColor | kZVBlockFlagBackColor | kZVBlockFlagTextShift))
+        {
+            if (t_flags & kZVBlockFlagTextColor)
+                t_out = ZVRecordPutColor(t_out, a->text_color != nullptr ? *a->text_color : kBlack);
+            if (t_flags & kZVBlockFlagBackColor)
+                t_out = ZVRecordPutColor(t_out, a->back_color != nullptr ? *a->back_color : kBlack);
+            if (t_flags & kZVBlockFlagTextShift)
+                t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
+        }
+        if (!t_texts)
+            return t_fields.Finish(s_put_range(t_out, t_wide, t_start, t_size)) ? kZVIOStatusNormal
+                                                                                 : kZVIOStatusError;
+        if (!t_fields.Finish(t_out))
+            return kZVIOStatusError;
+    }
+    if (t_flags & kZVBlockFlagLinkText)
+        ZV_TRY(s_write_string(p_stream, a->link_text, true));
+    if (t_flags & kZVBlockFlagImageSource)
+        ZV_TRY(s_write_string(p_stream, a->image_source, true));
+    ZVRecordFields<8> t_range(p_stream);
+    return t_range.Finish(s_put_range(t_range.Start(), t_wide, t_start, t_size)) ? kZVIOStatusNormal
+                                                                                  : kZVIOStatusError;
 }
 
 ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const
@@ -152,6 +212,8 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const
 
 ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo) const
 {
+    if (p_version >= kZVStackFileVersion7000 && (m_flags & kZVBlockFlagMetadata) == 0)
+        return s_save_new_form(this, p_stream, p_version, x_memo);
     bool t_new_form = p_version >= kZVStackFileVersion7000;
     bool t_extended = p_version >= kZVStackFileVersion5500 && (m_flags & kZVBlockFlagMetadata) != 0;
 

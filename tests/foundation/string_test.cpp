@@ -203,6 +203,27 @@ TEST(StringStorageTest, PeekedNativeCharsAreTheTextOfStringsThatHoldTheirOwn)
     }
 }
 
+// The inline emptiness test of string_bytes.h says what ZVStringIsEmpty says of every kind of string: held
+// inside the record or in a block, UTF-16, mutable, and a mutable copy whose text is another's.
+TEST(StringStorageTest, PeekedEmptinessIsThatOfTheString)
+{
+    ZVStringRef t_grown = nullptr, t_emptied = nullptr, t_copy = nullptr, t_empty_copy = nullptr;
+    ASSERT_TRUE(ZVStringCreateMutable(0, t_grown));
+    ASSERT_TRUE(ZVStringAppendNativeChars(t_grown, "grown", 5));
+    ASSERT_TRUE(ZVStringCreateMutable(0, t_emptied));
+    Str t_block(Native("a text too long to be kept inside its own record"));
+    ASSERT_TRUE(ZVStringMutableCopy(t_block, t_copy));
+    ASSERT_TRUE(ZVStringMutableCopy(kZVEmptyString, t_empty_copy));
+    Str t_owned_grown(t_grown), t_owned_emptied(t_emptied), t_owned_copy(t_copy), t_owned_empty_copy(t_empty_copy);
+    Str t_inline(Native("short")), t_unicode(Chars(u"\u65E5"));
+    for (ZVStringRef t_string :
+         {ZVStringRef(nullptr), kZVEmptyString, ZVStringRef(t_inline), ZVStringRef(t_block), ZVStringRef(t_unicode),
+          ZVStringRef(t_owned_grown), ZVStringRef(t_owned_emptied), ZVStringRef(t_owned_copy),
+          ZVStringRef(t_owned_empty_copy)})
+        EXPECT_EQ(ZVStringPeekIsEmpty(t_string), ZVStringIsEmpty(t_string))
+            << (t_string != nullptr ? ZVStringGetCString(t_string) : "null");
+}
+
 TEST(StringStorageTest, CharacterAccessMapsBetweenForms)
 {
     Str t_native(Native("\x80x"));

@@ -19,6 +19,7 @@
 #include "foundation/set.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string_compare.h"
 #include "tests/foundation/windowed_output.h"
 
@@ -369,6 +370,67 @@ TEST(ObjectStreamTest, TextsWrittenIntoTheWindowHaveTheBytesOfTheGeneralWay)
             EXPECT_EQ(t_tagged_bytes, t_tagged_taken ? t_alone : Bytes{}) << t_case.what;
         }
     }
+}
+
+// A property whose key is a short name is put into the window from one word where its text lies (the name's
+// record, or its string's): for every length of such a key (and longer ones), held either way, with a
+// non-ASCII byte or none, before texts of the lengths the copy treats apart, the bytes are those of writing
+// with no window at all, whatever room the window has around the property (the word is stored whole, so
+// it needs room beyond the property's end).
+TEST(ObjectStreamTest, PropertiesWithShortKeysHaveTheBytesOfTheGeneralWay)
+{
+    std::vector<std::string> t_keys;
+    for (uint32_t t_length = 1; t_length <= 9; t_length++)
+    {
+        t_keys.push_back(std::string(t_length, 'k'));
+        std::string t_high(t_length, 'k');
+        t_high[t_length - 1] = char(0xe9);
+        t_keys.push_back(t_high);
+    }
+    t_keys.push_back(std::string("\xe9") + "tage");
+    std::vector<std::string> t_texts = {"", "v", "value", std::string(16, 'v'), std::string(17, 'v'),
+                                        std::string(256, 'v'), std::string(257, 'v'), "caf\xe9"};
+    for (bool t_key_string : {false, true})
+        for (const std::string &t_key_text : t_keys)
+            for (const std::string &t_text_text : t_texts)
+            {
+                SCOPED_TRACE("key of " + std::to_string(t_key_text.size()) + (t_key_string ? " in a string" : "") +
+                             ", text of " + std::to_string(t_text_text.size()));
+                ZVAutoRelease<ZVNameRef> t_key;
+                ASSERT_TRUE(ZVNameCreateWithNativeChars(t_key_text.data(), uint32_t(t_key_text.size()), t_key.Out()));
+                // Asking for a name's string makes it hold its text there from then on.
+                if (t_key_string)
+                    ZVNameGetString(t_key.Get());
+                uint64_t t_word = 0;
+                uint32_t t_held = 0;
+                bool t_holds = ZVNamePeekShortWord(t_key.Get(), t_word, t_held);
+                // Held by the name, or by a string that keeps it inside its record.
+                EXPECT_EQ(t_holds, t_key_text.size() <= 8);
+                if (t_holds)
+                {
+                    ASSERT_EQ(t_held, t_key_text.size());
+                    EXPECT_EQ(memcmp(&t_word, t_key_text.data(), t_held), 0);
+                }
+                ZVAutoRelease<ZVStringRef> t_text;
+                ASSERT_TRUE(
+                    ZVStringCreateWithNativeChars(t_text_text.data(), uint32_t(t_text_text.size()), t_text.Out()));
+                ZVAutoRelease<ZVArrayRef> t_array;
+                ASSERT_TRUE(ZVArrayCreateMutable(t_array.Out()));
+                ASSERT_TRUE(ZVArrayStoreValue(t_array.Get(), true, t_key.Get(), t_text.Get()));
+                WindowedOutput t_general(0);
+                ASSERT_EQ(ZVIOWriteValue(t_general.Get(), t_array.Get()), kZVIOStatusNormal);
+                Bytes t_expected = t_general.Take();
+                // The array's head (tag and count) comes first, then the property, then room to spare.
+                for (size_t t_spare = 0; t_spare <= 12; t_spare++)
+                {
+                    size_t t_window = t_expected.size() + t_spare;
+                    if (t_window > 2048)
+                        break;
+                    WindowedOutput t_windowed(t_window);
+                    ASSERT_EQ(ZVIOWriteValue(t_windowed.Get(), t_array.Get()), kZVIOStatusNormal);
+                    EXPECT_EQ(t_windowed.Take(), t_expected) << "window of " << t_window;
+                }
+            }
 }
 
 // A save does not walk a value before writing it, so the depth bound is kept as each element is written:
