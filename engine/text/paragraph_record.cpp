@@ -542,7 +542,7 @@ static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text
 }
 
 ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
-                                         bool p_with_attributes, ZVParagraph *&r_paragraph)
+                                         bool p_with_attributes, ZVParagraph *&r_paragraph, ZVBlockSlab *x_slab)
 {
     r_paragraph = nullptr;
     if (p_version < kZVStackFileVersion7000 || p_with_attributes || ZVRecordCipherHasKey())
@@ -574,17 +574,18 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         ZVBlock::ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
     ZVParagraph *t_paragraph;
     char *t_block = nullptr;
+    size_t t_at = 0, t_runs = 0;
     if (t_stop == ZVBlockInPlaceStop::kEndOfRuns && t_count != 0)
     {
-        t_block = ZVBlockGroupAllocate(sizeof(ZVParagraph), t_values, t_count);
+        t_block = ZVBlockGroupAllocate(x_slab, sizeof(ZVParagraph), t_values, t_count, t_at, t_runs);
         if (t_block == nullptr)
         {
             ZVBlockReleaseRecordValues(t_values, t_count);
             ZVValueRelease(t_text);
             return kZVIOStatusError;
         }
-        t_paragraph = ::new (t_block + kZVBlockGroupHeaderSize) ZVParagraph(ZVParagraphToLoad{});
-        t_paragraph->m_in_group = true;
+        t_paragraph = ::new (t_block + t_at) ZVParagraph(ZVParagraphToLoad{});
+        t_paragraph->m_group_offset = uint32_t(t_at);
         ZVBlockGroupRetain(t_block);
     }
     else
@@ -600,7 +601,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
     ZVIOStatus t_status = kZVIOStatusNormal;
     if (t_block != nullptr)
         t_paragraph->m_runs =
-            ZVBlock::MakeGroupRuns(t_block, sizeof(ZVParagraph), t_paragraph, t_values, t_count);
+            ZVBlock::MakeGroupRuns(t_block, t_runs, t_paragraph, t_values, t_count);
     else
     {
         if (t_count != 0)

@@ -223,9 +223,9 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMe
         if (t_index)
             t_out = ZVRecordPutUInt16(t_out, t_font);
         if (t_flags & kZVBlockFlagTextColor)
-            t_out = ZVRecordPutColor(t_out, a->text_color != nullptr ? *a->text_color : kBlack);
+            t_out = ZVRecordPutColor(t_out, a->has_text_color ? a->text_color_value : kBlack);
         if (t_flags & kZVBlockFlagBackColor)
-            t_out = ZVRecordPutColor(t_out, a->back_color != nullptr ? *a->back_color : kBlack);
+            t_out = ZVRecordPutColor(t_out, a->has_back_color ? a->back_color_value : kBlack);
         if (t_flags & kZVBlockFlagTextShift)
             t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
         if (!t_texts)
