@@ -247,10 +247,10 @@ class ZVParagraph : public ZVListNode
     // The tag was read by the caller; p_with_attributes is tag 26. Reads the runs that follow and pushes
     // the first other byte back.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_with_attributes);
-    // A new paragraph of the field from the record after its tag, as a new paragraph's Load makes it; a
-    // paragraph of a file of version 7000 or later without attributes whose runs all lie whole in the read
-    // window is made with its runs in room carved from the slab (the reader's of a field's paragraphs), or in
-    // one block of their own without one. On failure nothing is kept.
+    // A new paragraph of the field from the record after its tag, as a new paragraph's Load makes it. A
+    // paragraph of a file of version 7000 or later without attributes is carved from the slab (the reader's
+    // of a field's paragraphs) with its runs read in place after it; without a slab, one whose runs all lie
+    // whole in the read window is made in one block with them. On failure nothing is kept.
     static ZVIOStatus CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
                                        bool p_with_attributes, ZVParagraph *&r_paragraph,
                                        ZVBlockSlab *x_slab = nullptr);

@@ -191,12 +191,13 @@ void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept
     ZVBlockGroupRelease(reinterpret_cast<char *>(p_run) - t_offset);
 }
 
-ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count)
+ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
+                              ZVBlockSlab *x_slab)
 {
     if (p_count == 0)
         return nullptr;
     size_t t_at, t_runs;
-    char *t_block = ZVBlockGroupAllocate(nullptr, 0, x_values, p_count, t_at, t_runs);
+    char *t_block = ZVBlockGroupAllocate(x_slab, 0, x_values, p_count, t_at, t_runs);
     if (t_block == nullptr)
         return nullptr;
     return MakeGroupRuns(t_block, t_runs, p_paragraph, x_values, p_count);

@@ -212,8 +212,9 @@ class ZVBlock : public ZVListNode
     // Runs made together from values read from a file, in one block with room for the attributes of each
     // that has some, linked in order into a ring; null when memory runs out. Each is deleted as any run is:
     // what the runs become later (split, merged, moved to another paragraph) does not depend on how they
-    // were made. The values' strings pass to the runs.
-    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count);
+    // were made. The values' strings pass to the runs. With a slab the block is room carved from it.
+    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
+                                ZVBlockSlab *x_slab = nullptr);
     // The same runs made in a block from ZVBlockGroupAllocate with the same values, from p_runs on; each run
     // counts in the block. Never fails.
     static ZVBlock *MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_paragraph,
@@ -373,9 +374,9 @@ class ZVBlock : public ZVListNode
     // The run records (tags 13 and 27) that follow a paragraph's text in a file of version 7000 or later,
     // read as Load reads each, their ranges halved to code units, appended to x_runs; the first other byte is
     // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
-    // window are read from it in place and their runs made in groups.
+    // window are read from it in place and their runs made in groups (carved from the slab when given).
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                  ZVBlock *&x_runs);
+                                  ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr);
     // The records of a file of version 7000 or later that lie whole in the read window, read in place into
     // the values (room for p_room) and taken from the stream, while no stack key is set (the caller asks):
     // how the reading stopped, r_count the values read.
