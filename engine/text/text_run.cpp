@@ -143,23 +143,19 @@ ZVBlockSlab::~ZVBlockSlab()
     Leave();
 }
 
-bool ZVBlockSlab::Carve(size_t p_bytes, char *&r_block, size_t &r_at)
+bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at)
 {
-    if (m_block == nullptr || m_size - m_next < p_bytes)
-    {
-        size_t t_room = m_block == nullptr ? p_bytes : std::max(p_bytes, std::min(kMostBytes, 2 * m_size));
-        char *t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_room, std::nothrow));
-        if (t_block == nullptr)
-            return false;
-        Leave();
-        ::new (t_block) ZVBlockGroupHeader{1};
-        m_block = t_block;
-        m_next = kZVBlockGroupHeaderSize;
-        m_size = kZVBlockGroupHeaderSize + t_room;
-    }
-    r_block = m_block;
-    r_at = m_next;
-    m_next += p_bytes;
+    size_t t_room = m_block == nullptr ? p_bytes : std::max(p_bytes, std::min(kMostBytes, 2 * m_size));
+    char *t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_room, std::nothrow));
+    if (t_block == nullptr)
+        return false;
+    Leave();
+    ::new (t_block) ZVBlockGroupHeader{1};
+    m_block = t_block;
+    m_next = kZVBlockGroupHeaderSize + p_bytes;
+    m_size = kZVBlockGroupHeaderSize + t_room;
+    r_block = t_block;
+    r_at = kZVBlockGroupHeaderSize;
     return true;
 }
 

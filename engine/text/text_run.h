@@ -177,9 +177,18 @@ class ZVBlockSlab
     ~ZVBlockSlab();
     // p_bytes (a multiple of 8) in a block: r_block the block, r_at where they start in it; false when memory
     // runs out. The caller counts its members in the block.
-    bool Carve(size_t p_bytes, char *&r_block, size_t &r_at);
+    bool Carve(size_t p_bytes, char *&r_block, size_t &r_at)
+    {
+        if (m_block == nullptr || m_size - m_next < p_bytes)
+            return CarveFromNewBlock(p_bytes, r_block, r_at);
+        r_block = m_block;
+        r_at = m_next;
+        m_next += p_bytes;
+        return true;
+    }
 
   private:
+    bool CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at);
     void Leave();
     char *m_block = nullptr;
     size_t m_next = 0;
