@@ -1095,6 +1095,29 @@ bool ZVStringCreateMutable(uint32_t p_initial_capacity, ZVStringRef &r_string)
     return true;
 }
 
+bool ZVStringCreateMutableWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string)
+{
+    // A text that fits a record, and the empty one, become mutable as the copy makes them: in a block with
+    // the room of the growth rule, or indirect to the shared empty string.
+    if (p_chars == nullptr || p_count <= kZVStringInlineMaxLength)
+    {
+        ZVStringRef t_string;
+        return ZVStringCreateWithNativeChars(p_chars, p_count, t_string) &&
+               ZVStringMutableCopyAndRelease(t_string, r_string);
+    }
+    char_t *t_buffer;
+    if (!ZVMemoryAllocate(size_t(p_count) + 1, t_buffer))
+        return false;
+    memcpy(t_buffer, p_chars, p_count);
+    t_buffer[p_count] = 0;
+    if (!ZVStringCreateWithBuffer(t_buffer, p_count, p_count + 1, kZVStringFlagMutable, r_string))
+    {
+        ZVMemoryDeallocate(t_buffer);
+        return false;
+    }
+    return true;
+}
+
 ZVStringRef ZVSTR(const char *p_literal)
 {
     if (s_literal_capacity != 0)

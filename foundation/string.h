@@ -81,6 +81,10 @@ bool ZVStringDecodeAndRelease(ZVDataRef p_data, ZVStringEncoding p_encoding, boo
 bool ZVStringCreateUnicodeWithDataBytes(ZVDataRef p_data, ZVStringRef &r_string);
 // An empty mutable native string with a buffer sized by the growth rule for the given count.
 bool ZVStringCreateMutable(uint32_t p_initial_capacity, ZVStringRef &r_string);
+// A mutable native string holding a copy of the characters: the string that ZVStringMutableCopyAndRelease
+// makes of ZVStringCreateWithNativeChars's, in one step (a text longer than a record holds gets a buffer of
+// exactly its characters and terminator, as that copy leaves it).
+bool ZVStringCreateMutableWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string);
 
 // The interned native string of a literal. The caller never releases it; it lives until the foundation is
 // finalised.

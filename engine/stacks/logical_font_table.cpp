@@ -202,6 +202,11 @@ bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, 
     return true;
 }
 
+ZVLogicalFontTableView ZVLogicalFontTableGetView()
+{
+    return ZVLogicalFontTableView{s_entries, s_count};
+}
+
 const ZVLogicalFontEntry &ZVLogicalFontTableEntryAt(uint32_t p_index)
 {
     if (p_index < s_count)

@@ -43,6 +43,18 @@ bool ZVLogicalFontTableFindEntry(ZVNameRef p_name, uint16_t p_size, uint16_t p_s
 void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry);
 // The same entry where it lies, valid until the table changes (readers of many runs look up every one).
 const ZVLogicalFontEntry &ZVLogicalFontTableEntryAt(uint32_t p_index);
+// The entries where they lie, valid until the table changes: a reader of many runs indexes them itself and
+// asks ZVLogicalFontTableEntryAt only for an index past the count.
+struct ZVLogicalFontTableView
+{
+    const ZVLogicalFontEntry *entries;
+    uint32_t count;
+    const ZVLogicalFontEntry &At(uint32_t p_index) const
+    {
+        return p_index < count ? entries[p_index] : ZVLogicalFontTableEntryAt(p_index);
+    }
+};
+ZVLogicalFontTableView ZVLogicalFontTableGetView();
 // Finds or adds the entry and gives its index; false when memory runs out or the 16-bit indices are used up.
 bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
                            uint16_t &r_index);

@@ -61,6 +61,8 @@ ZVIOStatus ZVCardContent::Load(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
         m_flat_text = t_bytes;
         return kZVIOStatusNormal;
     }
+    // The paragraphs and their runs are carved one after another from a few blocks.
+    ZVBlockSlab t_slab;
     for (;;)
     {
         uint8_t t_tag;
@@ -72,7 +74,7 @@ ZVIOStatus ZVCardContent::Load(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
             return ZVIOUnreadByte(p_stream);
         ZVParagraph *t_paragraph;
         ZV_TRY(ZVParagraph::CreateFromRecord(static_cast<ZVField *>(p_owner), p_stream, p_version,
-                                             t_tag == kZVParagraphTagWithAttributes, t_paragraph));
+                                             t_tag == kZVParagraphTagWithAttributes, t_paragraph, &t_slab));
         t_paragraph->AppendTo(m_paragraphs);
     }
 }
@@ -190,6 +192,8 @@ ZVIOStatus ZVField::Load(ZVStreamRef p_stream, uint32_t p_version)
         SetFlag(kZVFieldFlagDontWrap, true);
     ZV_TRY(ZVObjectLoadPropertySetRecords(this, p_stream, p_version));
 
+    // The paragraphs and their runs are carved one after another from a few blocks.
+    ZVBlockSlab t_slab;
     for (;;)
     {
         uint8_t t_tag;

@@ -25,8 +25,8 @@ ZVParagraph::ZVParagraph() : ZVParagraph(ZVParagraphToLoad{})
 ZVParagraph::ZVParagraph(ZVParagraphToLoad)
     : m_owner(nullptr), m_text(nullptr), m_runs(nullptr), m_segments(nullptr), m_lines(nullptr), m_caret(0),
       m_selection_start(kZVParagraphIndexNone), m_selection_end(kZVParagraphIndexNone),
-      m_anchor(kZVParagraphIndexNone), m_caret_side(0), m_caret_affinity(1), m_open_count(0), m_state(0),
-      m_layout_flags(kZVParagraphLayoutNeeded), m_in_group(false), m_attrs(nullptr), m_direction(-1),
+      m_anchor(kZVParagraphIndexNone), m_direction(-1), m_group_offset(0), m_attrs(nullptr), m_caret_side(0),
+      m_caret_affinity(1), m_open_count(0), m_state(0), m_layout_flags(kZVParagraphLayoutNeeded),
       m_default_tab(0)
 {
 }
@@ -34,9 +34,9 @@ ZVParagraph::ZVParagraph(ZVParagraphToLoad)
 ZVParagraph::ZVParagraph(const ZVParagraph &p_other)
     : ZVListNode(p_other), m_owner(p_other.m_owner), m_text(nullptr), m_runs(nullptr), m_segments(nullptr),
       m_lines(nullptr), m_caret(0), m_selection_start(kZVParagraphIndexNone),
-      m_selection_end(kZVParagraphIndexNone), m_anchor(kZVParagraphIndexNone), m_caret_side(0),
-      m_caret_affinity(1), m_open_count(0), m_state(0), m_layout_flags(kZVParagraphLayoutNeeded), m_in_group(false),
-      m_attrs(nullptr), m_direction(p_other.m_direction), m_default_tab(0)
+      m_selection_end(kZVParagraphIndexNone), m_anchor(kZVParagraphIndexNone), m_direction(p_other.m_direction),
+      m_group_offset(0), m_attrs(nullptr), m_caret_side(0), m_caret_affinity(1), m_open_count(0), m_state(0),
+      m_layout_flags(kZVParagraphLayoutNeeded), m_default_tab(0)
 {
     if (p_other.m_text == nullptr || !ZVStringMutableCopy(p_other.m_text, m_text))
     {
@@ -77,9 +77,9 @@ ZVParagraph::~ZVParagraph()
 
 void ZVParagraph::operator delete(ZVParagraph *p_paragraph, std::destroying_delete_t) noexcept
 {
-    bool t_in_group = p_paragraph->m_in_group;
+    uint32_t t_offset = p_paragraph->m_group_offset;
     p_paragraph->~ZVParagraph();
-    if (!t_in_group)
+    if (t_offset == 0)
     {
         ::operator delete(p_paragraph);
         return;
@@ -88,7 +88,7 @@ void ZVParagraph::operator delete(ZVParagraph *p_paragraph, std::destroying_dele
     // Runs moved elsewhere may keep the block: the paragraph's place is marked as freed meanwhile.
     ASAN_POISON_MEMORY_REGION(p_paragraph, sizeof(ZVParagraph));
 #endif
-    ZVBlockGroupRelease(reinterpret_cast<char *>(p_paragraph) - kZVBlockGroupHeaderSize);
+    ZVBlockGroupRelease(reinterpret_cast<char *>(p_paragraph) - t_offset);
 }
 
 void ZVParagraph::DeleteRuns()

@@ -247,11 +247,13 @@ class ZVParagraph : public ZVListNode
     // The tag was read by the caller; p_with_attributes is tag 26. Reads the runs that follow and pushes
     // the first other byte back.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_with_attributes);
-    // A new paragraph of the field from the record after its tag, as a new paragraph's Load makes it; a
-    // paragraph of a file of version 7000 or later without attributes whose runs all lie whole in the read
-    // window is made in one block with its runs. On failure nothing is kept.
+    // A new paragraph of the field from the record after its tag, as a new paragraph's Load makes it. A
+    // paragraph of a file of version 7000 or later without attributes is carved from the slab (the reader's
+    // of a field's paragraphs) with its runs read in place after it; without a slab, one whose runs all lie
+    // whole in the read window is made in one block with them. On failure nothing is kept.
     static ZVIOStatus CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
-                                       bool p_with_attributes, ZVParagraph *&r_paragraph);
+                                       bool p_with_attributes, ZVParagraph *&r_paragraph,
+                                       ZVBlockSlab *x_slab = nullptr);
     // Paragraphs come from the global allocator; one made with its runs gives its place back to their block.
     static void *operator new(size_t p_size) { return ::operator new(p_size); }
     static void *operator new(size_t p_size, const std::nothrow_t &) noexcept
@@ -284,15 +286,16 @@ class ZVParagraph : public ZVListNode
     int32_t m_selection_start;
     int32_t m_selection_end;
     int32_t m_anchor;
+    int32_t m_direction;
+    // Bytes from the start of the group block it was made in with its runs (CreateFromRecord), 0 for a
+    // paragraph of its own.
+    uint32_t m_group_offset;
+    ZVParagraphAttrs *m_attrs;
     uint8_t m_caret_side;
     uint8_t m_caret_affinity;
     uint16_t m_open_count;
     uint8_t m_state;
     uint8_t m_layout_flags;
-    // Made at the head of its runs' block (CreateFromRecord).
-    bool m_in_group;
-    ZVParagraphAttrs *m_attrs;
-    int32_t m_direction;
     // The fallback tab stop GetTabStops lends when neither paragraph nor field has stops.
     mutable uint16_t m_default_tab;
 };

@@ -511,8 +511,8 @@ ZVIOStatus ZVParagraph::FinishLoad()
     return kZVIOStatusNormal;
 }
 
-// A text of the new form (ZVIOReadString), made from where it lies when the read window holds it whole: no
-// stack key is set, so its bytes are its UTF-8.
+// A text of the new form (ZVIOReadString) made mutable, from where it lies when the read window holds it
+// whole: no stack key is set, so its bytes are its UTF-8.
 static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text)
 {
     if (const uint8_t *t_at = ZVStreamPeekReadBytes(p_stream, 2))
@@ -529,20 +529,29 @@ static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text
         if (t_bytes != nullptr)
         {
             t_bytes += t_head;
-            bool t_made = ZVRecordBytesAreASCII(t_bytes, t_count)
-                              ? ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count, r_text)
-                              : ZVStringCreateWithBytes(t_bytes, t_count, kZVStringEncodingUTF8, false, r_text);
-            if (!t_made)
+            ZVStringRef t_text;
+            if (ZVRecordBytesAreASCII(t_bytes, t_count))
+            {
+                if (!ZVStringCreateMutableWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count,
+                                                          r_text))
+                    return kZVIOStatusError;
+            }
+            else if (!ZVStringCreateWithBytes(t_bytes, t_count, kZVStringEncodingUTF8, false, t_text) ||
+                     !ZVStringMutableCopyAndRelease(t_text, r_text))
                 return kZVIOStatusError;
             ZVStreamTakeReadBytes(p_stream, t_head + t_count);
             return kZVIOStatusNormal;
         }
     }
-    return ZVIOReadString(p_stream, r_text);
+    ZVStringRef t_text;
+    ZV_TRY(ZVIOReadString(p_stream, t_text));
+    if (!ZVStringMutableCopyAndRelease(t_text, r_text))
+        return kZVIOStatusError;
+    return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
-                                         bool p_with_attributes, ZVParagraph *&r_paragraph)
+                                         bool p_with_attributes, ZVParagraph *&r_paragraph, ZVBlockSlab *x_slab)
 {
     r_paragraph = nullptr;
     if (p_version < kZVStackFileVersion7000 || p_with_attributes || ZVRecordCipherHasKey())
@@ -563,28 +572,30 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
 
     // The text, then as many runs as lie whole in the window; when they are all the paragraph's, it is made in
     // one block with them.
-    ZVStringRef t_read;
-    ZV_TRY(s_read_text_in_place(p_stream, t_read));
     ZVStringRef t_text;
-    if (!ZVStringMutableCopyAndRelease(t_read, t_text))
-        return kZVIOStatusError;
+    ZV_TRY(s_read_text_in_place(p_stream, t_text));
     ZVBlockRecordValues t_values[kZVBlockRecordBatch];
     uint32_t t_count = 0;
     ZVBlockInPlaceStop t_stop =
         ZVBlock::ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
     ZVParagraph *t_paragraph;
     char *t_block = nullptr;
-    if (t_stop == ZVBlockInPlaceStop::kEndOfRuns && t_count != 0)
+    size_t t_at = 0, t_runs = 0;
+    // Runs read whole come with the paragraph; with a slab the paragraph is carved from it in any case, and
+    // the groups of a paragraph with more runs than are read at once after it.
+    bool t_whole = t_stop == ZVBlockInPlaceStop::kEndOfRuns && t_count != 0;
+    if (t_whole || x_slab != nullptr)
     {
-        t_block = ZVBlockGroupAllocate(sizeof(ZVParagraph), t_values, t_count);
+        t_block = ZVBlockGroupAllocate(x_slab, sizeof(ZVParagraph), t_values, t_whole ? t_count : 0, t_at,
+                                       t_runs);
         if (t_block == nullptr)
         {
             ZVBlockReleaseRecordValues(t_values, t_count);
             ZVValueRelease(t_text);
             return kZVIOStatusError;
         }
-        t_paragraph = ::new (t_block + kZVBlockGroupHeaderSize) ZVParagraph(ZVParagraphToLoad{});
-        t_paragraph->m_in_group = true;
+        t_paragraph = ::new (t_block + t_at) ZVParagraph(ZVParagraphToLoad{});
+        t_paragraph->m_group_offset = uint32_t(t_at);
         ZVBlockGroupRetain(t_block);
     }
     else
@@ -598,14 +609,13 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
     t_paragraph->SetOwner(p_owner);
     t_paragraph->m_text = t_text;
     ZVIOStatus t_status = kZVIOStatusNormal;
-    if (t_block != nullptr)
-        t_paragraph->m_runs =
-            ZVBlock::MakeGroupRuns(t_block, sizeof(ZVParagraph), t_paragraph, t_values, t_count);
+    if (t_whole)
+        t_paragraph->m_runs = ZVBlock::MakeGroupRuns(t_block, t_runs, t_paragraph, t_values, t_count);
     else
     {
         if (t_count != 0)
         {
-            t_paragraph->m_runs = ZVBlock::CreateGroup(t_paragraph, t_values, t_count);
+            t_paragraph->m_runs = ZVBlock::CreateGroup(t_paragraph, t_values, t_count, x_slab);
             if (t_paragraph->m_runs == nullptr)
             {
                 ZVBlockReleaseRecordValues(t_values, t_count);
@@ -613,7 +623,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
             }
         }
         if (t_status == kZVIOStatusNormal && t_stop != ZVBlockInPlaceStop::kEndOfRuns)
-            t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs);
+            t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs, x_slab);
     }
     if (t_status == kZVIOStatusNormal)
         t_status = t_paragraph->FinishLoad();

@@ -2,6 +2,7 @@
 
 #include "engine/text/text_run.h"
 
+#include <algorithm>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -66,12 +67,11 @@ void ZVBlock::operator delete(void *p_block, const std::nothrow_t &) noexcept
 // Every member written once: zeroing the record first and then storing the values costs a string store
 // per run, which showed in the reading of styled text.
 ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
-    : text_color((x_values.flags & kZVBlockFlagTextColor) != 0 ? &text_color_value : nullptr),
-      back_color((x_values.flags & kZVBlockFlagBackColor) != 0 ? &back_color_value : nullptr),
-      text_color_value(x_values.text_color), back_color_value(x_values.back_color), link_text(x_values.link_text),
-      image_source(x_values.image_source), metadata(x_values.metadata), image(nullptr), image_x(0), image_y(0),
-      text_font(s_retain(x_values.text_font)), text_size(x_values.text_size), text_style(x_values.text_style),
-      text_shift(x_values.text_shift)
+    : link_text(x_values.link_text), image_source(x_values.image_source), metadata(x_values.metadata),
+      image(nullptr), text_font(s_retain(x_values.text_font)), text_color_value(x_values.text_color),
+      back_color_value(x_values.back_color), text_size(x_values.text_size), text_style(x_values.text_style),
+      text_shift(x_values.text_shift), has_text_color((x_values.flags & kZVBlockFlagTextColor) != 0),
+      has_back_color((x_values.flags & kZVBlockFlagBackColor) != 0)
 {
     x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
 }
@@ -95,18 +95,64 @@ size_t RoundedPrefix(size_t p_prefix)
 }
 } // namespace
 
-char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count)
+char *ZVBlockGroupAllocate(ZVBlockSlab *x_slab, size_t p_prefix, const ZVBlockRecordValues *p_values,
+                           uint32_t p_count, size_t &r_at, size_t &r_runs)
 {
-    size_t t_size = kZVBlockGroupHeaderSize + RoundedPrefix(p_prefix);
+    size_t t_size = RoundedPrefix(p_prefix);
     for (uint32_t i = 0; i < p_count; i++)
         t_size += p_values[i].attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
-    // The runs' offsets are 32-bit; no paragraph's runs come near that.
-    if (t_size > 0xFFFFFFFFu)
+    // The members' offsets are 32-bit; no paragraph's runs come near that.
+    if (t_size > 0xFFFFFFFFu - ZVBlockSlab::kMostBytes - kZVBlockGroupHeaderSize)
         return nullptr;
-    char *t_block = static_cast<char *>(::operator new(t_size, std::nothrow));
-    if (t_block != nullptr)
+    char *t_block;
+    if (x_slab != nullptr)
+    {
+        if (!x_slab->Carve(t_size, t_block, r_at))
+            return nullptr;
+    }
+    else
+    {
+        t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_size, std::nothrow));
+        if (t_block == nullptr)
+            return nullptr;
         ::new (t_block) ZVBlockGroupHeader{0};
+        r_at = kZVBlockGroupHeaderSize;
+    }
+    r_runs = r_at + RoundedPrefix(p_prefix);
     return t_block;
+}
+
+void ZVBlockSlab::Leave()
+{
+    if (m_block == nullptr)
+        return;
+#if defined(__SANITIZE_ADDRESS__)
+    // What was never carved is no member's: a reach into it is caught.
+    ASAN_POISON_MEMORY_REGION(m_block + m_next, m_size - m_next);
+#endif
+    ZVBlockGroupRelease(m_block);
+    m_block = nullptr;
+}
+
+ZVBlockSlab::~ZVBlockSlab()
+{
+    Leave();
+}
+
+bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at)
+{
+    size_t t_room = m_block == nullptr ? p_bytes : std::max(p_bytes, std::min(kMostBytes, 2 * m_size));
+    char *t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_room, std::nothrow));
+    if (t_block == nullptr)
+        return false;
+    Leave();
+    ::new (t_block) ZVBlockGroupHeader{1};
+    m_block = t_block;
+    m_next = kZVBlockGroupHeaderSize + p_bytes;
+    m_size = kZVBlockGroupHeaderSize + t_room;
+    r_block = t_block;
+    r_at = kZVBlockGroupHeaderSize;
+    return true;
 }
 
 void ZVBlockGroupRetain(char *x_block)
@@ -137,22 +183,24 @@ void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept
     ZVBlockGroupRelease(reinterpret_cast<char *>(p_run) - t_offset);
 }
 
-ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count)
+ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
+                              ZVBlockSlab *x_slab)
 {
     if (p_count == 0)
         return nullptr;
-    char *t_block = ZVBlockGroupAllocate(0, x_values, p_count);
+    size_t t_at, t_runs;
+    char *t_block = ZVBlockGroupAllocate(x_slab, 0, x_values, p_count, t_at, t_runs);
     if (t_block == nullptr)
         return nullptr;
-    return MakeGroupRuns(t_block, 0, p_paragraph, x_values, p_count);
+    return MakeGroupRuns(t_block, t_runs, p_paragraph, x_values, p_count);
 }
 
-ZVBlock *ZVBlock::MakeGroupRuns(char *x_block, size_t p_prefix, ZVParagraph *p_paragraph,
+ZVBlock *ZVBlock::MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_paragraph,
                                 ZVBlockRecordValues *x_values, uint32_t p_count)
 {
     reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += p_count;
     ZVBlock *t_head = nullptr;
-    size_t t_offset = kZVBlockGroupHeaderSize + RoundedPrefix(p_prefix);
+    size_t t_offset = p_runs;
     for (uint32_t i = 0; i < p_count; i++)
     {
         ZVBlockRecordValues &v = x_values[i];
@@ -194,15 +242,15 @@ ZVBlock::ZVBlock(const ZVBlock &p_other)
         return;
     }
     const ZVBlockAttrs *s = p_other.m_attrs;
-    if (s->text_color != nullptr)
+    if (s->has_text_color)
     {
-        m_attrs->text_color_value = *s->text_color;
-        m_attrs->text_color = &m_attrs->text_color_value;
+        m_attrs->text_color_value = s->text_color_value;
+        m_attrs->has_text_color = true;
     }
-    if (s->back_color != nullptr)
+    if (s->has_back_color)
     {
-        m_attrs->back_color_value = *s->back_color;
-        m_attrs->back_color = &m_attrs->back_color_value;
+        m_attrs->back_color_value = s->back_color_value;
+        m_attrs->has_back_color = true;
     }
     m_attrs->link_text = s_retain(s->link_text);
     m_attrs->image_source = s_retain(s->image_source);
@@ -493,17 +541,17 @@ bool ZVBlock::GetTextShift(int16_t &r_shift) const
 
 bool ZVBlock::GetTextColor(const ZVColor *&r_color) const
 {
-    if ((m_flags & kZVBlockFlagTextColor) == 0 || m_attrs == nullptr || m_attrs->text_color == nullptr)
+    if ((m_flags & kZVBlockFlagTextColor) == 0 || m_attrs == nullptr || !m_attrs->has_text_color)
         return false;
-    r_color = m_attrs->text_color;
+    r_color = &m_attrs->text_color_value;
     return true;
 }
 
 bool ZVBlock::GetBackColor(const ZVColor *&r_color) const
 {
-    if ((m_flags & kZVBlockFlagBackColor) == 0 || m_attrs == nullptr || m_attrs->back_color == nullptr)
+    if ((m_flags & kZVBlockFlagBackColor) == 0 || m_attrs == nullptr || !m_attrs->has_back_color)
         return false;
-    r_color = m_attrs->back_color;
+    r_color = &m_attrs->back_color_value;
     return true;
 }
 
@@ -531,14 +579,14 @@ bool ZVBlock::SetTextColor(const ZVColor *p_color)
     if (p_color == nullptr)
     {
         if (m_attrs != nullptr)
-            m_attrs->text_color = nullptr;
+            m_attrs->has_text_color = false;
         m_flags &= ~kZVBlockFlagTextColor;
         return true;
     }
     if (!EnsureAttributes())
         return false;
     m_attrs->text_color_value = *p_color;
-    m_attrs->text_color = &m_attrs->text_color_value;
+    m_attrs->has_text_color = true;
     m_flags |= kZVBlockFlagTextColor;
     return true;
 }
@@ -548,14 +596,14 @@ bool ZVBlock::SetBackColor(const ZVColor *p_color)
     if (p_color == nullptr)
     {
         if (m_attrs != nullptr)
-            m_attrs->back_color = nullptr;
+            m_attrs->has_back_color = false;
         m_flags &= ~kZVBlockFlagBackColor;
         return true;
     }
     if (!EnsureAttributes())
         return false;
     m_attrs->back_color_value = *p_color;
-    m_attrs->back_color = &m_attrs->back_color_value;
+    m_attrs->has_back_color = true;
     m_flags |= kZVBlockFlagBackColor;
     return true;
 }
@@ -632,9 +680,9 @@ bool ZVBlock::IsMergeableWithSameFlags(const ZVBlock *p_other) const
         return false;
     if ((f & kZVBlockFlagMetadata) && a->metadata != b->metadata)
         return false;
-    if ((f & kZVBlockFlagTextColor) && !s_same_color(a->text_color, b->text_color))
+    if ((f & kZVBlockFlagTextColor) && !s_same_color(a->TextColor(), b->TextColor()))
         return false;
-    if ((f & kZVBlockFlagBackColor) && !s_same_color(a->back_color, b->back_color))
+    if ((f & kZVBlockFlagBackColor) && !s_same_color(a->BackColor(), b->BackColor()))
         return false;
     if ((f & kZVBlockFlagTextShift) && a->text_shift != b->text_shift)
         return false;

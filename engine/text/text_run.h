@@ -101,26 +101,28 @@ struct ZVBlockAttrs
     ZVBlockAttrs() = default;
     // The values a run record gave; the strings are taken.
     explicit ZVBlockAttrs(ZVBlockRecordValues &x_values);
-    // The colour pointers point into the record itself.
     ZVBlockAttrs(const ZVBlockAttrs &) = delete;
     ZVBlockAttrs &operator=(const ZVBlockAttrs &) = delete;
 
-    // Null, or the record's own value below.
-    ZVColor *text_color = nullptr;
-    ZVColor *back_color = nullptr;
-    ZVColor text_color_value = {};
-    ZVColor back_color_value = {};
+    // Null, or the record's own value below. Presence is a byte each rather than a pointer into the
+    // record: a styled run of a loaded field carries one of these, and its size is memory written per run.
+    const ZVColor *TextColor() const { return has_text_color ? &text_color_value : nullptr; }
+    const ZVColor *BackColor() const { return has_back_color ? &back_color_value : nullptr; }
+
     ZVStringRef link_text = nullptr; // interned, owned reference
     ZVStringRef image_source = nullptr;
     ZVStringRef metadata = nullptr;
     ZVObject *image = nullptr; // the image the source resolved to (not owned)
-    int16_t image_x = 0;
-    int16_t image_y = 0;
     ZVNameRef text_font = nullptr; // owned reference
+    ZVColor text_color_value = {};
+    ZVColor back_color_value = {};
     uint16_t text_size = 0;
     ZVTextStyle text_style = 0;
     int16_t text_shift = 0;
+    bool has_text_color = false;
+    bool has_back_color = false;
 };
+static_assert(sizeof(ZVBlockAttrs) <= 64, "a run's attributes fit one cache line");
 
 // What a run record says, read ahead of making the run (ZVBlock::CreateGroup): the flag word as ZVBlock::Load
 // leaves it, the range in code units, and the values of the attribute record, which the run needs when
@@ -156,14 +158,51 @@ constexpr uint32_t kZVBlockRecordBatch = 32;
 // Lets the values' strings go.
 void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count);
 
-// A group's block begins with this header, then p_prefix bytes for one member that is not a run (the
-// paragraph the runs were read for, or nothing), then the runs; it counts its members and is freed with the
-// last. ZVBlockGroupAllocate makes it with a count of 0 and room for the values' runs; null when memory
-// runs out.
+// A group's block begins with this header; it counts its members (a paragraph and the runs read for it, or
+// runs alone, or several such groups one after another) and is freed with the last. Each member keeps its
+// offset from the block's start.
 constexpr size_t kZVBlockGroupHeaderSize = 16;
-char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count);
 void ZVBlockGroupRetain(char *x_block);
 void ZVBlockGroupRelease(char *x_block);
+
+// Blocks that one reader carves groups from one after another: the paragraphs of a field being loaded, so
+// that its text takes a few allocations rather than one per paragraph. A block is as large as the first
+// group, then each new one twice the last, up to kZVBlockSlabMostBytes (or as large as a larger group). The
+// slab counts as a member of the block it carves while it may still carve it; what it did not carve stays
+// unused until the block is freed. Not copied.
+class ZVBlockSlab
+{
+  public:
+    static constexpr size_t kMostBytes = 16384;
+    ZVBlockSlab() = default;
+    ZVBlockSlab(const ZVBlockSlab &) = delete;
+    ZVBlockSlab &operator=(const ZVBlockSlab &) = delete;
+    ~ZVBlockSlab();
+    // p_bytes (a multiple of 8) in a block: r_block the block, r_at where they start in it; false when memory
+    // runs out. The caller counts its members in the block.
+    bool Carve(size_t p_bytes, char *&r_block, size_t &r_at)
+    {
+        if (m_block == nullptr || m_size - m_next < p_bytes)
+            return CarveFromNewBlock(p_bytes, r_block, r_at);
+        r_block = m_block;
+        r_at = m_next;
+        m_next += p_bytes;
+        return true;
+    }
+
+  private:
+    bool CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at);
+    void Leave();
+    char *m_block = nullptr;
+    size_t m_next = 0;
+    size_t m_size = 0;
+};
+
+// Room for a group: p_prefix bytes for one member that is not a run (the paragraph the runs were read for,
+// or nothing), then the values' runs, carved from the slab or, without one, in a block of its own with a
+// count of 0; r_at is where the prefix begins, r_runs where the runs do. Null when memory runs out.
+char *ZVBlockGroupAllocate(ZVBlockSlab *x_slab, size_t p_prefix, const ZVBlockRecordValues *p_values,
+                           uint32_t p_count, size_t &r_at, size_t &r_runs);
 
 class ZVBlock : public ZVListNode
 {
@@ -185,11 +224,12 @@ class ZVBlock : public ZVListNode
     // Runs made together from values read from a file, in one block with room for the attributes of each
     // that has some, linked in order into a ring; null when memory runs out. Each is deleted as any run is:
     // what the runs become later (split, merged, moved to another paragraph) does not depend on how they
-    // were made. The values' strings pass to the runs.
-    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count);
-    // The same runs made in a block from ZVBlockGroupAllocate with the same values, after its other member;
-    // each run counts in the block. Never fails.
-    static ZVBlock *MakeGroupRuns(char *x_block, size_t p_prefix, ZVParagraph *p_paragraph,
+    // were made. The values' strings pass to the runs. With a slab the block is room carved from it.
+    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
+                                ZVBlockSlab *x_slab = nullptr);
+    // The same runs made in a block from ZVBlockGroupAllocate with the same values, from p_runs on; each run
+    // counts in the block. Never fails.
+    static ZVBlock *MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_paragraph,
                                   ZVBlockRecordValues *x_values, uint32_t p_count);
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
@@ -355,9 +395,9 @@ class ZVBlock : public ZVListNode
     // The run records (tags 13 and 27) that follow a paragraph's text in a file of version 7000 or later,
     // read as Load reads each, their ranges halved to code units, appended to x_runs; the first other byte is
     // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
-    // window are read from it in place and their runs made in groups.
+    // window are read from it in place and their runs made in groups (carved from the slab when given).
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                  ZVBlock *&x_runs);
+                                  ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr);
     // The records of a file of version 7000 or later that lie whole in the read window, read in place into
     // the values (room for p_room) and taken from the stream, while no stack key is set (the caller asks):
     // how the reading stopped, r_count the values read.

@@ -285,9 +285,9 @@ ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMe
         if (t_index)
             t_out = ZVRecordPutUInt16(t_out, t_font);
         if (t_flags & kZVBlockFlagTextColor)
-            t_out = ZVRecordPutColor(t_out, a->text_color != nullptr ? *a->text_color : kBlack);
+            t_out = ZVRecordPutColor(t_out, a->has_text_color ? a->text_color_value : kBlack);
         if (t_flags & kZVBlockFlagBackColor)
-            t_out = ZVRecordPutColor(t_out, a->back_color != nullptr ? *a->back_color : kBlack);
+            t_out = ZVRecordPutColor(t_out, a->has_back_color ? a->back_color_value : kBlack);
         if (t_flags & kZVBlockFlagTextShift)
             t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
         if (!t_texts)
@@ -534,25 +534,25 @@ void s_release_strings(ZVBlockRecordValues &x_values)
     x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
 }
 
-// A new-form string of the record (a variable-width length, then UTF-8) at x_at, interned, moving x_at past
-// it; false when it does not lie whole before p_end or memory runs out.
-bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &r_string)
+// A new-form string of the record (a variable-width length, then UTF-8) at p_at, interned: the byte after
+// it, or null when it does not lie whole before p_end or memory runs out. The place is answered rather than
+// moved through a reference, which would keep the reader's place in memory across the whole record.
+const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string)
 {
-    if (p_end - x_at < 2)
-        return false;
-    uint32_t t_count = s_be16(x_at);
-    x_at += 2;
+    if (p_end - p_at < 2)
+        return nullptr;
+    uint32_t t_count = s_be16(p_at);
+    p_at += 2;
     if (t_count & 0x8000)
     {
-        if (p_end - x_at < 2)
-            return false;
-        t_count = (s_be16(x_at) << 15) | (t_count & 0x7FFF);
-        x_at += 2;
+        if (p_end - p_at < 2)
+            return nullptr;
+        t_count = (s_be16(p_at) << 15) | (t_count & 0x7FFF);
+        p_at += 2;
     }
-    if (uint64_t(p_end - x_at) < t_count || !ZVIOInternStringBytes(x_at, t_count, r_string))
-        return false;
-    x_at += t_count;
-    return true;
+    if (uint64_t(p_end - p_at) < t_count || !ZVIOInternStringBytes(p_at, t_count, r_string))
+        return nullptr;
+    return p_at + t_count;
 }
 
 // The record after its tag, read from bytes in memory into r_values exactly as ZVBlock::Load reads it from
@@ -561,7 +561,8 @@ bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &
 // legacy colour names, or is damaged, which Load then reports).
 [[gnu::always_inline]] inline const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end,
                                                              uint32_t p_version, bool p_extended,
-                               ZVBlockRecordValues &r_values)
+                                                             const ZVLogicalFontTableView &p_fonts,
+                                                             ZVBlockRecordValues &r_values)
 {
     const uint8_t *c = p_at;
     const uint8_t *t_attributes_end = nullptr;
@@ -608,7 +609,7 @@ bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &
     {
         if (p_end - c < 2)
             return nullptr;
-        const ZVLogicalFontEntry &t_entry = ZVLogicalFontTableEntryAt(s_be16(c));
+        const ZVLogicalFontEntry &t_entry = p_fonts.At(s_be16(c));
         c += 2;
         // On disk a clear font bit means the run's own value.
         if ((t_flags & kZVBlockFlagTextFont) == 0)
@@ -641,9 +642,10 @@ bool s_intern_in_place(const uint8_t *&x_at, const uint8_t *p_end, ZVStringRef &
         r_values.text_shift = int16_t(s_be16(c));
         c += 2;
     }
-    if (((t_flags & kZVBlockFlagLinkText) && !s_intern_in_place(c, p_end, r_values.link_text)) ||
-        ((t_flags & kZVBlockFlagImageSource) && !s_intern_in_place(c, p_end, r_values.image_source)) ||
-        ((t_flags & kZVBlockFlagMetadata) && !s_intern_in_place(c, p_end, r_values.metadata)))
+    if (((t_flags & kZVBlockFlagLinkText) && (c = s_intern_in_place(c, p_end, r_values.link_text)) == nullptr) ||
+        ((t_flags & kZVBlockFlagImageSource) &&
+         (c = s_intern_in_place(c, p_end, r_values.image_source)) == nullptr) ||
+        ((t_flags & kZVBlockFlagMetadata) && (c = s_intern_in_place(c, p_end, r_values.metadata)) == nullptr))
     {
         s_release_strings(r_values);
         return nullptr;
@@ -699,6 +701,8 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_
                                                uint32_t p_room, uint32_t &r_count)
 {
     r_count = 0;
+    // The table does not change while records are read.
+    ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
     for (;;)
     {
         const uint8_t *t_next = ZVStreamPeekReadBytes(p_stream, 1);
@@ -710,7 +714,7 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_
         if (r_count == p_room)
             return ZVBlockInPlaceStop::kFull;
         const uint8_t *t_after = s_read_in_place(t_next + 1, ZVStreamWindowsOf(p_stream).read_end, p_version,
-                                                 t_tag == kZVBlockTagExtended, r_values[r_count]);
+                                                 t_tag == kZVBlockTagExtended, t_fonts, r_values[r_count]);
         if (t_after == nullptr)
             return ZVBlockInPlaceStop::kStream;
         ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
@@ -725,7 +729,7 @@ void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
 }
 
 ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                ZVBlock *&x_runs)
+                                ZVBlock *&x_runs, ZVBlockSlab *x_slab)
 {
     // Runs read in place wait here to be made together, in the order of their records.
     ZVBlockRecordValues t_values[kZVBlockRecordBatch];
@@ -738,7 +742,7 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
             t_stop = ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
         if (t_count != 0)
         {
-            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count);
+            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count, x_slab);
             if (t_group == nullptr)
             {
                 ZVBlockReleaseRecordValues(t_values, t_count);

@@ -817,6 +817,40 @@ TEST(StringCopyTest, SoleReferenceChangesKindInPlace)
     ZVValueRelease(t_mutable);
 }
 
+// Made mutable in one step, a text is the string that a copy made mutable gives (the same storage, room and
+// flags), and it grows, shrinks, is taken over by an immutable copy and freed as that one is.
+TEST(StringCopyTest, MutableTextMadeInOneStepIsTheMutableCopyOfTheText)
+{
+    for (std::string t_text : {std::string(), std::string("short"), std::string(23, 's'), std::string(24, 'l'),
+                               std::string(300, 'x')})
+    {
+        ZVStringRef t_made = nullptr, t_immutable = nullptr, t_copied = nullptr;
+        ASSERT_TRUE(ZVStringCreateMutableWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_made));
+        ASSERT_TRUE(ZVStringCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_immutable));
+        ASSERT_TRUE(ZVStringMutableCopyAndRelease(t_immutable, t_copied));
+        EXPECT_TRUE(ZVStringIsMutable(t_made)) << t_text.size();
+        EXPECT_EQ(t_made->flags, t_copied->flags) << t_text.size();
+        EXPECT_EQ(ZVStringIsInline(t_made), ZVStringIsInline(t_copied)) << t_text.size();
+        if ((t_made->flags & kZVStringFlagIndirect) == 0)
+        {
+            EXPECT_EQ(t_made->capacity, t_copied->capacity) << t_text.size();
+            EXPECT_EQ(t_made->front, 0u) << t_text.size();
+        }
+        EXPECT_STREQ(ZVStringGetCString(t_made), t_text.c_str());
+        // Growing past the buffer, then deleting from the front, then an immutable copy taking the text.
+        std::string t_expected = t_text + std::string(100, 'g');
+        ASSERT_TRUE(ZVStringAppendNativeChars(t_made, std::string(100, 'g').c_str(), 100));
+        EXPECT_STREQ(ZVStringGetCString(t_made), t_expected.c_str());
+        ASSERT_TRUE(ZVStringRemove(t_made, ZVRange{0, 50}));
+        EXPECT_STREQ(ZVStringGetCString(t_made), t_expected.substr(50).c_str());
+        ZVStringRef t_taken = nullptr;
+        ASSERT_TRUE(ZVStringCopyAndRelease(t_made, t_taken));
+        EXPECT_STREQ(ZVStringGetCString(t_taken), t_expected.substr(50).c_str());
+        ZVValueRelease(t_taken);
+        ZVValueRelease(t_copied);
+    }
+}
+
 TEST(StringCopyTest, SharedReferenceGetsACopyInstead)
 {
     Str t_source(Native("abc"));

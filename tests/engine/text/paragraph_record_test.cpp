@@ -629,3 +629,95 @@ TEST_F(ParagraphRecordTest, RunsReadTogetherLiveAndGoOneByOne)
         delete t_copy;
     }
 }
+
+// The paragraphs of a field read with one slab lie one after another in its blocks, each just past the runs
+// of the one before (a long one's runs read in several groups), over as many blocks as they need; whatever
+// order they and their runs go in (a run moved out outliving them all, the slab gone before them), each
+// block goes with its last member (no leak, no second free), and the room never carved is marked unused.
+TEST_F(ParagraphRecordTest, ParagraphsReadWithOneSlabShareItsBlocks)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    struct Case
+    {
+        const char *what;
+        uint32_t repeats;
+        uint32_t paragraphs;
+        uint32_t adjacent;
+    };
+    // Three runs, and forty-one (more than are read at once), in more paragraphs than one block holds.
+    for (Case t_case : {Case{"three runs", 1, 120, 110}, Case{"forty-one runs", 20, 30, 15}})
+    {
+        // Red links between plain runs: the last run of each paragraph has no attribute room after it.
+        ZVParagraph t_styled;
+        ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+        for (uint32_t i = 0; i <= t_case.repeats; i++)
+        {
+            ZVAutoRelease<ZVStringRef> t_plain(Str("plain ")), t_linked(Str("linked "));
+            ASSERT_NE(t_styled.AppendRun(t_plain.Get()), nullptr);
+            if (i == t_case.repeats)
+                break;
+            ZVBlock *t_run = t_styled.AppendRun(t_linked.Get());
+            ASSERT_TRUE(t_run != nullptr && t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
+        }
+        Bytes t_one = Save(t_styled, 8100);
+        Bytes t_record;
+        for (uint32_t i = 0; i < t_case.paragraphs; i++)
+            t_record.insert(t_record.end(), t_one.begin(), t_one.end());
+        t_record.push_back(0);
+
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_record.data(), t_record.size(), t_stream.Out()));
+        std::vector<ZVParagraph *> t_read;
+        {
+            ZVBlockSlab t_slab;
+            for (uint32_t i = 0; i < t_case.paragraphs; i++)
+            {
+                uint8_t t_tag = 0;
+                ASSERT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+                ZVParagraph *t_paragraph = nullptr;
+                ASSERT_EQ(ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), 8100, false, t_paragraph, &t_slab),
+                          kZVIOStatusNormal)
+                    << t_case.what;
+                t_read.push_back(t_paragraph);
+            }
+        }
+        uint32_t t_adjacent = 0, t_runs_follow = 0;
+        for (uint32_t i = 0; i < t_case.paragraphs; i++)
+        {
+            EXPECT_EQ(Save(*t_read[i], 8100), t_one) << t_case.what << ", paragraph " << i;
+            const char *t_paragraph = reinterpret_cast<const char *>(t_read[i]);
+            const char *t_last_run = reinterpret_cast<const char *>(t_read[i]->GetRuns()->PrevRun());
+            if (i + 1 < t_case.paragraphs &&
+                reinterpret_cast<const char *>(t_read[i + 1]) == t_last_run + sizeof(ZVBlock))
+                t_adjacent += 1;
+            if (reinterpret_cast<const char *>(t_read[i]->GetRuns()) == t_paragraph + sizeof(ZVParagraph))
+                t_runs_follow += 1;
+        }
+        // Every paragraph but the first of each block follows the one before it, and its runs follow it. A
+        // short paragraph is carved whole with its runs, so each new block shows as one that does not.
+        EXPECT_GE(t_adjacent, t_case.adjacent) << t_case.what;
+        EXPECT_GE(t_runs_follow, t_case.adjacent) << t_case.what;
+        if (t_case.repeats == 1)
+            EXPECT_LT(t_adjacent, t_case.paragraphs - 1) << t_case.what;
+#if defined(__SANITIZE_ADDRESS__)
+        const char *t_end = reinterpret_cast<const char *>(t_read.back()->GetRuns()->PrevRun()) + sizeof(ZVBlock);
+        EXPECT_TRUE(__asan_address_is_poisoned(t_end)) << t_case.what;
+#endif
+
+        // The first paragraph's red run taken out into a ring of its own; then every other paragraph, the
+        // last ones first, and the first one last but for that run.
+        ZVBlock *t_moved = t_read[0]->GetRuns()->NextRun();
+        ZVListNode *t_ring = t_moved;
+        t_moved->RemoveFrom(t_ring);
+        for (uint32_t i = t_case.paragraphs; i-- > 1;)
+            delete t_read[i];
+        delete t_read[0];
+        t_moved->SetParagraph(nullptr);
+        EXPECT_EQ(Utf8(t_moved->GetLinkText()), "u");
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(__asan_address_is_poisoned(t_read[0])) << t_case.what;
+        EXPECT_FALSE(__asan_address_is_poisoned(t_moved)) << t_case.what;
+#endif
+        delete t_moved;
+    }
+}

@@ -131,7 +131,7 @@ TEST_F(ParagraphRunsTest, CopiesAreDeepAndExportImportKeepsRunStyle)
     EXPECT_EQ(Utf8(t_copied->GetMetadata()), "note");
     const ZVColor *t_color;
     ASSERT_TRUE(t_copied->GetTextColor(t_color));
-    EXPECT_NE(t_color, m_first->GetAttributes()->text_color); // its own colour record
+    EXPECT_NE(t_color, m_first->GetAttributes()->TextColor()); // its own colour record
     // Interned: equal metadata is the same value.
     EXPECT_EQ(t_copied->GetMetadata(), m_first->GetMetadata());
 
