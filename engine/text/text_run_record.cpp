@@ -183,9 +183,9 @@ static ZVIOStatus s_save_new_form(const ZVBlock *p_run, ZVStreamRef p_stream, ui
         if (t_flags & (kZVBlockFlagTextColor | kZVBlockFlagBackColor | kZVBlockFlagTextShift))
         {
             if (t_flags & kZVBlockFlagTextColor)
-                t_out = ZVRecordPutColor(t_out, a->text_color != nullptr ? *a->text_color : kBlack);
+                t_out = ZVRecordPutColor(t_out, a->TextColor() != nullptr ? *a->TextColor() : kBlack);
             if (t_flags & kZVBlockFlagBackColor)
-                t_out = ZVRecordPutColor(t_out, a->back_color != nullptr ? *a->back_color : kBlack);
+                t_out = ZVRecordPutColor(t_out, a->BackColor() != nullptr ? *a->BackColor() : kBlack);
             if (t_flags & kZVBlockFlagTextShift)
                 t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
         }
