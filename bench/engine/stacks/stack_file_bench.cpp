@@ -274,24 +274,44 @@ bool Copy(const StackFile &p_file)
 }
 
 // Reads the whole file and writes it to a new one, as a program copying it would; a safe copy syncs it
-// and then gives it the target's name. The buffer is made once: a fresh one each pass came from new pages
-// or from the heap depending on what ran before, which moved the copy's time by half.
+// and then gives it the target's name.
+// The buffer is made once and starts on a page, as a copying program's buffer does. Where it starts
+// decides the copy's time: the kernel moves the bytes between it and the file's pages with a string move,
+// which on this machine's processors runs about eight times slower when the destination lies 1 to 31
+// bytes past the source modulo a page. The C library maps a buffer this large on its own, a header's
+// width (16 bytes) past a page, which is just such a place for the read: the copy took 1.3 ms instead of
+// 0.56 ms, unless what the process had done before had raised the library's threshold for mapping, so that
+// the buffer came from its heap at some other place. The save's own buffer starts on a page too, so both
+// sides have the kernel do the same work.
 bool CopyInProcess(const StackFile &p_file, bool p_safe = false)
 {
     FILE *t_in = std::fopen(p_file.path.c_str(), "rb");
     if (t_in == nullptr)
         return false;
-    static std::string s_bytes;
-    s_bytes.resize(p_file.size);
-    std::string &t_bytes = s_bytes;
-    bool t_ok = std::fread(t_bytes.data(), 1, t_bytes.size(), t_in) == t_bytes.size();
+    constexpr size_t kPage = 4096;
+    static char *s_buffer = nullptr;
+    static size_t s_capacity = 0;
+    if (s_capacity < p_file.size)
+    {
+        std::free(s_buffer);
+        s_capacity = (p_file.size + kPage - 1) / kPage * kPage;
+        s_buffer = static_cast<char *>(std::aligned_alloc(kPage, s_capacity));
+        if (s_buffer == nullptr)
+            s_capacity = 0;
+    }
+    if (s_buffer == nullptr)
+    {
+        std::fclose(t_in);
+        return false;
+    }
+    bool t_ok = std::fread(s_buffer, 1, p_file.size, t_in) == p_file.size;
     std::fclose(t_in);
     std::string t_temporary = p_file.path + (p_safe ? ".copy~tmp" : ".copy");
     unlink(t_temporary.c_str());
     FILE *t_out = t_ok ? std::fopen(t_temporary.c_str(), "wb") : nullptr;
     if (t_out == nullptr)
         return false;
-    t_ok = std::fwrite(t_bytes.data(), 1, t_bytes.size(), t_out) == t_bytes.size();
+    t_ok = std::fwrite(s_buffer, 1, p_file.size, t_out) == p_file.size;
     if (p_safe)
         t_ok = t_ok && std::fflush(t_out) == 0 && fsync(fileno(t_out)) == 0;
     t_ok = std::fclose(t_out) == 0 && t_ok;
