@@ -8,7 +8,12 @@
 // Two save comparisons: the serialiser writing to an open file beside the copy, neither synced; and the
 // whole safe save (temporary file, sync, backup link, rename) beside a copy that is as safe (new file,
 // sync, rename over the target), the sync counted on both sides.
-// The benchmark library prints the MB/s of each side, by wall-clock time.
+// Each pass deletes the file of the pass before. Unsynced, that file has no blocks yet and only its pages
+// go. Synced, its blocks go too, and on this machine's file system that waits for the disk to discard them
+// (about 1.3 ms for 2 MB, against 0.2 ms of processor time): the synced copy waits in its rename. The safe
+// save drops the old file's last name just as soon but leaves freeing its blocks to a thread of the host's,
+// so its time has no such wait and the copy's does.
+// The benchmark library prints the MB/s of each side, by wall-clock time, and the processor time beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
