@@ -367,34 +367,67 @@ void Save_Ours(benchmark::State &p_state, Shape p_shape)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-// The save command's whole path, over the file saved by the pass before.
-void SafeSave_Ours(benchmark::State &p_state, Shape p_shape)
+// Whether a descriptor of this process still holds the file that had this name: the host's thread that
+// frees the blocks of the file a safe save replaced has not closed it yet.
+bool StillHeld(const std::string &p_path)
+{
+    bool t_held = false;
+    std::error_code t_error;
+    for (const fs::directory_entry &t_entry : fs::directory_iterator("/proc/self/fd", t_error))
+    {
+        std::string t_target = fs::read_symlink(t_entry.path(), t_error).string();
+        t_held = t_held || t_target == p_path + " (deleted)";
+    }
+    return t_held;
+}
+
+// The save command's whole path, over the file saved by the pass before, beside the synced copy. Both wait
+// for the disk, which other programs on the machine share, so that a side measured on its own drifted with
+// whatever else was writing (a run of copies once took five times as long as the next). So every pass of
+// either benchmark makes one safe save and one synced copy, in that order, and times only its own side:
+// both meet the same disk. Before the copy, untimed, the save's freeing of the file it replaced is let
+// finish, as it would while its user went on working: otherwise the copy would wait for that discard.
+void SafeSaveBesideSyncedCopy(benchmark::State &p_state, Shape p_shape, bool p_time_ours)
 {
     StackFile *t_file = ReadyFile(p_state, p_shape);
     ZVAutoRelease<ZVStringRef> t_target;
+    std::string t_backup = t_file != nullptr ? t_file->path + ".saved~" : "";
     if (t_file == nullptr || !ZVStringCreateWithCString((t_file->path + ".saved").c_str(), t_target.Out()))
         return;
     for (auto _ : p_state)
+    {
+        if (!p_time_ours)
+            p_state.PauseTiming();
         if (g_dispatcher->SaveBinaryStack(t_file->stack, t_target.Get(), 7000) != kZVIOStatusNormal)
         {
             p_state.SkipWithError("the stack did not save");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
-}
-
-void SafeCopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
-{
-    StackFile *t_file = ReadyFile(p_state, p_shape);
-    if (t_file == nullptr)
-        return;
-    for (auto _ : p_state)
+        if (p_time_ours)
+            p_state.PauseTiming();
+        for (int i = 0; i < 10000 && StillHeld(t_backup); i++)
+            usleep(100);
+        if (!p_time_ours)
+            p_state.ResumeTiming();
         if (!CopyInProcess(*t_file, true))
         {
             p_state.SkipWithError("the copy failed");
             break;
         }
+        if (p_time_ours)
+            p_state.ResumeTiming();
+    }
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
+}
+
+void SafeSave_Ours(benchmark::State &p_state, Shape p_shape)
+{
+    SafeSaveBesideSyncedCopy(p_state, p_shape, true);
+}
+
+void SafeCopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
+{
+    SafeSaveBesideSyncedCopy(p_state, p_shape, false);
 }
 
 void Copy_Baseline(benchmark::State &p_state, Shape p_shape)
