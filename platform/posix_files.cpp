@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "foundation/string_format.h"
 #include "platform/posix_private.h"
@@ -53,6 +54,41 @@ bool ZVPosixSystem::DeleteFile(ZVStringRef p_path)
 {
     ZVPosixCString t_path(p_path);
     return t_path.IsValid() && unlink(t_path.Get()) == 0;
+}
+
+// Freeing a file's blocks is done by whoever drops its last reference, and on a file system that discards
+// freed blocks it waits for the disk: 1.3 ms for a file of 2 MB here, longer than writing it took. So a
+// descriptor holds the file while its last name goes, and a thread of its own closes it. The name is gone
+// when the call returns, as with DeleteFile; only the space comes back a moment later (or when the process
+// ends, whichever is first).
+bool ZVPosixSystem::DeleteFileFreeingLater(ZVStringRef p_path)
+{
+    ZVPosixCString t_path(p_path);
+    if (!t_path.IsValid())
+        return false;
+    int t_held = open(t_path.Get(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat t_info;
+    if (t_held >= 0 && (fstat(t_held, &t_info) != 0 || !S_ISREG(t_info.st_mode) || t_info.st_nlink != 1 ||
+                        t_info.st_blocks == 0))
+    {
+        // Nothing would be freed by the delete itself.
+        close(t_held);
+        t_held = -1;
+    }
+    bool t_deleted = DeleteFile(p_path);
+    if (t_held < 0)
+        return t_deleted;
+    int t_error = errno;
+    try
+    {
+        std::thread([t_held] { close(t_held); }).detach();
+    }
+    catch (...)
+    {
+        close(t_held);
+    }
+    errno = t_error;
+    return t_deleted;
 }
 
 bool ZVPosixSystem::RenameFile(ZVStringRef p_old, ZVStringRef p_new)

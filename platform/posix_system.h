@@ -26,6 +26,7 @@ class ZVPosixSystem : public ZVSystemInterface
     bool CreateFolder(ZVStringRef p_path) override;
     bool DeleteFolder(ZVStringRef p_path) override;
     bool DeleteFile(ZVStringRef p_path) override;
+    bool DeleteFileFreeingLater(ZVStringRef p_path) override;
     bool RenameFile(ZVStringRef p_old, ZVStringRef p_new) override;
     bool ReplaceFile(ZVStringRef p_source, ZVStringRef p_target) override;
     bool BackupFile(ZVStringRef p_old, ZVStringRef p_new) override;

@@ -96,6 +96,9 @@ class ZVSystemInterface
     virtual bool CreateFolder(ZVStringRef p_path) = 0;
     virtual bool DeleteFolder(ZVStringRef p_path) = 0;
     virtual bool DeleteFile(ZVStringRef p_path) = 0;
+    // Deletes the file as DeleteFile does; when that was its last name, the space it held may be given
+    // back after the call returns.
+    virtual bool DeleteFileFreeingLater(ZVStringRef p_path) = 0;
     // An existing target makes it fail.
     virtual bool RenameFile(ZVStringRef p_old, ZVStringRef p_new) = 0;
     // Moves the file over the target in one step: the target names the old file or the new one, never

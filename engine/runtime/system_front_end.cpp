@@ -211,6 +211,7 @@ bool ZVSystemExists(ZVStringRef p_path, bool p_file)
     }
 ZV_FORWARD_PATH(ZVSystemIsUnwritable, IsNotWritable)
 ZV_FORWARD_PATH(ZVSystemDeleteFile, DeleteFile)
+ZV_FORWARD_PATH(ZVSystemDeleteFileFreeingLater, DeleteFileFreeingLater)
 ZV_FORWARD_PATH(ZVSystemCreateFolder, CreateFolder)
 ZV_FORWARD_PATH(ZVSystemDeleteFolder, DeleteFolder)
 #undef ZV_FORWARD_PATH

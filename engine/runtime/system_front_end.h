@@ -61,6 +61,8 @@ bool ZVSystemGetTemporaryFileName(ZVStringRef &r_path);
 bool ZVSystemExists(ZVStringRef p_path, bool p_file);
 bool ZVSystemIsUnwritable(ZVStringRef p_path);
 bool ZVSystemDeleteFile(ZVStringRef p_path);
+// The name goes at once; the space of a file that had no other may come back after the call.
+bool ZVSystemDeleteFileFreeingLater(ZVStringRef p_path);
 bool ZVSystemCreateFolder(ZVStringRef p_path);
 bool ZVSystemDeleteFolder(ZVStringRef p_path);
 bool ZVSystemChangePermissions(ZVStringRef p_path, uint32_t p_bits);

@@ -1054,7 +1054,9 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
     ZVSystemChangePermissions(t_target.Get(), t_bits);
 
     p_stack->SetFileName(t_target.Get());
-    ZVSystemDeleteFile(t_backup.Get());
+    // The previous file's last name: its name goes now, its blocks (which the disk may take a while to
+    // free) after the save has returned.
+    ZVSystemDeleteFileFreeingLater(t_backup.Get());
     return kZVIOStatusNormal;
 }
 

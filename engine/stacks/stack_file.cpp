@@ -659,13 +659,28 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVSt
 // (each larger block copied, and a page fault for every new 4 KB of it) and gained nothing: a save that
 // fails part way abandons its temporary file, whatever reached it. As in memory, a body longer than 32 bits
 // can count fails.
+//
+// What the kernel does with each write depends on its size and place, and the buffer is shaped for that:
+// - Only whole buffers are written (a value that does not fit is split across two), so that in a file
+//   written from its start, as a save's is, every write but the last covers an aligned run. The page cache
+//   gives a write pages as large as its length and alignment allow; writes of a little under 64 KB at odd
+//   offsets left small, partly written pages at every seam, which took half as long again as the same
+//   bytes in aligned pieces.
+// - The buffer is 512 KB: from about that size a write costs the kernel what a single write of the whole
+//   file does, and the buffer still sits in the processor's second-level cache while it is copied.
+// - It starts on a page. The kernel copies with a string move, which on some processors runs several times
+//   slower when the destination lies a few bytes past the source modulo a page; a buffer at the start of
+//   a page, written at page multiples of the file, never lies so.
 namespace
 {
-constexpr uint32_t kZVStackFileWriteBufferBytes = 65536;
+constexpr uint32_t kZVStackFileWriteBufferBytes = 512 * 1024;
+constexpr uintptr_t kZVStackFileWritePageBytes = 4096;
 
 struct ZVHandleOutputState
 {
     ZVSystemFileHandle *handle;
+    // The block allocated, and the buffer's page-aligned start within it.
+    void *block;
     byte_t *buffer;
     uint32_t length;
     uint64_t total;
@@ -692,24 +707,24 @@ bool HandleOutputWriteBuffered(ZVHandleOutputState &x_state, const void *p_bytes
     if (x_state.failed || p_count > UINT32_MAX - x_state.total)
         return false;
     x_state.total += p_count;
-    if (p_count > kZVStackFileWriteBufferBytes - x_state.length)
+    const byte_t *t_bytes = static_cast<const byte_t *>(p_bytes);
+    for (;;)
     {
+        size_t t_taken = std::min<size_t>(p_count, kZVStackFileWriteBufferBytes - x_state.length);
+        memcpy(x_state.buffer + x_state.length, t_bytes, t_taken);
+        x_state.length += uint32_t(t_taken);
+        t_bytes += t_taken;
+        p_count -= t_taken;
+        if (p_count == 0)
+            return true;
         if (!HandleOutputFlush(x_state))
             return false;
-        if (p_count >= kZVStackFileWriteBufferBytes)
-        {
-            x_state.failed = ZVSystemWrite(p_bytes, 1, p_count, x_state.handle) != kZVIOStatusNormal;
-            return !x_state.failed;
-        }
     }
-    memcpy(x_state.buffer + x_state.length, p_bytes, p_count);
-    x_state.length += uint32_t(p_count);
-    return true;
 }
 
 void HandleOutputDestroy(ZVStreamRef p_stream)
 {
-    ZVMemoryDeallocate(HandleOutputState(p_stream).buffer);
+    ZVMemoryDeallocate(HandleOutputState(p_stream).block);
 }
 
 bool HandleOutputIsFinished(ZVStreamRef, bool &r_finished)
@@ -771,12 +786,15 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
         !ZVStreamCreate(&kZVHandleOutputStreamCallbacks, sizeof(ZVHandleOutputState), t_stream))
         return kZVIOStatusError;
     ZVHandleOutputState &t_state = HandleOutputState(t_stream);
-    t_state = ZVHandleOutputState{p_handle, nullptr, 0, 0, false};
-    if (!ZVMemoryAllocate(kZVStackFileWriteBufferBytes, t_state.buffer))
+    t_state = ZVHandleOutputState{p_handle, nullptr, nullptr, 0, 0, false};
+    if (!ZVMemoryAllocate(kZVStackFileWriteBufferBytes + kZVStackFileWritePageBytes - 1, t_state.block))
     {
         ZVValueRelease(t_stream);
         return kZVIOStatusError;
     }
+    uintptr_t t_start = reinterpret_cast<uintptr_t>(t_state.block);
+    t_state.buffer = reinterpret_cast<byte_t *>((t_start + kZVStackFileWritePageBytes - 1) &
+                                                ~(kZVStackFileWritePageBytes - 1));
     HandleOutputLendWindow(t_stream, t_state);
     // A failed save abandons the file, so values need not be walked before they are written.
     bool t_checked_before = ZVIOSetValuesCheckedAsWritten(true);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -378,6 +380,75 @@ TEST_F(PosixSystemTest, RenameNeverReplacesAnExistingTarget)
     ZVValueRelease(t_a);
     ZVValueRelease(t_b);
     ZVValueRelease(t_c);
+}
+
+// Whether a descriptor of this process names the file (the kernel adds " (deleted)" once it has no name).
+bool HeldByThisProcess(const std::string &p_path)
+{
+    DIR *t_folder = opendir("/proc/self/fd");
+    if (t_folder == nullptr)
+        return false;
+    bool t_held = false;
+    while (dirent *t_entry = readdir(t_folder))
+    {
+        char t_target[PATH_MAX];
+        std::string t_link = std::string("/proc/self/fd/") + t_entry->d_name;
+        ssize_t t_length = readlink(t_link.c_str(), t_target, sizeof(t_target) - 1);
+        if (t_length <= 0)
+            continue;
+        std::string t_name(t_target, size_t(t_length));
+        t_held = t_held || t_name == p_path || t_name == p_path + " (deleted)";
+    }
+    closedir(t_folder);
+    return t_held;
+}
+
+// The name goes before the call returns, whatever else names the file; the file is held past it only when
+// that was its last name and it had blocks to free, and then not for long.
+TEST_F(PosixSystemTest, DeletingAFileFreeingLaterTakesItsNameAtOnceAndLetsGoOfTheFileSoonAfter)
+{
+    std::string t_bytes(3 << 20, 'x');
+    WriteFile("other", "1", 1);
+    const struct
+    {
+        const char *leaf;
+        size_t size;
+        const char *second_name;
+        bool exists;
+    } kCases[] = {{"large", t_bytes.size(), nullptr, true},
+                  {"linked", t_bytes.size(), "other name", true},
+                  {"empty", 0, nullptr, true},
+                  {"missing", 0, nullptr, false}};
+    for (const auto &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.leaf);
+        std::string t_path = PathIn(t_case.leaf);
+        if (t_case.exists)
+            WriteFile(t_case.leaf, t_bytes.data(), t_case.size);
+        if (t_case.second_name != nullptr)
+        {
+            ASSERT_EQ(link(t_path.c_str(), PathIn(t_case.second_name).c_str()), 0);
+        }
+        ZVStringRef t_file = Str(t_path.c_str());
+        EXPECT_EQ(ZVSystemDeleteFileFreeingLater(t_file), t_case.exists);
+        ZVValueRelease(t_file);
+        EXPECT_NE(access(t_path.c_str(), F_OK), 0);
+        if (t_case.second_name != nullptr)
+        {
+            struct stat t_info;
+            ASSERT_EQ(stat(PathIn(t_case.second_name).c_str(), &t_info), 0);
+            EXPECT_EQ(size_t(t_info.st_size), t_case.size);
+        }
+        if (t_case.size == 0 || t_case.second_name != nullptr)
+        {
+            EXPECT_FALSE(HeldByThisProcess(t_path));
+        }
+        // Waited for, not timed: the last close may have to wait for the disk.
+        for (int i = 0; i < 500 && HeldByThisProcess(t_path); i++)
+            usleep(10000);
+        EXPECT_FALSE(HeldByThisProcess(t_path));
+    }
+    EXPECT_TRUE(access(PathIn("other").c_str(), F_OK) == 0);
 }
 
 } // namespace

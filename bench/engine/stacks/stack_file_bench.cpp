@@ -8,7 +8,12 @@
 // Two save comparisons: the serialiser writing to an open file beside the copy, neither synced; and the
 // whole safe save (temporary file, sync, backup link, rename) beside a copy that is as safe (new file,
 // sync, rename over the target), the sync counted on both sides.
-// The benchmark library prints the MB/s of each side, by wall-clock time.
+// Each pass deletes the file of the pass before. Unsynced, that file has no blocks yet and only its pages
+// go. Synced, its blocks go too, and on this machine's file system that waits for the disk to discard them
+// (about 1.3 ms for 2 MB, against 0.2 ms of processor time): the synced copy waits in its rename. The safe
+// save drops the old file's last name just as soon but leaves freeing its blocks to a thread of the host's,
+// so its time has no such wait and the copy's does.
+// The benchmark library prints the MB/s of each side, by wall-clock time, and the processor time beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -274,24 +279,44 @@ bool Copy(const StackFile &p_file)
 }
 
 // Reads the whole file and writes it to a new one, as a program copying it would; a safe copy syncs it
-// and then gives it the target's name. The buffer is made once: a fresh one each pass came from new pages
-// or from the heap depending on what ran before, which moved the copy's time by half.
+// and then gives it the target's name.
+// The buffer is made once and starts on a page, as a copying program's buffer does. Where it starts
+// decides the copy's time: the kernel moves the bytes between it and the file's pages with a string move,
+// which on this machine's processors runs about eight times slower when the destination lies 1 to 31
+// bytes past the source modulo a page. The C library maps a buffer this large on its own, a header's
+// width (16 bytes) past a page, which is just such a place for the read: the copy took 1.3 ms instead of
+// 0.56 ms, unless what the process had done before had raised the library's threshold for mapping, so that
+// the buffer came from its heap at some other place. The save's own buffer starts on a page too, so both
+// sides have the kernel do the same work.
 bool CopyInProcess(const StackFile &p_file, bool p_safe = false)
 {
     FILE *t_in = std::fopen(p_file.path.c_str(), "rb");
     if (t_in == nullptr)
         return false;
-    static std::string s_bytes;
-    s_bytes.resize(p_file.size);
-    std::string &t_bytes = s_bytes;
-    bool t_ok = std::fread(t_bytes.data(), 1, t_bytes.size(), t_in) == t_bytes.size();
+    constexpr size_t kPage = 4096;
+    static char *s_buffer = nullptr;
+    static size_t s_capacity = 0;
+    if (s_capacity < p_file.size)
+    {
+        std::free(s_buffer);
+        s_capacity = (p_file.size + kPage - 1) / kPage * kPage;
+        s_buffer = static_cast<char *>(std::aligned_alloc(kPage, s_capacity));
+        if (s_buffer == nullptr)
+            s_capacity = 0;
+    }
+    if (s_buffer == nullptr)
+    {
+        std::fclose(t_in);
+        return false;
+    }
+    bool t_ok = std::fread(s_buffer, 1, p_file.size, t_in) == p_file.size;
     std::fclose(t_in);
     std::string t_temporary = p_file.path + (p_safe ? ".copy~tmp" : ".copy");
     unlink(t_temporary.c_str());
     FILE *t_out = t_ok ? std::fopen(t_temporary.c_str(), "wb") : nullptr;
     if (t_out == nullptr)
         return false;
-    t_ok = std::fwrite(t_bytes.data(), 1, t_bytes.size(), t_out) == t_bytes.size();
+    t_ok = std::fwrite(s_buffer, 1, p_file.size, t_out) == p_file.size;
     if (p_safe)
         t_ok = t_ok && std::fflush(t_out) == 0 && fsync(fileno(t_out)) == 0;
     t_ok = std::fclose(t_out) == 0 && t_ok;
@@ -342,34 +367,67 @@ void Save_Ours(benchmark::State &p_state, Shape p_shape)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-// The save command's whole path, over the file saved by the pass before.
-void SafeSave_Ours(benchmark::State &p_state, Shape p_shape)
+// Whether a descriptor of this process still holds the file that had this name: the host's thread that
+// frees the blocks of the file a safe save replaced has not closed it yet.
+bool StillHeld(const std::string &p_path)
+{
+    bool t_held = false;
+    std::error_code t_error;
+    for (const fs::directory_entry &t_entry : fs::directory_iterator("/proc/self/fd", t_error))
+    {
+        std::string t_target = fs::read_symlink(t_entry.path(), t_error).string();
+        t_held = t_held || t_target == p_path + " (deleted)";
+    }
+    return t_held;
+}
+
+// The save command's whole path, over the file saved by the pass before, beside the synced copy. Both wait
+// for the disk, which other programs on the machine share, so that a side measured on its own drifted with
+// whatever else was writing (a run of copies once took five times as long as the next). So every pass of
+// either benchmark makes one safe save and one synced copy, in that order, and times only its own side:
+// both meet the same disk. Before the copy, untimed, the save's freeing of the file it replaced is let
+// finish, as it would while its user went on working: otherwise the copy would wait for that discard.
+void SafeSaveBesideSyncedCopy(benchmark::State &p_state, Shape p_shape, bool p_time_ours)
 {
     StackFile *t_file = ReadyFile(p_state, p_shape);
     ZVAutoRelease<ZVStringRef> t_target;
+    std::string t_backup = t_file != nullptr ? t_file->path + ".saved~" : "";
     if (t_file == nullptr || !ZVStringCreateWithCString((t_file->path + ".saved").c_str(), t_target.Out()))
         return;
     for (auto _ : p_state)
+    {
+        if (!p_time_ours)
+            p_state.PauseTiming();
         if (g_dispatcher->SaveBinaryStack(t_file->stack, t_target.Get(), 7000) != kZVIOStatusNormal)
         {
             p_state.SkipWithError("the stack did not save");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
-}
-
-void SafeCopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
-{
-    StackFile *t_file = ReadyFile(p_state, p_shape);
-    if (t_file == nullptr)
-        return;
-    for (auto _ : p_state)
+        if (p_time_ours)
+            p_state.PauseTiming();
+        for (int i = 0; i < 10000 && StillHeld(t_backup); i++)
+            usleep(100);
+        if (!p_time_ours)
+            p_state.ResumeTiming();
         if (!CopyInProcess(*t_file, true))
         {
             p_state.SkipWithError("the copy failed");
             break;
         }
+        if (p_time_ours)
+            p_state.ResumeTiming();
+    }
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
+}
+
+void SafeSave_Ours(benchmark::State &p_state, Shape p_shape)
+{
+    SafeSaveBesideSyncedCopy(p_state, p_shape, true);
+}
+
+void SafeCopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
+{
+    SafeSaveBesideSyncedCopy(p_state, p_shape, false);
 }
 
 void Copy_Baseline(benchmark::State &p_state, Shape p_shape)

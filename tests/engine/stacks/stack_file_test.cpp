@@ -30,6 +30,7 @@
 #include "foundation/set.h"
 #include "foundation/stream.h"
 #include "platform/posix_system.h"
+#include "platform/system_file_handle.h"
 #include "tests/engine/stacks/stack_fixture.h"
 #include "tests/foundation/windowed_output.h"
 #include "tests/support/withheld_kinds.h"
@@ -601,6 +602,94 @@ TEST_F(StackFileTest, AFailedWriteRestoresTheOldFileAndLeavesNoBackup)
 
     unlink(t_path.c_str());
     rmdir(t_folder);
+}
+
+// A file in memory that keeps where each write came from and how long it was, and refuses every write that
+// would take it past a limit.
+class RecordingFileHandle : public ZVMemoryFileHandle
+{
+  public:
+    explicit RecordingFileHandle(size_t p_limit) : m_limit(p_limit) {}
+
+    bool Write(const void *p_bytes, size_t p_length) override
+    {
+        m_writes.push_back({reinterpret_cast<uintptr_t>(p_bytes), p_length});
+        return m_length + p_length <= m_limit && ZVMemoryFileHandle::Write(p_bytes, p_length);
+    }
+
+    Bytes Held() const { return Bytes(m_buffer, m_buffer + m_length); }
+
+    std::vector<std::pair<uintptr_t, size_t>> m_writes;
+
+  private:
+    size_t m_limit;
+};
+
+// The file writer hands the file over in whole buffers, each from the start of a page, splitting the values
+// that straddle them (one of them longer than a buffer); the bytes are the save's to memory. A refused write
+// fails the save with the writer's message, and nothing is written after it.
+TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemoryIsAndStopsAtARefusal)
+{
+    ZVStack *t_stack = MakeStack("Buffers", 300);
+    ZVCard *t_card = t_stack->GetCards();
+    for (uint32_t i = 0; i < 300; i++, t_card = static_cast<ZVCard *>(t_card->Next()))
+    {
+        std::string t_text(500 + (i * 977) % 4000, char('a' + i % 26));
+        ZVAutoRelease<ZVStringRef> t_value(MakeString(t_text));
+        SetCustom(t_card, "", "text", t_value.Get());
+        if (i == 150)
+        {
+            Bytes t_long(1300000);
+            for (size_t j = 0; j < t_long.size(); j++)
+                t_long[j] = uint8_t(j * 31 + j / 4096);
+            ZVAutoRelease<ZVDataRef> t_data;
+            ASSERT_TRUE(ZVDataCreateWithBytes(t_long.data(), uint32_t(t_long.size()), t_data.Out()));
+            SetCustom(t_card, "", "long", t_data.Get());
+        }
+    }
+    Bytes t_expected = Save(t_stack, 7000);
+
+    auto t_save = [&](size_t p_limit, std::string &r_message) {
+        RecordingFileHandle *t_handle = new RecordingFileHandle(p_limit);
+        ZVAutoRelease<ZVStringRef> t_message;
+        ZVIOStatus t_status = ZVStackFileWriteBinaryStackToHandle(t_handle, t_stack, 7000, t_message.Out());
+        r_message = Text(t_message.Get());
+        return std::make_pair(t_status, t_handle);
+    };
+    std::string t_message;
+    auto [t_status, t_whole] = t_save(SIZE_MAX, t_message);
+    EXPECT_EQ(t_status, kZVIOStatusNormal) << t_message;
+    EXPECT_TRUE(t_whole->Held() == t_expected);
+    const auto &t_writes = t_whole->m_writes;
+    ASSERT_GE(t_writes.size(), 3u);
+    size_t t_buffer = t_writes[0].second;
+    EXPECT_EQ(t_buffer % 4096, 0u);
+    for (size_t i = 0; i < t_writes.size(); i++)
+    {
+        EXPECT_EQ(t_writes[i].first % 4096, 0u) << "write " << i;
+        if (i + 1 < t_writes.size())
+            EXPECT_EQ(t_writes[i].second, t_buffer) << "write " << i;
+    }
+    size_t t_count = t_writes.size();
+    t_whole->Close();
+
+    const struct
+    {
+        const char *where;
+        size_t limit;
+        size_t refused;
+    } kRefusals[] = {{"the first write", 0, 0}, {"the second", t_buffer, 1},
+                     {"the last", t_expected.size() - 1, t_count - 1}};
+    for (const auto &t_case : kRefusals)
+    {
+        SCOPED_TRACE(t_case.where);
+        auto [t_refused_status, t_refused] = t_save(t_case.limit, t_message);
+        EXPECT_EQ(t_refused_status, kZVIOStatusError);
+        EXPECT_EQ(t_message, "Error writing stack (disk full?)");
+        EXPECT_EQ(t_refused->m_writes.size(), t_case.refused + 1);
+        EXPECT_TRUE(t_refused->Held() == Bytes(t_expected.begin(), t_expected.begin() + t_case.refused * t_buffer));
+        t_refused->Close();
+    }
 }
 
 // The file writer checks values as it writes them, the other writers before: both give the same bytes and
