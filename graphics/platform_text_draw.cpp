@@ -556,7 +556,8 @@ struct Pending
 // Makes the ink of the glyphs pending in one fill of a scratch surface, smoothly and nonzero as the context
 // fills glyphs, each in a band of rows of its own (the renderer chooses its way row by row, and rows
 // without edges between bands start it afresh, so bands leave each other alone) with a small triangle
-// beside it starting an edge in each of its rows, so that no row is covered whole.
+// beside it starting an edge in each of its rows the glyph's own edges do not surely sub-sample, so that
+// no row is covered whole.
 bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
 {
     int32_t t_rows = 1, t_columns = 0;
@@ -632,8 +633,11 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
             if (p.ink.width == 0)
                 continue;
             Add(p, p.y);
+            // A row where the glyph itself surely starts or ends an edge is sub-sampled without help.
             for (int32_t r = p.y; r < p.y + int32_t(p.ink.height); r++)
             {
+                if ((p.ink.flags[size_t(r - p.y)] & kInkRowSubSampled) != 0)
+                    continue;
                 g_cairo.cairo_move_to(t_cr, t_right - 11, r + 0.3);
                 g_cairo.cairo_line_to(t_cr, t_right - 6, r + 0.5);
                 g_cairo.cairo_line_to(t_cr, t_right - 10, r + 0.75);
