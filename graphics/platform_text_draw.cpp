@@ -403,11 +403,30 @@ struct GlyphInk
     bool natural_known = false;
 };
 
+// A glyph's outline at the origin, taken once for all the places within a pixel its ink is made for.
+struct KeptOutline
+{
+    std::vector<cairo_path_data_t> data;
+    // A path over data.
+    cairo_path_t path = {CAIRO_STATUS_SUCCESS, nullptr, 0};
+    // The box of its points.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool polygonal = false;
+};
+
 struct InkCache
 {
     std::unordered_map<InkKey, GlyphInk, InkKeyHash> inks;
+    // Keyed by the glyph with no place within a pixel (phases 0).
+    std::unordered_map<InkKey, KeptOutline, InkKeyHash> outlines;
     size_t bytes = 0;
-    uint64_t made = 0;
+    uint64_t made = 0, outlines_taken = 0;
+    void Clear()
+    {
+        inks.clear();
+        outlines.clear();
+        bytes = 0;
+    }
 };
 
 InkCache &Inks()
@@ -418,6 +437,41 @@ InkCache &Inks()
 
 // Past this the glyphs' ink is dropped all together: a screen's text has few glyphs at few sizes.
 constexpr size_t kMaximumInkBytes = size_t(8) << 20;
+
+bool IsPolygonal(const cairo_path_t *p_path);
+
+// The glyph's outline from the renderer set to its face and size, taken when not kept yet; null when it
+// cannot be taken. Kept with the ink, and dropped with it.
+const KeptOutline *OutlineOf(cairo_t *p_renderer, const InkKey &p_key)
+{
+    InkCache &t_cache = Inks();
+    InkKey t_key = {p_key.face, p_key.size_bits, p_key.glyph, 0, 0};
+    auto t_found = t_cache.outlines.find(t_key);
+    if (t_found != t_cache.outlines.end())
+        return &t_found->second;
+    cairo_path_t *P = GlyphOutline(p_renderer, p_key.glyph);
+    if (P == nullptr)
+        return nullptr;
+    KeptOutline t_outline;
+    t_outline.left = t_outline.top = INFINITY, t_outline.right = t_outline.bottom = -INFINITY;
+    for (int i = 0; i < P->num_data; i += P->data[i].header.length)
+        for (int k = 1; k < P->data[i].header.length; k++)
+        {
+            t_outline.left = std::min(t_outline.left, P->data[i + k].point.x);
+            t_outline.right = std::max(t_outline.right, P->data[i + k].point.x);
+            t_outline.top = std::min(t_outline.top, P->data[i + k].point.y);
+            t_outline.bottom = std::max(t_outline.bottom, P->data[i + k].point.y);
+        }
+    t_outline.polygonal = P->num_data > 0 && IsPolygonal(P);
+    t_outline.data.assign(P->data, P->data + P->num_data);
+    g_cairo.cairo_path_destroy(P);
+    t_cache.outlines_taken += 1;
+    t_cache.bytes += t_outline.data.size() * sizeof(cairo_path_data_t) + 96;
+    KeptOutline &t_kept = t_cache.outlines.emplace(t_key, std::move(t_outline)).first->second;
+    t_kept.path.data = t_kept.data.data();
+    t_kept.path.num_data = int(t_kept.data.size());
+    return &t_kept;
+}
 
 // Adds the outline, moved, to the renderer's path with the rounding the context's path gives its points.
 void AddOutline(cairo_t *p_cr, const cairo_path_t *p_path, double p_dx, double p_dy)
@@ -547,7 +601,8 @@ void NoteEdges(const cairo_path_t *p_flat, double p_x, double p_y, GlyphInk &r_i
 struct Pending
 {
     InkKey key;
-    cairo_path_t *outline = nullptr;
+    // Borrowed from the cache.
+    const cairo_path_t *outline = nullptr;
     GlyphInk ink;
     // The box's top-left on the scratch surface.
     int32_t x = 0, y = 0;
@@ -563,20 +618,13 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
     int32_t t_rows = 1, t_columns = 0;
     for (Pending &p : p_pending)
     {
-        p.outline = GlyphOutline(p_renderer, p.key.glyph);
-        if (p.outline == nullptr)
+        const KeptOutline *t_kept = OutlineOf(p_renderer, p.key);
+        if (t_kept == nullptr)
             return false;
+        p.outline = &t_kept->path;
         if (p.outline->num_data == 0)
             continue;
-        double t_left = INFINITY, t_top = INFINITY, t_right = -INFINITY, t_bottom = -INFINITY;
-        for (int i = 0; i < p.outline->num_data; i += p.outline->data[i].header.length)
-            for (int k = 1; k < p.outline->data[i].header.length; k++)
-            {
-                t_left = std::min(t_left, p.outline->data[i + k].point.x);
-                t_right = std::max(t_right, p.outline->data[i + k].point.x);
-                t_top = std::min(t_top, p.outline->data[i + k].point.y);
-                t_bottom = std::max(t_bottom, p.outline->data[i + k].point.y);
-            }
+        double t_left = t_kept->left, t_top = t_kept->top, t_right = t_kept->right, t_bottom = t_kept->bottom;
         double px = p.key.phase_x / 64.0, py = p.key.phase_y / 64.0;
         // A pixel of room all round: the curves stay within their control points.
         p.ink.left = int32_t(std::floor(t_left + px)) - 1;
@@ -586,7 +634,7 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
         if (t_width <= 0 || t_height <= 0 || t_width > 1024 || t_height > 1024)
             return false;
         p.ink.width = uint32_t(t_width), p.ink.height = uint32_t(t_height);
-        p.ink.polygonal = IsPolygonal(p.outline);
+        p.ink.polygonal = t_kept->polygonal;
         p.ink.first.assign(p.ink.height, INT16_MAX);
         p.ink.last.assign(p.ink.height, INT16_MIN);
         p.ink.flags.assign(p.ink.height, 0);
@@ -697,14 +745,12 @@ bool NoteNaturalRows(cairo_t *p_renderer, const std::vector<std::pair<InkKey, Gl
     {
         const InkKey &k = p_inks[i].first;
         const GlyphInk &t_ink = *p_inks[i].second;
-        cairo_path_t *t_outline = GlyphOutline(p_renderer, k.glyph);
+        const KeptOutline *t_outline = OutlineOf(p_renderer, k);
         if (t_outline == nullptr)
             t_ok = false;
         else
-        {
-            AddOutline(t_cr, t_outline, 1 - t_ink.left + k.phase_x / 64.0, t_tops[i] - t_ink.top + k.phase_y / 64.0);
-            g_cairo.cairo_path_destroy(t_outline);
-        }
+            AddOutline(t_cr, &t_outline->path, 1 - t_ink.left + k.phase_x / 64.0,
+                       t_tops[i] - t_ink.top + k.phase_y / 64.0);
     }
     g_cairo.cairo_move_to(t_cr, t_width - 9, 0.5);
     g_cairo.cairo_line_to(t_cr, t_width - 3, 1.7);
@@ -794,9 +840,6 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     if (!s_pending.empty())
     {
         bool t_made = MakeInks(GlyphRenderer(t_face, t_size), s_pending);
-        for (Pending &p : s_pending)
-            if (p.outline != nullptr)
-                g_cairo.cairo_path_destroy(p.outline);
         if (!t_made)
             return false;
         size_t t_bytes = 0;
@@ -804,8 +847,7 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
             t_bytes += p.ink.alpha.size() + 5 * p.ink.height + 96;
         if (t_cache.bytes + t_bytes > kMaximumInkBytes)
         {
-            t_cache.inks.clear();
-            t_cache.bytes = 0;
+            t_cache.Clear();
             for (Placed &p : s_placed)
                 p.ink = nullptr;
         }
@@ -929,8 +971,12 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
 
 void ZVGPlatformTextDropGlyphInk()
 {
-    Inks().inks.clear();
-    Inks().bytes = 0;
+    Inks().Clear();
+}
+
+uint64_t ZVGPlatformTextGlyphOutlineTakenCount()
+{
+    return Inks().outlines_taken;
 }
 
 uint64_t ZVGPlatformTextGlyphInkMadeCount()

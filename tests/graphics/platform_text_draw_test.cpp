@@ -151,7 +151,8 @@ TEST(PlatformTextDrawTest, ComposedInkGivesTheBytesOfTheFilledOutlines)
     EXPECT_GT(t_composed, t_cases / 3) << t_composed << " of " << t_cases;
 }
 
-// The ink is kept: a label drawn again makes none, a new glyph makes its own, and dropping it makes it afresh.
+// The ink is kept: a label drawn again makes none, a new glyph makes its own, and dropping it makes it afresh;
+// so are the outlines it is made from.
 TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
 {
     ZVStringRef t_family = nullptr;
@@ -173,6 +174,18 @@ TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
     ZVGPlatformTextDropGlyphInk();
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
     EXPECT_EQ(ZVGPlatformTextGlyphInkMadeCount() - t_made, 2 * t_first + 1);
+    // A glyph's outline is taken once for all its places within a pixel, and again once the ink is dropped.
+    const std::u16string t_tees = u"t t t t t t t t";
+    ZVGPlatformTextDropGlyphInk();
+    t_made = ZVGPlatformTextGlyphInkMadeCount();
+    uint64_t t_taken = ZVGPlatformTextGlyphOutlineTakenCount();
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_tees.data(), uint32_t(t_tees.size()), false, t_ink));
+    EXPECT_GE(ZVGPlatformTextGlyphInkMadeCount() - t_made, 4u);
+    // The t's and the space's.
+    EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 2u);
+    ZVGPlatformTextDropGlyphInk();
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_tees.data(), uint32_t(t_tees.size()), false, t_ink));
+    EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 4u);
     // Text with no ink composes to nothing.
     const std::u16string t_spaces = u"   ";
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_spaces.data(), uint32_t(t_spaces.size()), false, t_ink));
