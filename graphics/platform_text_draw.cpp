@@ -403,12 +403,15 @@ struct GlyphInk
     bool natural_known = false;
 };
 
-// A glyph's outline at the origin, taken once for all the places within a pixel its ink is made for.
+// A glyph's outline at the origin, taken once for all the places within a pixel its ink is made for, and
+// flattened once. The renderer flattens curves by halving on its grid of 1/256 pixel, in whole steps of it,
+// and every place within a pixel moves the outline by whole steps (64ths): so the outline flattened at a
+// place is the one flattened at the origin moved there, to the bit.
 struct KeptOutline
 {
-    std::vector<cairo_path_data_t> data;
-    // A path over data.
-    cairo_path_t path = {CAIRO_STATUS_SUCCESS, nullptr, 0};
+    std::vector<cairo_path_data_t> data, flat_data;
+    // Paths over data and flat_data.
+    cairo_path_t path = {CAIRO_STATUS_SUCCESS, nullptr, 0}, flat = {CAIRO_STATUS_SUCCESS, nullptr, 0};
     // The box of its points.
     double left = 0, top = 0, right = 0, bottom = 0;
     bool polygonal = false;
@@ -439,6 +442,7 @@ InkCache &Inks()
 constexpr size_t kMaximumInkBytes = size_t(8) << 20;
 
 bool IsPolygonal(const cairo_path_t *p_path);
+void AddOutline(cairo_t *p_cr, const cairo_path_t *p_path, double p_dx, double p_dy);
 
 // The glyph's outline from the renderer set to its face and size, taken when not kept yet; null when it
 // cannot be taken. Kept with the ink, and dropped with it.
@@ -464,12 +468,31 @@ const KeptOutline *OutlineOf(cairo_t *p_renderer, const InkKey &p_key)
         }
     t_outline.polygonal = P->num_data > 0 && IsPolygonal(P);
     t_outline.data.assign(P->data, P->data + P->num_data);
+    if (P->num_data > 0)
+    {
+        g_cairo.cairo_new_path(p_renderer);
+        AddOutline(p_renderer, P, 0, 0);
+        cairo_path_t *t_flat = g_cairo.cairo_copy_path_flat(p_renderer);
+        g_cairo.cairo_new_path(p_renderer);
+        bool t_flattened = t_flat != nullptr && t_flat->status == CAIRO_STATUS_SUCCESS;
+        if (t_flattened)
+            t_outline.flat_data.assign(t_flat->data, t_flat->data + t_flat->num_data);
+        if (t_flat != nullptr)
+            g_cairo.cairo_path_destroy(t_flat);
+        if (!t_flattened)
+        {
+            g_cairo.cairo_path_destroy(P);
+            return nullptr;
+        }
+    }
     g_cairo.cairo_path_destroy(P);
     t_cache.outlines_taken += 1;
-    t_cache.bytes += t_outline.data.size() * sizeof(cairo_path_data_t) + 96;
+    t_cache.bytes += (t_outline.data.size() + t_outline.flat_data.size()) * sizeof(cairo_path_data_t) + 128;
     KeptOutline &t_kept = t_cache.outlines.emplace(t_key, std::move(t_outline)).first->second;
     t_kept.path.data = t_kept.data.data();
     t_kept.path.num_data = int(t_kept.data.size());
+    t_kept.flat.data = t_kept.flat_data.data();
+    t_kept.flat.num_data = int(t_kept.flat_data.size());
     return &t_kept;
 }
 
@@ -602,7 +625,7 @@ struct Pending
 {
     InkKey key;
     // Borrowed from the cache.
-    const cairo_path_t *outline = nullptr;
+    const KeptOutline *outline = nullptr;
     GlyphInk ink;
     // The box's top-left on the scratch surface.
     int32_t x = 0, y = 0;
@@ -621,8 +644,8 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
         const KeptOutline *t_kept = OutlineOf(p_renderer, p.key);
         if (t_kept == nullptr)
             return false;
-        p.outline = &t_kept->path;
-        if (p.outline->num_data == 0)
+        p.outline = t_kept;
+        if (t_kept->path.num_data == 0)
             continue;
         double t_left = t_kept->left, t_top = t_kept->top, t_right = t_kept->right, t_bottom = t_kept->bottom;
         double px = p.key.phase_x / 64.0, py = p.key.phase_y / 64.0;
@@ -652,23 +675,13 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
     cairo_t *t_cr = g_cairo.cairo_create(t_surface);
     bool t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
     auto Add = [&](const Pending &p, int32_t p_y) {
-        AddOutline(t_cr, p.outline, p.x - p.ink.left + p.key.phase_x / 64.0, p_y - p.ink.top + p.key.phase_y / 64.0);
+        AddOutline(t_cr, &p.outline->path, p.x - p.ink.left + p.key.phase_x / 64.0, p_y - p.ink.top + p.key.phase_y / 64.0);
     };
-    // The edges each glyph's fill will have, flattened as the fill flattens them.
+    // The edges each glyph's fill will have, flattened as the fill flattens them: its flattened outline
+    // at the origin, seen from its box's top-left.
     for (Pending &p : p_pending)
-    {
-        if (!t_ok || p.ink.width == 0)
-            continue;
-        g_cairo.cairo_new_path(t_cr);
-        Add(p, p.y);
-        cairo_path_t *t_flat = g_cairo.cairo_copy_path_flat(t_cr);
-        if (t_flat == nullptr || t_flat->status != CAIRO_STATUS_SUCCESS)
-            t_ok = false;
-        else
-            NoteEdges(t_flat, p.x, p.y, p.ink);
-        if (t_flat != nullptr)
-            g_cairo.cairo_path_destroy(t_flat);
-    }
+        if (p.ink.width != 0)
+            NoteEdges(&p.outline->flat, p.ink.left - p.key.phase_x / 64.0, p.ink.top - p.key.phase_y / 64.0, p.ink);
     if (t_ok)
     {
         g_cairo.cairo_new_path(t_cr);
