@@ -392,8 +392,10 @@ struct GlyphInk
     uint32_t width = 0, height = 0;
     // Coverage with every row sub-sampled, a row of width bytes per row of the box.
     std::vector<uint8_t> alpha;
-    // Per row of the box: the first and last columns the outline's spans can reach (none when first > last).
+    // Per row of the box: the first and last columns the outline's spans can reach (none when first > last);
+    // and the least and greatest over all rows.
     std::vector<int16_t> first, last;
+    int16_t first_any = INT16_MAX, last_any = INT16_MIN;
     std::vector<uint8_t> flags;
     // Some edge slants or curves.
     bool polygonal = false;
@@ -681,7 +683,11 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
     // at the origin, seen from its box's top-left.
     for (Pending &p : p_pending)
         if (p.ink.width != 0)
+        {
             NoteEdges(&p.outline->flat, p.ink.left - p.key.phase_x / 64.0, p.ink.top - p.key.phase_y / 64.0, p.ink);
+            p.ink.first_any = *std::min_element(p.ink.first.begin(), p.ink.first.end());
+            p.ink.last_any = *std::max_element(p.ink.last.begin(), p.ink.last.end());
+        }
     if (t_ok)
     {
         g_cairo.cairo_new_path(t_cr);
@@ -911,6 +917,9 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
         for (size_t j = i + 1; j < s_order.size() && s_order[j]->x < A.x + int32_t(A.ink->width); j++)
         {
             const Placed &B = *s_order[j];
+            // Columns apart in every row: nothing to look at row by row.
+            if (A.x + A.ink->last_any < B.x + B.ink->first_any || B.x + B.ink->last_any < A.x + A.ink->first_any)
+                continue;
             int32_t t_from = std::max(A.y, B.y);
             int32_t t_to = std::min(A.y + int32_t(A.ink->height), B.y + int32_t(B.ink->height));
             for (int32_t y = t_from; y < t_to; y++)
@@ -927,15 +936,17 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     // A glyph's row is in doubt where its ink filled as it is differs, or, before that is known, where an
     // edge slants.
     static std::vector<uint8_t> s_rows;
-    auto Doubtful = [](const GlyphInk &k, uint32_t y) {
-        return (k.flags[y] & (k.natural_known ? kInkRowWaysDiffer : kInkRowSlanted)) != 0;
-    };
     auto RowsAreSure = [&]() {
         s_rows.assign(t_height, 0);
         for (const Placed *p : s_order)
-            for (uint32_t y = 0; y < p->ink->height; y++)
-                s_rows[p->y - t + int32_t(y)] |=
-                    (p->ink->flags[y] & kInkRowSubSampled) | (Doubtful(*p->ink, y) ? kInkRowWaysDiffer : 0);
+        {
+            // Read into locals: the byte stores below could otherwise alias the ink's fields.
+            const uint8_t *t_flags = p->ink->flags.data();
+            const uint8_t t_doubt = p->ink->natural_known ? kInkRowWaysDiffer : kInkRowSlanted;
+            uint8_t *t_row = s_rows.data() + (p->y - t);
+            for (uint32_t y = 0, h = p->ink->height; y < h; y++)
+                t_row[y] |= (t_flags[y] & kInkRowSubSampled) | ((t_flags[y] & t_doubt) != 0 ? kInkRowWaysDiffer : 0);
+        }
         for (uint8_t t_flags : s_rows)
             if (t_flags == kInkRowWaysDiffer)
                 return false;
