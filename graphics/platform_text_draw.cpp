@@ -55,6 +55,13 @@ struct DrawServices
     // One scratch renderer for taking glyph outlines.
     cairo_surface_t *scratch = nullptr;
     cairo_t *cr = nullptr;
+    // The shaper's buffer, emptied for each run.
+    hb_buffer_t *buffer = nullptr;
+    // The request matched last, its family held while kept (an immutable string keeps its text).
+    ZVStringRef last_family = nullptr;
+    uint32_t last_weight = 0;
+    bool last_italic = false, last_oblique = false;
+    DrawFace *last_face = nullptr;
 };
 
 // Kept for the process and never destroyed: cairo may still hold a face after its last draw.
@@ -75,6 +82,8 @@ int FontconfigWeight(uint32_t p_weight)
     return FC_WEIGHT_REGULAR;
 }
 
+DrawFace *MatchFace(const ZVGPlatformFontRequest &p_request);
+
 DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
 {
     // Fontconfig's configuration belongs to the text services: started here when nobody has yet.
@@ -82,6 +91,24 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         return nullptr;
     if (Draw().library == nullptr && g_freetype.FT_Init_FreeType(&Draw().library) != 0)
         return nullptr;
+    DrawServices &D = Draw();
+    if (D.last_face != nullptr && p_request.family == D.last_family && p_request.weight == D.last_weight &&
+        p_request.italic == D.last_italic && p_request.oblique == D.last_oblique)
+        return D.last_face;
+    DrawFace *t_face = MatchFace(p_request);
+    if (t_face != nullptr && p_request.family != nullptr && !ZVStringIsMutable(p_request.family))
+    {
+        ZVValueRelease(D.last_family);
+        D.last_family = ZVValueRetain(p_request.family);
+        D.last_weight = p_request.weight;
+        D.last_italic = p_request.italic, D.last_oblique = p_request.oblique;
+        D.last_face = t_face;
+    }
+    return t_face;
+}
+
+DrawFace *MatchFace(const ZVGPlatformFontRequest &p_request)
+{
     std::string t_family = "DejaVu Sans";
     if (p_request.family != nullptr && ZVStringGetLength(p_request.family) > 0)
     {
@@ -175,7 +202,7 @@ void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path, double p_
     }
 }
 
-// Shapes the text at the size; the caller destroys the buffer.
+// Shapes the text at the size into the shaper's buffer, which is the drawing's until the next run is shaped.
 hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint32_t p_unit_count,
                    bool p_right_to_left)
 {
@@ -194,7 +221,10 @@ hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint
         p_face->shaped_y_scale = p_face->face->size->metrics.y_scale;
     }
     hb_font_t *t_font = p_face->hb_font;
-    hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
+    if (Draw().buffer == nullptr)
+        Draw().buffer = g_harfbuzz.hb_buffer_create();
+    hb_buffer_t *t_buffer = Draw().buffer;
+    g_harfbuzz.hb_buffer_clear_contents(t_buffer);
     g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_unit_count), 0,
                                    int(p_unit_count));
     g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
@@ -231,7 +261,6 @@ void ShapeAndPlace(DrawFace *p_face, float p_size, const unichar_t *p_text, uint
     hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
     hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
     Place(t_infos, t_positions, t_count, p_x, p_y, p_right_to_left, r_glyphs);
-    g_harfbuzz.hb_buffer_destroy(t_buffer);
 }
 
 // The scratch renderer that gives glyph outlines, set to the face at the size, unhinted.
@@ -283,7 +312,6 @@ float ZVGPlatformTextMeasureForDrawing(const ZVGPlatformFontRequest &p_request, 
     double t_total = 0;
     for (unsigned int i = 0; i < t_count; i++)
         t_total += t_positions[i].x_advance / 64.0;
-    g_harfbuzz.hb_buffer_destroy(t_buffer);
     return float(t_total);
 }
 

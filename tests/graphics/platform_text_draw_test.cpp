@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/string.h"
+#include "foundation/string_edit.h"
 #include "graphics/image.h"
 #include "graphics/platform_text_draw.h"
 #include "tests/graphics/graphics_test_support.h"
@@ -191,6 +192,31 @@ TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_spaces.data(), uint32_t(t_spaces.size()), false, t_ink));
     EXPECT_EQ(t_ink.width, 0u);
     ZVValueRelease(t_family);
+}
+
+// The face a request matched is kept for the same family string while that string cannot change: a family
+// edited in place is matched afresh.
+TEST(PlatformTextDrawTest, AFamilyEditedInPlaceIsMatchedAfresh)
+{
+    const std::u16string t_text = u"Wide text 1234";
+    ZVStringRef t_sans = nullptr, t_mono = nullptr, t_family = nullptr;
+    ZVGPlatformFontRequest t_sans_request = Request({"DejaVu Sans", 5, false}, 14, t_sans);
+    ZVGPlatformFontRequest t_mono_request = Request({"DejaVu Sans Mono", 5, false}, 14, t_mono);
+    float t_sans_width = ZVGPlatformTextMeasureForDrawing(t_sans_request, t_text.data(), uint32_t(t_text.size()));
+    float t_mono_width = ZVGPlatformTextMeasureForDrawing(t_mono_request, t_text.data(), uint32_t(t_text.size()));
+    ASSERT_NE(t_sans_width, t_mono_width);
+    ASSERT_TRUE(ZVStringMutableCopy(t_sans, t_family));
+    ZVGPlatformFontRequest t_request = t_sans_request;
+    t_request.family = t_family;
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_request, t_text.data(), uint32_t(t_text.size())), t_sans_width);
+    const std::u16string t_suffix = u" Mono";
+    ASSERT_TRUE(ZVStringAppendChars(t_family, t_suffix.data(), uint32_t(t_suffix.size())));
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_request, t_text.data(), uint32_t(t_text.size())), t_mono_width);
+    // The kept match of an unchanging family goes on giving its face.
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_sans_request, t_text.data(), uint32_t(t_text.size())), t_sans_width);
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_sans_request, t_text.data(), uint32_t(t_text.size())), t_sans_width);
+    for (ZVStringRef t_string : {t_sans, t_mono, t_family})
+        ZVValueRelease(t_string);
 }
 
 // Coverage lands as a fill only where the state lets it give the fill's bytes: not past the clip's box
