@@ -450,14 +450,14 @@ struct KeptOutline
 struct InkCache
 {
     std::unordered_map<InkKey, GlyphInk, InkKeyHash> inks;
-    // Keyed by the glyph with no place within a pixel (phases 0).
+    // Keyed by the glyph with no place within a pixel (phases 0). An outline belongs to its face, which
+    // never changes (faces stay for the process), so dropping the ink keeps the outlines.
     std::unordered_map<InkKey, KeptOutline, InkKeyHash> outlines;
-    size_t bytes = 0;
+    size_t bytes = 0, outline_bytes = 0;
     uint64_t made = 0, outlines_taken = 0;
     void Clear()
     {
         inks.clear();
-        outlines.clear();
         bytes = 0;
     }
 };
@@ -468,8 +468,10 @@ InkCache &Inks()
     return s_cache;
 }
 
-// Past this the glyphs' ink is dropped all together: a screen's text has few glyphs at few sizes.
+// Past these the glyphs' ink, or their outlines, are dropped all together: a screen's text has few glyphs
+// at few sizes.
 constexpr size_t kMaximumInkBytes = size_t(8) << 20;
+constexpr size_t kMaximumOutlineBytes = size_t(4) << 20;
 
 bool IsPolygonal(const cairo_path_t *p_path);
 void AddOutline(cairo_t *p_cr, const cairo_path_t *p_path, double p_dx, double p_dy);
@@ -517,7 +519,7 @@ const KeptOutline *OutlineOf(cairo_t *p_renderer, const InkKey &p_key)
     }
     g_cairo.cairo_path_destroy(P);
     t_cache.outlines_taken += 1;
-    t_cache.bytes += (t_outline.data.size() + t_outline.flat_data.size()) * sizeof(cairo_path_data_t) + 128;
+    t_cache.outline_bytes += (t_outline.data.size() + t_outline.flat_data.size()) * sizeof(cairo_path_data_t) + 128;
     KeptOutline &t_kept = t_cache.outlines.emplace(t_key, std::move(t_outline)).first->second;
     t_kept.path.data = t_kept.data.data();
     t_kept.path.num_data = int(t_kept.data.size());
@@ -886,6 +888,12 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     }
     if (!s_pending.empty())
     {
+        // Outlines are dropped only here, before any is lent out for the inks to be made.
+        if (t_cache.outline_bytes > kMaximumOutlineBytes)
+        {
+            t_cache.outlines.clear();
+            t_cache.outline_bytes = 0;
+        }
         bool t_made = MakeInks(GlyphRenderer(t_face, t_size), s_pending);
         if (!t_made)
             return false;

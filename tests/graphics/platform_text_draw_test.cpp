@@ -153,7 +153,7 @@ TEST(PlatformTextDrawTest, ComposedInkGivesTheBytesOfTheFilledOutlines)
 }
 
 // The ink is kept: a label drawn again makes none, a new glyph makes its own, and dropping it makes it afresh;
-// so are the outlines it is made from.
+// the outlines it is made from are kept too.
 TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
 {
     ZVStringRef t_family = nullptr;
@@ -175,18 +175,20 @@ TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
     ZVGPlatformTextDropGlyphInk();
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
     EXPECT_EQ(ZVGPlatformTextGlyphInkMadeCount() - t_made, 2 * t_first + 1);
-    // A glyph's outline is taken once for all its places within a pixel, and again once the ink is dropped.
-    const std::u16string t_tees = u"t t t t t t t t";
-    ZVGPlatformTextDropGlyphInk();
-    t_made = ZVGPlatformTextGlyphInkMadeCount();
+    // A glyph's outline is taken once for all its places within a pixel (whether or not the text can be put
+    // together), and stays with its face when the ink is dropped; at a size drawn nowhere else.
+    ZVGPlatformFontRequest t_other_size = t_request;
+    t_other_size.size = 17.5f;
+    const std::u16string t_pairs = u"xvxvxvxvxv";
     uint64_t t_taken = ZVGPlatformTextGlyphOutlineTakenCount();
-    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_tees.data(), uint32_t(t_tees.size()), false, t_ink));
-    EXPECT_GE(ZVGPlatformTextGlyphInkMadeCount() - t_made, 4u);
-    // The t's and the space's.
-    EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 2u);
-    ZVGPlatformTextDropGlyphInk();
-    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_tees.data(), uint32_t(t_tees.size()), false, t_ink));
-    EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 4u);
+    for (int i = 0; i < 2; i++)
+    {
+        ZVGPlatformTextDropGlyphInk();
+        t_made = ZVGPlatformTextGlyphInkMadeCount();
+        ZVGPlatformTextComposeInk(t_other_size, t_pairs.data(), uint32_t(t_pairs.size()), false, t_ink);
+        EXPECT_GE(ZVGPlatformTextGlyphInkMadeCount() - t_made, 4u);
+        EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 2u);
+    }
     // Text with no ink composes to nothing.
     const std::u16string t_spaces = u"   ";
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_spaces.data(), uint32_t(t_spaces.size()), false, t_ink));
