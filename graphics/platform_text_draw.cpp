@@ -498,6 +498,12 @@ const KeptOutline *OutlineOf(cairo_t *p_renderer, const InkKey &p_key)
             t_outline.top = std::min(t_outline.top, P->data[i + k].point.y);
             t_outline.bottom = std::max(t_outline.bottom, P->data[i + k].point.y);
         }
+    // An outline far from its origin is not taken (its points would not all be whole 256ths as floats).
+    if (P->num_data > 0 && std::max({-t_outline.left, -t_outline.top, t_outline.right, t_outline.bottom}) >= 16384)
+    {
+        g_cairo.cairo_path_destroy(P);
+        return nullptr;
+    }
     t_outline.polygonal = P->num_data > 0 && IsPolygonal(P);
     t_outline.data.assign(P->data, P->data + P->num_data);
     if (P->num_data > 0)
@@ -701,7 +707,9 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
     if (t_columns == 0)
         return true;
     int32_t t_width = t_columns + 2 + 12, t_height = t_rows + 1;
-    if (int64_t(t_width) * t_height > (int64_t(1) << 22))
+    // Past 2^15 pixels a band's points would not all be whole 256ths in the context's floats, and its edges
+    // not the ones flattened at the origin moved there.
+    if (int64_t(t_width) * t_height > (int64_t(1) << 22) || t_height > (1 << 15))
         return false;
     cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
     cairo_t *t_cr = g_cairo.cairo_create(t_surface);
