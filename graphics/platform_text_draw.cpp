@@ -55,6 +55,13 @@ struct DrawServices
     // One scratch renderer for taking glyph outlines.
     cairo_surface_t *scratch = nullptr;
     cairo_t *cr = nullptr;
+    // The shaper's buffer, emptied for each run.
+    hb_buffer_t *buffer = nullptr;
+    // The request matched last, its family held while kept (an immutable string keeps its text).
+    ZVStringRef last_family = nullptr;
+    uint32_t last_weight = 0;
+    bool last_italic = false, last_oblique = false;
+    DrawFace *last_face = nullptr;
 };
 
 // Kept for the process and never destroyed: cairo may still hold a face after its last draw.
@@ -75,6 +82,8 @@ int FontconfigWeight(uint32_t p_weight)
     return FC_WEIGHT_REGULAR;
 }
 
+DrawFace *MatchFace(const ZVGPlatformFontRequest &p_request);
+
 DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
 {
     // Fontconfig's configuration belongs to the text services: started here when nobody has yet.
@@ -82,6 +91,24 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         return nullptr;
     if (Draw().library == nullptr && g_freetype.FT_Init_FreeType(&Draw().library) != 0)
         return nullptr;
+    DrawServices &D = Draw();
+    if (D.last_face != nullptr && p_request.family == D.last_family && p_request.weight == D.last_weight &&
+        p_request.italic == D.last_italic && p_request.oblique == D.last_oblique)
+        return D.last_face;
+    DrawFace *t_face = MatchFace(p_request);
+    if (t_face != nullptr && p_request.family != nullptr && !ZVStringIsMutable(p_request.family))
+    {
+        ZVValueRelease(D.last_family);
+        D.last_family = ZVValueRetain(p_request.family);
+        D.last_weight = p_request.weight;
+        D.last_italic = p_request.italic, D.last_oblique = p_request.oblique;
+        D.last_face = t_face;
+    }
+    return t_face;
+}
+
+DrawFace *MatchFace(const ZVGPlatformFontRequest &p_request)
+{
     std::string t_family = "DejaVu Sans";
     if (p_request.family != nullptr && ZVStringGetLength(p_request.family) > 0)
     {
@@ -175,7 +202,7 @@ void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path, double p_
     }
 }
 
-// Shapes the text at the size; the caller destroys the buffer.
+// Shapes the text at the size into the shaper's buffer, which is the drawing's until the next run is shaped.
 hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint32_t p_unit_count,
                    bool p_right_to_left)
 {
@@ -194,7 +221,10 @@ hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint
         p_face->shaped_y_scale = p_face->face->size->metrics.y_scale;
     }
     hb_font_t *t_font = p_face->hb_font;
-    hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
+    if (Draw().buffer == nullptr)
+        Draw().buffer = g_harfbuzz.hb_buffer_create();
+    hb_buffer_t *t_buffer = Draw().buffer;
+    g_harfbuzz.hb_buffer_clear_contents(t_buffer);
     g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_unit_count), 0,
                                    int(p_unit_count));
     g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
@@ -231,7 +261,6 @@ void ShapeAndPlace(DrawFace *p_face, float p_size, const unichar_t *p_text, uint
     hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
     hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
     Place(t_infos, t_positions, t_count, p_x, p_y, p_right_to_left, r_glyphs);
-    g_harfbuzz.hb_buffer_destroy(t_buffer);
 }
 
 // The scratch renderer that gives glyph outlines, set to the face at the size, unhinted.
@@ -283,7 +312,6 @@ float ZVGPlatformTextMeasureForDrawing(const ZVGPlatformFontRequest &p_request, 
     double t_total = 0;
     for (unsigned int i = 0; i < t_count; i++)
         t_total += t_positions[i].x_advance / 64.0;
-    g_harfbuzz.hb_buffer_destroy(t_buffer);
     return float(t_total);
 }
 
@@ -392,8 +420,10 @@ struct GlyphInk
     uint32_t width = 0, height = 0;
     // Coverage with every row sub-sampled, a row of width bytes per row of the box.
     std::vector<uint8_t> alpha;
-    // Per row of the box: the first and last columns the outline's spans can reach (none when first > last).
+    // Per row of the box: the first and last columns the outline's spans can reach (none when first > last);
+    // and the least and greatest over all rows.
     std::vector<int16_t> first, last;
+    int16_t first_any = INT16_MAX, last_any = INT16_MIN;
     std::vector<uint8_t> flags;
     // Some edge slants or curves.
     bool polygonal = false;
@@ -403,11 +433,33 @@ struct GlyphInk
     bool natural_known = false;
 };
 
+// A glyph's outline at the origin, taken once for all the places within a pixel its ink is made for, and
+// flattened once. The renderer flattens curves by halving on its grid of 1/256 pixel, in whole steps of it,
+// and every place within a pixel moves the outline by whole steps (64ths): so the outline flattened at a
+// place is the one flattened at the origin moved there, to the bit.
+struct KeptOutline
+{
+    std::vector<cairo_path_data_t> data, flat_data;
+    // Paths over data and flat_data.
+    cairo_path_t path = {CAIRO_STATUS_SUCCESS, nullptr, 0}, flat = {CAIRO_STATUS_SUCCESS, nullptr, 0};
+    // The box of its points.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool polygonal = false;
+};
+
 struct InkCache
 {
     std::unordered_map<InkKey, GlyphInk, InkKeyHash> inks;
-    size_t bytes = 0;
-    uint64_t made = 0;
+    // Keyed by the glyph with no place within a pixel (phases 0). An outline belongs to its face, which
+    // never changes (faces stay for the process), so dropping the ink keeps the outlines.
+    std::unordered_map<InkKey, KeptOutline, InkKeyHash> outlines;
+    size_t bytes = 0, outline_bytes = 0;
+    uint64_t made = 0, outlines_taken = 0;
+    void Clear()
+    {
+        inks.clear();
+        bytes = 0;
+    }
 };
 
 InkCache &Inks()
@@ -416,8 +468,71 @@ InkCache &Inks()
     return s_cache;
 }
 
-// Past this the glyphs' ink is dropped all together: a screen's text has few glyphs at few sizes.
+// Past these the glyphs' ink, or their outlines, are dropped all together: a screen's text has few glyphs
+// at few sizes.
 constexpr size_t kMaximumInkBytes = size_t(8) << 20;
+constexpr size_t kMaximumOutlineBytes = size_t(4) << 20;
+
+bool IsPolygonal(const cairo_path_t *p_path);
+void AddOutline(cairo_t *p_cr, const cairo_path_t *p_path, double p_dx, double p_dy);
+
+// The glyph's outline from the renderer set to its face and size, taken when not kept yet; null when it
+// cannot be taken. Kept with the ink, and dropped with it.
+const KeptOutline *OutlineOf(cairo_t *p_renderer, const InkKey &p_key)
+{
+    InkCache &t_cache = Inks();
+    InkKey t_key = {p_key.face, p_key.size_bits, p_key.glyph, 0, 0};
+    auto t_found = t_cache.outlines.find(t_key);
+    if (t_found != t_cache.outlines.end())
+        return &t_found->second;
+    cairo_path_t *P = GlyphOutline(p_renderer, p_key.glyph);
+    if (P == nullptr)
+        return nullptr;
+    KeptOutline t_outline;
+    t_outline.left = t_outline.top = INFINITY, t_outline.right = t_outline.bottom = -INFINITY;
+    for (int i = 0; i < P->num_data; i += P->data[i].header.length)
+        for (int k = 1; k < P->data[i].header.length; k++)
+        {
+            t_outline.left = std::min(t_outline.left, P->data[i + k].point.x);
+            t_outline.right = std::max(t_outline.right, P->data[i + k].point.x);
+            t_outline.top = std::min(t_outline.top, P->data[i + k].point.y);
+            t_outline.bottom = std::max(t_outline.bottom, P->data[i + k].point.y);
+        }
+    // An outline far from its origin is not taken (its points would not all be whole 256ths as floats).
+    if (P->num_data > 0 && std::max({-t_outline.left, -t_outline.top, t_outline.right, t_outline.bottom}) >= 16384)
+    {
+        g_cairo.cairo_path_destroy(P);
+        return nullptr;
+    }
+    t_outline.polygonal = P->num_data > 0 && IsPolygonal(P);
+    t_outline.data.assign(P->data, P->data + P->num_data);
+    if (P->num_data > 0)
+    {
+        g_cairo.cairo_new_path(p_renderer);
+        AddOutline(p_renderer, P, 0, 0);
+        cairo_path_t *t_flat = g_cairo.cairo_copy_path_flat(p_renderer);
+        g_cairo.cairo_new_path(p_renderer);
+        bool t_flattened = t_flat != nullptr && t_flat->status == CAIRO_STATUS_SUCCESS;
+        if (t_flattened)
+            t_outline.flat_data.assign(t_flat->data, t_flat->data + t_flat->num_data);
+        if (t_flat != nullptr)
+            g_cairo.cairo_path_destroy(t_flat);
+        if (!t_flattened)
+        {
+            g_cairo.cairo_path_destroy(P);
+            return nullptr;
+        }
+    }
+    g_cairo.cairo_path_destroy(P);
+    t_cache.outlines_taken += 1;
+    t_cache.outline_bytes += (t_outline.data.size() + t_outline.flat_data.size()) * sizeof(cairo_path_data_t) + 128;
+    KeptOutline &t_kept = t_cache.outlines.emplace(t_key, std::move(t_outline)).first->second;
+    t_kept.path.data = t_kept.data.data();
+    t_kept.path.num_data = int(t_kept.data.size());
+    t_kept.flat.data = t_kept.flat_data.data();
+    t_kept.flat.num_data = int(t_kept.flat_data.size());
+    return &t_kept;
+}
 
 // Adds the outline, moved, to the renderer's path with the rounding the context's path gives its points.
 void AddOutline(cairo_t *p_cr, const cairo_path_t *p_path, double p_dx, double p_dy)
@@ -547,7 +662,8 @@ void NoteEdges(const cairo_path_t *p_flat, double p_x, double p_y, GlyphInk &r_i
 struct Pending
 {
     InkKey key;
-    cairo_path_t *outline = nullptr;
+    // Borrowed from the cache.
+    const KeptOutline *outline = nullptr;
     GlyphInk ink;
     // The box's top-left on the scratch surface.
     int32_t x = 0, y = 0;
@@ -556,26 +672,20 @@ struct Pending
 // Makes the ink of the glyphs pending in one fill of a scratch surface, smoothly and nonzero as the context
 // fills glyphs, each in a band of rows of its own (the renderer chooses its way row by row, and rows
 // without edges between bands start it afresh, so bands leave each other alone) with a small triangle
-// beside it starting an edge in each of its rows, so that no row is covered whole.
+// beside it starting an edge in each of its rows the glyph's own edges do not surely sub-sample, so that
+// no row is covered whole.
 bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
 {
     int32_t t_rows = 1, t_columns = 0;
     for (Pending &p : p_pending)
     {
-        p.outline = GlyphOutline(p_renderer, p.key.glyph);
-        if (p.outline == nullptr)
+        const KeptOutline *t_kept = OutlineOf(p_renderer, p.key);
+        if (t_kept == nullptr)
             return false;
-        if (p.outline->num_data == 0)
+        p.outline = t_kept;
+        if (t_kept->path.num_data == 0)
             continue;
-        double t_left = INFINITY, t_top = INFINITY, t_right = -INFINITY, t_bottom = -INFINITY;
-        for (int i = 0; i < p.outline->num_data; i += p.outline->data[i].header.length)
-            for (int k = 1; k < p.outline->data[i].header.length; k++)
-            {
-                t_left = std::min(t_left, p.outline->data[i + k].point.x);
-                t_right = std::max(t_right, p.outline->data[i + k].point.x);
-                t_top = std::min(t_top, p.outline->data[i + k].point.y);
-                t_bottom = std::max(t_bottom, p.outline->data[i + k].point.y);
-            }
+        double t_left = t_kept->left, t_top = t_kept->top, t_right = t_kept->right, t_bottom = t_kept->bottom;
         double px = p.key.phase_x / 64.0, py = p.key.phase_y / 64.0;
         // A pixel of room all round: the curves stay within their control points.
         p.ink.left = int32_t(std::floor(t_left + px)) - 1;
@@ -585,7 +695,7 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
         if (t_width <= 0 || t_height <= 0 || t_width > 1024 || t_height > 1024)
             return false;
         p.ink.width = uint32_t(t_width), p.ink.height = uint32_t(t_height);
-        p.ink.polygonal = IsPolygonal(p.outline);
+        p.ink.polygonal = t_kept->polygonal;
         p.ink.first.assign(p.ink.height, INT16_MAX);
         p.ink.last.assign(p.ink.height, INT16_MIN);
         p.ink.flags.assign(p.ink.height, 0);
@@ -597,29 +707,25 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
     if (t_columns == 0)
         return true;
     int32_t t_width = t_columns + 2 + 12, t_height = t_rows + 1;
-    if (int64_t(t_width) * t_height > (int64_t(1) << 22))
+    // Past 2^15 pixels a band's points would not all be whole 256ths in the context's floats, and its edges
+    // not the ones flattened at the origin moved there.
+    if (int64_t(t_width) * t_height > (int64_t(1) << 22) || t_height > (1 << 15))
         return false;
     cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
     cairo_t *t_cr = g_cairo.cairo_create(t_surface);
     bool t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
     auto Add = [&](const Pending &p, int32_t p_y) {
-        AddOutline(t_cr, p.outline, p.x - p.ink.left + p.key.phase_x / 64.0, p_y - p.ink.top + p.key.phase_y / 64.0);
+        AddOutline(t_cr, &p.outline->path, p.x - p.ink.left + p.key.phase_x / 64.0, p_y - p.ink.top + p.key.phase_y / 64.0);
     };
-    // The edges each glyph's fill will have, flattened as the fill flattens them.
+    // The edges each glyph's fill will have, flattened as the fill flattens them: its flattened outline
+    // at the origin, seen from its box's top-left.
     for (Pending &p : p_pending)
-    {
-        if (!t_ok || p.ink.width == 0)
-            continue;
-        g_cairo.cairo_new_path(t_cr);
-        Add(p, p.y);
-        cairo_path_t *t_flat = g_cairo.cairo_copy_path_flat(t_cr);
-        if (t_flat == nullptr || t_flat->status != CAIRO_STATUS_SUCCESS)
-            t_ok = false;
-        else
-            NoteEdges(t_flat, p.x, p.y, p.ink);
-        if (t_flat != nullptr)
-            g_cairo.cairo_path_destroy(t_flat);
-    }
+        if (p.ink.width != 0)
+        {
+            NoteEdges(&p.outline->flat, p.ink.left - p.key.phase_x / 64.0, p.ink.top - p.key.phase_y / 64.0, p.ink);
+            p.ink.first_any = *std::min_element(p.ink.first.begin(), p.ink.first.end());
+            p.ink.last_any = *std::max_element(p.ink.last.begin(), p.ink.last.end());
+        }
     if (t_ok)
     {
         g_cairo.cairo_new_path(t_cr);
@@ -632,8 +738,11 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
             if (p.ink.width == 0)
                 continue;
             Add(p, p.y);
+            // A row where the glyph itself surely starts or ends an edge is sub-sampled without help.
             for (int32_t r = p.y; r < p.y + int32_t(p.ink.height); r++)
             {
+                if ((p.ink.flags[size_t(r - p.y)] & kInkRowSubSampled) != 0)
+                    continue;
                 g_cairo.cairo_move_to(t_cr, t_right - 11, r + 0.3);
                 g_cairo.cairo_line_to(t_cr, t_right - 6, r + 0.5);
                 g_cairo.cairo_line_to(t_cr, t_right - 10, r + 0.75);
@@ -693,14 +802,12 @@ bool NoteNaturalRows(cairo_t *p_renderer, const std::vector<std::pair<InkKey, Gl
     {
         const InkKey &k = p_inks[i].first;
         const GlyphInk &t_ink = *p_inks[i].second;
-        cairo_path_t *t_outline = GlyphOutline(p_renderer, k.glyph);
+        const KeptOutline *t_outline = OutlineOf(p_renderer, k);
         if (t_outline == nullptr)
             t_ok = false;
         else
-        {
-            AddOutline(t_cr, t_outline, 1 - t_ink.left + k.phase_x / 64.0, t_tops[i] - t_ink.top + k.phase_y / 64.0);
-            g_cairo.cairo_path_destroy(t_outline);
-        }
+            AddOutline(t_cr, &t_outline->path, 1 - t_ink.left + k.phase_x / 64.0,
+                       t_tops[i] - t_ink.top + k.phase_y / 64.0);
     }
     g_cairo.cairo_move_to(t_cr, t_width - 9, 0.5);
     g_cairo.cairo_line_to(t_cr, t_width - 3, 1.7);
@@ -789,10 +896,13 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     }
     if (!s_pending.empty())
     {
+        // Outlines are dropped only here, before any is lent out for the inks to be made.
+        if (t_cache.outline_bytes > kMaximumOutlineBytes)
+        {
+            t_cache.outlines.clear();
+            t_cache.outline_bytes = 0;
+        }
         bool t_made = MakeInks(GlyphRenderer(t_face, t_size), s_pending);
-        for (Pending &p : s_pending)
-            if (p.outline != nullptr)
-                g_cairo.cairo_path_destroy(p.outline);
         if (!t_made)
             return false;
         size_t t_bytes = 0;
@@ -800,8 +910,7 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
             t_bytes += p.ink.alpha.size() + 5 * p.ink.height + 96;
         if (t_cache.bytes + t_bytes > kMaximumInkBytes)
         {
-            t_cache.inks.clear();
-            t_cache.bytes = 0;
+            t_cache.Clear();
             for (Placed &p : s_placed)
                 p.ink = nullptr;
         }
@@ -852,6 +961,9 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
         for (size_t j = i + 1; j < s_order.size() && s_order[j]->x < A.x + int32_t(A.ink->width); j++)
         {
             const Placed &B = *s_order[j];
+            // Columns apart in every row: nothing to look at row by row.
+            if (A.x + A.ink->last_any < B.x + B.ink->first_any || B.x + B.ink->last_any < A.x + A.ink->first_any)
+                continue;
             int32_t t_from = std::max(A.y, B.y);
             int32_t t_to = std::min(A.y + int32_t(A.ink->height), B.y + int32_t(B.ink->height));
             for (int32_t y = t_from; y < t_to; y++)
@@ -868,15 +980,17 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     // A glyph's row is in doubt where its ink filled as it is differs, or, before that is known, where an
     // edge slants.
     static std::vector<uint8_t> s_rows;
-    auto Doubtful = [](const GlyphInk &k, uint32_t y) {
-        return (k.flags[y] & (k.natural_known ? kInkRowWaysDiffer : kInkRowSlanted)) != 0;
-    };
     auto RowsAreSure = [&]() {
         s_rows.assign(t_height, 0);
         for (const Placed *p : s_order)
-            for (uint32_t y = 0; y < p->ink->height; y++)
-                s_rows[p->y - t + int32_t(y)] |=
-                    (p->ink->flags[y] & kInkRowSubSampled) | (Doubtful(*p->ink, y) ? kInkRowWaysDiffer : 0);
+        {
+            // Read into locals: the byte stores below could otherwise alias the ink's fields.
+            const uint8_t *t_flags = p->ink->flags.data();
+            const uint8_t t_doubt = p->ink->natural_known ? kInkRowWaysDiffer : kInkRowSlanted;
+            uint8_t *t_row = s_rows.data() + (p->y - t);
+            for (uint32_t y = 0, h = p->ink->height; y < h; y++)
+                t_row[y] |= (t_flags[y] & kInkRowSubSampled) | ((t_flags[y] & t_doubt) != 0 ? kInkRowWaysDiffer : 0);
+        }
         for (uint8_t t_flags : s_rows)
             if (t_flags == kInkRowWaysDiffer)
                 return false;
@@ -925,8 +1039,12 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
 
 void ZVGPlatformTextDropGlyphInk()
 {
-    Inks().inks.clear();
-    Inks().bytes = 0;
+    Inks().Clear();
+}
+
+uint64_t ZVGPlatformTextGlyphOutlineTakenCount()
+{
+    return Inks().outlines_taken;
 }
 
 uint64_t ZVGPlatformTextGlyphInkMadeCount()

@@ -34,7 +34,8 @@ struct ZVGTextInk
 // outlines gives (glyphs that could meet in a pixel, among others): the caller fills them.
 bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
                                uint32_t p_unit_count, bool p_right_to_left, ZVGTextInk &r_ink);
-// Drops every glyph's kept coverage (the fonts changed).
+// Drops every glyph's kept coverage (the fonts changed); their outlines stay with their faces.
 void ZVGPlatformTextDropGlyphInk();
-// Glyph coverages made since start-up (tests see the ink kept).
+// Glyph coverages made, and glyph outlines taken for them, since start-up (tests see both kept).
 uint64_t ZVGPlatformTextGlyphInkMadeCount();
+uint64_t ZVGPlatformTextGlyphOutlineTakenCount();

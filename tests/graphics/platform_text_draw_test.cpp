@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/string.h"
+#include "foundation/string_edit.h"
 #include "graphics/image.h"
 #include "graphics/platform_text_draw.h"
 #include "tests/graphics/graphics_test_support.h"
@@ -151,7 +152,8 @@ TEST(PlatformTextDrawTest, ComposedInkGivesTheBytesOfTheFilledOutlines)
     EXPECT_GT(t_composed, t_cases / 3) << t_composed << " of " << t_cases;
 }
 
-// The ink is kept: a label drawn again makes none, a new glyph makes its own, and dropping it makes it afresh.
+// The ink is kept: a label drawn again makes none, a new glyph makes its own, and dropping it makes it afresh;
+// the outlines it is made from are kept too.
 TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
 {
     ZVStringRef t_family = nullptr;
@@ -173,11 +175,50 @@ TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
     ZVGPlatformTextDropGlyphInk();
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
     EXPECT_EQ(ZVGPlatformTextGlyphInkMadeCount() - t_made, 2 * t_first + 1);
+    // A glyph's outline is taken once for all its places within a pixel (whether or not the text can be put
+    // together), and stays with its face when the ink is dropped; at a size drawn nowhere else.
+    ZVGPlatformFontRequest t_other_size = t_request;
+    t_other_size.size = 17.5f;
+    const std::u16string t_pairs = u"xvxvxvxvxv";
+    uint64_t t_taken = ZVGPlatformTextGlyphOutlineTakenCount();
+    for (int i = 0; i < 2; i++)
+    {
+        ZVGPlatformTextDropGlyphInk();
+        t_made = ZVGPlatformTextGlyphInkMadeCount();
+        ZVGPlatformTextComposeInk(t_other_size, t_pairs.data(), uint32_t(t_pairs.size()), false, t_ink);
+        EXPECT_GE(ZVGPlatformTextGlyphInkMadeCount() - t_made, 4u);
+        EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 2u);
+    }
     // Text with no ink composes to nothing.
     const std::u16string t_spaces = u"   ";
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_spaces.data(), uint32_t(t_spaces.size()), false, t_ink));
     EXPECT_EQ(t_ink.width, 0u);
     ZVValueRelease(t_family);
+}
+
+// The face a request matched is kept for the same family string while that string cannot change: a family
+// edited in place is matched afresh.
+TEST(PlatformTextDrawTest, AFamilyEditedInPlaceIsMatchedAfresh)
+{
+    const std::u16string t_text = u"Wide text 1234";
+    ZVStringRef t_sans = nullptr, t_mono = nullptr, t_family = nullptr;
+    ZVGPlatformFontRequest t_sans_request = Request({"DejaVu Sans", 5, false}, 14, t_sans);
+    ZVGPlatformFontRequest t_mono_request = Request({"DejaVu Sans Mono", 5, false}, 14, t_mono);
+    float t_sans_width = ZVGPlatformTextMeasureForDrawing(t_sans_request, t_text.data(), uint32_t(t_text.size()));
+    float t_mono_width = ZVGPlatformTextMeasureForDrawing(t_mono_request, t_text.data(), uint32_t(t_text.size()));
+    ASSERT_NE(t_sans_width, t_mono_width);
+    ASSERT_TRUE(ZVStringMutableCopy(t_sans, t_family));
+    ZVGPlatformFontRequest t_request = t_sans_request;
+    t_request.family = t_family;
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_request, t_text.data(), uint32_t(t_text.size())), t_sans_width);
+    const std::u16string t_suffix = u" Mono";
+    ASSERT_TRUE(ZVStringAppendChars(t_family, t_suffix.data(), uint32_t(t_suffix.size())));
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_request, t_text.data(), uint32_t(t_text.size())), t_mono_width);
+    // The kept match of an unchanging family goes on giving its face.
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_sans_request, t_text.data(), uint32_t(t_text.size())), t_sans_width);
+    EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_sans_request, t_text.data(), uint32_t(t_text.size())), t_sans_width);
+    for (ZVStringRef t_string : {t_sans, t_mono, t_family})
+        ZVValueRelease(t_string);
 }
 
 // Coverage lands as a fill only where the state lets it give the fill's bytes: not past the clip's box

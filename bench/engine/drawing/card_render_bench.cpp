@@ -64,7 +64,8 @@ void CardRender_Ours(benchmark::State &p_state)
 }
 
 // The same with no text kept from the run before, neither labels' masks nor glyphs' ink: every label
-// shaped again and its glyphs' ink made again (or its outlines filled), as on a first drawing.
+// shaped again and its glyphs' ink made again (or its outlines filled), as on a first drawing. The faces
+// keep what belongs to them, their glyphs' outlines among it.
 void CardRender_OursFirstDrawing(benchmark::State &p_state)
 {
     Scene &t_scene = GetScene();
