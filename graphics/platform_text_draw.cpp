@@ -1042,6 +1042,14 @@ void ZVGPlatformTextDropGlyphInk()
     Inks().Clear();
 }
 
+void ZVGPlatformTextDropGlyphOutlines()
+{
+    // No outline is lent out between drawings: they are lent only while inks are made.
+    Inks().Clear();
+    Inks().outlines.clear();
+    Inks().outline_bytes = 0;
+}
+
 uint64_t ZVGPlatformTextGlyphOutlineTakenCount()
 {
     return Inks().outlines_taken;

@@ -36,6 +36,9 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
                                uint32_t p_unit_count, bool p_right_to_left, ZVGTextInk &r_ink);
 // Drops every glyph's kept coverage (the fonts changed); their outlines stay with their faces.
 void ZVGPlatformTextDropGlyphInk();
+// Drops the glyphs' kept outlines too, so that the next drawing takes every outline afresh as a process's
+// first drawing does.
+void ZVGPlatformTextDropGlyphOutlines();
 // Glyph coverages made, and glyph outlines taken for them, since start-up (tests see both kept).
 uint64_t ZVGPlatformTextGlyphInkMadeCount();
 uint64_t ZVGPlatformTextGlyphOutlineTakenCount();

@@ -189,6 +189,17 @@ TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)
         EXPECT_GE(ZVGPlatformTextGlyphInkMadeCount() - t_made, 4u);
         EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 2u);
     }
+    // Dropping the outlines too makes the next drawing take them afresh, to the same ink.
+    ZVGTextInk t_kept;
+    bool t_composed = ZVGPlatformTextComposeInk(t_other_size, t_pairs.data(), uint32_t(t_pairs.size()), false, t_kept);
+    ZVGPlatformTextDropGlyphOutlines();
+    ZVGTextInk t_fresh;
+    EXPECT_EQ(ZVGPlatformTextComposeInk(t_other_size, t_pairs.data(), uint32_t(t_pairs.size()), false, t_fresh),
+              t_composed);
+    EXPECT_EQ(ZVGPlatformTextGlyphOutlineTakenCount() - t_taken, 4u);
+    EXPECT_EQ(t_fresh.alpha, t_kept.alpha);
+    EXPECT_EQ(t_fresh.width, t_kept.width);
+    EXPECT_EQ(t_fresh.left, t_kept.left);
     // Text with no ink composes to nothing.
     const std::u16string t_spaces = u"   ";
     ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_spaces.data(), uint32_t(t_spaces.size()), false, t_ink));

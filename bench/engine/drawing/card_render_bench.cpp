@@ -25,6 +25,7 @@
 #include "engine/stacks/card_drawing.h"
 #include "engine/stacks/stack.h"
 #include "foundation/string.h"
+#include "graphics/platform_text_draw.h"
 #include "platform/system_interface.h"
 
 namespace
@@ -63,9 +64,16 @@ void CardRender_Ours(benchmark::State &p_state)
     CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight);
 }
 
-// The same with no text kept from the run before, neither labels' masks nor glyphs' ink: every label
-// shaped again and its glyphs' ink made again (or its outlines filled), as on a first drawing. The faces
-// keep what belongs to them, their glyphs' outlines among it.
+// Drops every label's mask, every glyph's ink and every glyph's outline: what a process's first drawing
+// of these labels finds, as the baseline's fresh face has none of its glyphs either.
+void DropAllText()
+{
+    ZVTextMaskCacheClear();
+    ZVGPlatformTextDropGlyphOutlines();
+}
+
+// The same with no text kept from the run before: every label shaped again, its glyphs' outlines taken
+// again and their ink made again (or the outlines filled), as on a first drawing. The faces stay loaded.
 void CardRender_OursFirstDrawing(benchmark::State &p_state)
 {
     Scene &t_scene = GetScene();
@@ -74,7 +82,7 @@ void CardRender_OursFirstDrawing(benchmark::State &p_state)
         p_state.SkipWithError("the card could not be made");
         return;
     }
-    CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight, ZVTextMaskCacheClear);
+    CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight, DropAllText);
 }
 
 // The font file DejaVu Sans is read from, whole, for the first drawings' faces; empty when there is none.
