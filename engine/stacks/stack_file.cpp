@@ -437,14 +437,29 @@ bool ZVStackFileCreateStreamForHandle(ZVSystemFileHandle *p_handle, ZVStreamRef 
 // the C library merge its free blocks when it was asked for and give the top of the heap back to the
 // system when it was freed, so that the objects of the next load faulted in fresh pages again. A load that
 // starts while another holds it (none does today) gets a buffer of its own.
+// The buffer starts on a page, as the writer's does (see there): the kernel's copy into it runs several
+// times slower on some processors when it lies a few bytes past a page start.
 namespace
 {
 constexpr uint32_t kZVStackFileReadBufferBytes = 64 * 1024;
+constexpr uintptr_t kZVStackFilePageBytes = 4096;
+void *s_kept_read_block = nullptr;
 uint8_t *s_kept_read_buffer = nullptr;
 bool s_kept_read_buffer_taken = false;
 
+// A block of p_capacity bytes and a page less, and the page-aligned start within it.
+bool AllocatePageAligned(size_t p_capacity, void *&r_block, uint8_t *&r_start)
+{
+    if (!ZVMemoryAllocate(p_capacity + kZVStackFilePageBytes - 1, r_block))
+        return false;
+    uintptr_t t_start = reinterpret_cast<uintptr_t>(r_block);
+    r_start = reinterpret_cast<uint8_t *>((t_start + kZVStackFilePageBytes - 1) & ~(kZVStackFilePageBytes - 1));
+    return true;
+}
+
 struct ZVReadBuffer
 {
+    void *block = nullptr;
     uint8_t *bytes = nullptr;
     bool kept = false;
 
@@ -452,21 +467,21 @@ struct ZVReadBuffer
     {
         if (p_capacity == kZVStackFileReadBufferBytes && !s_kept_read_buffer_taken)
         {
-            if (s_kept_read_buffer == nullptr && !ZVMemoryAllocate(p_capacity, s_kept_read_buffer))
+            if (s_kept_read_block == nullptr && !AllocatePageAligned(p_capacity, s_kept_read_block, s_kept_read_buffer))
                 return false;
             s_kept_read_buffer_taken = true;
             kept = true;
             bytes = s_kept_read_buffer;
             return true;
         }
-        return ZVMemoryAllocate(p_capacity, bytes);
+        return AllocatePageAligned(p_capacity, block, bytes);
     }
     ~ZVReadBuffer()
     {
         if (kept)
             s_kept_read_buffer_taken = false;
-        else if (bytes != nullptr)
-            ZVMemoryDeallocate(bytes);
+        else if (block != nullptr)
+            ZVMemoryDeallocate(block);
     }
 };
 
@@ -674,7 +689,6 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVSt
 namespace
 {
 constexpr uint32_t kZVStackFileWriteBufferBytes = 512 * 1024;
-constexpr uintptr_t kZVStackFileWritePageBytes = 4096;
 
 struct ZVHandleOutputState
 {
@@ -787,14 +801,11 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
         return kZVIOStatusError;
     ZVHandleOutputState &t_state = HandleOutputState(t_stream);
     t_state = ZVHandleOutputState{p_handle, nullptr, nullptr, 0, 0, false};
-    if (!ZVMemoryAllocate(kZVStackFileWriteBufferBytes + kZVStackFileWritePageBytes - 1, t_state.block))
+    if (!AllocatePageAligned(kZVStackFileWriteBufferBytes, t_state.block, t_state.buffer))
     {
         ZVValueRelease(t_stream);
         return kZVIOStatusError;
     }
-    uintptr_t t_start = reinterpret_cast<uintptr_t>(t_state.block);
-    t_state.buffer = reinterpret_cast<byte_t *>((t_start + kZVStackFileWritePageBytes - 1) &
-                                                ~(kZVStackFileWritePageBytes - 1));
     HandleOutputLendWindow(t_stream, t_state);
     // A failed save abandons the file, so values need not be walked before they are written.
     bool t_checked_before = ZVIOSetValuesCheckedAsWritten(true);
