@@ -108,6 +108,19 @@ inline bool ZVRecordPutTextInWindow(ZVStreamRef p_stream, const char_t *p_chars,
     return true;
 }
 
+// The key's length before its bytes at p_out, the value's tag and length before its bytes at p_value, and
+// the cursor past the value: the heads of a property whose two texts are already in place.
+inline void ZVRecordPutPropertyHeads(ZVStreamWindows &x_window, uint8_t *p_out, uint32_t p_key_count,
+                                     uint8_t *p_value, uint8_t p_tag, uint32_t p_text_count)
+{
+    p_out[0] = uint8_t(p_key_count >> 8);
+    p_out[1] = uint8_t(p_key_count);
+    p_value[0] = p_tag;
+    p_value[1] = uint8_t(p_text_count >> 8);
+    p_value[2] = uint8_t(p_text_count);
+    x_window.write = p_value + 3 + p_text_count;
+}
+
 // A property's key and its text value, one after the other (the key untagged, the value after the text's
 // tag), both or neither: false, with the cursor where it was, when either is not ASCII, the value is empty
 // (it has a tag of its own), either is longer than the path takes, or the window lacks the room.
@@ -127,12 +140,7 @@ inline bool ZVRecordPutKeyAndTextInWindow(ZVStreamRef p_stream, const char_t *p_
     bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, p_text, p_text_count);
     if (!(t_key_ascii & t_text_ascii))
         return false;
-    t_out[0] = uint8_t(p_key_count >> 8);
-    t_out[1] = uint8_t(p_key_count);
-    t_value[0] = p_tag;
-    t_value[1] = uint8_t(p_text_count >> 8);
-    t_value[2] = uint8_t(p_text_count);
-    t_window.write = t_out + t_size;
+    ZVRecordPutPropertyHeads(t_window, t_out, p_key_count, t_value, p_tag, p_text_count);
     return true;
 }
 
@@ -171,12 +179,7 @@ inline bool ZVRecordPutPropertyInWindow(ZVStreamRef p_stream, ZVNameRef p_key, c
     bool t_key_ascii = (t_key_word & t_text_bits & 0x8080808080808080u) == 0;
     if (!(t_key_ascii & t_text_ascii))
         return false;
-    t_out[0] = 0;
-    t_out[1] = uint8_t(t_key_count);
-    t_value[0] = p_tag;
-    t_value[1] = uint8_t(p_text_count >> 8);
-    t_value[2] = uint8_t(p_text_count);
-    t_window.write = t_out + t_size;
+    ZVRecordPutPropertyHeads(t_window, t_out, t_key_count, t_value, p_tag, p_text_count);
     return true;
 }
 
