@@ -476,6 +476,23 @@ constexpr size_t kMaximumOutlineBytes = size_t(4) << 20;
 bool IsPolygonal(const cairo_path_t *p_path);
 void AddOutline(cairo_t *p_cr, const cairo_path_t *p_path, double p_dx, double p_dy);
 
+// Fills the band's path and makes its pixels readable: false when the renderer failed.
+bool FillBand(cairo_t *p_cr, cairo_surface_t *p_surface)
+{
+    g_cairo.cairo_fill(p_cr);
+    bool t_ok = g_cairo.cairo_status(p_cr) == CAIRO_STATUS_SUCCESS;
+    g_cairo.cairo_surface_flush(p_surface);
+    return t_ok;
+}
+
+// Marks the ink unusable when its row y has coverage outside the columns its own edges reach there.
+void NoteCoverageOutsideEdges(GlyphInk &x_ink, uint32_t p_y, const uint8_t *p_row)
+{
+    for (uint32_t x = 0; x < x_ink.width; x++)
+        if (p_row[x] != 0 && (int32_t(x) < x_ink.first[p_y] || int32_t(x) > x_ink.last[p_y]))
+            x_ink.unusable = true;
+}
+
 // The glyph's outline from the renderer set to its face and size, taken when not kept yet; null when it
 // cannot be taken. Kept with the ink, and dropped with it.
 const KeptOutline *OutlineOf(cairo_t *p_renderer, const InkKey &p_key)
@@ -749,9 +766,7 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
                 g_cairo.cairo_close_path(t_cr);
             }
         }
-        g_cairo.cairo_fill(t_cr);
-        t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
-        g_cairo.cairo_surface_flush(t_surface);
+        t_ok = FillBand(t_cr, t_surface);
     }
     if (t_ok)
     {
@@ -764,9 +779,7 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
             for (uint32_t y = 0; y < k.height; y++)
             {
                 const uint8_t *t_row = t_data + size_t(p.y + int32_t(y)) * t_stride + p.x;
-                for (uint32_t x = 0; x < k.width; x++)
-                    if (t_row[x] != 0 && (int32_t(x) < k.first[y] || int32_t(x) > k.last[y]))
-                        k.unusable = true;
+                NoteCoverageOutsideEdges(k, y, t_row);
                 std::memcpy(k.alpha.data() + size_t(y) * k.width, t_row, k.width);
             }
         }
@@ -815,9 +828,7 @@ bool NoteNaturalRows(cairo_t *p_renderer, const std::vector<std::pair<InkKey, Gl
     g_cairo.cairo_close_path(t_cr);
     if (t_ok)
     {
-        g_cairo.cairo_fill(t_cr);
-        t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
-        g_cairo.cairo_surface_flush(t_surface);
+        t_ok = FillBand(t_cr, t_surface);
     }
     if (t_ok)
     {
@@ -831,9 +842,7 @@ bool NoteNaturalRows(cairo_t *p_renderer, const std::vector<std::pair<InkKey, Gl
                 const uint8_t *t_row = t_data + size_t(t_tops[i] + int32_t(y)) * t_stride + 1;
                 if (std::memcmp(t_row, k.alpha.data() + size_t(y) * k.width, k.width) != 0)
                     k.flags[y] |= kInkRowWaysDiffer;
-                for (uint32_t x = 0; x < k.width; x++)
-                    if (t_row[x] != 0 && (int32_t(x) < k.first[y] || int32_t(x) > k.last[y]))
-                        k.unusable = true;
+                NoteCoverageOutsideEdges(k, y, t_row);
             }
             k.natural_known = true;
         }

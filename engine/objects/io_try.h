@@ -11,3 +11,16 @@
         if (t_try_status != kZVIOStatusNormal)                                                                   \
             return t_try_status;                                                                                 \
     } while (false)
+
+// An object made for a record, and the status of loading it: kept in r_object when the load went well, else
+// deleted, with the load's status passed on.
+template <typename T> inline ZVIOStatus ZVIOKeepIfLoaded(T *p_object, ZVIOStatus p_status, T *&r_object)
+{
+    if (p_status != kZVIOStatusNormal)
+    {
+        delete p_object;
+        return p_status;
+    }
+    r_object = p_object;
+    return kZVIOStatusNormal;
+}

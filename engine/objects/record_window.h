@@ -25,6 +25,18 @@ static_assert(kZVIOWindowStringBytes < 0x4000, "the one-word length form");
 // rather than a loop over bytes (the first and last four, eight or sixteen bytes cover a text of up to 32,
 // with loads and stores that stay within both ends), sixteen bytes at a time beyond that. Sixteen bytes are
 // one vector where the machine has them, whose top bits are gathered in one step.
+// Copies the first and the last word of a text at least a word long (overlapping in the middle when it is
+// shorter than two), which together cover it; the two words or'ed, for their top bits.
+template <typename Word> inline Word ZVRecordCopyEnds(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+{
+    Word t_first, t_last;
+    memcpy(&t_first, p_bytes, sizeof(Word));
+    memcpy(&t_last, p_bytes + p_count - sizeof(Word), sizeof(Word));
+    memcpy(r_out, &t_first, sizeof(Word));
+    memcpy(r_out + p_count - sizeof(Word), &t_last, sizeof(Word));
+    return t_first | t_last;
+}
+
 inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
 {
     if (p_count > 16)
@@ -55,23 +67,9 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
     }
     uint64_t t_high;
     if (p_count >= 8)
-    {
-        uint64_t t_first, t_last;
-        memcpy(&t_first, p_bytes, 8);
-        memcpy(&t_last, p_bytes + p_count - 8, 8);
-        memcpy(r_out, &t_first, 8);
-        memcpy(r_out + p_count - 8, &t_last, 8);
-        t_high = t_first | t_last;
-    }
+        t_high = ZVRecordCopyEnds<uint64_t>(r_out, p_bytes, p_count);
     else if (p_count >= 4)
-    {
-        uint32_t t_first, t_last;
-        memcpy(&t_first, p_bytes, 4);
-        memcpy(&t_last, p_bytes + p_count - 4, 4);
-        memcpy(r_out, &t_first, 4);
-        memcpy(r_out + p_count - 4, &t_last, 4);
-        t_high = t_first | t_last;
-    }
+        t_high = ZVRecordCopyEnds<uint32_t>(r_out, p_bytes, p_count);
     else
     {
         t_high = 0;

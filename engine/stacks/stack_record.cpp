@@ -649,12 +649,7 @@ ZVIOStatus ZVStack::LoadSubstacks(ZVStreamRef p_stream, uint32_t p_version)
         if (!ZVStackSecurityCreateStack(t_substack))
             return kZVIOStatusError;
         t_substack->SetOwner(this);
-        ZVIOStatus t_status = t_substack->LoadRecord(p_stream, p_version, t_tag);
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_substack;
-            return t_status;
-        }
+        ZV_TRY(ZVIOKeepIfLoaded(t_substack, t_substack->LoadRecord(p_stream, p_version, t_tag), t_substack));
         s_append(m_substacks, t_substack);
         t_substack->MarkSharedGroups();
     }

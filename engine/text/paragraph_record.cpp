@@ -560,14 +560,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         if (t_paragraph == nullptr)
             return kZVIOStatusError;
         t_paragraph->SetOwner(p_owner);
-        ZVIOStatus t_status = t_paragraph->Load(p_stream, p_version, p_with_attributes);
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_paragraph;
-            return t_status;
-        }
-        r_paragraph = t_paragraph;
-        return kZVIOStatusNormal;
+        return ZVIOKeepIfLoaded(t_paragraph, t_paragraph->Load(p_stream, p_version, p_with_attributes), r_paragraph);
     }
 
     // The text, then as many runs as lie whole in the window; when they are all the paragraph's, it is made in

@@ -352,14 +352,7 @@ ZVIOStatus ZVBlock::ReadRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, u
     ZVBlock *t_run = CreateForRecord(p_paragraph, p_stream, p_version, p_extended);
     if (t_run == nullptr)
         return kZVIOStatusError;
-    ZVIOStatus t_status = t_run->Load(p_stream, p_version, p_extended);
-    if (t_status != kZVIOStatusNormal)
-    {
-        delete t_run;
-        return t_status;
-    }
-    r_run = t_run;
-    return kZVIOStatusNormal;
+    return ZVIOKeepIfLoaded(t_run, t_run->Load(p_stream, p_version, p_extended), r_run);
 }
 
 ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended)
@@ -537,7 +530,9 @@ void s_release_strings(ZVBlockRecordValues &x_values)
 // A new-form string of the record (a variable-width length, then UTF-8) at p_at, interned: the byte after
 // it, or null when it does not lie whole before p_end or memory runs out. The place is answered rather than
 // moved through a reference, which would keep the reader's place in memory across the whole record.
-const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string)
+// A variable-width length at p_at (two bytes, or four when the first has its top bit) followed by that
+// many bytes, all before p_end: the byte after the length, or null.
+const uint8_t *s_length_in_place(const uint8_t *p_at, const uint8_t *p_end, uint32_t &r_count)
 {
     if (p_end - p_at < 2)
         return nullptr;
@@ -550,7 +545,17 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
         t_count = (s_be16(p_at) << 15) | (t_count & 0x7FFF);
         p_at += 2;
     }
-    if (uint64_t(p_end - p_at) < t_count || !ZVIOInternStringBytes(p_at, t_count, r_string))
+    if (uint64_t(p_end - p_at) < t_count)
+        return nullptr;
+    r_count = t_count;
+    return p_at;
+}
+
+const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string)
+{
+    uint32_t t_count;
+    p_at = s_length_in_place(p_at, p_end, t_count);
+    if (p_at == nullptr || !ZVIOInternStringBytes(p_at, t_count, r_string))
         return nullptr;
     return p_at + t_count;
 }
@@ -568,18 +573,9 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
     const uint8_t *t_attributes_end = nullptr;
     if (p_extended)
     {
-        if (p_end - c < 2)
-            return nullptr;
-        uint32_t t_length = s_be16(c);
-        c += 2;
-        if (t_length & 0x8000)
-        {
-            if (p_end - c < 2)
-                return nullptr;
-            t_length = (s_be16(c) << 15) | (t_length & 0x7FFF);
-            c += 2;
-        }
-        if (uint64_t(p_end - c) < t_length)
+        uint32_t t_length;
+        c = s_length_in_place(c, p_end, t_length);
+        if (c == nullptr)
             return nullptr;
         t_attributes_end = c + t_length;
     }

@@ -429,28 +429,31 @@ bool PieceSkip(ZVStreamRef p_stream, size_t p_count)
 const ZVStreamCallbacks kPieceStream = {nullptr,   nullptr, PieceAvailable, PieceRead, nullptr,    nullptr,
                                         PieceSkip, nullptr, nullptr,        PieceTell, PieceMoveTo};
 
+// A stream giving the bytes p_piece at a time, read past the paragraph's tag: whether the tag says it has
+// attributes.
+bool OpenInPieces(const Bytes &p_bytes, size_t p_piece, ZVAutoRelease<ZVStreamRef> &r_stream)
+{
+    EXPECT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), r_stream.Out()));
+    Pieces(r_stream.Get()) = {p_bytes.data(), p_bytes.size(), p_piece, 0};
+    PieceMoveTo(r_stream.Get(), 0);
+    uint8_t t_tag = 0;
+    EXPECT_EQ(ZVIOReadUInt8(r_stream.Get(), t_tag), kZVIOStatusNormal);
+    return t_tag == kZVParagraphTagWithAttributes;
+}
+
 ZVIOStatus LoadInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version, ZVParagraph &x_paragraph)
 {
     ZVAutoRelease<ZVStreamRef> t_stream;
-    EXPECT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
-    Pieces(t_stream.Get()) = {p_bytes.data(), p_bytes.size(), p_piece, 0};
-    PieceMoveTo(t_stream.Get(), 0);
-    uint8_t t_tag = 0;
-    EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
-    return x_paragraph.Load(t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes);
+    bool t_with_attributes = OpenInPieces(p_bytes, p_piece, t_stream);
+    return x_paragraph.Load(t_stream.Get(), p_version, t_with_attributes);
 }
 
 // The same bytes made into a new paragraph as the card content's reader makes it.
 ZVIOStatus CreateInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version, ZVParagraph *&r_paragraph)
 {
     ZVAutoRelease<ZVStreamRef> t_stream;
-    EXPECT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
-    Pieces(t_stream.Get()) = {p_bytes.data(), p_bytes.size(), p_piece, 0};
-    PieceMoveTo(t_stream.Get(), 0);
-    uint8_t t_tag = 0;
-    EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
-    return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes,
-                                         r_paragraph);
+    bool t_with_attributes = OpenInPieces(p_bytes, p_piece, t_stream);
+    return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_with_attributes, r_paragraph);
 }
 
 // Each run's range and flags, and the paragraph's record, as one text to compare.
