@@ -9,6 +9,7 @@
 #include "foundation/javascript_object.h"
 #include "foundation/list_private.h"
 #include "foundation/locale_private.h"
+#include "foundation/memory_private.h"
 #include "foundation/name_private.h"
 #include "foundation/number_private.h"
 #include "foundation/proper_list_private.h"
@@ -22,8 +23,8 @@
 
 bool ZVFoundationInitialize()
 {
-    return ZVUnicodeInitialize() && ZVValueInitialize() && ZVStringInitialize() && ZVNameInitialize() &&
-           ZVErrorInitialize() && ZVTypeInfoInitialize() && ZVForeignInitialize() && ZVNumberInitialize() &&
+    return ZVMemoryInitialize() && ZVUnicodeInitialize() && ZVValueInitialize() && ZVStringInitialize() &&
+           ZVNameInitialize() && ZVErrorInitialize() && ZVTypeInfoInitialize() && ZVForeignInitialize() && ZVNumberInitialize() &&
            ZVArrayInitialize() && ZVListInitialize() && ZVSetInitialize() && ZVDataInitialize() &&
            ZVRecordInitialize() && ZVLocaleInitialize() && ZVProperListInitialize() && ZVStreamInitialize() &&
            ZVJavaInitialize() && ZVObjcInitialize();

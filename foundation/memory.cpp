@@ -54,12 +54,34 @@ constexpr size_t kZVMemoryBulkBytes = kZVLargePageBlockBytes;
 constexpr size_t kZVMemoryBulkAlignment = size_t(2) << 20;
 constexpr uintptr_t kZVMemorySmallPageBytes = 4096;
 
-// From this size the C library maps every block on its own and unmaps it when it is freed; a smaller block
-// freed stays in its heap for the next one (its threshold for mapping rises to the largest such block freed,
-// up to this size). So only blocks at least this big are kept.
+// From this size a freed block is kept for the next. Such blocks are few and each costs the most to take
+// anew; a smaller bulk block, mapped on its own as well (see ZVMemoryInitialize), goes back when it is freed.
 constexpr size_t kZVMemoryRetainedLeastBytes = size_t(32) << 20;
 
+// The C library gives the free top of its heap back to the system as soon as it passes a threshold, which
+// starts at 128 KiB: the objects of a stack of a few megabytes, deleted, went back at once, and the next
+// stack loaded took every page of them anew from the system (three times the page faults of the load
+// itself). So the free top is kept up to this size, twice the most the library's own rising threshold ever
+// reaches; a heap that shrinks by more goes back at once, and the rest when the program next sleeps
+// (ZVMemoryBeforeSleep).
+constexpr size_t kZVMemoryHeapKeptTopBytes = size_t(64) << 20;
+
+// A program about to sleep gives its heap's free pages back when it last did a second ago or more, or
+// when it is to sleep that long: often enough that a program gone quiet holds none for long, and seldom
+// enough that one that sleeps between short bursts of work does not take its pages anew for each burst.
+constexpr uint64_t kZVMemoryHeapTrimMilliseconds = kZVMemoryRetainedIdleMilliseconds;
+
+uint64_t ZVMemoryRetentionClock()
+{
+    timespec t_now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t_now);
+    return uint64_t(t_now.tv_sec) * 1000 + uint64_t(t_now.tv_nsec) / 1000000;
+}
+
 #ifdef ZV_MEMORY_RETAINS
+
+// When the heap's free pages last went back to the system (or the program started).
+std::atomic<uint64_t> s_heap_trimmed_at = 0;
 
 std::mutex s_retention_lock;
 // What is kept, readable without the lock: the large allocations that cannot use a kept block give them
@@ -87,11 +109,14 @@ ZVMemoryRetention &ZVMemoryGetRetention()
     return s_retention;
 }
 
-uint64_t ZVMemoryRetentionClock()
+void ZVMemoryGiveBackRetainedBlocks()
 {
-    timespec t_now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t_now);
-    return uint64_t(t_now.tv_sec) * 1000 + uint64_t(t_now.tv_nsec) / 1000000;
+    // Asked at every sleep and before every large block: nothing to do is told without the lock.
+    if (s_retained_bytes.load(std::memory_order_relaxed) == 0)
+        return;
+    std::lock_guard<std::mutex> t_guard(s_retention_lock);
+    ZVMemoryGetRetention().GiveBackAll();
+    s_retained_bytes.store(0, std::memory_order_relaxed);
 }
 
 // Whether a block being freed is one to keep: mapped on its own by the C library (its header's flag 2), on a
@@ -115,7 +140,7 @@ void *ZVMemoryTakeRetained(size_t p_size)
         return nullptr;
     if (p_size < kZVMemoryRetainedLeastBytes)
     {
-        ZVMemoryGiveBackRetained();
+        ZVMemoryGiveBackRetainedBlocks();
         return nullptr;
     }
     size_t t_size = 0;
@@ -135,7 +160,7 @@ void *ZVMemoryTakeRetained(size_t p_size)
 void ZVMemoryBeforeLargeMapping(size_t p_size)
 {
     if (p_size >= kZVMemoryBulkBytes)
-        ZVMemoryGiveBackRetained();
+        ZVMemoryGiveBackRetainedBlocks();
 }
 #else
 void *ZVMemoryTakeRetained(size_t)
@@ -386,16 +411,53 @@ void ZVMemoryDeleteArray(void *p_block)
     ZVMemoryFree(p_block);
 }
 
+// Setting the heap's trim threshold stops the C library from raising its threshold for mapping a block on
+// its own, which it otherwise raises to the size of each larger such block freed, so that blocks of that
+// size come from the heap thereafter. Left at its first 128 KiB, every block from there up would be mapped
+// anew and taken page by page from the system each time (a stack save's buffer among them). So it is set
+// where the foundation's bulk blocks begin, which keep mappings of their own (on large pages, and kept for
+// a while when freed), and every smaller block comes from the heap, as it would once the library had seen
+// one freed. Only over the C library's allocator: a checking build's allocator ignores both.
+bool ZVMemoryInitialize()
+{
+#ifdef ZV_MEMORY_RETAINS
+    mallopt(M_MMAP_THRESHOLD, int(kZVMemoryBulkBytes));
+    mallopt(M_TRIM_THRESHOLD, int(kZVMemoryHeapKeptTopBytes));
+    uint64_t t_started = 0;
+    s_heap_trimmed_at.compare_exchange_strong(t_started, ZVMemoryRetentionClock(), std::memory_order_relaxed);
+#endif
+    return true;
+}
+
 void ZVMemoryGiveBackRetained()
 {
 #ifdef ZV_MEMORY_RETAINS
-    // Asked at every sleep and before every large block: nothing to do is told without the lock.
-    if (s_retained_bytes.load(std::memory_order_relaxed) == 0)
-        return;
-    std::lock_guard<std::mutex> t_guard(s_retention_lock);
-    ZVMemoryGetRetention().GiveBackAll();
-    s_retained_bytes.store(0, std::memory_order_relaxed);
+    ZVMemoryGiveBackRetainedBlocks();
 #endif
+}
+
+void ZVMemoryBeforeSleepAt(uint64_t p_now, uint64_t p_sleep_milliseconds)
+{
+#ifdef ZV_MEMORY_RETAINS
+    ZVMemoryGiveBackRetainedBlocks();
+    uint64_t t_trimmed_at = s_heap_trimmed_at.load(std::memory_order_relaxed);
+    if (p_sleep_milliseconds < kZVMemoryHeapTrimMilliseconds && p_now - t_trimmed_at < kZVMemoryHeapTrimMilliseconds)
+        return;
+    s_heap_trimmed_at.store(p_now, std::memory_order_relaxed);
+    malloc_trim(0);
+#else
+    (void)p_now;
+    (void)p_sleep_milliseconds;
+#endif
+}
+
+void ZVMemoryBeforeSleep(double p_seconds)
+{
+    // Any sleep of a second or more is as long as a long one (and a wait without end is no count to convert).
+    uint64_t t_milliseconds = !(p_seconds > 0)  ? 0
+                              : p_seconds >= 1 ? kZVMemoryHeapTrimMilliseconds
+                                               : uint64_t(p_seconds * 1000);
+    ZVMemoryBeforeSleepAt(ZVMemoryRetentionClock(), t_milliseconds);
 }
 
 size_t ZVMemoryGetRetainedBytes()

@@ -20,8 +20,13 @@ bool ZVMemoryNew(size_t p_size, void *&r_block);
 void ZVMemoryDelete(void *p_block);
 
 // Gives back to the system the freed large blocks the allocator keeps for a while for the next large block
-// (see memory_retention.h): a program about to sleep keeps no memory it has no use for.
+// (see memory_retention.h).
 void ZVMemoryGiveBackRetained();
+
+// A program about to sleep for the seconds given keeps no memory it has no use for: the freed large blocks
+// go back, and the free pages of the heap too when they last did a second ago or more, or when the sleep
+// is to last that long.
+void ZVMemoryBeforeSleep(double p_seconds);
 
 // Zeroes every byte through a volatile pointer, so that the stores survive optimisation (secrets).
 void ZVMemoryClearSecure(void *p_block, size_t p_size);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // While set, every allocation asks the hook first; when it answers true the allocation fails as if the
 // heap were exhausted. Null removes the hook.
@@ -13,3 +14,9 @@ bool ZVMemoryShouldFail(size_t p_size);
 
 // The bytes of the freed large blocks kept for the next large block (0 where none are ever kept).
 size_t ZVMemoryGetRetainedBytes();
+
+// Sets the C library's allocator up for the foundation: the thresholds of its heap (see memory.cpp).
+bool ZVMemoryInitialize();
+
+// ZVMemoryBeforeSleep at the time given (in milliseconds of the allocator's clock), for a sleep that long.
+void ZVMemoryBeforeSleepAt(uint64_t p_now, uint64_t p_sleep_milliseconds);

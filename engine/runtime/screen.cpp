@@ -835,9 +835,9 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
             double t_sleep = t_handled || t_next <= t_now ? 0 : t_next - t_now;
             if (t_sleep > g_engine.max_wait)
                 t_sleep = g_engine.max_wait;
-            // Freed large blocks kept for the next large one are of no use to a program that sleeps.
+            // Freed memory kept for the next allocations is of no use to a program that sleeps.
             if (t_sleep > 0)
-                ZVMemoryGiveBackRetained();
+                ZVMemoryBeforeSleep(t_sleep);
             // The sockets and the wake event together: a notification, a posted engine event or a message
             // added by another thread signals the event. Its signal is consumed here; what woke the wait is
             // performed by the next pass, which ends the wait when it was something to handle.

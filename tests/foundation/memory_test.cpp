@@ -7,9 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -223,6 +225,65 @@ TEST_F(MemoryTest, AFreedLargeBlockIsKeptForTheNextAndGivenBackOnRequest)
     ZVMemoryGiveBackRetained();
     EXPECT_EQ(ZVMemoryGetRetainedBytes(), 0u);
     EXPECT_EQ(MappingOf(t_block), "");
+#endif
+}
+
+// The heap's free top. Freed, the blocks at the top of the heap stay in it, pages and all, for the next
+// allocations, up to 64 MiB (the C library's own bound starts at 128 KiB); a program about to sleep gives
+// them back once a second has passed since it last did, or at once for a sleep that long; a heap that
+// shrinks by more than the bound gives it back at once. Blocks under 4 MiB come from the heap from the
+// first, with no block of that size freed before. A build that checks memory has an allocator of its own.
+TEST_F(MemoryTest, TheHeapsFreedTopIsKeptUntilTheProgramSleepsAndBoundedMeanwhile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the checking allocator keeps no heap of the C library's";
+#else
+    constexpr size_t kMiB = size_t(1) << 20, kBlock = 256 << 10;
+    const long t_page = sysconf(_SC_PAGESIZE);
+    auto t_resident = [t_page]() {
+        long t_size = 0, t_pages = 0;
+        std::ifstream("/proc/self/statm") >> t_size >> t_pages;
+        return size_t(t_pages) * size_t(t_page);
+    };
+    // Blocks taken in turn from the top, filled, then freed from the top down, each joining the free top.
+    auto t_fill_and_free = [kBlock](size_t p_bytes) {
+        std::vector<char *> t_blocks(p_bytes / kBlock);
+        for (char *&t_block : t_blocks)
+        {
+            if (!ZVMemoryAllocate(kBlock, t_block))
+                return false;
+            memset(t_block, 'h', kBlock);
+        }
+        for (size_t i = t_blocks.size(); i-- > 0;)
+            ZVMemoryDeallocate(t_blocks[i]);
+        return true;
+    };
+    uint64_t t_now = 1000000;
+    ZVMemoryBeforeSleepAt(t_now, 1000);
+    size_t t_mapped = mallinfo2().hblks;
+
+    ASSERT_TRUE(t_fill_and_free(24 * kMiB));
+    EXPECT_EQ(mallinfo2().hblks, t_mapped);
+    EXPECT_GE(mallinfo2().keepcost, 23 * kMiB);
+    size_t t_kept_resident = t_resident();
+    // Short sleeps within the second keep it; the first after it gives it back.
+    ZVMemoryBeforeSleepAt(t_now + 10, 0);
+    ZVMemoryBeforeSleepAt(t_now + 999, 10);
+    EXPECT_GE(mallinfo2().keepcost, 23 * kMiB);
+    ZVMemoryBeforeSleepAt(t_now + 1000, 10);
+    EXPECT_LT(mallinfo2().keepcost, 1 * kMiB);
+    EXPECT_LT(t_resident() + 20 * kMiB, t_kept_resident);
+
+    // A long sleep gives it back straight after a trim.
+    ASSERT_TRUE(t_fill_and_free(24 * kMiB));
+    EXPECT_GE(mallinfo2().keepcost, 23 * kMiB);
+    ZVMemoryBeforeSleepAt(t_now + 1001, 1000);
+    EXPECT_LT(mallinfo2().keepcost, 1 * kMiB);
+
+    // Past the bound, nothing waits for a sleep: of 72 MiB freed, the top goes back as it reaches 64 MiB,
+    // and only what is freed after that stays.
+    ASSERT_TRUE(t_fill_and_free(72 * kMiB));
+    EXPECT_LT(mallinfo2().keepcost, 10 * kMiB);
 #endif
 }
 
