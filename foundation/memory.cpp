@@ -54,9 +54,15 @@ constexpr size_t kZVMemoryBulkBytes = kZVLargePageBlockBytes;
 constexpr size_t kZVMemoryBulkAlignment = size_t(2) << 20;
 constexpr uintptr_t kZVMemorySmallPageBytes = 4096;
 
-// From this size a freed block is kept for the next. Such blocks are few and each costs the most to take
-// anew; a smaller bulk block, mapped on its own as well (see ZVMemoryInitialize), goes back when it is freed.
-constexpr size_t kZVMemoryRetainedLeastBytes = size_t(32) << 20;
+// The C library maps a block of this size or more on its own and unmaps it when it is freed. It starts
+// at the first and rises to the size of each larger such block freed, up to the most, so that blocks as big
+// come from its heap thereafter.
+constexpr size_t kZVMemoryFirstMappingBytes = size_t(128) << 10;
+constexpr size_t kZVMemoryMostMappingBytes = size_t(32) << 20;
+
+// From this size the C library maps every block on its own and unmaps it when it is freed; a smaller block
+// freed stays in its heap for the next one. So only blocks at least this big are kept.
+constexpr size_t kZVMemoryRetainedLeastBytes = kZVMemoryMostMappingBytes;
 
 // The C library gives the free top of its heap back to the system as soon as it passes a threshold, which
 // starts at 128 KiB: the objects of a stack of a few megabytes, deleted, went back at once, and the next
@@ -82,6 +88,29 @@ uint64_t ZVMemoryRetentionClock()
 
 // When the heap's free pages last went back to the system (or the program started).
 std::atomic<uint64_t> s_heap_trimmed_at = 0;
+
+// The size from which the C library maps a block on its own, once the foundation sets it (see
+// ZVMemoryInitialize); 0 while the library keeps it itself.
+std::atomic<size_t> s_mapping_threshold = 0;
+std::mutex s_mapping_threshold_lock;
+
+// A block the C library mapped on its own being freed: larger than any before and no larger than the most,
+// it raises the size from which blocks are mapped to its own, as the library would.
+void ZVMemoryRaiseMappingThreshold(void *p_block)
+{
+    constexpr size_t kMapped = 2, kFlags = 7;
+    const size_t t_word = (static_cast<const size_t *>(p_block) - 2)[1];
+    size_t t_size = t_word & ~kFlags;
+    size_t t_threshold = s_mapping_threshold.load(std::memory_order_relaxed);
+    if ((t_word & kMapped) == 0 || t_threshold == 0 || t_size <= t_threshold || t_size > kZVMemoryMostMappingBytes)
+        return;
+    std::lock_guard<std::mutex> t_guard(s_mapping_threshold_lock);
+    if (t_size > s_mapping_threshold.load(std::memory_order_relaxed))
+    {
+        s_mapping_threshold.store(t_size, std::memory_order_relaxed);
+        mallopt(M_MMAP_THRESHOLD, int(t_size));
+    }
+}
 
 std::mutex s_retention_lock;
 // What is kept, readable without the lock: the large allocations that cannot use a kept block give them
@@ -175,6 +204,8 @@ void ZVMemoryBeforeLargeMapping(size_t) {}
 void ZVMemoryFree(void *p_block)
 {
 #ifdef ZV_MEMORY_RETAINS
+    if (p_block != nullptr)
+        ZVMemoryRaiseMappingThreshold(p_block);
     if (ZVMemoryIsRetainable(p_block))
     {
         std::lock_guard<std::mutex> t_guard(s_retention_lock);
@@ -411,17 +442,24 @@ void ZVMemoryDeleteArray(void *p_block)
     ZVMemoryFree(p_block);
 }
 
-// Setting the heap's trim threshold stops the C library from raising its threshold for mapping a block on
-// its own, which it otherwise raises to the size of each larger such block freed, so that blocks of that
-// size come from the heap thereafter. Left at its first 128 KiB, every block from there up would be mapped
-// anew and taken page by page from the system each time (a stack save's buffer among them). So it is set
-// where the foundation's bulk blocks begin, which keep mappings of their own (on large pages, and kept for
-// a while when freed), and every smaller block comes from the heap, as it would once the library had seen
-// one freed. Only over the C library's allocator: a checking build's allocator ignores both.
+// Setting the heap's trim threshold stops the C library from raising its threshold for mapping blocks on
+// its own. Left at its first, every block from there up (a stack save's buffer among them) would be mapped
+// anew at each allocation and taken from the system page by page; set once higher, every smaller block
+// would come from the heap from the start, and the blocks an array's tables or a text grow through would
+// be left in it (3 MB more of a million-key array's peak at 4 MiB). So the foundation raises it as the
+// library would, at each block freed through it (ZVMemoryFree); the blocks others free raise it no longer.
+// Only over the C library's allocator: a checking build's allocator ignores both.
 bool ZVMemoryInitialize()
 {
 #ifdef ZV_MEMORY_RETAINS
-    mallopt(M_MMAP_THRESHOLD, int(kZVMemoryBulkBytes));
+    {
+        std::lock_guard<std::mutex> t_guard(s_mapping_threshold_lock);
+        if (s_mapping_threshold.load(std::memory_order_relaxed) == 0)
+        {
+            mallopt(M_MMAP_THRESHOLD, int(kZVMemoryFirstMappingBytes));
+            s_mapping_threshold.store(kZVMemoryFirstMappingBytes, std::memory_order_relaxed);
+        }
+    }
     mallopt(M_TRIM_THRESHOLD, int(kZVMemoryHeapKeptTopBytes));
     uint64_t t_started = 0;
     s_heap_trimmed_at.compare_exchange_strong(t_started, ZVMemoryRetentionClock(), std::memory_order_relaxed);

@@ -231,14 +231,16 @@ TEST_F(MemoryTest, AFreedLargeBlockIsKeptForTheNextAndGivenBackOnRequest)
 // The heap's free top. Freed, the blocks at the top of the heap stay in it, pages and all, for the next
 // allocations, up to 64 MiB (the C library's own bound starts at 128 KiB); a program about to sleep gives
 // them back once a second has passed since it last did, or at once for a sleep that long; a heap that
-// shrinks by more than the bound gives it back at once. Blocks under 4 MiB come from the heap from the
-// first, with no block of that size freed before. A build that checks memory has an allocator of its own.
+// shrinks by more than the bound gives it back at once. Keeping it stops the library from raising the size
+// from which it maps blocks on its own as it frees them, so the allocator raises it instead: after a block
+// mapped on its own is freed, a smaller one comes from the heap. A build that checks memory has an
+// allocator of its own.
 TEST_F(MemoryTest, TheHeapsFreedTopIsKeptUntilTheProgramSleepsAndBoundedMeanwhile)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the checking allocator keeps no heap of the C library's";
 #else
-    constexpr size_t kMiB = size_t(1) << 20, kBlock = 256 << 10;
+    constexpr size_t kMiB = size_t(1) << 20, kBlock = 64 << 10;
     const long t_page = sysconf(_SC_PAGESIZE);
     auto t_resident = [t_page]() {
         long t_size = 0, t_pages = 0;
@@ -263,7 +265,6 @@ TEST_F(MemoryTest, TheHeapsFreedTopIsKeptUntilTheProgramSleepsAndBoundedMeanwhil
     size_t t_mapped = mallinfo2().hblks;
 
     ASSERT_TRUE(t_fill_and_free(24 * kMiB));
-    EXPECT_EQ(mallinfo2().hblks, t_mapped);
     EXPECT_GE(mallinfo2().keepcost, 23 * kMiB);
     size_t t_kept_resident = t_resident();
     // Short sleeps within the second keep it; the first after it gives it back.
@@ -284,6 +285,14 @@ TEST_F(MemoryTest, TheHeapsFreedTopIsKeptUntilTheProgramSleepsAndBoundedMeanwhil
     // and only what is freed after that stays.
     ASSERT_TRUE(t_fill_and_free(72 * kMiB));
     EXPECT_LT(mallinfo2().keepcost, 10 * kMiB);
+
+    void *t_mapped_block, *t_heap_block;
+    ASSERT_TRUE(ZVMemoryNew(30 * kMiB, t_mapped_block));
+    EXPECT_EQ(mallinfo2().hblks, t_mapped + 1);
+    ZVMemoryDelete(t_mapped_block);
+    ASSERT_TRUE(ZVMemoryNew(28 * kMiB, t_heap_block));
+    EXPECT_EQ(mallinfo2().hblks, t_mapped);
+    ZVMemoryDelete(t_heap_block);
 #endif
 }
 
