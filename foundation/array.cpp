@@ -106,11 +106,11 @@ constexpr uint32_t kZVArrayWalkPrefetchDistance = 8;
 constexpr size_t kZVArrayPageBytes = 4096;
 
 // From this size a table is a mapping of its own, taken from the system and given back to it whole. Through
-// the C library a freed table of a few megabytes raises the size from which the library maps its blocks,
-// so the next tables come from the heap, and the tables an array grows through are left in it unused: 7 MB
-// of a million-key array's peak. A build that checks memory takes every table from the allocator, so that
+// the C library, a table smaller than the size from which the library maps its blocks (2 MiB at first, and
+// raised by every larger block freed) comes from the heap, and the tables an array grows through are left
+// in it unused: 7 MB of a million-key array's peak with a few megabytes' threshold. A build that checks memory takes every table from the allocator, so that
 // a table used after its release is still reported.
-constexpr size_t kZVArrayMappedTableBytes = size_t(1) << 20;
+constexpr size_t kZVArrayMappedTableBytes = size_t(128) << 10;
 
 static inline size_t s_table_bytes(uint32_t p_capacity)
 {

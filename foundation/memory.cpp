@@ -54,10 +54,10 @@ constexpr size_t kZVMemoryBulkBytes = kZVLargePageBlockBytes;
 constexpr size_t kZVMemoryBulkAlignment = size_t(2) << 20;
 constexpr uintptr_t kZVMemorySmallPageBytes = 4096;
 
-// The C library maps a block of this size or more on its own and unmaps it when it is freed. It starts
-// at the first and rises to the size of each larger such block freed, up to the most, so that blocks as big
-// come from its heap thereafter.
-constexpr size_t kZVMemoryFirstMappingBytes = size_t(128) << 10;
+// The C library maps a block of this size or more on its own and unmaps it when it is freed. It rises to
+// the size of each larger such block freed, up to the most, so that blocks as big come from its heap
+// thereafter; the foundation starts it at the first (see ZVMemoryInitialize).
+constexpr size_t kZVMemoryFirstMappingBytes = size_t(2) << 20;
 constexpr size_t kZVMemoryMostMappingBytes = size_t(32) << 20;
 
 // From this size the C library maps every block on its own and unmaps it when it is freed; a smaller block
@@ -443,12 +443,15 @@ void ZVMemoryDeleteArray(void *p_block)
 }
 
 // Setting the heap's trim threshold stops the C library from raising its threshold for mapping blocks on
-// its own. Left at its first, every block from there up (a stack save's buffer among them) would be mapped
-// anew at each allocation and taken from the system page by page; set once higher, every smaller block
-// would come from the heap from the start, and the blocks an array's tables or a text grow through would
-// be left in it (3 MB more of a million-key array's peak at 4 MiB). So the foundation raises it as the
-// library would, at each block freed through it (ZVMemoryFree); the blocks others free raise it no longer.
-// Only over the C library's allocator: a checking build's allocator ignores both.
+// its own, which it raised at every larger mapped block freed, by whatever code. Left at its first 128 KiB,
+// every block from there up would be mapped anew at each allocation and taken from the system page by
+// page: a card's drawing surface (1.9 MB at 800 x 600, made and freed by the drawing library at each
+// drawing) took three times as long to draw. Set once much higher, every block below would come from the
+// heap from the start, and the blocks that tables and texts grow through would be left in it (3 MB more of
+// a million-key array's peak at 4 MiB). So it starts at 2 MiB, past such a surface, and the foundation
+// raises it from there as the library would, at each larger block freed through it (ZVMemoryFree); blocks
+// freed by other code raise it no longer. Only over the C library's allocator: a checking build's
+// allocator ignores both settings.
 bool ZVMemoryInitialize()
 {
 #ifdef ZV_MEMORY_RETAINS
