@@ -1,12 +1,15 @@
-// The installer start-up as a process: copies of the program with a ".project" section added (or a capsule
-// beside them), run without a user interface; what they print and their exit codes.
+// The installer start-up as a process: copies of the program with a ".project" section added (mapped with
+// the program as the builder makes it, or a section only, or a capsule beside them), run without a user
+// interface; what they print and their exit codes.
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -55,14 +58,17 @@ class CapsuleProgramTest : public ::testing::Test
     }
     void TearDown() override { std::system(("rm -rf '" + m_folder + "'").c_str()); }
 
-    // A copy of the program whose ".project" section holds p_section.
-    std::string MakeProgram(const std::string &p_name, const Bytes &p_section)
+    // A copy of the program (or of p_base) whose ".project" section holds p_section, mapped with the program
+    // as the builder makes it, or only a section that the start reads through the file.
+    std::string MakeProgram(const std::string &p_name, const Bytes &p_section, bool p_mapped = true,
+                            const Bytes *p_base = nullptr)
     {
         static const Bytes s_engine = ReadFile(QV_PROGRAM_PATH);
-        ZVElfNewSection t_section = {".project", p_section.data(), p_section.size()};
+        const Bytes &t_base = p_base != nullptr ? *p_base : s_engine;
+        ZVElfNewSection t_section = {".project", p_section.data(), p_section.size(), p_mapped};
         uint8_t *t_output = nullptr;
         size_t t_size = 0;
-        EXPECT_TRUE(ZVElfAddSections(s_engine.data(), s_engine.size(), &t_section, 1, t_output, t_size));
+        EXPECT_TRUE(ZVElfAddSections(t_base.data(), t_base.size(), &t_section, 1, t_output, t_size));
         std::string t_path = m_folder + "/" + p_name;
         WriteFile(t_path, Bytes(t_output, t_output + t_size));
         ZVMemoryDeallocate(t_output);
@@ -167,6 +173,165 @@ TEST_F(CapsuleProgramTest, ANegativeSizeWordReadsTheCapsuleBesideTheProgram)
     ProcessResult t_present = RunProgram(t_program, "-ui beside");
     EXPECT_EQ(t_present.output, "startup script ran\nstarted with beside\n");
     EXPECT_EQ(t_present.exit_code, 3);
+}
+
+namespace
+{
+
+Elf64_Ehdr HeaderOf(const Bytes &p_image)
+{
+    Elf64_Ehdr t_header;
+    memcpy(&t_header, p_image.data(), sizeof(t_header));
+    return t_header;
+}
+
+// The loaded segment with the highest address.
+Elf64_Phdr LastLoadedSegment(const Bytes &p_image)
+{
+    Elf64_Ehdr t_header = HeaderOf(p_image);
+    Elf64_Phdr t_last = {};
+    for (uint16_t i = 0; i < t_header.e_phnum; i++)
+    {
+        Elf64_Phdr t_segment;
+        memcpy(&t_segment, p_image.data() + t_header.e_phoff + i * sizeof(Elf64_Phdr), sizeof(t_segment));
+        if (t_segment.p_type == PT_LOAD && t_segment.p_vaddr >= t_last.p_vaddr)
+            t_last = t_segment;
+    }
+    return t_last;
+}
+
+// The image with no section table: the kernel needs none to run it, a reader of sections finds nothing.
+Bytes WithoutSectionTable(Bytes p_image)
+{
+    Elf64_Ehdr t_header = HeaderOf(p_image);
+    t_header.e_shoff = 0;
+    t_header.e_shnum = 0;
+    t_header.e_shstrndx = 0;
+    memcpy(p_image.data(), &t_header, sizeof(t_header));
+    return p_image;
+}
+
+} // namespace
+
+TEST_F(CapsuleProgramTest, TheCapsuleIsMappedWithTheProgramAndReadWithoutItsFile)
+{
+    Bytes t_section = WithSizeWord(ProbeCapsule());
+    std::string t_program = MakeProgram("mapped", t_section);
+    Bytes t_image = ReadFile(t_program);
+
+    // The last segment, read-only, after every other in memory, runs from the capsule's header to the end of
+    // the file at an offset the kernel can map at its address.
+    Elf64_Phdr t_capsule = LastLoadedSegment(t_image);
+    EXPECT_EQ(t_capsule.p_flags, uint32_t(PF_R));
+    EXPECT_EQ(t_capsule.p_offset % 4096, t_capsule.p_vaddr % 4096);
+    EXPECT_EQ(t_capsule.p_offset + t_capsule.p_filesz, t_image.size());
+    EXPECT_EQ(t_capsule.p_memsz, t_capsule.p_filesz);
+    Elf64_Ehdr t_header = HeaderOf(t_image);
+    for (uint16_t i = 0; i < t_header.e_phnum; i++)
+    {
+        Elf64_Phdr t_segment;
+        memcpy(&t_segment, t_image.data() + t_header.e_phoff + i * sizeof(Elf64_Phdr), sizeof(t_segment));
+        if (t_segment.p_type == PT_LOAD && t_segment.p_vaddr != t_capsule.p_vaddr)
+            EXPECT_LE(t_segment.p_vaddr + t_segment.p_memsz, t_capsule.p_vaddr);
+    }
+    // The ".project" section is still there for tools, inside the segment.
+    ZVElfSectionRange t_range;
+    ASSERT_TRUE(ZVElfFindSection(t_image.data(), t_image.size(), ".project", t_range));
+    EXPECT_EQ(Bytes(t_image.begin() + long(t_range.offset), t_image.begin() + long(t_range.offset + t_range.size)),
+              t_section);
+    EXPECT_GT(t_range.offset, t_capsule.p_offset);
+
+    // The start does not read the file's sections: without a section table it still runs. A capsule that is
+    // only a section is read through the file, and lost with the table.
+    struct Case
+    {
+        const char *what;
+        Bytes image;
+        const char *output;
+        int exit_code;
+    };
+    Bytes t_unmapped = ReadFile(MakeProgram("unmapped", t_section, false));
+    const Case kCases[] = {
+        {"mapped", t_image, "startup script ran\nstarted with probe\n", 3},
+        {"mapped, no section table", WithoutSectionTable(t_image), "startup script ran\nstarted with probe\n", 3},
+        {"a section only", t_unmapped, "startup script ran\nstarted with probe\n", 3},
+        {"a section only, no section table", WithoutSectionTable(t_unmapped),
+         "ERROR: Initialization Error: installer corrupted\n", 255},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        std::string t_path = m_folder + "/variant";
+        WriteFile(t_path, t_case.image);
+        chmod(t_path.c_str(), 0755);
+        ProcessResult t_result = RunProgram(t_path, "-ui probe");
+        EXPECT_EQ(t_result.output, t_case.output);
+        EXPECT_EQ(t_result.exit_code, t_case.exit_code);
+    }
+}
+
+TEST_F(CapsuleProgramTest, AnInstallerCutShortIsACorruptedInstaller)
+{
+    Bytes t_image = ReadFile(MakeProgram("whole", WithSizeWord(ProbeCapsule())));
+    Bytes t_unmapped = ReadFile(MakeProgram("unmapped", WithSizeWord(ProbeCapsule()), false));
+    uint64_t t_header = LastLoadedSegment(t_image).p_offset;
+    struct Case
+    {
+        const char *what;
+        const Bytes &image;
+        size_t length;
+    };
+    // Past the end of a file the kernel's pages raise SIGBUS; within its last page they read as zeros.
+    const Case kCases[] = {
+        {"before the capsule's header", t_image, size_t(t_header - 100)},
+        {"inside the header", t_image, size_t(t_header + 8)},
+        {"inside the capsule", t_image, size_t(t_header + 60)},
+        {"its last byte", t_image, t_image.size() - 1},
+        {"a section only, its last byte", t_unmapped, t_unmapped.size() - 1},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        std::string t_path = m_folder + "/cut";
+        WriteFile(t_path, Bytes(t_case.image.begin(), t_case.image.begin() + long(t_case.length)));
+        chmod(t_path.c_str(), 0755);
+        ProcessResult t_result = RunProgram(t_path, "-ui");
+        EXPECT_EQ(t_result.output, "ERROR: Initialization Error: installer corrupted\n");
+        EXPECT_EQ(t_result.exit_code, 255);
+    }
+}
+
+TEST_F(CapsuleProgramTest, AnInstallerStartsThroughALinkFromAnotherFolderAndAsTheBaseOfAnother)
+{
+    std::string t_program = MakeProgram("first", WithSizeWord(ProbeCapsule()));
+    ASSERT_EQ(symlink(t_program.c_str(), (m_folder + "/link").c_str()), 0);
+    mkdir((m_folder + "/below").c_str(), 0700);
+    // A second installer made from the first: its capsule is the one the start reads.
+    Bytes t_second_project = TextBytes("script \"Second\"\non startUp\n  put \"second\" && $1\n  quit 4\nend startUp\n");
+    Bytes t_first = ReadFile(t_program);
+    MakeProgram("second",
+                WithSizeWord(MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_second_project},
+                                          {kZVCapsuleSectionChecksum, {}},
+                                          {kZVCapsuleSectionEnd, {}}})),
+                true, &t_first);
+    struct Case
+    {
+        const char *command;
+        const char *output;
+        int exit_code;
+    };
+    const Case kCases[] = {
+        {"./link -ui linked", "startup script ran\nstarted with linked\n", 3},
+        {"cd below && ../first -ui relative", "startup script ran\nstarted with relative\n", 3},
+        {"./second -ui again", "second again\n", 4},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.command);
+        ProcessResult t_result = RunCommand("cd '" + m_folder + "' && " + t_case.command + " 2>&1");
+        EXPECT_EQ(t_result.output, t_case.output);
+        EXPECT_EQ(t_result.exit_code, t_case.exit_code);
+    }
 }
 
 TEST_F(CapsuleProgramTest, ACapsuleThatFailsStopsTheStartUpWithItsMessage)
