@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include "engine/objects/engine_globals.h"
@@ -124,13 +125,35 @@ void MainLoopFiberBody(void *)
         ZVEngineMainLoopStep();
 }
 
+// The program file's path as the kernel's link /proc/self/exe gives it, read as readlink reads. The path the
+// program was started by (the kernel's AT_EXECFN), made absolute with every link resolved, names the same
+// file without the process's first look into /proc, which cost a start some tens of microseconds of the
+// kernel's. The link itself is read when that path does not resolve, or names a descriptor (one that the
+// start closed may since stand for another file).
+ssize_t ReadExecutableLink(char *r_buffer, size_t p_capacity)
+{
+    const char *t_started = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    char t_resolved[PATH_MAX];
+    if (t_started != nullptr && strncmp(t_started, "/dev/fd/", 8) != 0 && strncmp(t_started, "/proc/", 6) != 0 &&
+        realpath(t_started, t_resolved) != nullptr)
+    {
+        size_t t_length = strlen(t_resolved);
+        if (t_length < p_capacity)
+        {
+            memcpy(r_buffer, t_resolved, t_length);
+            return ssize_t(t_length);
+        }
+    }
+    return readlink("/proc/self/exe", r_buffer, p_capacity);
+}
+
 // The executable's path, every backslash turned into a slash (as the engine's paths are written). Also the
 // link's own text, as the library record of the program gives it (the engine's path), when it was read
 // whole; null otherwise.
 bool CopyExecutablePath(const char *p_fallback, ZVStringRef &r_path, ZVStringRef &r_link)
 {
     char t_buffer[PATH_MAX + 1];
-    ssize_t t_length = readlink("/proc/self/exe", t_buffer, PATH_MAX);
+    ssize_t t_length = ReadExecutableLink(t_buffer, PATH_MAX);
     r_link = nullptr;
     if (t_length > 0 && t_length < PATH_MAX &&
         !ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_buffer), uint32_t(t_length),

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -232,7 +234,9 @@ TEST_F(CapsuleProgramTest, TheCapsuleIsMappedWithTheProgramAndReadWithoutItsFile
         Elf64_Phdr t_segment;
         memcpy(&t_segment, t_image.data() + t_header.e_phoff + i * sizeof(Elf64_Phdr), sizeof(t_segment));
         if (t_segment.p_type == PT_LOAD && t_segment.p_vaddr != t_capsule.p_vaddr)
+        {
             EXPECT_LE(t_segment.p_vaddr + t_segment.p_memsz, t_capsule.p_vaddr);
+        }
     }
     // The ".project" section is still there for tools, inside the segment.
     ZVElfSectionRange t_range;
@@ -331,6 +335,30 @@ TEST_F(CapsuleProgramTest, AnInstallerStartsThroughALinkFromAnotherFolderAndAsTh
         ProcessResult t_result = RunCommand("cd '" + m_folder + "' && " + t_case.command + " 2>&1");
         EXPECT_EQ(t_result.output, t_case.output);
         EXPECT_EQ(t_result.exit_code, t_case.exit_code);
+    }
+}
+
+// The path a script sees is the file itself, as the kernel's link to it names it, however the program was
+// started: through a relative link from another folder, by a search of PATH, or through a descriptor.
+TEST_F(CapsuleProgramTest, TheProgramPathIsTheFileItselfHoweverItWasStarted)
+{
+    Bytes t_project = TextBytes("script \"Path\"\non startUp\n  put $0\n  put the filename of me\n  quit\nend startUp\n");
+    mkdir((m_folder + "/real").c_str(), 0700);
+    mkdir((m_folder + "/below").c_str(), 0700);
+    std::string t_program = MakeProgram("real/path", WithSizeWord(MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_project},
+                                                                               {kZVCapsuleSectionChecksum, {}},
+                                                                               {kZVCapsuleSectionEnd, {}}})));
+    ASSERT_EQ(symlink("real/path", (m_folder + "/link").c_str()), 0);
+    char t_real[PATH_MAX];
+    ASSERT_NE(realpath(t_program.c_str(), t_real), nullptr);
+    std::string t_expected = std::string(t_real) + "\n" + t_real + "\n";
+    for (const char *t_command : {"cd below && ../link -ui", "PATH=\"$PWD/real:$PATH\" path -ui",
+                                  "exec 3<real/path && /dev/fd/3 -ui"})
+    {
+        SCOPED_TRACE(t_command);
+        ProcessResult t_result = RunCommand("cd '" + m_folder + "' && " + t_command + " 2>&1");
+        EXPECT_EQ(t_result.output, t_expected);
+        EXPECT_EQ(t_result.exit_code, 0);
     }
 }
 
