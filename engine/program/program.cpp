@@ -129,22 +129,19 @@ void MainLoopFiberBody(void *)
 // program was started by (the kernel's AT_EXECFN), made absolute with every link resolved, names the same
 // file without the process's first look into /proc, which cost a start some tens of microseconds of the
 // kernel's. The link itself is read when that path does not resolve, or names a descriptor (one that the
-// start closed may since stand for another file).
-ssize_t ReadExecutableLink(char *r_buffer, size_t p_capacity)
+// start closed may since stand for another file). The buffer holds PATH_MAX + 1 bytes: realpath writes into
+// it directly, as a second buffer on the stack made a start touch another page of it.
+ssize_t ReadExecutableLink(char (&r_buffer)[PATH_MAX + 1])
 {
     const char *t_started = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
-    char t_resolved[PATH_MAX];
     if (t_started != nullptr && strncmp(t_started, "/dev/fd/", 8) != 0 && strncmp(t_started, "/proc/", 6) != 0 &&
-        realpath(t_started, t_resolved) != nullptr)
+        realpath(t_started, r_buffer) != nullptr)
     {
-        size_t t_length = strlen(t_resolved);
-        if (t_length < p_capacity)
-        {
-            memcpy(r_buffer, t_resolved, t_length);
+        size_t t_length = strlen(r_buffer);
+        if (t_length < PATH_MAX)
             return ssize_t(t_length);
-        }
     }
-    return readlink("/proc/self/exe", r_buffer, p_capacity);
+    return readlink("/proc/self/exe", r_buffer, PATH_MAX);
 }
 
 // The executable's path, every backslash turned into a slash (as the engine's paths are written). Also the
@@ -153,7 +150,7 @@ ssize_t ReadExecutableLink(char *r_buffer, size_t p_capacity)
 bool CopyExecutablePath(const char *p_fallback, ZVStringRef &r_path, ZVStringRef &r_link)
 {
     char t_buffer[PATH_MAX + 1];
-    ssize_t t_length = ReadExecutableLink(t_buffer, PATH_MAX);
+    ssize_t t_length = ReadExecutableLink(t_buffer);
     r_link = nullptr;
     if (t_length > 0 && t_length < PATH_MAX &&
         !ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_buffer), uint32_t(t_length),
