@@ -202,6 +202,14 @@ Elf64_Phdr LastLoadedSegment(const Bytes &p_image)
     return t_last;
 }
 
+// A checked capsule of one script-only project stack.
+Bytes ScriptCapsule(const char *p_script)
+{
+    return MakeCapsule({{kZVCapsuleSectionProjectScriptStack, TextBytes(p_script)},
+                        {kZVCapsuleSectionChecksum, {}},
+                        {kZVCapsuleSectionEnd, {}}});
+}
+
 // The image with no section table: the kernel needs none to run it, a reader of sections finds nothing.
 Bytes WithoutSectionTable(Bytes p_image)
 {
@@ -311,12 +319,10 @@ TEST_F(CapsuleProgramTest, AnInstallerStartsThroughALinkFromAnotherFolderAndAsTh
     ASSERT_EQ(symlink(t_program.c_str(), (m_folder + "/link").c_str()), 0);
     mkdir((m_folder + "/below").c_str(), 0700);
     // A second installer made from the first: its capsule is the one the start reads.
-    Bytes t_second_project = TextBytes("script \"Second\"\non startUp\n  put \"second\" && $1\n  quit 4\nend startUp\n");
     Bytes t_first = ReadFile(t_program);
     MakeProgram("second",
-                WithSizeWord(MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_second_project},
-                                          {kZVCapsuleSectionChecksum, {}},
-                                          {kZVCapsuleSectionEnd, {}}})),
+                WithSizeWord(ScriptCapsule("script \"Second\"\non startUp\n  put \"second\" && $1\n  quit 4\n"
+                                           "end startUp\n")),
                 true, &t_first);
     struct Case
     {
@@ -342,12 +348,12 @@ TEST_F(CapsuleProgramTest, AnInstallerStartsThroughALinkFromAnotherFolderAndAsTh
 // started: through a relative link from another folder, by a search of PATH, or through a descriptor.
 TEST_F(CapsuleProgramTest, TheProgramPathIsTheFileItselfHoweverItWasStarted)
 {
-    Bytes t_project = TextBytes("script \"Path\"\non startUp\n  put $0\n  put the filename of me\n  quit\nend startUp\n");
     mkdir((m_folder + "/real").c_str(), 0700);
     mkdir((m_folder + "/below").c_str(), 0700);
-    std::string t_program = MakeProgram("real/path", WithSizeWord(MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_project},
-                                                                               {kZVCapsuleSectionChecksum, {}},
-                                                                               {kZVCapsuleSectionEnd, {}}})));
+    std::string t_program = MakeProgram(
+        "real/path",
+        WithSizeWord(ScriptCapsule("script \"Path\"\non startUp\n  put $0\n  put the filename of me\n  quit\n"
+                                   "end startUp\n")));
     ASSERT_EQ(symlink("real/path", (m_folder + "/link").c_str()), 0);
     char t_real[PATH_MAX];
     ASSERT_NE(realpath(t_program.c_str(), t_real), nullptr);
@@ -358,6 +364,38 @@ TEST_F(CapsuleProgramTest, TheProgramPathIsTheFileItselfHoweverItWasStarted)
         SCOPED_TRACE(t_command);
         ProcessResult t_result = RunCommand("cd '" + m_folder + "' && " + t_command + " 2>&1");
         EXPECT_EQ(t_result.output, t_expected);
+        EXPECT_EQ(t_result.exit_code, 0);
+    }
+}
+
+// The program's system dates are the user's locale's, read through the system's shared ICU when a script
+// first asks for them.
+TEST_F(CapsuleProgramTest, TheSystemDatesAreTheUsersLocales)
+{
+    std::string t_program =
+        MakeProgram("dates", WithSizeWord(ScriptCapsule(
+                                 "script \"Dates\"\non startUp\n  set the useSystemDate to true\n"
+                                 "  put 1041523506 into tDate\n  convert tDate to long date\n  put tDate\n"
+                                 "  put 1041523506 into tTime\n  convert tTime to short time\n  put tTime\n"
+                                 "  quit\nend startUp\n")));
+    struct Case
+    {
+        const char *locale;
+        const char *output;
+    };
+    const Case kCases[] = {
+        {"en_US.UTF-8", "Thursday, January 2, 2003\n4:05 PM\n"},
+        {"de_DE.UTF-8", "Donnerstag, 2. Januar 2003\n16:05\n"},
+        {"ja_JP.UTF-8", "2003\xE5\xB9\xB4"
+                        "1\xE6\x9C\x88"
+                        "2\xE6\x97\xA5\xE6\x9C\xA8\xE6\x9B\x9C\xE6\x97\xA5\n16:05\n"},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.locale);
+        ProcessResult t_result =
+            RunCommand(std::string("LC_ALL=") + t_case.locale + " TZ=UTC '" + t_program + "' -ui 2>&1");
+        EXPECT_EQ(t_result.output, t_case.output);
         EXPECT_EQ(t_result.exit_code, 0);
     }
 }
