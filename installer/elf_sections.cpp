@@ -2,6 +2,8 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +14,35 @@
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
+// The capsule header: its own section, which the program's link puts alone in a loaded segment after every
+// other (installer/capsule_segment.ld). The builder moves that segment to the end of its copy of the engine
+// and makes it cover the header, the loaded section behind it and the rest of the file, which ends with a
+// mark; as linked, the header says there is none. Written in assembly so that the compiler cannot take the
+// linked size of 0 for the value read at run time.
+asm(R"(
+    .section .capsule,"a",@progbits
+    .balign 16
+    .globl zv_capsule_header
+    .hidden zv_capsule_header
+    .type zv_capsule_header, @object
+    .size zv_capsule_header, 32
+zv_capsule_header:
+    .ascii "QVCAPSUL"
+    .quad 0, 0, 0
+    .previous
+)");
+extern "C" const uint8_t zv_capsule_header[32] __attribute__((visibility("hidden")));
+
 namespace
 {
+
+// The header: its mark, the size of the loaded section that follows it and the number of bytes from the
+// header to the end of the file (little-endian words), then a word of zeros. The file's last 8 bytes are the
+// end mark: a file cut short anywhere after the header lacks it.
+const char kCapsuleSection[] = ".capsule";
+const uint8_t kCapsuleMark[8] = {'Q', 'V', 'C', 'A', 'P', 'S', 'U', 'L'};
+const uint8_t kCapsuleEndMark[8] = {'Q', 'V', 'C', 'A', 'P', 'E', 'N', 'D'};
+constexpr uint64_t kCapsuleHeaderSize = 32;
 
 // The parsed outline of an image: every count and offset checked against the image's size.
 struct ElfOutline
@@ -98,7 +127,115 @@ struct ProgramImage
 
 ProgramImage s_program = {nullptr, 0, false};
 
+uint64_t ReadLittle64(const volatile uint8_t *p_bytes)
+{
+    uint64_t t_value = 0;
+    for (int i = 7; i >= 0; i--)
+        t_value = t_value << 8 | p_bytes[i];
+    return t_value;
+}
+
+sigjmp_buf s_past_end;
+
+void OnReadPastEnd(int)
+{
+    siglongjmp(s_past_end, 1);
+}
+
+// Reads the header and the file's end mark; false when a read raised SIGBUS (the page lies past the end of
+// the file) or the header's sizes or the end mark are wrong.
+bool ReadLoadedHeader(uint64_t &r_size)
+{
+    // The header's symbol covers only the header; what follows it is the builder's, reached past it.
+    const volatile uint8_t *t_header = zv_capsule_header;
+    asm("" : "+r"(t_header));
+    r_size = 0;
+    if (sigsetjmp(s_past_end, 0) != 0)
+        return false;
+    for (size_t i = 0; i < sizeof(kCapsuleMark); i++)
+        if (t_header[i] != kCapsuleMark[i])
+            return false;
+    uint64_t t_size = ReadLittle64(t_header + 8);
+    uint64_t t_mapped = ReadLittle64(t_header + 16);
+    if (t_size == 0 && t_mapped == 0)
+        return true;
+    if (t_mapped < kCapsuleHeaderSize + sizeof(kCapsuleEndMark) ||
+        t_size > t_mapped - kCapsuleHeaderSize - sizeof(kCapsuleEndMark))
+        return false;
+    // Bytes of a last page past the end of a file read as zeros; pages past it raise SIGBUS.
+    const volatile uint8_t *t_end = t_header + t_mapped - sizeof(kCapsuleEndMark);
+    for (size_t i = 0; i < sizeof(kCapsuleEndMark); i++)
+        if (t_end[i] != kCapsuleEndMark[i])
+            return false;
+    r_size = t_size;
+    return true;
+}
+
+// The image's capsule header, when it sits alone at the start of the last loaded segment (the one the
+// builder may move to the end of the file): its section index and program header index.
+bool FindCapsuleSegment(const uint8_t *p_file, size_t p_size, const ElfOutline &p_outline, uint64_t &r_section,
+                        uint64_t &r_segment)
+{
+    const Elf64_Ehdr &h = p_outline.header;
+    if (h.e_phentsize != sizeof(Elf64_Phdr) || h.e_phnum == 0 || h.e_phnum == PN_XNUM ||
+        !RangeInside(h.e_phoff, uint64_t(h.e_phnum) * sizeof(Elf64_Phdr), p_size))
+        return false;
+    r_section = FindIndex(p_file, p_size, p_outline, kCapsuleSection);
+    if (r_section == 0)
+        return false;
+    Elf64_Shdr t_header = ReadSectionHeader(p_file, p_outline, r_section);
+    if ((t_header.sh_flags & SHF_ALLOC) == 0 || t_header.sh_size != kCapsuleHeaderSize)
+        return false;
+    uint64_t t_last = UINT64_MAX, t_last_address = 0;
+    for (uint64_t i = 0; i < h.e_phnum; i++)
+    {
+        Elf64_Phdr t_segment;
+        memcpy(&t_segment, p_file + h.e_phoff + i * sizeof(Elf64_Phdr), sizeof(t_segment));
+        if (t_segment.p_type == PT_LOAD && (t_last == UINT64_MAX || t_segment.p_vaddr >= t_last_address))
+        {
+            t_last = i;
+            t_last_address = t_segment.p_vaddr;
+        }
+    }
+    if (t_last == UINT64_MAX)
+        return false;
+    Elf64_Phdr t_segment;
+    memcpy(&t_segment, p_file + h.e_phoff + t_last * sizeof(Elf64_Phdr), sizeof(t_segment));
+    // The segment starts with the header and holds nothing of the engine's after it: what the builder may
+    // put there is its own.
+    if (t_segment.p_vaddr != t_header.sh_addr || t_segment.p_offset != t_header.sh_offset ||
+        t_segment.p_filesz != t_segment.p_memsz || t_segment.p_filesz < kCapsuleHeaderSize ||
+        (t_segment.p_align > 1 && t_segment.p_vaddr % t_segment.p_align != t_segment.p_offset % t_segment.p_align))
+        return false;
+    r_segment = t_last;
+    return true;
+}
+
 } // namespace
+
+ZVElfLoadedStatus ZVElfFindLoadedSection(const uint8_t *&r_bytes, uint64_t &r_size)
+{
+    // A file cut short still starts: the kernel maps the segment whatever the file's length, and a read of
+    // a page past its end raises SIGBUS, caught here while the header and the end mark are read.
+    struct sigaction t_catch = {}, t_previous;
+    t_catch.sa_handler = OnReadPastEnd;
+    t_catch.sa_flags = SA_NODEFER;
+    sigemptyset(&t_catch.sa_mask);
+    if (sigaction(SIGBUS, &t_catch, &t_previous) != 0)
+        return kZVElfLoadedDamaged;
+    uint64_t t_size = 0;
+    bool t_sound = ReadLoadedHeader(t_size);
+    sigaction(SIGBUS, &t_previous, nullptr);
+    if (!t_sound)
+        return kZVElfLoadedDamaged;
+    if (t_size == 0)
+        return kZVElfLoadedNone;
+    const uint8_t *t_header = zv_capsule_header;
+    asm("" : "+r"(t_header));
+    r_bytes = t_header + kCapsuleHeaderSize;
+    r_size = t_size;
+    return kZVElfLoadedFound;
+}
 
 bool ZVElfFindSection(const uint8_t *p_file, size_t p_size, const char *p_name, ZVElfSectionRange &r_range)
 {
@@ -153,6 +290,22 @@ bool ZVElfAddSections(const uint8_t *p_file, size_t p_size, const ZVElfNewSectio
     uint64_t t_existing[16];
     if (p_count > 16)
         return ZVErrorThrowGeneric(ZVSTR("too many sections"));
+    size_t t_loaded = p_count;
+    for (size_t i = 0; i < p_count; i++)
+        if (p_sections[i].loaded)
+        {
+            if (t_loaded != p_count)
+                return ZVErrorThrowGeneric(ZVSTR("only one section can be loaded"));
+            t_loaded = i;
+        }
+    uint64_t t_capsule_section = 0, t_capsule_segment = 0;
+    Elf64_Phdr t_segment = {};
+    if (t_loaded != p_count &&
+        FindCapsuleSegment(p_file, p_size, t_outline, t_capsule_section, t_capsule_segment))
+        memcpy(&t_segment, p_file + t_outline.header.e_phoff + t_capsule_segment * sizeof(Elf64_Phdr),
+               sizeof(t_segment));
+    else
+        t_loaded = p_count;
     size_t t_new_names = 0;
     size_t t_added = 0;
     for (size_t i = 0; i < p_count; i++)
@@ -170,15 +323,27 @@ bool ZVElfAddSections(const uint8_t *p_file, size_t p_size, const ZVElfNewSectio
     uint64_t t_strings_size = t_outline.strings.sh_size + t_new_names;
     uint64_t t_cursor = t_strings_offset + t_strings_size;
     uint64_t t_data_offsets[16];
+    uint64_t t_header_offset = 0;
     for (size_t i = 0; i < p_count; i++)
     {
         t_cursor = t_align(t_cursor, 16);
+        if (i == t_loaded)
+        {
+            // The header goes where the kernel can map it at the segment's address: at the same offset
+            // within a page.
+            uint64_t t_page = t_segment.p_align > 4096 ? t_segment.p_align : 4096;
+            t_cursor += (t_segment.p_vaddr % t_page + t_page - t_cursor % t_page) % t_page;
+            t_header_offset = t_cursor;
+            t_cursor += kCapsuleHeaderSize;
+        }
         t_data_offsets[i] = t_cursor;
         t_cursor += p_sections[i].size;
     }
     uint64_t t_table_offset = t_align(t_cursor, 8);
     uint64_t t_section_count = t_outline.section_count + t_added;
     uint64_t t_total = t_table_offset + t_section_count * sizeof(Elf64_Shdr);
+    if (t_loaded != p_count)
+        t_total += sizeof(kCapsuleEndMark);
 
     uint8_t *t_out;
     if (!ZVMemoryNew(size_t(t_total), t_out))
@@ -224,6 +389,27 @@ bool ZVElfAddSections(const uint8_t *p_file, size_t p_size, const ZVElfNewSectio
         t_section.sh_offset = t_data_offsets[i];
         t_section.sh_size = p_sections[i].size;
         t_store_at(t_index, t_section);
+    }
+
+    if (t_loaded != p_count)
+    {
+        uint64_t t_size = p_sections[t_loaded].size;
+        uint64_t t_mapped = t_total - t_header_offset;
+        memcpy(t_out + t_header_offset, kCapsuleMark, sizeof(kCapsuleMark));
+        for (int i = 0; i < 8; i++)
+        {
+            t_out[t_header_offset + 8 + i] = uint8_t(t_size >> (8 * i));
+            t_out[t_header_offset + 16 + i] = uint8_t(t_mapped >> (8 * i));
+        }
+        memcpy(t_out + t_total - sizeof(kCapsuleEndMark), kCapsuleEndMark, sizeof(kCapsuleEndMark));
+        t_segment.p_offset = t_header_offset;
+        t_segment.p_filesz = t_mapped;
+        t_segment.p_memsz = t_segment.p_filesz;
+        memcpy(t_out + t_outline.header.e_phoff + t_capsule_segment * sizeof(Elf64_Phdr), &t_segment,
+               sizeof(t_segment));
+        Elf64_Shdr t_capsule = t_header_at(t_capsule_section);
+        t_capsule.sh_offset = t_header_offset;
+        t_store_at(t_capsule_section, t_capsule);
     }
 
     Elf64_Shdr t_strings = t_header_at(t_outline.string_index);

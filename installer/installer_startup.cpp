@@ -370,8 +370,14 @@ int32_t ZVInstallerStartup()
         g_dispatcher->SetFolders(t_start_folder, t_engine_folder);
     }
 
+    // The capsule the builder mapped with the program, else the section read through the program's file.
     uint64_t t_section_size = 0;
-    const uint8_t *t_section = ZVInstallerFindSectionWithSize(".project", t_section_size);
+    const uint8_t *t_section = nullptr;
+    ZVElfLoadedStatus t_loaded = ZVElfFindLoadedSection(t_section, t_section_size);
+    if (t_loaded == kZVElfLoadedNone)
+        t_section = ZVInstallerFindSectionWithSize(".project", t_section_size);
+    else if (t_loaded == kZVElfLoadedDamaged)
+        t_section = nullptr;
     uint32_t t_word = 0;
     if (t_section != nullptr && t_section_size >= 4)
         t_word = uint32_t(t_section[0]) | uint32_t(t_section[1]) << 8 | uint32_t(t_section[2]) << 16 |

@@ -1,7 +1,9 @@
 #include "engine/exec/date_time.h"
 
+#include <dlfcn.h>
 #include <unicode/udat.h>
 #include <unicode/ustring.h>
+#include <unicode/uvernum.h>
 
 #include <cerrno>
 #include <cmath>
@@ -389,23 +391,64 @@ bool ZVDateTimeFillFormats(const char *const p_names[38], const char *p_short_da
 namespace
 {
 
+#define ZV_DATE_STRINGIFY_(x) #x
+#define ZV_DATE_STRINGIFY(x) ZV_DATE_STRINGIFY_(x)
+
+// ICU's date formats, from the system's shared ICU, opened when a script first needs the locale's dates.
+// Linked into the program, the formats brought every calendar, number format and unit of ICU's with them,
+// whose tables of pointers (a sixth of the program's) the loader relocated at every start; the shared
+// library reads the same data and so gives the same layouts and names.
+struct ZVHostDateFunctions
+{
+    decltype(&udat_open) open;
+    decltype(&udat_close) close;
+    decltype(&udat_toPattern) to_pattern;
+    decltype(&udat_getSymbols) get_symbols;
+};
+
+bool LoadHostDateFunctions(ZVHostDateFunctions &r_functions)
+{
+    // It stays loaded for the rest of the run.
+    void *t_library = dlopen("libicui18n.so." ZV_DATE_STRINGIFY(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    if (t_library == nullptr)
+        return false;
+    r_functions.open = reinterpret_cast<decltype(&udat_open)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_open)));
+    r_functions.close = reinterpret_cast<decltype(&udat_close)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_close)));
+    r_functions.to_pattern =
+        reinterpret_cast<decltype(&udat_toPattern)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_toPattern)));
+    r_functions.get_symbols =
+        reinterpret_cast<decltype(&udat_getSymbols)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_getSymbols)));
+    return r_functions.open != nullptr && r_functions.close != nullptr && r_functions.to_pattern != nullptr &&
+           r_functions.get_symbols != nullptr;
+}
+
+// Null when the library or one of its functions is missing: the formats then cannot be read.
+const ZVHostDateFunctions *HostDateFunctions()
+{
+    static ZVHostDateFunctions s_functions;
+    static const bool s_loaded = LoadHostDateFunctions(s_functions);
+    return s_loaded ? &s_functions : nullptr;
+}
+
 // One date format of the host's locale data, open for its symbols and layout.
 class ZVHostDateFormat
 {
   public:
-    ZVHostDateFormat(UDateFormatStyle p_time, UDateFormatStyle p_date, const char *p_locale)
+    ZVHostDateFormat(const ZVHostDateFunctions &p_functions, UDateFormatStyle p_time, UDateFormatStyle p_date,
+                     const char *p_locale)
+        : m_functions(p_functions)
     {
         UErrorCode t_status = U_ZERO_ERROR;
         // A fixed zone: only layouts and names are read, and no zone data need load.
         static const UChar kUTC[] = {'U', 'T', 'C', 0};
-        m_format = udat_open(p_time, p_date, p_locale, kUTC, 3, nullptr, 0, &t_status);
+        m_format = m_functions.open(p_time, p_date, p_locale, kUTC, 3, nullptr, 0, &t_status);
         if (U_FAILURE(t_status))
             m_format = nullptr;
     }
     ~ZVHostDateFormat()
     {
         if (m_format != nullptr)
-            udat_close(m_format);
+            m_functions.close(m_format);
     }
     ZVHostDateFormat(const ZVHostDateFormat &) = delete;
     ZVHostDateFormat &operator=(const ZVHostDateFormat &) = delete;
@@ -416,7 +459,7 @@ class ZVHostDateFormat
     {
         UChar t_buffer[256];
         UErrorCode t_status = U_ZERO_ERROR;
-        int32_t t_length = udat_toPattern(m_format, false, t_buffer, 256, &t_status);
+        int32_t t_length = m_functions.to_pattern(m_format, false, t_buffer, 256, &t_status);
         std::string t_host;
         return ToUTF8(t_buffer, t_length, t_status, t_host) && ZVDateTimePatternFromHost(t_host.c_str(), r_pattern);
     }
@@ -425,7 +468,7 @@ class ZVHostDateFormat
     {
         UChar t_buffer[128];
         UErrorCode t_status = U_ZERO_ERROR;
-        int32_t t_length = udat_getSymbols(m_format, p_type, p_index, t_buffer, 128, &t_status);
+        int32_t t_length = m_functions.get_symbols(m_format, p_type, p_index, t_buffer, 128, &t_status);
         return ToUTF8(t_buffer, t_length, t_status, r_name);
     }
 
@@ -445,6 +488,7 @@ class ZVHostDateFormat
         return true;
     }
 
+    const ZVHostDateFunctions &m_functions;
     UDateFormat *m_format = nullptr;
 };
 
@@ -455,10 +499,13 @@ bool ZVDateTimeFillFormatsForLocale(const char *p_locale, ZVDateTimeFormats &r_f
     r_formats = ZVDateTimeFormats{};
     // The short and long date layouts, the short time and the time with seconds, as the locale has them; a
     // layout or name that cannot be read stays empty.
-    ZVHostDateFormat t_short_date(UDAT_NONE, UDAT_SHORT, p_locale);
-    ZVHostDateFormat t_long_date(UDAT_NONE, UDAT_FULL, p_locale);
-    ZVHostDateFormat t_short_time(UDAT_SHORT, UDAT_NONE, p_locale);
-    ZVHostDateFormat t_time(UDAT_MEDIUM, UDAT_NONE, p_locale);
+    const ZVHostDateFunctions *t_functions = HostDateFunctions();
+    if (t_functions == nullptr)
+        return false;
+    ZVHostDateFormat t_short_date(*t_functions, UDAT_NONE, UDAT_SHORT, p_locale);
+    ZVHostDateFormat t_long_date(*t_functions, UDAT_NONE, UDAT_FULL, p_locale);
+    ZVHostDateFormat t_short_time(*t_functions, UDAT_SHORT, UDAT_NONE, p_locale);
+    ZVHostDateFormat t_time(*t_functions, UDAT_MEDIUM, UDAT_NONE, p_locale);
     if (!t_short_date.IsValid() || !t_long_date.IsValid() || !t_short_time.IsValid() || !t_time.IsValid())
         return false;
 

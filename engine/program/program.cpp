@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include "engine/objects/engine_globals.h"
@@ -124,13 +125,32 @@ void MainLoopFiberBody(void *)
         ZVEngineMainLoopStep();
 }
 
+// The program file's path as the kernel's link /proc/self/exe gives it, read as readlink reads. The path the
+// program was started by (the kernel's AT_EXECFN), made absolute with every link resolved, names the same
+// file without the process's first look into /proc, which cost a start some tens of microseconds of the
+// kernel's. The link itself is read when that path does not resolve, or names a descriptor (one that the
+// start closed may since stand for another file). The buffer holds PATH_MAX + 1 bytes: realpath writes into
+// it directly, as a second buffer on the stack made a start touch another page of it.
+ssize_t ReadExecutableLink(char (&r_buffer)[PATH_MAX + 1])
+{
+    const char *t_started = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    if (t_started != nullptr && strncmp(t_started, "/dev/fd/", 8) != 0 && strncmp(t_started, "/proc/", 6) != 0 &&
+        realpath(t_started, r_buffer) != nullptr)
+    {
+        size_t t_length = strlen(r_buffer);
+        if (t_length < PATH_MAX)
+            return ssize_t(t_length);
+    }
+    return readlink("/proc/self/exe", r_buffer, PATH_MAX);
+}
+
 // The executable's path, every backslash turned into a slash (as the engine's paths are written). Also the
 // link's own text, as the library record of the program gives it (the engine's path), when it was read
 // whole; null otherwise.
 bool CopyExecutablePath(const char *p_fallback, ZVStringRef &r_path, ZVStringRef &r_link)
 {
     char t_buffer[PATH_MAX + 1];
-    ssize_t t_length = readlink("/proc/self/exe", t_buffer, PATH_MAX);
+    ssize_t t_length = ReadExecutableLink(t_buffer);
     r_link = nullptr;
     if (t_length > 0 && t_length < PATH_MAX &&
         !ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_buffer), uint32_t(t_length),

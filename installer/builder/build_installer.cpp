@@ -281,7 +281,8 @@ int Build(const Options &p_options)
         t_project = WithSizeWord(t_capsule);
 
     std::vector<uint8_t> t_payload;
-    ZVElfNewSection t_sections[2] = {{".project", t_project.data(), t_project.size()}, {nullptr, nullptr, 0}};
+    // The capsule is mapped with the program, so that a start reads it without opening its own file.
+    ZVElfNewSection t_sections[2] = {{".project", t_project.data(), t_project.size(), true}, {nullptr, nullptr, 0}};
     size_t t_count = 1;
     if (!p_options.payload.empty())
     {

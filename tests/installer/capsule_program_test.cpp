@@ -1,12 +1,17 @@
-// The installer start-up as a process: copies of the program with a ".project" section added (or a capsule
-// beside them), run without a user interface; what they print and their exit codes.
+// The installer start-up as a process: copies of the program with a ".project" section added (mapped with
+// the program as the builder makes it, or a section only, or a capsule beside them), run without a user
+// interface; what they print and their exit codes.
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -55,14 +60,17 @@ class CapsuleProgramTest : public ::testing::Test
     }
     void TearDown() override { std::system(("rm -rf '" + m_folder + "'").c_str()); }
 
-    // A copy of the program whose ".project" section holds p_section.
-    std::string MakeProgram(const std::string &p_name, const Bytes &p_section)
+    // A copy of the program (or of p_base) whose ".project" section holds p_section, mapped with the program
+    // as the builder makes it, or only a section that the start reads through the file.
+    std::string MakeProgram(const std::string &p_name, const Bytes &p_section, bool p_mapped = true,
+                            const Bytes *p_base = nullptr)
     {
         static const Bytes s_engine = ReadFile(QV_PROGRAM_PATH);
-        ZVElfNewSection t_section = {".project", p_section.data(), p_section.size()};
+        const Bytes &t_base = p_base != nullptr ? *p_base : s_engine;
+        ZVElfNewSection t_section = {".project", p_section.data(), p_section.size(), p_mapped};
         uint8_t *t_output = nullptr;
         size_t t_size = 0;
-        EXPECT_TRUE(ZVElfAddSections(s_engine.data(), s_engine.size(), &t_section, 1, t_output, t_size));
+        EXPECT_TRUE(ZVElfAddSections(t_base.data(), t_base.size(), &t_section, 1, t_output, t_size));
         std::string t_path = m_folder + "/" + p_name;
         WriteFile(t_path, Bytes(t_output, t_output + t_size));
         ZVMemoryDeallocate(t_output);
@@ -167,6 +175,229 @@ TEST_F(CapsuleProgramTest, ANegativeSizeWordReadsTheCapsuleBesideTheProgram)
     ProcessResult t_present = RunProgram(t_program, "-ui beside");
     EXPECT_EQ(t_present.output, "startup script ran\nstarted with beside\n");
     EXPECT_EQ(t_present.exit_code, 3);
+}
+
+namespace
+{
+
+Elf64_Ehdr HeaderOf(const Bytes &p_image)
+{
+    Elf64_Ehdr t_header;
+    memcpy(&t_header, p_image.data(), sizeof(t_header));
+    return t_header;
+}
+
+// The loaded segment with the highest address.
+Elf64_Phdr LastLoadedSegment(const Bytes &p_image)
+{
+    Elf64_Ehdr t_header = HeaderOf(p_image);
+    Elf64_Phdr t_last = {};
+    for (uint16_t i = 0; i < t_header.e_phnum; i++)
+    {
+        Elf64_Phdr t_segment;
+        memcpy(&t_segment, p_image.data() + t_header.e_phoff + i * sizeof(Elf64_Phdr), sizeof(t_segment));
+        if (t_segment.p_type == PT_LOAD && t_segment.p_vaddr >= t_last.p_vaddr)
+            t_last = t_segment;
+    }
+    return t_last;
+}
+
+// A checked capsule of one script-only project stack.
+Bytes ScriptCapsule(const char *p_script)
+{
+    return MakeCapsule({{kZVCapsuleSectionProjectScriptStack, TextBytes(p_script)},
+                        {kZVCapsuleSectionChecksum, {}},
+                        {kZVCapsuleSectionEnd, {}}});
+}
+
+// The image with no section table: the kernel needs none to run it, a reader of sections finds nothing.
+Bytes WithoutSectionTable(Bytes p_image)
+{
+    Elf64_Ehdr t_header = HeaderOf(p_image);
+    t_header.e_shoff = 0;
+    t_header.e_shnum = 0;
+    t_header.e_shstrndx = 0;
+    memcpy(p_image.data(), &t_header, sizeof(t_header));
+    return p_image;
+}
+
+} // namespace
+
+TEST_F(CapsuleProgramTest, TheCapsuleIsMappedWithTheProgramAndReadWithoutItsFile)
+{
+    Bytes t_section = WithSizeWord(ProbeCapsule());
+    std::string t_program = MakeProgram("mapped", t_section);
+    Bytes t_image = ReadFile(t_program);
+
+    // The last segment, read-only, after every other in memory, runs from the capsule's header to the end of
+    // the file at an offset the kernel can map at its address.
+    Elf64_Phdr t_capsule = LastLoadedSegment(t_image);
+    EXPECT_EQ(t_capsule.p_flags, uint32_t(PF_R));
+    EXPECT_EQ(t_capsule.p_offset % 4096, t_capsule.p_vaddr % 4096);
+    EXPECT_EQ(t_capsule.p_offset + t_capsule.p_filesz, t_image.size());
+    EXPECT_EQ(t_capsule.p_memsz, t_capsule.p_filesz);
+    Elf64_Ehdr t_header = HeaderOf(t_image);
+    for (uint16_t i = 0; i < t_header.e_phnum; i++)
+    {
+        Elf64_Phdr t_segment;
+        memcpy(&t_segment, t_image.data() + t_header.e_phoff + i * sizeof(Elf64_Phdr), sizeof(t_segment));
+        if (t_segment.p_type == PT_LOAD && t_segment.p_vaddr != t_capsule.p_vaddr)
+        {
+            EXPECT_LE(t_segment.p_vaddr + t_segment.p_memsz, t_capsule.p_vaddr);
+        }
+    }
+    // The ".project" section is still there for tools, inside the segment.
+    ZVElfSectionRange t_range;
+    ASSERT_TRUE(ZVElfFindSection(t_image.data(), t_image.size(), ".project", t_range));
+    EXPECT_EQ(Bytes(t_image.begin() + long(t_range.offset), t_image.begin() + long(t_range.offset + t_range.size)),
+              t_section);
+    EXPECT_GT(t_range.offset, t_capsule.p_offset);
+
+    // The start does not read the file's sections: without a section table it still runs. A capsule that is
+    // only a section is read through the file, and lost with the table.
+    struct Case
+    {
+        const char *what;
+        Bytes image;
+        const char *output;
+        int exit_code;
+    };
+    Bytes t_unmapped = ReadFile(MakeProgram("unmapped", t_section, false));
+    const Case kCases[] = {
+        {"mapped", t_image, "startup script ran\nstarted with probe\n", 3},
+        {"mapped, no section table", WithoutSectionTable(t_image), "startup script ran\nstarted with probe\n", 3},
+        {"a section only", t_unmapped, "startup script ran\nstarted with probe\n", 3},
+        {"a section only, no section table", WithoutSectionTable(t_unmapped),
+         "ERROR: Initialization Error: installer corrupted\n", 255},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        std::string t_path = m_folder + "/variant";
+        WriteFile(t_path, t_case.image);
+        chmod(t_path.c_str(), 0755);
+        ProcessResult t_result = RunProgram(t_path, "-ui probe");
+        EXPECT_EQ(t_result.output, t_case.output);
+        EXPECT_EQ(t_result.exit_code, t_case.exit_code);
+    }
+}
+
+TEST_F(CapsuleProgramTest, AnInstallerCutShortIsACorruptedInstaller)
+{
+    Bytes t_image = ReadFile(MakeProgram("whole", WithSizeWord(ProbeCapsule())));
+    Bytes t_unmapped = ReadFile(MakeProgram("unmapped", WithSizeWord(ProbeCapsule()), false));
+    uint64_t t_header = LastLoadedSegment(t_image).p_offset;
+    struct Case
+    {
+        const char *what;
+        const Bytes &image;
+        size_t length;
+    };
+    // Past the end of a file the kernel's pages raise SIGBUS; within its last page they read as zeros.
+    const Case kCases[] = {
+        {"before the capsule's header", t_image, size_t(t_header - 100)},
+        {"inside the header", t_image, size_t(t_header + 8)},
+        {"inside the capsule", t_image, size_t(t_header + 60)},
+        {"its last byte", t_image, t_image.size() - 1},
+        {"a section only, its last byte", t_unmapped, t_unmapped.size() - 1},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        std::string t_path = m_folder + "/cut";
+        WriteFile(t_path, Bytes(t_case.image.begin(), t_case.image.begin() + long(t_case.length)));
+        chmod(t_path.c_str(), 0755);
+        ProcessResult t_result = RunProgram(t_path, "-ui");
+        EXPECT_EQ(t_result.output, "ERROR: Initialization Error: installer corrupted\n");
+        EXPECT_EQ(t_result.exit_code, 255);
+    }
+}
+
+TEST_F(CapsuleProgramTest, AnInstallerStartsThroughALinkFromAnotherFolderAndAsTheBaseOfAnother)
+{
+    std::string t_program = MakeProgram("first", WithSizeWord(ProbeCapsule()));
+    ASSERT_EQ(symlink(t_program.c_str(), (m_folder + "/link").c_str()), 0);
+    mkdir((m_folder + "/below").c_str(), 0700);
+    // A second installer made from the first: its capsule is the one the start reads.
+    Bytes t_first = ReadFile(t_program);
+    MakeProgram("second",
+                WithSizeWord(ScriptCapsule("script \"Second\"\non startUp\n  put \"second\" && $1\n  quit 4\n"
+                                           "end startUp\n")),
+                true, &t_first);
+    struct Case
+    {
+        const char *command;
+        const char *output;
+        int exit_code;
+    };
+    const Case kCases[] = {
+        {"./link -ui linked", "startup script ran\nstarted with linked\n", 3},
+        {"cd below && ../first -ui relative", "startup script ran\nstarted with relative\n", 3},
+        {"./second -ui again", "second again\n", 4},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.command);
+        ProcessResult t_result = RunCommand("cd '" + m_folder + "' && " + t_case.command + " 2>&1");
+        EXPECT_EQ(t_result.output, t_case.output);
+        EXPECT_EQ(t_result.exit_code, t_case.exit_code);
+    }
+}
+
+// The path a script sees is the file itself, as the kernel's link to it names it, however the program was
+// started: through a relative link from another folder, by a search of PATH, or through a descriptor.
+TEST_F(CapsuleProgramTest, TheProgramPathIsTheFileItselfHoweverItWasStarted)
+{
+    mkdir((m_folder + "/real").c_str(), 0700);
+    mkdir((m_folder + "/below").c_str(), 0700);
+    std::string t_program = MakeProgram(
+        "real/path",
+        WithSizeWord(ScriptCapsule("script \"Path\"\non startUp\n  put $0\n  put the filename of me\n  quit\n"
+                                   "end startUp\n")));
+    ASSERT_EQ(symlink("real/path", (m_folder + "/link").c_str()), 0);
+    char t_real[PATH_MAX];
+    ASSERT_NE(realpath(t_program.c_str(), t_real), nullptr);
+    std::string t_expected = std::string(t_real) + "\n" + t_real + "\n";
+    for (const char *t_command : {"cd below && ../link -ui", "PATH=\"$PWD/real:$PATH\" path -ui",
+                                  "exec 3<real/path && /dev/fd/3 -ui"})
+    {
+        SCOPED_TRACE(t_command);
+        ProcessResult t_result = RunCommand("cd '" + m_folder + "' && " + t_command + " 2>&1");
+        EXPECT_EQ(t_result.output, t_expected);
+        EXPECT_EQ(t_result.exit_code, 0);
+    }
+}
+
+// The program's system dates are the user's locale's, read through the system's shared ICU when a script
+// first asks for them.
+TEST_F(CapsuleProgramTest, TheSystemDatesAreTheUsersLocales)
+{
+    std::string t_program =
+        MakeProgram("dates", WithSizeWord(ScriptCapsule(
+                                 "script \"Dates\"\non startUp\n  set the useSystemDate to true\n"
+                                 "  put 1041523506 into tDate\n  convert tDate to long date\n  put tDate\n"
+                                 "  put 1041523506 into tTime\n  convert tTime to short time\n  put tTime\n"
+                                 "  quit\nend startUp\n")));
+    struct Case
+    {
+        const char *locale;
+        const char *output;
+    };
+    const Case kCases[] = {
+        {"en_US.UTF-8", "Thursday, January 2, 2003\n4:05 PM\n"},
+        {"de_DE.UTF-8", "Donnerstag, 2. Januar 2003\n16:05\n"},
+        {"ja_JP.UTF-8", "2003\xE5\xB9\xB4"
+                        "1\xE6\x9C\x88"
+                        "2\xE6\x97\xA5\xE6\x9C\xA8\xE6\x9B\x9C\xE6\x97\xA5\n16:05\n"},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.locale);
+        ProcessResult t_result =
+            RunCommand(std::string("LC_ALL=") + t_case.locale + " TZ=UTC '" + t_program + "' -ui 2>&1");
+        EXPECT_EQ(t_result.output, t_case.output);
+        EXPECT_EQ(t_result.exit_code, 0);
+    }
 }
 
 TEST_F(CapsuleProgramTest, ACapsuleThatFailsStopsTheStartUpWithItsMessage)
