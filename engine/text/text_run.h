@@ -162,7 +162,15 @@ void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
 // runs alone, or several such groups one after another) and is freed with the last. Each member keeps its
 // offset from the block's start.
 constexpr size_t kZVBlockGroupHeaderSize = 16;
-void ZVBlockGroupRetain(char *x_block);
+struct alignas(16) ZVBlockGroupHeader
+{
+    uint32_t live;
+};
+static_assert(sizeof(ZVBlockGroupHeader) == kZVBlockGroupHeaderSize);
+inline void ZVBlockGroupRetain(char *x_block, uint32_t p_count = 1)
+{
+    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += p_count;
+}
 void ZVBlockGroupRelease(char *x_block);
 
 // Blocks that one reader carves groups from one after another: the paragraphs of a field being loaded, so
@@ -208,7 +216,12 @@ class ZVBlock : public ZVListNode
 {
   public:
     // A plain run of the paragraph: unicode flag only, no attributes, empty range.
-    explicit ZVBlock(ZVParagraph *p_paragraph);
+    explicit ZVBlock(ZVParagraph *p_paragraph)
+        : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_group_offset(0), m_attrs(nullptr), m_start(0),
+          m_size(0), m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0), m_has_room(false),
+          m_segment(nullptr), m_font(nullptr)
+    {
+    }
     // The same in a block with room for the attribute record after the run, which the run's record then
     // takes when it first needs one (a reader that knows the run has attributes makes one allocation for
     // both); null when memory runs out. Deleted as any run is.
@@ -231,6 +244,10 @@ class ZVBlock : public ZVListNode
     // counts in the block. Never fails.
     static ZVBlock *MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_paragraph,
                                   ZVBlockRecordValues *x_values, uint32_t p_count);
+    // One such run at p_offset of the block, with room for its attributes after it when the values have
+    // some (a slot of SlotSize bytes), not yet counted in the block nor linked. Never fails.
+    static ZVBlock *MakeAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, ZVBlockRecordValues &x_values);
+    static size_t SlotSize(const ZVBlockRecordValues &p_values);
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
     ZVBlock(const ZVBlock &p_other);
@@ -395,7 +412,8 @@ class ZVBlock : public ZVListNode
     // The run records (tags 13 and 27) that follow a paragraph's text in a file of version 7000 or later,
     // read as Load reads each, their ranges halved to code units, appended to x_runs; the first other byte is
     // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
-    // window are read from it in place and their runs made in groups (carved from the slab when given).
+    // window are read from it in place: with a slab each run is carved from it as its record is read, without
+    // one the runs are made in groups of their own.
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                   ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr);
     // The records of a file of version 7000 or later that lie whole in the read window, read in place into
@@ -406,6 +424,11 @@ class ZVBlock : public ZVListNode
     uint32_t GetMinimumFileVersion() const;
 
   private:
+    // The records that lie whole in the read window, read in place as ReadRecordsInPlace reads them (no
+    // stack key set) and each made at once into a run carved from the slab, appended to x_runs: how the
+    // reading stopped (never kFull); r_failed when memory ran out, the runs made so far kept.
+    static ZVBlockInPlaceStop ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed);
     bool EnsureAttributes();
     void FreeAttributes();
     ZVBlockAttrs *Room();
@@ -428,6 +451,51 @@ class ZVBlock : public ZVListNode
     ZVLineSegment *m_segment;
     ZVFont *m_font;
 };
+
+// The record's place in a block with room: just past the run, aligned for it; and the bytes a run takes in a
+// group's block, plain or with that room.
+constexpr size_t kZVBlockRoomOffset =
+    (sizeof(ZVBlock) + alignof(ZVBlockAttrs) - 1) / alignof(ZVBlockAttrs) * alignof(ZVBlockAttrs);
+constexpr size_t kZVBlockPlainSlot = (sizeof(ZVBlock) + alignof(ZVBlock) - 1) / alignof(ZVBlock) * alignof(ZVBlock);
+constexpr size_t kZVBlockRoomSlot = (kZVBlockRoomOffset + sizeof(ZVBlockAttrs) + alignof(ZVBlock) - 1) /
+                                    alignof(ZVBlock) * alignof(ZVBlock);
+
+// Every member written once: zeroing the record first and then storing the values costs a string store
+// per run, which showed in the reading of styled text.
+inline ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
+    : link_text(x_values.link_text), image_source(x_values.image_source), metadata(x_values.metadata),
+      image(nullptr),
+      text_font(x_values.text_font != nullptr ? static_cast<ZVNameRef>(ZVValueRetain(x_values.text_font)) : nullptr),
+      text_color_value(x_values.text_color), back_color_value(x_values.back_color), text_size(x_values.text_size),
+      text_style(x_values.text_style), text_shift(x_values.text_shift),
+      has_text_color((x_values.flags & kZVBlockFlagTextColor) != 0),
+      has_back_color((x_values.flags & kZVBlockFlagBackColor) != 0)
+{
+    x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
+}
+
+inline size_t ZVBlock::SlotSize(const ZVBlockRecordValues &p_values)
+{
+    return p_values.attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
+}
+
+inline ZVBlock *ZVBlock::MakeAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph,
+                                ZVBlockRecordValues &x_values)
+{
+    ZVBlock *t_run = ::new (x_block + p_offset) ZVBlock(p_paragraph);
+    t_run->m_group_offset = uint32_t(p_offset);
+    t_run->m_has_room = x_values.attributes;
+    t_run->m_flags = x_values.flags;
+    t_run->m_start = x_values.start;
+    t_run->m_size = x_values.size;
+    if (x_values.attributes)
+    {
+        t_run->m_attrs = ::new (x_block + p_offset + kZVBlockRoomOffset) ZVBlockAttrs(x_values);
+        if (x_values.size == 0 && (x_values.flags & kZVBlockFlagImageSource) != 0)
+            t_run->LoseImageRecordIfEmpty();
+    }
+    return t_run;
+}
 
 // Adds the run's effective font to the logical font table, so that its record's index finds it (the table
 // builder calls it for every run). False when memory runs out.

@@ -564,6 +564,11 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
 // the stream (the range halved to code units, as the paragraph then sets it), for a file of version 7000 or later whose strings are not enciphered: the byte after it, or
 // null, with nothing kept, when Load must read it (the record does not lie whole before p_end, carries the
 // legacy colour names, or is damaged, which Load then reports).
+// Unchecked (p_checked false), for a record of tag 13 after which the caller has seen kZVBlockRecordMostFixed
+// bytes before p_end: the fields of fixed width need no check of their own, only the texts and what follows
+// them.
+constexpr ptrdiff_t kZVBlockRecordMostFixed = 4 + 2 + 6 + 6 + 2 + 8;
+template <bool p_checked>
 [[gnu::always_inline]] inline const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end,
                                                              uint32_t p_version, bool p_extended,
                                                              const ZVLogicalFontTableView &p_fonts,
@@ -579,7 +584,7 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
             return nullptr;
         t_attributes_end = c + t_length;
     }
-    if (p_end - c < 4)
+    if (p_checked && p_end - c < 4)
         return nullptr;
     uint32_t t_flags = s_be32(c);
     c += 4;
@@ -601,9 +606,10 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
     r_values.text_color = {};
     r_values.back_color = {};
     r_values.attributes = (t_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0;
+    size_t t_range_bytes = p_version >= kZVStackFileVersion8100 ? 8 : 4;
     if (t_flags & kZVBlockFileFlagFontIndex)
     {
-        if (p_end - c < 2)
+        if (p_checked && p_end - c < 2)
             return nullptr;
         const ZVLogicalFontEntry &t_entry = p_fonts.At(s_be16(c));
         c += 2;
@@ -619,77 +625,87 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
     }
     if (t_flags & kZVBlockFlagTextColor)
     {
-        if (p_end - c < 6)
+        if (p_checked && p_end - c < 6)
             return nullptr;
         r_values.text_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
         c += 6;
     }
     if (t_flags & kZVBlockFlagBackColor)
     {
-        if (p_end - c < 6)
+        if (p_checked && p_end - c < 6)
             return nullptr;
         r_values.back_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
         c += 6;
     }
     if (t_flags & kZVBlockFlagTextShift)
     {
-        if (p_end - c < 2)
+        if (p_checked && p_end - c < 2)
             return nullptr;
         r_values.text_shift = int16_t(s_be16(c));
         c += 2;
     }
-    if (((t_flags & kZVBlockFlagLinkText) && (c = s_intern_in_place(c, p_end, r_values.link_text)) == nullptr) ||
-        ((t_flags & kZVBlockFlagImageSource) &&
-         (c = s_intern_in_place(c, p_end, r_values.image_source)) == nullptr) ||
-        ((t_flags & kZVBlockFlagMetadata) && (c = s_intern_in_place(c, p_end, r_values.metadata)) == nullptr))
+    if ((t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource | kZVBlockFlagMetadata)) != 0 || p_extended)
     {
-        s_release_strings(r_values);
-        return nullptr;
-    }
-    if (p_extended)
-    {
-        // Reading past the stated end means the length lied: Load reports the damage.
-        if (c > t_attributes_end)
+        if (((t_flags & kZVBlockFlagLinkText) && (c = s_intern_in_place(c, p_end, r_values.link_text)) == nullptr) ||
+            ((t_flags & kZVBlockFlagImageSource) &&
+             (c = s_intern_in_place(c, p_end, r_values.image_source)) == nullptr) ||
+            ((t_flags & kZVBlockFlagMetadata) && (c = s_intern_in_place(c, p_end, r_values.metadata)) == nullptr))
         {
             s_release_strings(r_values);
             return nullptr;
         }
-        c = t_attributes_end;
+        if (p_extended)
+        {
+            // Reading past the stated end means the length lied: Load reports the damage.
+            if (c > t_attributes_end)
+            {
+                s_release_strings(r_values);
+                return nullptr;
+            }
+            c = t_attributes_end;
+        }
+        if (size_t(p_end - c) < t_range_bytes)
+        {
+            s_release_strings(r_values);
+            return nullptr;
+        }
     }
+    else if (p_checked && size_t(p_end - c) < t_range_bytes)
+        return nullptr;
     if (p_version >= kZVStackFileVersion8100)
     {
-        uint32_t t_start = 0, t_size = 0;
-        if (p_end - c >= 8)
-        {
-            t_start = s_be32(c);
-            t_size = s_be32(c + 4);
-        }
-        if (p_end - c < 8 || t_start > 0x7FFFFFFFu || t_size > 0x7FFFFFFFu)
+        uint32_t t_start = s_be32(c);
+        uint32_t t_size = s_be32(c + 4);
+        if (t_start > 0x7FFFFFFFu || t_size > 0x7FFFFFFFu)
         {
             s_release_strings(r_values);
             return nullptr;
         }
         r_values.start = int32_t(t_start / 2);
         r_values.size = int32_t(t_size / 2);
-        c += 8;
     }
     else
     {
-        if (p_end - c < 4)
-        {
-            s_release_strings(r_values);
-            return nullptr;
-        }
         r_values.start = int32_t(s_be16(c) / 2);
         r_values.size = int32_t(s_be16(c + 2) / 2);
-        c += 4;
     }
+    c += t_range_bytes;
     if (t_flags & kZVBlockFileFlagFontIndex)
         t_flags = (t_flags & ~kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
     else
         t_flags &= ~kZVBlockFontMask;
     r_values.flags = t_flags;
     return c;
+}
+// The record whose tag is at p_tag, read by s_read_in_place with one bound check for its fixed fields when
+// the window holds the most they can take.
+[[gnu::always_inline]] inline const uint8_t *s_read_record_in_place(const uint8_t *p_tag, const uint8_t *p_end, uint32_t p_version,
+                                             const ZVLogicalFontTableView &p_fonts, ZVBlockRecordValues &r_values)
+{
+    bool t_extended = *p_tag == kZVBlockTagExtended;
+    if (!t_extended && p_end - (p_tag + 1) >= kZVBlockRecordMostFixed)
+        return s_read_in_place<false>(p_tag + 1, p_end, p_version, false, p_fonts, r_values);
+    return s_read_in_place<true>(p_tag + 1, p_end, p_version, t_extended, p_fonts, r_values);
 }
 } // namespace
 
@@ -709,13 +725,53 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_
             return ZVBlockInPlaceStop::kEndOfRuns;
         if (r_count == p_room)
             return ZVBlockInPlaceStop::kFull;
-        const uint8_t *t_after = s_read_in_place(t_next + 1, ZVStreamWindowsOf(p_stream).read_end, p_version,
-                                                 t_tag == kZVBlockTagExtended, t_fonts, r_values[r_count]);
+        const uint8_t *t_after =
+            s_read_record_in_place(t_next, ZVStreamWindowsOf(p_stream).read_end, p_version, t_fonts, r_values[r_count]);
         if (t_after == nullptr)
             return ZVBlockInPlaceStop::kStream;
         ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
         r_count += 1;
     }
+}
+
+ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                                ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed)
+{
+    r_failed = false;
+    const uint8_t *t_start = ZVStreamPeekReadBytes(p_stream, 1);
+    if (t_start == nullptr)
+        return ZVBlockInPlaceStop::kStream;
+    // Nothing but these records reads the window meanwhile: what they took is taken from it once, at the end.
+    const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
+    ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
+    const uint8_t *c = t_start;
+    ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
+    while (c != t_end)
+    {
+        uint8_t t_tag = *c;
+        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+        {
+            t_stop = ZVBlockInPlaceStop::kEndOfRuns;
+            break;
+        }
+        ZVBlockRecordValues t_values;
+        const uint8_t *t_after = s_read_record_in_place(c, t_end, p_version, t_fonts, t_values);
+        if (t_after == nullptr)
+            break;
+        char *t_block;
+        size_t t_at;
+        if (!x_slab.Carve(SlotSize(t_values), t_block, t_at))
+        {
+            s_release_strings(t_values);
+            r_failed = true;
+            break;
+        }
+        ZVBlockGroupRetain(t_block);
+        MakeAt(t_block, t_at, p_paragraph, t_values)->AppendTo(x_runs);
+        c = t_after;
+    }
+    ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));
+    return t_stop;
 }
 
 void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
@@ -734,7 +790,14 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
     {
         uint32_t t_count = 0;
         ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
-        if (t_in_place)
+        if (t_in_place && x_slab != nullptr)
+        {
+            bool t_failed;
+            t_stop = ReadRecordsIntoSlab(p_paragraph, p_stream, p_version, *x_slab, x_runs, t_failed);
+            if (t_failed)
+                return kZVIOStatusError;
+        }
+        else if (t_in_place)
             t_stop = ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
         if (t_count != 0)
         {
