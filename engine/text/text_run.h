@@ -173,11 +173,35 @@ inline void ZVBlockGroupRetain(char *x_block, uint32_t p_count = 1)
 }
 void ZVBlockGroupRelease(char *x_block);
 
+// What the run records read for one field began with: the flags word and the fixed fields after it (font
+// index, colours, shift), which every run of one style repeats, with the values they read as, so that a
+// record beginning with bytes met before is read by comparing them. The values' strings are null and their
+// range 0; their font is the logical font table's, which does not change while a file is read. Two entries
+// for each of eight sets, found by the flags and font index.
+struct ZVBlockRecordMemo
+{
+    struct Entry
+    {
+        // The leading bytes as three words, past their length masked out, and the masks.
+        uint64_t words[3];
+        uint64_t masks[3];
+        // The bytes past the flags word.
+        uint32_t length;
+        ZVBlockRecordValues values;
+    };
+    static constexpr uint32_t kEntryCount = 16;
+    // Which entries hold values.
+    uint32_t used = 0;
+    // The entry of each set written last.
+    uint32_t last = 0;
+    Entry entries[kEntryCount];
+};
+
 // Blocks that one reader carves groups from one after another: the paragraphs of a field being loaded, so
 // that its text takes a few allocations rather than one per paragraph. A block is as large as the first
 // group, then each new one twice the last, up to kZVBlockSlabMostBytes (or as large as a larger group). The
 // slab counts as a member of the block it carves while it may still carve it; what it did not carve stays
-// unused until the block is freed. Not copied.
+// unused until the block is freed. The reader's memo of run records lives with it. Not copied.
 class ZVBlockSlab
 {
   public:
@@ -198,9 +222,12 @@ class ZVBlockSlab
         return true;
     }
 
+    ZVBlockRecordMemo &Records() { return m_records; }
+
   private:
     bool CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at);
     void Leave();
+    ZVBlockRecordMemo m_records;
     char *m_block = nullptr;
     size_t m_next = 0;
     size_t m_size = 0;

@@ -55,16 +55,16 @@ class ParagraphRecordTest : public ::testing::Test
 
     // The same bytes made into a new paragraph as the card content's reader makes each, its runs carved
     // from a slab as they are read; nothing is kept on failure.
-    ZVIOStatus CreateWithSlab(const Bytes &p_bytes, uint32_t p_version, ZVParagraph *&r_paragraph)
+    ZVIOStatus CreateWithSlab(const Bytes &p_bytes, uint32_t p_version, ZVParagraph *&r_paragraph,
+                              ZVBlockSlab &x_slab)
     {
         ZVAutoRelease<ZVStreamRef> t_stream;
         EXPECT_TRUE(ZVMemoryInputStreamCreate(p_bytes.data(), p_bytes.size(), t_stream.Out()));
         uint8_t t_tag = 0;
         EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
-        ZVBlockSlab t_slab;
         r_paragraph = nullptr;
         return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes,
-                                             r_paragraph, &t_slab);
+                                             r_paragraph, &x_slab);
     }
 
     Bytes Save(ZVParagraph &p_paragraph, uint32_t p_version)
@@ -208,7 +208,8 @@ TEST_P(ParagraphRecordDamagedTest, FailsCleanly)
     ZVParagraph t_paragraph;
     EXPECT_NE(Load(GetParam().record, GetParam().version, t_paragraph), kZVIOStatusNormal);
     ZVParagraph *t_made = nullptr;
-    EXPECT_NE(CreateWithSlab(GetParam().record, GetParam().version, t_made), kZVIOStatusNormal);
+    ZVBlockSlab t_slab;
+    EXPECT_NE(CreateWithSlab(GetParam().record, GetParam().version, t_made, t_slab), kZVIOStatusNormal);
     EXPECT_EQ(t_made, nullptr);
 }
 
@@ -306,6 +307,9 @@ TEST_F(ParagraphRecordTest, DamagedBytesNeverBreakTheRunInvariant)
         return t_seed >> 16;
     };
     uint32_t t_accepted = 0, t_plain_accepted = 0;
+    // One slab for every copy, as one field's paragraphs share one: what it kept of the records before
+    // must not change how a damaged one reads.
+    ZVBlockSlab t_slab;
     for (int i = 0; i < 4000; i++)
     {
         bool t_plain = i % 2 == 1;
@@ -318,7 +322,7 @@ TEST_F(ParagraphRecordTest, DamagedBytesNeverBreakTheRunInvariant)
         ZVParagraph t_paragraph;
         ZVIOStatus t_status = Load(t_bytes, t_version, t_paragraph);
         ZVParagraph *t_made = nullptr;
-        ZVIOStatus t_made_status = CreateWithSlab(t_bytes, t_version, t_made);
+        ZVIOStatus t_made_status = CreateWithSlab(t_bytes, t_version, t_made, t_slab);
         ASSERT_EQ(t_made_status == kZVIOStatusNormal, t_status == kZVIOStatusNormal) << "damaged copy " << i;
         if (t_made != nullptr)
         {
@@ -580,6 +584,9 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
         std::vector<size_t> t_pieces = {0, 1, 2, 3, 4, 4095, t_case.record.size()};
         for (size_t t_piece = 5; t_case.record.size() < 1000 && t_piece < t_case.record.size(); t_piece++)
             t_pieces.push_back(t_piece);
+        // One slab for every reading of the case, as one field's paragraphs share one: records like those
+        // read before are read from what it kept of them.
+        ZVBlockSlab t_slab;
         for (size_t t_piece : t_pieces)
         {
             ZVParagraph t_in_place;
@@ -594,11 +601,8 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
             EXPECT_EQ(Described(*t_made, Save(*t_made, t_case.version)), t_expected)
                 << t_case.what << ", made, window of " << t_piece;
             delete t_made;
-            {
-                ZVBlockSlab t_slab;
-                ASSERT_EQ(CreateInPieces(t_case.record, t_piece, t_case.version, t_made, &t_slab), kZVIOStatusNormal)
-                    << t_case.what << ", made with a slab, window of " << t_piece;
-            }
+            ASSERT_EQ(CreateInPieces(t_case.record, t_piece, t_case.version, t_made, &t_slab), kZVIOStatusNormal)
+                << t_case.what << ", made with a slab, window of " << t_piece;
             EXPECT_EQ(Utf8(t_made->GetText()), Utf8(t_through_stream.GetText())) << t_case.what;
             EXPECT_EQ(Described(*t_made, Save(*t_made, t_case.version)), t_expected)
                 << t_case.what << ", made with a slab, window of " << t_piece;
