@@ -107,6 +107,12 @@ ZVBlockSlab::~ZVBlockSlab()
     Leave();
 }
 
+ZVBlockRecordMemo::~ZVBlockRecordMemo()
+{
+    for (Text &t_text : texts)
+        ZVValueRelease(t_text.value);
+}
+
 bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at)
 {
     size_t t_room = m_block == nullptr ? p_bytes : std::max(p_bytes, std::min(kMostBytes, 2 * m_size));

@@ -195,6 +195,26 @@ struct ZVBlockRecordMemo
     // The entry of each set written last.
     uint32_t last = 0;
     Entry entries[kEntryCount];
+
+    // The interned texts (links, image sources, metadata) of the records, by their bytes: a field's links
+    // repeat. Each holds a reference, let go with the memo.
+    static constexpr uint32_t kTextMostBytes = 48;
+    static constexpr uint32_t kTextCount = 32;
+    struct Text
+    {
+        ZVStringRef value; // null while the slot is empty
+        uint32_t length;
+        uint8_t bytes[kTextMostBytes];
+    };
+    Text texts[kTextCount];
+    ZVBlockRecordMemo()
+    {
+        for (Text &t_text : texts)
+            t_text.value = nullptr;
+    }
+    ~ZVBlockRecordMemo();
+    ZVBlockRecordMemo(const ZVBlockRecordMemo &) = delete;
+    ZVBlockRecordMemo &operator=(const ZVBlockRecordMemo &) = delete;
 };
 
 // Blocks that one reader carves groups from one after another: the paragraphs of a field being loaded, so

@@ -560,6 +560,39 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
     return p_at + t_count;
 }
 
+// The same, the text found first among those the memo keeps (when given) by its bytes, and kept there.
+inline const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string,
+                                        ZVBlockRecordMemo *x_memo)
+{
+    if (x_memo == nullptr)
+        return s_intern_in_place(p_at, p_end, r_string);
+    uint32_t t_count;
+    const uint8_t *t_bytes = s_length_in_place(p_at, p_end, t_count);
+    if (t_bytes == nullptr || t_count == 0 || t_count > ZVBlockRecordMemo::kTextMostBytes)
+        return s_intern_in_place(p_at, p_end, r_string);
+    // Links differ most at their ends.
+    uint64_t t_last = 0;
+    if (t_count >= 8)
+        memcpy(&t_last, t_bytes + t_count - 8, 8);
+    else
+        memcpy(&t_last, t_bytes, t_count);
+    ZVBlockRecordMemo::Text &t_slot =
+        x_memo->texts[((t_last ^ t_count) * 0x9E3779B97F4A7C15ull) >> (64 - 5)];
+    static_assert(ZVBlockRecordMemo::kTextCount == 32);
+    if (t_slot.value != nullptr && t_slot.length == t_count && memcmp(t_slot.bytes, t_bytes, t_count) == 0)
+    {
+        r_string = ZVValueRetain(t_slot.value);
+        return t_bytes + t_count;
+    }
+    if (!ZVIOInternStringBytes(t_bytes, t_count, r_string))
+        return nullptr;
+    ZVValueRelease(t_slot.value);
+    t_slot.value = ZVValueRetain(r_string);
+    t_slot.length = t_count;
+    memcpy(t_slot.bytes, t_bytes, t_count);
+    return t_bytes + t_count;
+}
+
 // Up to eight bytes from the start of a word, the rest masked out.
 constexpr uint64_t s_byte_mask(uint32_t p_count)
 {
@@ -721,10 +754,12 @@ template <bool p_checked>
     uint32_t t_flags = r_values.flags;
     if ((t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource | kZVBlockFlagMetadata)) != 0 || p_extended)
     {
-        if (((t_flags & kZVBlockFlagLinkText) && (c = s_intern_in_place(c, p_end, r_values.link_text)) == nullptr) ||
+        if (((t_flags & kZVBlockFlagLinkText) &&
+             (c = s_intern_in_place(c, p_end, r_values.link_text, x_memo)) == nullptr) ||
             ((t_flags & kZVBlockFlagImageSource) &&
-             (c = s_intern_in_place(c, p_end, r_values.image_source)) == nullptr) ||
-            ((t_flags & kZVBlockFlagMetadata) && (c = s_intern_in_place(c, p_end, r_values.metadata)) == nullptr))
+             (c = s_intern_in_place(c, p_end, r_values.image_source, x_memo)) == nullptr) ||
+            ((t_flags & kZVBlockFlagMetadata) &&
+             (c = s_intern_in_place(c, p_end, r_values.metadata, x_memo)) == nullptr))
         {
             s_release_strings(r_values);
             return nullptr;

@@ -617,6 +617,45 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
     EXPECT_EQ(Utf8(t_red->NextRun()->NextRun()->GetMetadata()), "a note");
 }
 
+// A field's links repeat, and its reader keeps the texts it met: read again and again with one slab, each
+// run's link is the one interned value of its own text, however many other links share its slot.
+TEST_F(ParagraphRecordTest, LinksReadWithOneSlabAreEachTheirOwnInternedText)
+{
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    std::vector<std::string> t_links;
+    for (int i = 0; i < 70; i++)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str("linked "));
+        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+        ASSERT_NE(t_run, nullptr);
+        // Some of the same length, some longer than the memo keeps.
+        t_links.push_back(i % 10 == 9 ? "http://example.com/" + std::string(40, 'x') + std::to_string(i)
+                                      : "http://example.com/" + std::to_string(i % 35));
+        ZVAutoRelease<ZVStringRef> t_link(Str(t_links.back().c_str()));
+        ASSERT_TRUE(t_run->SetLinkText(t_link.Get()));
+    }
+    Bytes t_record = Save(t_styled, 7000);
+    ZVBlockSlab t_slab;
+    for (int t_pass = 0; t_pass < 3; t_pass++)
+    {
+        ZVParagraph *t_made = nullptr;
+        ASSERT_EQ(CreateWithSlab(t_record, 7000, t_made, t_slab), kZVIOStatusNormal);
+        ZVBlock *t_run = t_made->GetRuns();
+        for (const std::string &t_link : t_links)
+        {
+            ZVStringRef t_interned = nullptr;
+            ASSERT_TRUE(ZVIOInternStringBytes(reinterpret_cast<const uint8_t *>(t_link.data()),
+                                              uint32_t(t_link.size()), t_interned));
+            EXPECT_EQ(t_run->GetLinkText(), t_interned) << t_link << ", pass " << t_pass;
+            ZVValueRelease(t_interned);
+            t_run = t_run->NextRun();
+        }
+        EXPECT_EQ(Save(*t_made, 7000), t_record);
+        delete t_made;
+    }
+}
+
 // Runs read together share a block, given back only with the last of them (and the paragraph read with
 // them, when they are all its runs): each run deleted alone (merged away, split off, moved to another ring
 // that outlives its paragraph) stays whole until it goes itself, the paragraph likewise, and the block goes
