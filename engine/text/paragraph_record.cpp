@@ -605,7 +605,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
     bool t_whole = t_stop == ZVBlockInPlaceStop::kEndOfRuns && t_count != 0;
     if (t_whole)
     {
-        t_block = ZVBlockGroupAllocate(nullptr, sizeof(ZVParagraph), t_values, t_count, t_at, t_runs);
+        t_block = ZVBlockGroupAllocate(sizeof(ZVParagraph), t_values, t_count, t_at, t_runs);
         if (t_block == nullptr)
         {
             ZVBlockReleaseRecordValues(t_values, t_count);

@@ -63,29 +63,20 @@ size_t RoundedPrefix(size_t p_prefix)
 }
 } // namespace
 
-char *ZVBlockGroupAllocate(ZVBlockSlab *x_slab, size_t p_prefix, const ZVBlockRecordValues *p_values,
-                           uint32_t p_count, size_t &r_at, size_t &r_runs)
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count, size_t &r_at,
+                           size_t &r_runs)
 {
     size_t t_size = RoundedPrefix(p_prefix);
     for (uint32_t i = 0; i < p_count; i++)
         t_size += ZVBlock::SlotSize(p_values[i]);
     // The members' offsets are 32-bit; no paragraph's runs come near that.
-    if (t_size > 0xFFFFFFFFu - ZVBlockSlab::kMostBytes - kZVBlockGroupHeaderSize)
+    if (t_size > 0xFFFFFFFFu - kZVBlockGroupHeaderSize)
         return nullptr;
-    char *t_block;
-    if (x_slab != nullptr)
-    {
-        if (!x_slab->Carve(t_size, t_block, r_at))
-            return nullptr;
-    }
-    else
-    {
-        t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_size, std::nothrow));
-        if (t_block == nullptr)
-            return nullptr;
-        ::new (t_block) ZVBlockGroupHeader{0};
-        r_at = kZVBlockGroupHeaderSize;
-    }
+    char *t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_size, std::nothrow));
+    if (t_block == nullptr)
+        return nullptr;
+    ::new (t_block) ZVBlockGroupHeader{0};
+    r_at = kZVBlockGroupHeaderSize;
     r_runs = r_at + RoundedPrefix(p_prefix);
     return t_block;
 }
@@ -152,13 +143,12 @@ void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept
     ZVBlockGroupRelease(reinterpret_cast<char *>(p_run) - t_offset);
 }
 
-ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
-                              ZVBlockSlab *x_slab)
+ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count)
 {
     if (p_count == 0)
         return nullptr;
     size_t t_at, t_runs;
-    char *t_block = ZVBlockGroupAllocate(x_slab, 0, x_values, p_count, t_at, t_runs);
+    char *t_block = ZVBlockGroupAllocate(0, x_values, p_count, t_at, t_runs);
     if (t_block == nullptr)
         return nullptr;
     return MakeGroupRuns(t_block, t_runs, p_paragraph, x_values, p_count);

@@ -217,9 +217,9 @@ struct ZVBlockRecordMemo
     ZVBlockRecordMemo &operator=(const ZVBlockRecordMemo &) = delete;
 };
 
-// Blocks that one reader carves groups from one after another: the paragraphs of a field being loaded, so
-// that its text takes a few allocations rather than one per paragraph. A block is as large as the first
-// group, then each new one twice the last, up to kZVBlockSlabMostBytes (or as large as a larger group). The
+// Blocks that one reader carves from one after another: the paragraphs of a field being loaded and their runs,
+// so that its text takes a few allocations rather than one per paragraph. A block is as large as the first
+// piece carved, then each new one twice the last, up to kMostBytes (or as large as a larger piece). The
 // slab counts as a member of the block it carves while it may still carve it; what it did not carve stays
 // unused until the block is freed. The reader's memo of run records lives with it. Not copied.
 class ZVBlockSlab
@@ -253,11 +253,12 @@ class ZVBlockSlab
     size_t m_size = 0;
 };
 
-// Room for a group: p_prefix bytes for one member that is not a run (the paragraph the runs were read for,
-// or nothing), then the values' runs, carved from the slab or, without one, in a block of its own with a
-// count of 0; r_at is where the prefix begins, r_runs where the runs do. Null when memory runs out.
-char *ZVBlockGroupAllocate(ZVBlockSlab *x_slab, size_t p_prefix, const ZVBlockRecordValues *p_values,
-                           uint32_t p_count, size_t &r_at, size_t &r_runs);
+// Room for a group in a block of its own with a count of 0: p_prefix bytes for one member that is not a run
+// (the paragraph the runs were read for, or nothing), then the values' runs; r_at is where the prefix
+// begins, r_runs where the runs do. Null when memory runs out. (A field's reader carves its runs from its
+// slab one by one instead.)
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count, size_t &r_at,
+                           size_t &r_runs);
 
 class ZVBlock : public ZVListNode
 {
@@ -284,9 +285,8 @@ class ZVBlock : public ZVListNode
     // Runs made together from values read from a file, in one block with room for the attributes of each
     // that has some, linked in order into a ring; null when memory runs out. Each is deleted as any run is:
     // what the runs become later (split, merged, moved to another paragraph) does not depend on how they
-    // were made. The values' strings pass to the runs. With a slab the block is room carved from it.
-    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
-                                ZVBlockSlab *x_slab = nullptr);
+    // were made. The values' strings pass to the runs.
+    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count);
     // The same runs made in a block from ZVBlockGroupAllocate with the same values, from p_runs on; each run
     // counts in the block. Never fails.
     static ZVBlock *MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_paragraph,

@@ -909,7 +909,7 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
             t_stop = ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
         if (t_count != 0)
         {
-            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count, x_slab);
+            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count);
             if (t_group == nullptr)
             {
                 ZVBlockReleaseRecordValues(t_values, t_count);
