@@ -563,24 +563,49 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         return ZVIOKeepIfLoaded(t_paragraph, t_paragraph->Load(p_stream, p_version, p_with_attributes), r_paragraph);
     }
 
-    // The text, then as many runs as lie whole in the window; when they are all the paragraph's, it is made in
-    // one block with them.
     ZVStringRef t_text;
     ZV_TRY(s_read_text_in_place(p_stream, t_text));
+    ZVParagraph *t_paragraph;
+    ZVIOStatus t_status = kZVIOStatusNormal;
+    if (x_slab != nullptr)
+    {
+        // The paragraph is carved from the slab, and its runs after it as their records are read.
+        char *t_block;
+        size_t t_at;
+        if (!x_slab->Carve((sizeof(ZVParagraph) + 7) & ~size_t(7), t_block, t_at))
+        {
+            ZVValueRelease(t_text);
+            return kZVIOStatusError;
+        }
+        t_paragraph = ::new (t_block + t_at) ZVParagraph(ZVParagraphToLoad{});
+        t_paragraph->m_group_offset = uint32_t(t_at);
+        ZVBlockGroupRetain(t_block);
+        t_paragraph->SetOwner(p_owner);
+        t_paragraph->m_text = t_text;
+        t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs, x_slab);
+        if (t_status == kZVIOStatusNormal)
+            t_status = t_paragraph->FinishLoad();
+        if (t_status != kZVIOStatusNormal)
+        {
+            delete t_paragraph;
+            return t_status;
+        }
+        r_paragraph = t_paragraph;
+        return kZVIOStatusNormal;
+    }
+
+    // Without a slab, as many runs as lie whole in the window; when they are all the paragraph's, it is made
+    // in one block with them.
     ZVBlockRecordValues t_values[kZVBlockRecordBatch];
     uint32_t t_count = 0;
     ZVBlockInPlaceStop t_stop =
         ZVBlock::ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
-    ZVParagraph *t_paragraph;
     char *t_block = nullptr;
     size_t t_at = 0, t_runs = 0;
-    // Runs read whole come with the paragraph; with a slab the paragraph is carved from it in any case, and
-    // the groups of a paragraph with more runs than are read at once after it.
     bool t_whole = t_stop == ZVBlockInPlaceStop::kEndOfRuns && t_count != 0;
-    if (t_whole || x_slab != nullptr)
+    if (t_whole)
     {
-        t_block = ZVBlockGroupAllocate(x_slab, sizeof(ZVParagraph), t_values, t_whole ? t_count : 0, t_at,
-                                       t_runs);
+        t_block = ZVBlockGroupAllocate(sizeof(ZVParagraph), t_values, t_count, t_at, t_runs);
         if (t_block == nullptr)
         {
             ZVBlockReleaseRecordValues(t_values, t_count);
@@ -601,14 +626,13 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
     }
     t_paragraph->SetOwner(p_owner);
     t_paragraph->m_text = t_text;
-    ZVIOStatus t_status = kZVIOStatusNormal;
     if (t_whole)
         t_paragraph->m_runs = ZVBlock::MakeGroupRuns(t_block, t_runs, t_paragraph, t_values, t_count);
     else
     {
         if (t_count != 0)
         {
-            t_paragraph->m_runs = ZVBlock::CreateGroup(t_paragraph, t_values, t_count, x_slab);
+            t_paragraph->m_runs = ZVBlock::CreateGroup(t_paragraph, t_values, t_count);
             if (t_paragraph->m_runs == nullptr)
             {
                 ZVBlockReleaseRecordValues(t_values, t_count);
@@ -616,7 +640,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
             }
         }
         if (t_status == kZVIOStatusNormal && t_stop != ZVBlockInPlaceStop::kEndOfRuns)
-            t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs, x_slab);
+            t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs);
     }
     if (t_status == kZVIOStatusNormal)
         t_status = t_paragraph->FinishLoad();

@@ -22,22 +22,10 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 
-ZVBlock::ZVBlock(ZVParagraph *p_paragraph)
-    : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_group_offset(0), m_attrs(nullptr), m_start(0),
-      m_size(0),
-      m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0), m_has_room(false), m_segment(nullptr),
-      m_font(nullptr)
-{
-}
-
 template <typename T> static T s_retain(T p_value)
 {
     return p_value != nullptr ? static_cast<T>(ZVValueRetain(p_value)) : nullptr;
 }
-
-// The record's place in a block with room: just past the run, aligned for it.
-static constexpr size_t kZVBlockRoomOffset =
-    (sizeof(ZVBlock) + alignof(ZVBlockAttrs) - 1) / alignof(ZVBlockAttrs) * alignof(ZVBlockAttrs);
 
 ZVBlock *ZVBlock::CreateWithAttributeRoom(ZVParagraph *p_paragraph)
 {
@@ -64,30 +52,10 @@ void ZVBlock::operator delete(void *p_block, const std::nothrow_t &) noexcept
     ::operator delete(p_block);
 }
 
-// Every member written once: zeroing the record first and then storing the values costs a string store
-// per run, which showed in the reading of styled text.
-ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
-    : link_text(x_values.link_text), image_source(x_values.image_source), metadata(x_values.metadata),
-      image(nullptr), text_font(s_retain(x_values.text_font)), text_color_value(x_values.text_color),
-      back_color_value(x_values.back_color), text_size(x_values.text_size), text_style(x_values.text_style),
-      text_shift(x_values.text_shift), has_text_color((x_values.flags & kZVBlockFlagTextColor) != 0),
-      has_back_color((x_values.flags & kZVBlockFlagBackColor) != 0)
-{
-    x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
-}
-
 // A group's block: the header, its other member if any, then its runs one after another, each with room for
 // its attributes when it was made with some.
 namespace
 {
-struct alignas(16) ZVBlockGroupHeader
-{
-    uint32_t live;
-};
-static_assert(sizeof(ZVBlockGroupHeader) == kZVBlockGroupHeaderSize);
-constexpr size_t kZVBlockPlainSlot = (sizeof(ZVBlock) + alignof(ZVBlock) - 1) / alignof(ZVBlock) * alignof(ZVBlock);
-constexpr size_t kZVBlockRoomSlot = (kZVBlockRoomOffset + sizeof(ZVBlockAttrs) + alignof(ZVBlock) - 1) /
-                                    alignof(ZVBlock) * alignof(ZVBlock);
 
 size_t RoundedPrefix(size_t p_prefix)
 {
@@ -95,29 +63,20 @@ size_t RoundedPrefix(size_t p_prefix)
 }
 } // namespace
 
-char *ZVBlockGroupAllocate(ZVBlockSlab *x_slab, size_t p_prefix, const ZVBlockRecordValues *p_values,
-                           uint32_t p_count, size_t &r_at, size_t &r_runs)
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count, size_t &r_at,
+                           size_t &r_runs)
 {
     size_t t_size = RoundedPrefix(p_prefix);
     for (uint32_t i = 0; i < p_count; i++)
-        t_size += p_values[i].attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
+        t_size += ZVBlock::SlotSize(p_values[i]);
     // The members' offsets are 32-bit; no paragraph's runs come near that.
-    if (t_size > 0xFFFFFFFFu - ZVBlockSlab::kMostBytes - kZVBlockGroupHeaderSize)
+    if (t_size > 0xFFFFFFFFu - kZVBlockGroupHeaderSize)
         return nullptr;
-    char *t_block;
-    if (x_slab != nullptr)
-    {
-        if (!x_slab->Carve(t_size, t_block, r_at))
-            return nullptr;
-    }
-    else
-    {
-        t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_size, std::nothrow));
-        if (t_block == nullptr)
-            return nullptr;
-        ::new (t_block) ZVBlockGroupHeader{0};
-        r_at = kZVBlockGroupHeaderSize;
-    }
+    char *t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_size, std::nothrow));
+    if (t_block == nullptr)
+        return nullptr;
+    ::new (t_block) ZVBlockGroupHeader{0};
+    r_at = kZVBlockGroupHeaderSize;
     r_runs = r_at + RoundedPrefix(p_prefix);
     return t_block;
 }
@@ -139,6 +98,12 @@ ZVBlockSlab::~ZVBlockSlab()
     Leave();
 }
 
+ZVBlockRecordMemo::~ZVBlockRecordMemo()
+{
+    for (Text &t_text : texts)
+        ZVValueRelease(t_text.value);
+}
+
 bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at)
 {
     size_t t_room = m_block == nullptr ? p_bytes : std::max(p_bytes, std::min(kMostBytes, 2 * m_size));
@@ -153,11 +118,6 @@ bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at
     r_block = t_block;
     r_at = kZVBlockGroupHeaderSize;
     return true;
-}
-
-void ZVBlockGroupRetain(char *x_block)
-{
-    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += 1;
 }
 
 void ZVBlockGroupRelease(char *x_block)
@@ -183,13 +143,12 @@ void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept
     ZVBlockGroupRelease(reinterpret_cast<char *>(p_run) - t_offset);
 }
 
-ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
-                              ZVBlockSlab *x_slab)
+ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count)
 {
     if (p_count == 0)
         return nullptr;
     size_t t_at, t_runs;
-    char *t_block = ZVBlockGroupAllocate(x_slab, 0, x_values, p_count, t_at, t_runs);
+    char *t_block = ZVBlockGroupAllocate(0, x_values, p_count, t_at, t_runs);
     if (t_block == nullptr)
         return nullptr;
     return MakeGroupRuns(t_block, t_runs, p_paragraph, x_values, p_count);
@@ -198,24 +157,13 @@ ZVBlock *ZVBlock::CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_v
 ZVBlock *ZVBlock::MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_paragraph,
                                 ZVBlockRecordValues *x_values, uint32_t p_count)
 {
-    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += p_count;
+    ZVBlockGroupRetain(x_block, p_count);
     ZVBlock *t_head = nullptr;
     size_t t_offset = p_runs;
     for (uint32_t i = 0; i < p_count; i++)
     {
-        ZVBlockRecordValues &v = x_values[i];
-        ZVBlock *t_run = ::new (x_block + t_offset) ZVBlock(p_paragraph);
-        t_run->m_group_offset = uint32_t(t_offset);
-        t_run->m_has_room = v.attributes;
-        t_offset += v.attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
-        t_run->m_flags = v.flags;
-        t_run->m_start = v.start;
-        t_run->m_size = v.size;
-        if (v.attributes)
-        {
-            t_run->m_attrs = ::new (t_run->Room()) ZVBlockAttrs(v);
-            t_run->LoseImageRecordIfEmpty();
-        }
+        ZVBlock *t_run = MakeAt(x_block, t_offset, p_paragraph, x_values[i]);
+        t_offset += SlotSize(x_values[i]);
         t_run->AppendTo(t_head);
     }
     return t_head;

@@ -162,14 +162,66 @@ void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
 // runs alone, or several such groups one after another) and is freed with the last. Each member keeps its
 // offset from the block's start.
 constexpr size_t kZVBlockGroupHeaderSize = 16;
-void ZVBlockGroupRetain(char *x_block);
+struct alignas(16) ZVBlockGroupHeader
+{
+    uint32_t live;
+};
+static_assert(sizeof(ZVBlockGroupHeader) == kZVBlockGroupHeaderSize);
+inline void ZVBlockGroupRetain(char *x_block, uint32_t p_count = 1)
+{
+    reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live += p_count;
+}
 void ZVBlockGroupRelease(char *x_block);
 
-// Blocks that one reader carves groups from one after another: the paragraphs of a field being loaded, so
-// that its text takes a few allocations rather than one per paragraph. A block is as large as the first
-// group, then each new one twice the last, up to kZVBlockSlabMostBytes (or as large as a larger group). The
+// What the run records read for one field began with: the flags word and the fixed fields after it (font
+// index, colours, shift), which every run of one style repeats, with the values they read as, so that a
+// record beginning with bytes met before is read by comparing them. The values' strings are null and their
+// range 0; their font is the logical font table's, which does not change while a file is read. Two entries
+// for each of eight sets, found by the flags and font index.
+struct ZVBlockRecordMemo
+{
+    struct Entry
+    {
+        // The leading bytes as three words, past their length masked out, and the masks.
+        uint64_t words[3];
+        uint64_t masks[3];
+        // The bytes past the flags word.
+        uint32_t length;
+        ZVBlockRecordValues values;
+    };
+    static constexpr uint32_t kEntryCount = 16;
+    // Which entries hold values.
+    uint32_t used = 0;
+    // The entry of each set written last.
+    uint32_t last = 0;
+    Entry entries[kEntryCount];
+
+    // The interned texts (links, image sources, metadata) of the records, by their bytes: a field's links
+    // repeat. Each holds a reference, let go with the memo.
+    static constexpr uint32_t kTextMostBytes = 48;
+    static constexpr uint32_t kTextCount = 32;
+    struct Text
+    {
+        ZVStringRef value; // null while the slot is empty
+        uint32_t length;
+        uint8_t bytes[kTextMostBytes];
+    };
+    Text texts[kTextCount];
+    ZVBlockRecordMemo()
+    {
+        for (Text &t_text : texts)
+            t_text.value = nullptr;
+    }
+    ~ZVBlockRecordMemo();
+    ZVBlockRecordMemo(const ZVBlockRecordMemo &) = delete;
+    ZVBlockRecordMemo &operator=(const ZVBlockRecordMemo &) = delete;
+};
+
+// Blocks that one reader carves from one after another: the paragraphs of a field being loaded and their runs,
+// so that its text takes a few allocations rather than one per paragraph. A block is as large as the first
+// piece carved, then each new one twice the last, up to kMostBytes (or as large as a larger piece). The
 // slab counts as a member of the block it carves while it may still carve it; what it did not carve stays
-// unused until the block is freed. Not copied.
+// unused until the block is freed. The reader's memo of run records lives with it. Not copied.
 class ZVBlockSlab
 {
   public:
@@ -190,25 +242,34 @@ class ZVBlockSlab
         return true;
     }
 
+    ZVBlockRecordMemo &Records() { return m_records; }
+
   private:
     bool CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at);
     void Leave();
+    ZVBlockRecordMemo m_records;
     char *m_block = nullptr;
     size_t m_next = 0;
     size_t m_size = 0;
 };
 
-// Room for a group: p_prefix bytes for one member that is not a run (the paragraph the runs were read for,
-// or nothing), then the values' runs, carved from the slab or, without one, in a block of its own with a
-// count of 0; r_at is where the prefix begins, r_runs where the runs do. Null when memory runs out.
-char *ZVBlockGroupAllocate(ZVBlockSlab *x_slab, size_t p_prefix, const ZVBlockRecordValues *p_values,
-                           uint32_t p_count, size_t &r_at, size_t &r_runs);
+// Room for a group in a block of its own with a count of 0: p_prefix bytes for one member that is not a run
+// (the paragraph the runs were read for, or nothing), then the values' runs; r_at is where the prefix
+// begins, r_runs where the runs do. Null when memory runs out. (A field's reader carves its runs from its
+// slab one by one instead.)
+char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values, uint32_t p_count, size_t &r_at,
+                           size_t &r_runs);
 
 class ZVBlock : public ZVListNode
 {
   public:
     // A plain run of the paragraph: unicode flag only, no attributes, empty range.
-    explicit ZVBlock(ZVParagraph *p_paragraph);
+    explicit ZVBlock(ZVParagraph *p_paragraph)
+        : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_group_offset(0), m_attrs(nullptr), m_start(0),
+          m_size(0), m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0), m_has_room(false),
+          m_segment(nullptr), m_font(nullptr)
+    {
+    }
     // The same in a block with room for the attribute record after the run, which the run's record then
     // takes when it first needs one (a reader that knows the run has attributes makes one allocation for
     // both); null when memory runs out. Deleted as any run is.
@@ -224,13 +285,16 @@ class ZVBlock : public ZVListNode
     // Runs made together from values read from a file, in one block with room for the attributes of each
     // that has some, linked in order into a ring; null when memory runs out. Each is deleted as any run is:
     // what the runs become later (split, merged, moved to another paragraph) does not depend on how they
-    // were made. The values' strings pass to the runs. With a slab the block is room carved from it.
-    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count,
-                                ZVBlockSlab *x_slab = nullptr);
+    // were made. The values' strings pass to the runs.
+    static ZVBlock *CreateGroup(ZVParagraph *p_paragraph, ZVBlockRecordValues *x_values, uint32_t p_count);
     // The same runs made in a block from ZVBlockGroupAllocate with the same values, from p_runs on; each run
     // counts in the block. Never fails.
     static ZVBlock *MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_paragraph,
                                   ZVBlockRecordValues *x_values, uint32_t p_count);
+    // One such run at p_offset of the block, with room for its attributes after it when the values have
+    // some (a slot of SlotSize bytes), not yet counted in the block nor linked. Never fails.
+    static ZVBlock *MakeAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, ZVBlockRecordValues &x_values);
+    static size_t SlotSize(const ZVBlockRecordValues &p_values);
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
     ZVBlock(const ZVBlock &p_other);
@@ -395,7 +459,8 @@ class ZVBlock : public ZVListNode
     // The run records (tags 13 and 27) that follow a paragraph's text in a file of version 7000 or later,
     // read as Load reads each, their ranges halved to code units, appended to x_runs; the first other byte is
     // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
-    // window are read from it in place and their runs made in groups (carved from the slab when given).
+    // window are read from it in place: with a slab each run is carved from it as its record is read, without
+    // one the runs are made in groups of their own.
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                   ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr);
     // The records of a file of version 7000 or later that lie whole in the read window, read in place into
@@ -406,6 +471,11 @@ class ZVBlock : public ZVListNode
     uint32_t GetMinimumFileVersion() const;
 
   private:
+    // The records that lie whole in the read window, read in place as ReadRecordsInPlace reads them (no
+    // stack key set) and each made at once into a run carved from the slab, appended to x_runs: how the
+    // reading stopped (never kFull); r_failed when memory ran out, the runs made so far kept.
+    static ZVBlockInPlaceStop ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed);
     bool EnsureAttributes();
     void FreeAttributes();
     ZVBlockAttrs *Room();
@@ -428,6 +498,51 @@ class ZVBlock : public ZVListNode
     ZVLineSegment *m_segment;
     ZVFont *m_font;
 };
+
+// The record's place in a block with room: just past the run, aligned for it; and the bytes a run takes in a
+// group's block, plain or with that room.
+constexpr size_t kZVBlockRoomOffset =
+    (sizeof(ZVBlock) + alignof(ZVBlockAttrs) - 1) / alignof(ZVBlockAttrs) * alignof(ZVBlockAttrs);
+constexpr size_t kZVBlockPlainSlot = (sizeof(ZVBlock) + alignof(ZVBlock) - 1) / alignof(ZVBlock) * alignof(ZVBlock);
+constexpr size_t kZVBlockRoomSlot = (kZVBlockRoomOffset + sizeof(ZVBlockAttrs) + alignof(ZVBlock) - 1) /
+                                    alignof(ZVBlock) * alignof(ZVBlock);
+
+// Every member written once: zeroing the record first and then storing the values costs a string store
+// per run, which showed in the reading of styled text.
+inline ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
+    : link_text(x_values.link_text), image_source(x_values.image_source), metadata(x_values.metadata),
+      image(nullptr),
+      text_font(x_values.text_font != nullptr ? static_cast<ZVNameRef>(ZVValueRetain(x_values.text_font)) : nullptr),
+      text_color_value(x_values.text_color), back_color_value(x_values.back_color), text_size(x_values.text_size),
+      text_style(x_values.text_style), text_shift(x_values.text_shift),
+      has_text_color((x_values.flags & kZVBlockFlagTextColor) != 0),
+      has_back_color((x_values.flags & kZVBlockFlagBackColor) != 0)
+{
+    x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
+}
+
+inline size_t ZVBlock::SlotSize(const ZVBlockRecordValues &p_values)
+{
+    return p_values.attributes ? kZVBlockRoomSlot : kZVBlockPlainSlot;
+}
+
+inline ZVBlock *ZVBlock::MakeAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph,
+                                ZVBlockRecordValues &x_values)
+{
+    ZVBlock *t_run = ::new (x_block + p_offset) ZVBlock(p_paragraph);
+    t_run->m_group_offset = uint32_t(p_offset);
+    t_run->m_has_room = x_values.attributes;
+    t_run->m_flags = x_values.flags;
+    t_run->m_start = x_values.start;
+    t_run->m_size = x_values.size;
+    if (x_values.attributes)
+    {
+        t_run->m_attrs = ::new (x_block + p_offset + kZVBlockRoomOffset) ZVBlockAttrs(x_values);
+        if (x_values.size == 0 && (x_values.flags & kZVBlockFlagImageSource) != 0)
+            t_run->LoseImageRecordIfEmpty();
+    }
+    return t_run;
+}
 
 // Adds the run's effective font to the logical font table, so that its record's index finds it (the table
 // builder calls it for every run). False when memory runs out.

@@ -560,14 +560,106 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
     return p_at + t_count;
 }
 
+// The same, the text found first among those the memo keeps (when given) by its bytes, and kept there.
+inline const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string,
+                                        ZVBlockRecordMemo *x_memo)
+{
+    if (x_memo == nullptr)
+        return s_intern_in_place(p_at, p_end, r_string);
+    uint32_t t_count;
+    const uint8_t *t_bytes = s_length_in_place(p_at, p_end, t_count);
+    if (t_bytes == nullptr || t_count == 0 || t_count > ZVBlockRecordMemo::kTextMostBytes)
+        return s_intern_in_place(p_at, p_end, r_string);
+    // Links differ most at their ends.
+    uint64_t t_last = 0;
+    if (t_count >= 8)
+        memcpy(&t_last, t_bytes + t_count - 8, 8);
+    else
+        memcpy(&t_last, t_bytes, t_count);
+    ZVBlockRecordMemo::Text &t_slot =
+        x_memo->texts[((t_last ^ t_count) * 0x9E3779B97F4A7C15ull) >> (64 - 5)];
+    static_assert(ZVBlockRecordMemo::kTextCount == 32);
+    if (t_slot.value != nullptr && t_slot.length == t_count && memcmp(t_slot.bytes, t_bytes, t_count) == 0)
+    {
+        r_string = ZVValueRetain(t_slot.value);
+        return t_bytes + t_count;
+    }
+    if (!ZVIOInternStringBytes(t_bytes, t_count, r_string))
+        return nullptr;
+    ZVValueRelease(t_slot.value);
+    t_slot.value = ZVValueRetain(r_string);
+    t_slot.length = t_count;
+    memcpy(t_slot.bytes, t_bytes, t_count);
+    return t_bytes + t_count;
+}
+
+// Up to eight bytes from the start of a word, the rest masked out.
+constexpr uint64_t s_byte_mask(uint32_t p_count)
+{
+    return p_count >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * p_count)) - 1;
+}
+
+inline uint64_t s_word(const uint8_t *p_bytes)
+{
+    uint64_t t_word;
+    memcpy(&t_word, p_bytes, 8);
+    return t_word;
+}
+
+// The entry of the memo whose leading bytes begin p_at (which has 24 bytes before the window's end), or
+// null; r_set is where such bytes are kept.
+inline const ZVBlockRecordMemo::Entry *s_known_record(const ZVBlockRecordMemo &p_memo, const uint8_t *p_at,
+                                                      uint32_t &r_set)
+{
+    uint64_t t_first = s_word(p_at);
+    // The flags and the font index tell one style from another.
+    r_set = uint32_t(((t_first & s_byte_mask(6)) * 0x9E3779B97F4A7C15ull) >> 61);
+    for (uint32_t e = 2 * r_set; e < 2 * r_set + 2; e++)
+    {
+        const ZVBlockRecordMemo::Entry &t_entry = p_memo.entries[e];
+        if ((p_memo.used >> e & 1) != 0 && (t_first & t_entry.masks[0]) == t_entry.words[0] &&
+            (s_word(p_at + 8) & t_entry.masks[1]) == t_entry.words[1] &&
+            (s_word(p_at + 16) & t_entry.masks[2]) == t_entry.words[2])
+            return &t_entry;
+    }
+    return nullptr;
+}
+
+// Keeps the leading bytes at p_at (the flags word and p_length bytes of fixed fields) with their values.
+inline void s_keep_record(ZVBlockRecordMemo &x_memo, uint32_t p_set, const uint8_t *p_at, uint32_t p_length,
+                          const ZVBlockRecordValues &p_values)
+{
+    // The entry of the set not written last, the first one while neither is used.
+    uint32_t t_entry = 2 * p_set + ((x_memo.used >> (2 * p_set) & 1) == 0 ? 0 : 1 - (x_memo.last >> p_set & 1));
+    ZVBlockRecordMemo::Entry &t_kept = x_memo.entries[t_entry];
+    for (uint32_t i = 0; i < 3; i++)
+    {
+        uint32_t t_total = 4 + p_length;
+        t_kept.masks[i] = t_total > 8 * i ? s_byte_mask(t_total - 8 * i) : 0;
+        t_kept.words[i] = s_word(p_at + 8 * i) & t_kept.masks[i];
+    }
+    t_kept.length = p_length;
+    t_kept.values = p_values;
+    t_kept.values.start = t_kept.values.size = 0;
+    x_memo.used |= 1u << t_entry;
+    x_memo.last = (x_memo.last & ~(1u << p_set)) | ((t_entry & 1) << p_set);
+}
+
 // The record after its tag, read from bytes in memory into r_values exactly as ZVBlock::Load reads it from
-// the stream (the range halved to code units, as the paragraph then sets it), for a file of version 7000 or later whose strings are not enciphered: the byte after it, or
-// null, with nothing kept, when Load must read it (the record does not lie whole before p_end, carries the
-// legacy colour names, or is damaged, which Load then reports).
+// the stream (the range halved to code units, as the paragraph then sets it), for a file of version 7000 or
+// later whose strings are not enciphered: the byte after it, or null, with nothing kept, when Load must read
+// it (the record does not lie whole before p_end, carries the legacy colour names, or is damaged, which Load
+// then reports).
+// Unchecked (p_checked false), for a record of tag 13 after which the caller has seen kZVBlockRecordMostFixed
+// bytes before p_end: the fields of fixed width need no check of their own, only the texts and what follows
+// them; and with a memo, leading bytes met before are read as they were then.
+constexpr ptrdiff_t kZVBlockRecordMostFixed = 4 + 2 + 6 + 6 + 2 + 8;
+template <bool p_checked>
 [[gnu::always_inline]] inline const uint8_t *s_read_in_place(const uint8_t *p_at, const uint8_t *p_end,
                                                              uint32_t p_version, bool p_extended,
                                                              const ZVLogicalFontTableView &p_fonts,
-                                                             ZVBlockRecordValues &r_values)
+                                                             ZVBlockRecordValues &r_values,
+                                                             ZVBlockRecordMemo *x_memo)
 {
     const uint8_t *c = p_at;
     const uint8_t *t_attributes_end = nullptr;
@@ -579,117 +671,149 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
             return nullptr;
         t_attributes_end = c + t_length;
     }
-    if (p_end - c < 4)
-        return nullptr;
-    uint32_t t_flags = s_be32(c);
-    c += 4;
-    if (!p_extended)
-        t_flags &= ~kZVBlockFlagMetadata;
-    t_flags &= ~kZVBlockFlagFlagged;
-    if ((t_flags & kZVBlockFlagTextColor) && (t_flags & kZVBlockFileFlagLegacyTextColorName))
-        return nullptr;
-    if ((t_flags & kZVBlockFlagBackColor) &&
-        (p_version < 2000 || (t_flags & kZVBlockFileFlagLegacyBackColorName) != 0))
-        return nullptr;
+    size_t t_range_bytes = p_version >= kZVStackFileVersion8100 ? 8 : 4;
+    uint32_t t_set = 0;
+    const ZVBlockRecordMemo::Entry *t_known = !p_checked && x_memo != nullptr ? s_known_record(*x_memo, c, t_set)
+                                                                              : nullptr;
+    if (t_known != nullptr)
+    {
+        r_values = t_known->values;
+        c += 4 + t_known->length;
+    }
+    else
+    {
+        if (p_checked && p_end - c < 4)
+            return nullptr;
+        const uint8_t *t_lead = c;
+        uint32_t t_flags = s_be32(c);
+        c += 4;
+        if (!p_extended)
+            t_flags &= ~kZVBlockFlagMetadata;
+        t_flags &= ~kZVBlockFlagFlagged;
+        if ((t_flags & kZVBlockFlagTextColor) && (t_flags & kZVBlockFileFlagLegacyTextColorName))
+            return nullptr;
+        if ((t_flags & kZVBlockFlagBackColor) &&
+            (p_version < 2000 || (t_flags & kZVBlockFileFlagLegacyBackColorName) != 0))
+            return nullptr;
 
-    // Every value is stored, absent ones as nothing: the runs are made from them without asking the flags.
-    r_values.link_text = r_values.image_source = r_values.metadata = nullptr;
-    r_values.text_font = nullptr;
-    r_values.text_size = 0;
-    r_values.text_style = 0;
-    r_values.text_shift = 0;
-    r_values.text_color = {};
-    r_values.back_color = {};
-    r_values.attributes = (t_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0;
-    if (t_flags & kZVBlockFileFlagFontIndex)
-    {
-        if (p_end - c < 2)
-            return nullptr;
-        const ZVLogicalFontEntry &t_entry = p_fonts.At(s_be16(c));
-        c += 2;
-        // On disk a clear font bit means the run's own value.
-        if ((t_flags & kZVBlockFlagTextFont) == 0)
-            r_values.text_font = t_entry.name;
-        if ((t_flags & kZVBlockFlagTextSize) == 0)
-            r_values.text_size = t_entry.size;
-        if ((t_flags & kZVBlockFlagTextStyle) == 0)
-            r_values.text_style = t_entry.style;
-        if ((t_flags & kZVBlockFontMask) != kZVBlockFontMask)
-            r_values.attributes = true;
+        // Every value is stored, absent ones as nothing: the runs are made from them without asking the flags.
+        r_values.link_text = r_values.image_source = r_values.metadata = nullptr;
+        r_values.text_font = nullptr;
+        r_values.text_size = 0;
+        r_values.text_style = 0;
+        r_values.text_shift = 0;
+        r_values.text_color = {};
+        r_values.back_color = {};
+        r_values.attributes = (t_flags & kZVBlockAttributeMask & ~kZVBlockFontMask) != 0;
+        if (t_flags & kZVBlockFileFlagFontIndex)
+        {
+            if (p_checked && p_end - c < 2)
+                return nullptr;
+            const ZVLogicalFontEntry &t_entry = p_fonts.At(s_be16(c));
+            c += 2;
+            // On disk a clear font bit means the run's own value.
+            if ((t_flags & kZVBlockFlagTextFont) == 0)
+                r_values.text_font = t_entry.name;
+            if ((t_flags & kZVBlockFlagTextSize) == 0)
+                r_values.text_size = t_entry.size;
+            if ((t_flags & kZVBlockFlagTextStyle) == 0)
+                r_values.text_style = t_entry.style;
+            if ((t_flags & kZVBlockFontMask) != kZVBlockFontMask)
+                r_values.attributes = true;
+        }
+        if (t_flags & kZVBlockFlagTextColor)
+        {
+            if (p_checked && p_end - c < 6)
+                return nullptr;
+            r_values.text_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
+            c += 6;
+        }
+        if (t_flags & kZVBlockFlagBackColor)
+        {
+            if (p_checked && p_end - c < 6)
+                return nullptr;
+            r_values.back_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
+            c += 6;
+        }
+        if (t_flags & kZVBlockFlagTextShift)
+        {
+            if (p_checked && p_end - c < 2)
+                return nullptr;
+            r_values.text_shift = int16_t(s_be16(c));
+            c += 2;
+        }
+        if (t_flags & kZVBlockFileFlagFontIndex)
+            t_flags = (t_flags & ~kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+        else
+            t_flags &= ~kZVBlockFontMask;
+        r_values.flags = t_flags;
+        if (!p_checked && x_memo != nullptr)
+            s_keep_record(*x_memo, t_set, t_lead, uint32_t(c - t_lead - 4), r_values);
     }
-    if (t_flags & kZVBlockFlagTextColor)
+    // The texts keep their bits through the flags' change from the file's form.
+    uint32_t t_flags = r_values.flags;
+    if ((t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource | kZVBlockFlagMetadata)) != 0 || p_extended)
     {
-        if (p_end - c < 6)
-            return nullptr;
-        r_values.text_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
-        c += 6;
-    }
-    if (t_flags & kZVBlockFlagBackColor)
-    {
-        if (p_end - c < 6)
-            return nullptr;
-        r_values.back_color = {uint16_t(s_be16(c)), uint16_t(s_be16(c + 2)), uint16_t(s_be16(c + 4))};
-        c += 6;
-    }
-    if (t_flags & kZVBlockFlagTextShift)
-    {
-        if (p_end - c < 2)
-            return nullptr;
-        r_values.text_shift = int16_t(s_be16(c));
-        c += 2;
-    }
-    if (((t_flags & kZVBlockFlagLinkText) && (c = s_intern_in_place(c, p_end, r_values.link_text)) == nullptr) ||
-        ((t_flags & kZVBlockFlagImageSource) &&
-         (c = s_intern_in_place(c, p_end, r_values.image_source)) == nullptr) ||
-        ((t_flags & kZVBlockFlagMetadata) && (c = s_intern_in_place(c, p_end, r_values.metadata)) == nullptr))
-    {
-        s_release_strings(r_values);
-        return nullptr;
-    }
-    if (p_extended)
-    {
-        // Reading past the stated end means the length lied: Load reports the damage.
-        if (c > t_attributes_end)
+        if (((t_flags & kZVBlockFlagLinkText) &&
+             (c = s_intern_in_place(c, p_end, r_values.link_text, x_memo)) == nullptr) ||
+            ((t_flags & kZVBlockFlagImageSource) &&
+             (c = s_intern_in_place(c, p_end, r_values.image_source, x_memo)) == nullptr) ||
+            ((t_flags & kZVBlockFlagMetadata) &&
+             (c = s_intern_in_place(c, p_end, r_values.metadata, x_memo)) == nullptr))
         {
             s_release_strings(r_values);
             return nullptr;
         }
-        c = t_attributes_end;
+        if (p_extended)
+        {
+            // Reading past the stated end means the length lied: Load reports the damage.
+            if (c > t_attributes_end)
+            {
+                s_release_strings(r_values);
+                return nullptr;
+            }
+            c = t_attributes_end;
+        }
+        if (size_t(p_end - c) < t_range_bytes)
+        {
+            s_release_strings(r_values);
+            return nullptr;
+        }
     }
+    else if (p_checked && size_t(p_end - c) < t_range_bytes)
+        return nullptr;
     if (p_version >= kZVStackFileVersion8100)
     {
-        uint32_t t_start = 0, t_size = 0;
-        if (p_end - c >= 8)
-        {
-            t_start = s_be32(c);
-            t_size = s_be32(c + 4);
-        }
-        if (p_end - c < 8 || t_start > 0x7FFFFFFFu || t_size > 0x7FFFFFFFu)
+        uint32_t t_start = s_be32(c);
+        uint32_t t_size = s_be32(c + 4);
+        if (t_start > 0x7FFFFFFFu || t_size > 0x7FFFFFFFu)
         {
             s_release_strings(r_values);
             return nullptr;
         }
         r_values.start = int32_t(t_start / 2);
         r_values.size = int32_t(t_size / 2);
-        c += 8;
     }
     else
     {
-        if (p_end - c < 4)
-        {
-            s_release_strings(r_values);
-            return nullptr;
-        }
         r_values.start = int32_t(s_be16(c) / 2);
         r_values.size = int32_t(s_be16(c + 2) / 2);
-        c += 4;
     }
-    if (t_flags & kZVBlockFileFlagFontIndex)
-        t_flags = (t_flags & ~kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
-    else
-        t_flags &= ~kZVBlockFontMask;
-    r_values.flags = t_flags;
-    return c;
+    return c + t_range_bytes;
+}
+
+// The record whose tag is at p_tag, read by s_read_in_place with one bound check for its fixed fields when
+// the window holds the most they can take (and then with the memo, when given).
+[[gnu::always_inline]] inline const uint8_t *s_read_record_in_place(const uint8_t *p_tag, const uint8_t *p_end,
+                                                                    uint32_t p_version,
+                                                                    const ZVLogicalFontTableView &p_fonts,
+                                                                    ZVBlockRecordValues &r_values,
+                                                                    ZVBlockRecordMemo *x_memo = nullptr)
+{
+    bool t_extended = *p_tag == kZVBlockTagExtended;
+    if (!t_extended && p_end - (p_tag + 1) >= kZVBlockRecordMostFixed)
+        return s_read_in_place<false>(p_tag + 1, p_end, p_version, false, p_fonts, r_values, x_memo);
+    return s_read_in_place<true>(p_tag + 1, p_end, p_version, t_extended, p_fonts, r_values, nullptr);
 }
 } // namespace
 
@@ -709,13 +833,53 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_
             return ZVBlockInPlaceStop::kEndOfRuns;
         if (r_count == p_room)
             return ZVBlockInPlaceStop::kFull;
-        const uint8_t *t_after = s_read_in_place(t_next + 1, ZVStreamWindowsOf(p_stream).read_end, p_version,
-                                                 t_tag == kZVBlockTagExtended, t_fonts, r_values[r_count]);
+        const uint8_t *t_after =
+            s_read_record_in_place(t_next, ZVStreamWindowsOf(p_stream).read_end, p_version, t_fonts, r_values[r_count]);
         if (t_after == nullptr)
             return ZVBlockInPlaceStop::kStream;
         ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
         r_count += 1;
     }
+}
+
+ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                                ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed)
+{
+    r_failed = false;
+    const uint8_t *t_start = ZVStreamPeekReadBytes(p_stream, 1);
+    if (t_start == nullptr)
+        return ZVBlockInPlaceStop::kStream;
+    // Nothing but these records reads the window meanwhile: what they took is taken from it once, at the end.
+    const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
+    ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
+    const uint8_t *c = t_start;
+    ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
+    while (c != t_end)
+    {
+        uint8_t t_tag = *c;
+        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+        {
+            t_stop = ZVBlockInPlaceStop::kEndOfRuns;
+            break;
+        }
+        ZVBlockRecordValues t_values;
+        const uint8_t *t_after = s_read_record_in_place(c, t_end, p_version, t_fonts, t_values, &x_slab.Records());
+        if (t_after == nullptr)
+            break;
+        char *t_block;
+        size_t t_at;
+        if (!x_slab.Carve(SlotSize(t_values), t_block, t_at))
+        {
+            s_release_strings(t_values);
+            r_failed = true;
+            break;
+        }
+        ZVBlockGroupRetain(t_block);
+        MakeAt(t_block, t_at, p_paragraph, t_values)->AppendTo(x_runs);
+        c = t_after;
+    }
+    ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));
+    return t_stop;
 }
 
 void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
@@ -734,11 +898,18 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
     {
         uint32_t t_count = 0;
         ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
-        if (t_in_place)
+        if (t_in_place && x_slab != nullptr)
+        {
+            bool t_failed;
+            t_stop = ReadRecordsIntoSlab(p_paragraph, p_stream, p_version, *x_slab, x_runs, t_failed);
+            if (t_failed)
+                return kZVIOStatusError;
+        }
+        else if (t_in_place)
             t_stop = ReadRecordsInPlace(p_stream, p_version, t_values, kZVBlockRecordBatch, t_count);
         if (t_count != 0)
         {
-            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count, x_slab);
+            ZVBlock *t_group = CreateGroup(p_paragraph, t_values, t_count);
             if (t_group == nullptr)
             {
                 ZVBlockReleaseRecordValues(t_values, t_count);

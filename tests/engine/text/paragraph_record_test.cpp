@@ -53,6 +53,20 @@ class ParagraphRecordTest : public ::testing::Test
         return t_status;
     }
 
+    // The same bytes made into a new paragraph as the card content's reader makes each, its runs carved
+    // from a slab as they are read; nothing is kept on failure.
+    ZVIOStatus CreateWithSlab(const Bytes &p_bytes, uint32_t p_version, ZVParagraph *&r_paragraph,
+                              ZVBlockSlab &x_slab)
+    {
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        EXPECT_TRUE(ZVMemoryInputStreamCreate(p_bytes.data(), p_bytes.size(), t_stream.Out()));
+        uint8_t t_tag = 0;
+        EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+        r_paragraph = nullptr;
+        return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_tag == kZVParagraphTagWithAttributes,
+                                             r_paragraph, &x_slab);
+    }
+
     Bytes Save(ZVParagraph &p_paragraph, uint32_t p_version)
     {
         return Written([&](ZVStreamRef s) { return p_paragraph.Save(s, p_version); });
@@ -193,6 +207,10 @@ TEST_P(ParagraphRecordDamagedTest, FailsCleanly)
 {
     ZVParagraph t_paragraph;
     EXPECT_NE(Load(GetParam().record, GetParam().version, t_paragraph), kZVIOStatusNormal);
+    ZVParagraph *t_made = nullptr;
+    ZVBlockSlab t_slab;
+    EXPECT_NE(CreateWithSlab(GetParam().record, GetParam().version, t_made, t_slab), kZVIOStatusNormal);
+    EXPECT_EQ(t_made, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,36 +277,62 @@ TEST_F(ParagraphRecordTest, OldFormatRefusesTextItsLengthCannotCount)
 }
 
 // Damaged copies of a good record never crash the reader, and whatever it accepts keeps the run invariant:
-// the runs tile the text from 0 to its length.
+// the runs tile the text from 0 to its length. A paragraph made as the card content's reader makes it, its
+// runs read where they lie, is refused or accepted as the stream reader's is, and alike.
 TEST_F(ParagraphRecordTest, DamagedBytesNeverBreakTheRunInvariant)
 {
     // Centred, left indent 10; one run in Courier, red, linked to "u".
     const Bytes t_good = {0x1A, 0x00, 0x02, 'h', 'i', 0x00, 0x06, 0x00, 0x09, 0x00, 0x01, 0x00, 0x0A,
                           0x0D, 0x20, 0x20, 0x40, 0x08, 0x00, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
                           0x01, 'u', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04};
+    // Without attributes: a red run linked to "u", a plain one, and one shifted on blue, in the 16-bit ranges.
+    const Bytes t_plain_good = {0x0C, 0x00, 0x06, 'h', 'i', 't', 'h', 'e', 'r', 0x0D, 0x20, 0x20, 0x40, 0x08,
+                                0x00, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 'u', 0x00, 0x00,
+                                0x00, 0x04, 0x0D, 0x27, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04,
+                                0x0D, 0x27, 0x03, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF,
+                                0xFF, 0xFD, 0x00, 0x08, 0x00, 0x04};
     {
         ZVParagraph t_paragraph;
         ASSERT_EQ(Load(t_good, 8100, t_paragraph), kZVIOStatusNormal);
         EXPECT_EQ(t_paragraph.GetLeftIndent(), 10);
         EXPECT_EQ(Save(t_paragraph, 8100), t_good);
+        ZVParagraph t_plain;
+        ASSERT_EQ(Load(t_plain_good, 7000, t_plain), kZVIOStatusNormal);
+        EXPECT_EQ(RunCount(t_plain.GetRuns()), 3u);
+        EXPECT_EQ(Save(t_plain, 7000), t_plain_good);
     }
     uint32_t t_seed = 12345;
     auto t_next = [&t_seed]() {
         t_seed = t_seed * 1103515245u + 12345u;
         return t_seed >> 16;
     };
-    uint32_t t_accepted = 0;
-    for (int i = 0; i < 2000; i++)
+    uint32_t t_accepted = 0, t_plain_accepted = 0;
+    // One slab for every copy, as one field's paragraphs share one: what it kept of the records before
+    // must not change how a damaged one reads.
+    ZVBlockSlab t_slab;
+    for (int i = 0; i < 4000; i++)
     {
-        Bytes t_bytes = t_good;
+        bool t_plain = i % 2 == 1;
+        uint32_t t_version = t_plain ? 7000 : 8100;
+        Bytes t_bytes = t_plain ? t_plain_good : t_good;
         for (int k = 0, n = 1 + int(t_next() % 3); k < n; k++)
             t_bytes[1 + t_next() % (t_bytes.size() - 1)] = uint8_t(t_next());
         if (t_next() % 4 == 0)
             t_bytes.resize(1 + t_next() % t_bytes.size());
         ZVParagraph t_paragraph;
-        if (Load(t_bytes, 8100, t_paragraph) != kZVIOStatusNormal)
+        ZVIOStatus t_status = Load(t_bytes, t_version, t_paragraph);
+        ZVParagraph *t_made = nullptr;
+        ZVIOStatus t_made_status = CreateWithSlab(t_bytes, t_version, t_made, t_slab);
+        ASSERT_EQ(t_made_status == kZVIOStatusNormal, t_status == kZVIOStatusNormal) << "damaged copy " << i;
+        if (t_made != nullptr)
+        {
+            EXPECT_EQ(Save(*t_made, t_version), Save(t_paragraph, t_version)) << "damaged copy " << i;
+            EXPECT_EQ(Utf8(t_made->GetText()), Utf8(t_paragraph.GetText())) << "damaged copy " << i;
+            delete t_made;
+        }
+        if (t_status != kZVIOStatusNormal)
             continue;
-        t_accepted++;
+        (t_plain ? t_plain_accepted : t_accepted)++;
         int32_t t_expected = 0;
         ZVBlock *t_run = t_paragraph.GetRuns();
         do
@@ -302,6 +346,7 @@ TEST_F(ParagraphRecordTest, DamagedBytesNeverBreakTheRunInvariant)
     }
     // Some damage (a colour byte, a stop value) leaves a readable record.
     EXPECT_GT(t_accepted, 0u);
+    EXPECT_GT(t_plain_accepted, 0u);
 }
 
 TEST_F(ParagraphRecordTest, OldFormatsWriteTextThatFitsTheNativeSetAsNativeBytes)
@@ -449,11 +494,12 @@ ZVIOStatus LoadInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version
 }
 
 // The same bytes made into a new paragraph as the card content's reader makes it.
-ZVIOStatus CreateInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version, ZVParagraph *&r_paragraph)
+ZVIOStatus CreateInPieces(const Bytes &p_bytes, size_t p_piece, uint32_t p_version, ZVParagraph *&r_paragraph,
+                          ZVBlockSlab *x_slab = nullptr)
 {
     ZVAutoRelease<ZVStreamRef> t_stream;
     bool t_with_attributes = OpenInPieces(p_bytes, p_piece, t_stream);
-    return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_with_attributes, r_paragraph);
+    return ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), p_version, t_with_attributes, r_paragraph, x_slab);
 }
 
 // Each run's range and flags, and the paragraph's record, as one text to compare.
@@ -538,6 +584,9 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
         std::vector<size_t> t_pieces = {0, 1, 2, 3, 4, 4095, t_case.record.size()};
         for (size_t t_piece = 5; t_case.record.size() < 1000 && t_piece < t_case.record.size(); t_piece++)
             t_pieces.push_back(t_piece);
+        // One slab for every reading of the case, as one field's paragraphs share one: records like those
+        // read before are read from what it kept of them.
+        ZVBlockSlab t_slab;
         for (size_t t_piece : t_pieces)
         {
             ZVParagraph t_in_place;
@@ -552,6 +601,12 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
             EXPECT_EQ(Described(*t_made, Save(*t_made, t_case.version)), t_expected)
                 << t_case.what << ", made, window of " << t_piece;
             delete t_made;
+            ASSERT_EQ(CreateInPieces(t_case.record, t_piece, t_case.version, t_made, &t_slab), kZVIOStatusNormal)
+                << t_case.what << ", made with a slab, window of " << t_piece;
+            EXPECT_EQ(Utf8(t_made->GetText()), Utf8(t_through_stream.GetText())) << t_case.what;
+            EXPECT_EQ(Described(*t_made, Save(*t_made, t_case.version)), t_expected)
+                << t_case.what << ", made with a slab, window of " << t_piece;
+            delete t_made;
         }
     }
     // The link text is one interned value, however it was read.
@@ -560,6 +615,45 @@ TEST_F(ParagraphRecordTest, RunsReadInPlaceAreTheRunsTheStreamReaderMakes)
     ZVBlock *t_red = t_loaded.GetRuns()->NextRun()->NextRun();
     EXPECT_EQ(t_red->GetLinkText(), t_red->NextRun()->NextRun()->GetLinkText());
     EXPECT_EQ(Utf8(t_red->NextRun()->NextRun()->GetMetadata()), "a note");
+}
+
+// A field's links repeat, and its reader keeps the texts it met: read again and again with one slab, each
+// run's link is the one interned value of its own text, however many other links share its slot.
+TEST_F(ParagraphRecordTest, LinksReadWithOneSlabAreEachTheirOwnInternedText)
+{
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    std::vector<std::string> t_links;
+    for (int i = 0; i < 70; i++)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str("linked "));
+        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+        ASSERT_NE(t_run, nullptr);
+        // Some of the same length, some longer than the memo keeps.
+        t_links.push_back(i % 10 == 9 ? "http://example.com/" + std::string(40, 'x') + std::to_string(i)
+                                      : "http://example.com/" + std::to_string(i % 35));
+        ZVAutoRelease<ZVStringRef> t_link(Str(t_links.back().c_str()));
+        ASSERT_TRUE(t_run->SetLinkText(t_link.Get()));
+    }
+    Bytes t_record = Save(t_styled, 7000);
+    ZVBlockSlab t_slab;
+    for (int t_pass = 0; t_pass < 3; t_pass++)
+    {
+        ZVParagraph *t_made = nullptr;
+        ASSERT_EQ(CreateWithSlab(t_record, 7000, t_made, t_slab), kZVIOStatusNormal);
+        ZVBlock *t_run = t_made->GetRuns();
+        for (const std::string &t_link : t_links)
+        {
+            ZVStringRef t_interned = nullptr;
+            ASSERT_TRUE(ZVIOInternStringBytes(reinterpret_cast<const uint8_t *>(t_link.data()),
+                                              uint32_t(t_link.size()), t_interned));
+            EXPECT_EQ(t_run->GetLinkText(), t_interned) << t_link << ", pass " << t_pass;
+            ZVValueRelease(t_interned);
+            t_run = t_run->NextRun();
+        }
+        EXPECT_EQ(Save(*t_made, 7000), t_record);
+        delete t_made;
+    }
 }
 
 // Runs read together share a block, given back only with the last of them (and the paragraph read with
