@@ -106,79 +106,56 @@ inline bool ZVRecordPutTextInWindow(ZVStreamRef p_stream, const char_t *p_chars,
     return true;
 }
 
-// The key's length before its bytes at p_out, the value's tag and length before its bytes at p_value, and
-// the cursor past the value: the heads of a property whose two texts are already in place.
-inline void ZVRecordPutPropertyHeads(ZVStreamWindows &x_window, uint8_t *p_out, uint32_t p_key_count,
-                                     uint8_t *p_value, uint8_t p_tag, uint32_t p_text_count)
-{
-    p_out[0] = uint8_t(p_key_count >> 8);
-    p_out[1] = uint8_t(p_key_count);
-    p_value[0] = p_tag;
-    p_value[1] = uint8_t(p_text_count >> 8);
-    p_value[2] = uint8_t(p_text_count);
-    x_window.write = p_value + 3 + p_text_count;
-}
+// The most bytes ZVRecordPutProperty writes, past its cursor: the longest key and text the path takes with
+// their heads (a short key's word lies within the key's room).
+constexpr size_t kZVRecordPropertyMostBytes = 2 + kZVIOWindowStringBytes + 3 + kZVIOWindowStringBytes;
 
-// A property's key and its text value, one after the other (the key untagged, the value after the text's
-// tag), both or neither: false, with the cursor where it was, when either is not ASCII, the value is empty
-// (it has a tag of its own), either is longer than the path takes, or the window lacks the room.
-inline bool ZVRecordPutKeyAndTextInWindow(ZVStreamRef p_stream, const char_t *p_key, uint32_t p_key_count,
-                                          const char_t *p_text, uint32_t p_text_count, uint8_t p_tag)
+// A property's key and its value when that is a text, one after the other at the cursor (the key untagged,
+// the text after the tag), and the cursor past them; null when the value is no text holding its own native
+// bytes, either is not ASCII or is longer than the path takes, or the text is empty (it has a tag of its
+// own). The caller has made sure of kZVRecordPropertyMostBytes of room and ruled out a key; bytes past the
+// cursor may be written either way, and count only once the caller moves its cursor over them. A short key
+// (as most keys are) is taken as one word where its text lies (ZVNamePeekShortWord) and stored whole, the
+// value's bytes then overwriting what lies past its text.
+inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef p_value, uint8_t p_tag)
 {
-    if (p_key_count > kZVIOWindowStringBytes || p_text_count - 1 >= kZVIOWindowStringBytes)
-        return false;
-    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    size_t t_size = size_t(p_key_count) + p_text_count + 5;
-    if (t_size > size_t(t_window.write_end - t_window.write))
-        return false;
-    uint8_t *t_out = t_window.write;
-    uint8_t *t_value = t_out + 2 + p_key_count;
-    // Both copies are made before either is judged, so that neither waits on the other's answer.
-    bool t_key_ascii = ZVRecordCopyASCII(t_out + 2, p_key, p_key_count);
-    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, p_text, p_text_count);
-    if (!(t_key_ascii & t_text_ascii))
-        return false;
-    ZVRecordPutPropertyHeads(t_window, t_out, p_key_count, t_value, p_tag, p_text_count);
-    return true;
-}
-
-// The same for a key given as a name. A short key (as most keys are) is taken as one word where its text
-// lies (ZVNamePeekShortWord) and stored whole: the bytes past its text are overwritten by the value's, so
-// the window must have room for the word beyond the property, else this answers false (the caller's other
-// path writes the same bytes).
-inline bool ZVRecordPutPropertyInWindow(ZVStreamRef p_stream, ZVNameRef p_key, const char_t *p_text,
-                                        uint32_t p_text_count, uint8_t p_tag)
-{
+    uint32_t t_text_count = 0;
+    const char_t *t_text = ZVValuePeekStringNativeChars(p_value, t_text_count);
+    if (t_text == nullptr || t_text_count - 1 >= kZVIOWindowStringBytes)
+        return nullptr;
     uint64_t t_key_word;
     uint32_t t_key_count;
-    if (!ZVNamePeekShortWord(p_key, t_key_word, t_key_count))
+    bool t_key_ascii;
+    if (ZVNamePeekShortWord(p_key, t_key_word, t_key_count) && t_key_count - 1 < kZVNameInlineTextBytes)
     {
-        const char_t *t_key_chars = ZVNamePeekNativeChars(p_key, t_key_count);
-        return t_key_chars != nullptr &&
-               ZVRecordPutKeyAndTextInWindow(p_stream, t_key_chars, t_key_count, p_text, p_text_count, p_tag);
-    }
-    if (p_text_count - 1 >= kZVIOWindowStringBytes || t_key_count - 1 >= kZVNameInlineTextBytes)
-        return false;
-    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    size_t t_size = size_t(t_key_count) + p_text_count + 5;
-    if (t_size + kZVNameInlineTextBytes > size_t(t_window.write_end - t_window.write))
-        return false;
-    uint8_t *t_out = t_window.write;
-    memcpy(t_out + 2, &t_key_word, sizeof t_key_word);
-    uint8_t *t_value = t_out + 2 + t_key_count;
-    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, p_text, p_text_count);
-    // The text's bytes of the word: its first bytes in memory, the low ones on a little-endian machine.
-    uint32_t t_unused_bits = 8 * (kZVNameInlineTextBytes - t_key_count);
+        memcpy(p_out + 2, &t_key_word, sizeof t_key_word);
+        // The text's bytes of the word: its first bytes in memory, the low ones on a little-endian machine.
+        uint32_t t_unused_bits = 8 * (kZVNameInlineTextBytes - t_key_count);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    uint64_t t_text_bits = ~uint64_t(0) << t_unused_bits;
+        uint64_t t_text_bits = ~uint64_t(0) << t_unused_bits;
 #else
-    uint64_t t_text_bits = ~uint64_t(0) >> t_unused_bits;
+        uint64_t t_text_bits = ~uint64_t(0) >> t_unused_bits;
 #endif
-    bool t_key_ascii = (t_key_word & t_text_bits & 0x8080808080808080u) == 0;
+        t_key_ascii = (t_key_word & t_text_bits & 0x8080808080808080u) == 0;
+    }
+    else
+    {
+        const char_t *t_key = ZVNamePeekNativeChars(p_key, t_key_count);
+        if (t_key == nullptr || t_key_count > kZVIOWindowStringBytes)
+            return nullptr;
+        t_key_ascii = ZVRecordCopyASCII(p_out + 2, t_key, t_key_count);
+    }
+    uint8_t *t_value = p_out + 2 + t_key_count;
+    // Both are copied before either is judged, so that neither waits on the other's answer.
+    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, t_text, t_text_count);
     if (!(t_key_ascii & t_text_ascii))
-        return false;
-    ZVRecordPutPropertyHeads(t_window, t_out, t_key_count, t_value, p_tag, p_text_count);
-    return true;
+        return nullptr;
+    p_out[0] = uint8_t(t_key_count >> 8);
+    p_out[1] = uint8_t(t_key_count);
+    t_value[0] = p_tag;
+    t_value[1] = uint8_t(t_text_count >> 8);
+    t_value[2] = uint8_t(t_text_count);
+    return t_value + 3 + t_text_count;
 }
 
 // Big-endian fields put at a cursor, which each gives back moved past the field: the caller keeps it in a
