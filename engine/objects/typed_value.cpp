@@ -148,7 +148,11 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
         }
         return kZVIOStatusNormal;
     }
-    if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal || !ZVStreamWriteIntegerInline(p_stream, t_count))
+    // The tag and the count, in one take of the window when it has room for both.
+    if (uint8_t *t_head = ZVStreamTakeWriteWindow(p_stream, 5))
+        ZVRecordPutUInt32(ZVRecordPutUInt8(t_head, kZVTypedValueTagArray), t_count);
+    else if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal ||
+             !ZVStreamWriteIntegerInline(p_stream, t_count))
         return kZVIOStatusError;
     // The walk ends at the last entry, before the empty slots after it.
     const ZVArraySlot *t_slot = t_slots + t_first;
