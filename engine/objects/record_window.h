@@ -119,24 +119,34 @@ constexpr size_t kZVRecordPropertyMostBytes = 2 + kZVIOWindowStringBytes + 3 + k
 // value's bytes then overwriting what lies past its text.
 inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef p_value, uint8_t p_tag)
 {
-    uint32_t t_text_count = 0;
-    const char_t *t_text = ZVValuePeekStringNativeChars(p_value, t_text_count);
-    if (t_text == nullptr || t_text_count - 1 >= kZVIOWindowStringBytes)
+    // The value's record read as ZVValuePeekStringNativeChars reads it. A text of its own with one byte or
+    // more has its bytes somewhere, so no test of their address is needed.
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
+    uint32_t t_flags, t_text_count;
+    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
+    if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
         return nullptr;
+    memcpy(&t_text_count, t_record + kZVStringLengthOffset, sizeof t_text_count);
+    if (t_text_count - 1 >= kZVIOWindowStringBytes)
+        return nullptr;
+    const char_t *t_text;
+    memcpy(&t_text, t_record + kZVStringCharsOffset, sizeof t_text);
     uint64_t t_key_word;
     uint32_t t_key_count;
     bool t_key_ascii;
     if (ZVNamePeekShortWord(p_key, t_key_word, t_key_count) && t_key_count - 1 < kZVNameInlineTextBytes)
     {
         memcpy(p_out + 2, &t_key_word, sizeof t_key_word);
-        // The text's bytes of the word: its first bytes in memory, the low ones on a little-endian machine.
+        // Only the text's bytes of the word are looked at: its first bytes in memory, the low ones on a
+        // little-endian machine, which a shift by the unused bits moves to the top.
         uint32_t t_unused_bits = 8 * (kZVNameInlineTextBytes - t_key_count);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        uint64_t t_text_bits = ~uint64_t(0) << t_unused_bits;
+        uint64_t t_text_bits = t_key_word >> t_unused_bits;
 #else
-        uint64_t t_text_bits = ~uint64_t(0) >> t_unused_bits;
+        uint64_t t_text_bits = t_key_word << t_unused_bits;
 #endif
-        t_key_ascii = (t_key_word & t_text_bits & 0x8080808080808080u) == 0;
+        t_key_ascii = (t_text_bits & 0x8080808080808080u) == 0;
     }
     else
     {

@@ -120,8 +120,9 @@ static ZVIOStatus s_write_entry(ZVStreamRef p_stream, ZVNameRef p_key, ZVValueRe
     return s_write_value(p_stream, p_element, p_depth + 1);
 }
 
-// Elements are a level deeper than their array or list.
-static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32_t p_depth)
+// Elements are a level deeper than their array or list. Kept out of line: an object's property array is
+// written by a call straight to it (ZVIOWriteValue), not through s_write_value's frame.
+[[gnu::noinline]] static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32_t p_depth)
 {
     uint32_t t_count = ZVArrayGetCount(p_array);
     if (t_count == 0)
@@ -286,6 +287,8 @@ ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value)
 {
     if (!s_checked_as_written && !s_can_write(p_value, 0))
         return kZVIOStatusError;
+    if (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray)
+        return s_write_array(p_stream, static_cast<ZVArrayRef>(p_value), 0);
     return s_write_value(p_stream, p_value, 0);
 }
 

@@ -420,10 +420,11 @@ TEST(ObjectStreamTest, PropertiesWithShortKeysHaveTheBytesOfTheGeneralWay)
                 WindowedOutput t_general(0);
                 ASSERT_EQ(ZVIOWriteValue(t_general.Get(), t_array.Get()), kZVIOStatusNormal);
                 Bytes t_expected = t_general.Take();
-                // The array's head (tag and count) comes first, then the property, then room to spare.
-                for (size_t t_spare = 0; t_spare <= 12; t_spare++)
+                // The array's head (tag and count) comes first, then the property, then room to spare: a
+                // little, or the most a window here has, which is room for the longest key and text.
+                for (size_t t_spare = 0; t_spare <= 13; t_spare++)
                 {
-                    size_t t_window = t_expected.size() + t_spare;
+                    size_t t_window = t_spare == 13 ? 2048 : t_expected.size() + t_spare;
                     if (t_window > 2048)
                         break;
                     WindowedOutput t_windowed(t_window);
