@@ -37,7 +37,9 @@ template <typename Word> inline Word ZVRecordCopyEnds(uint8_t *r_out, const char
     return t_first | t_last;
 }
 
-inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+// The copy, answering the top bits it met: 0 exactly when the text is ASCII, so that a caller copying two
+// texts can join the answers and look once.
+inline uint64_t ZVRecordCopyHighBits(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
 {
     if (p_count > 16)
     {
@@ -51,7 +53,7 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
         }
         __m128i t_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + p_count - 16));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + p_count - 16), t_last);
-        return _mm_movemask_epi8(_mm_or_si128(t_high, t_last)) == 0;
+        return uint32_t(_mm_movemask_epi8(_mm_or_si128(t_high, t_last)));
 #else
         uint64_t t_high = 0, t_word;
         for (uint32_t i = 0; i + 8 < p_count; i += 8)
@@ -62,7 +64,7 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
         }
         memcpy(&t_word, p_bytes + p_count - 8, 8);
         memcpy(r_out + p_count - 8, &t_word, 8);
-        return ((t_high | t_word) & 0x8080808080808080u) == 0;
+        return (t_high | t_word) & 0x8080808080808080u;
 #endif
     }
     uint64_t t_high;
@@ -79,7 +81,12 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
             t_high |= uint8_t(p_bytes[i]);
         }
     }
-    return (t_high & 0x8080808080808080u) == 0;
+    return t_high & 0x8080808080808080u;
+}
+
+inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+{
+    return ZVRecordCopyHighBits(r_out, p_bytes, p_count) == 0;
 }
 
 // Puts a native text of count bytes at the window's cursor, after the tag when tagged, and moves the cursor
@@ -134,7 +141,8 @@ inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef 
     memcpy(&t_text, t_record + kZVStringCharsOffset, sizeof t_text);
     uint64_t t_key_word;
     uint32_t t_key_count;
-    bool t_key_ascii;
+    // The top bits of the key's bytes, then the text's too: 0 while both are ASCII.
+    uint64_t t_high;
     if (ZVNamePeekShortWord(p_key, t_key_word, t_key_count) && t_key_count - 1 < kZVNameInlineTextBytes)
     {
         memcpy(p_out + 2, &t_key_word, sizeof t_key_word);
@@ -146,19 +154,19 @@ inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef 
 #else
         uint64_t t_text_bits = t_key_word << t_unused_bits;
 #endif
-        t_key_ascii = (t_text_bits & 0x8080808080808080u) == 0;
+        t_high = t_text_bits & 0x8080808080808080u;
     }
     else
     {
         const char_t *t_key = ZVNamePeekNativeChars(p_key, t_key_count);
         if (t_key == nullptr || t_key_count > kZVIOWindowStringBytes)
             return nullptr;
-        t_key_ascii = ZVRecordCopyASCII(p_out + 2, t_key, t_key_count);
+        t_high = ZVRecordCopyHighBits(p_out + 2, t_key, t_key_count);
     }
     uint8_t *t_value = p_out + 2 + t_key_count;
     // Both are copied before either is judged, so that neither waits on the other's answer.
-    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, t_text, t_text_count);
-    if (!(t_key_ascii & t_text_ascii))
+    t_high |= ZVRecordCopyHighBits(t_value + 3, t_text, t_text_count);
+    if (t_high != 0)
         return nullptr;
     p_out[0] = uint8_t(t_key_count >> 8);
     p_out[1] = uint8_t(t_key_count);
