@@ -3,11 +3,13 @@
 #include "foundation/array.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include <sys/mman.h>
 
 #include "foundation/array_private.h"
+#include "foundation/array_slots.h"
 #include "foundation/error.h"
 #include "foundation/large_pages.h"
 #include "foundation/memory.h"
@@ -209,6 +211,9 @@ static void s_delete_table(__ZVArrayEntry *p_table, uint32_t p_capacity)
 constexpr uint64_t kZVArrayAddressMask = (uint64_t(1) << 48) - 1;
 constexpr uint64_t kZVArrayTombstoneWord = ~uint64_t(0);
 static_assert(sizeof(void *) == 8 && sizeof(__ZVArrayEntry) == 16);
+static_assert(sizeof(ZVArraySlot) == sizeof(__ZVArrayEntry) && offsetof(ZVArraySlot, key_word) == offsetof(__ZVArrayEntry, key_word) &&
+              offsetof(ZVArraySlot, value_word) == offsetof(__ZVArrayEntry, value_word) &&
+              kZVArraySlotAddressMask == kZVArrayAddressMask);
 
 static inline ZVNameRef s_entry_key(const __ZVArrayEntry &p_entry)
 {
@@ -1398,6 +1403,13 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
         }
     }
     return false;
+}
+
+const ZVArraySlot *ZVArrayPeekSlots(ZVArrayRef p_array, uint32_t &r_capacity)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    r_capacity = s_capacity(t_contents);
+    return r_capacity == 0 ? nullptr : reinterpret_cast<const ZVArraySlot *>(t_contents->table);
 }
 
 uint32_t ZVArrayIterateSome(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef *r_keys, ZVValueRef *r_values,

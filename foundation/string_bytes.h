@@ -71,11 +71,17 @@ inline bool ZVStringPeekIsEmpty(ZVStringRef p_string)
 // The same for any value: null unless it is a string holding its own native text.
 inline const char_t *ZVValuePeekStringNativeChars(ZVValueRef p_value, uint32_t &r_length)
 {
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
     uint32_t t_flags;
-    memcpy(&t_flags, reinterpret_cast<const uint8_t *>(p_value) + kZVStringFlagsOffset, sizeof t_flags);
-    if ((t_flags >> kZVValueTypeCodeBitsShift) != kZVValueTypeCodeString)
+    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    // The type code and the flags of a text not its own, told in one comparison.
+    constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
+    if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
         return nullptr;
-    return ZVStringPeekNativeChars(static_cast<ZVStringRef>(p_value), r_length);
+    const char_t *t_chars;
+    memcpy(&r_length, t_record + kZVStringLengthOffset, sizeof r_length);
+    memcpy(&t_chars, t_record + kZVStringCharsOffset, sizeof t_chars);
+    return t_chars;
 }
 
 // A name's native text where it lies (length bytes, not terminated when the name holds it itself), else

@@ -37,7 +37,9 @@ template <typename Word> inline Word ZVRecordCopyEnds(uint8_t *r_out, const char
     return t_first | t_last;
 }
 
-inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+// The copy, answering the top bits it met: 0 exactly when the text is ASCII, so that a caller copying two
+// texts can join the answers and look once.
+inline uint64_t ZVRecordCopyHighBits(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
 {
     if (p_count > 16)
     {
@@ -51,7 +53,7 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
         }
         __m128i t_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + p_count - 16));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + p_count - 16), t_last);
-        return _mm_movemask_epi8(_mm_or_si128(t_high, t_last)) == 0;
+        return uint32_t(_mm_movemask_epi8(_mm_or_si128(t_high, t_last)));
 #else
         uint64_t t_high = 0, t_word;
         for (uint32_t i = 0; i + 8 < p_count; i += 8)
@@ -62,7 +64,7 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
         }
         memcpy(&t_word, p_bytes + p_count - 8, 8);
         memcpy(r_out + p_count - 8, &t_word, 8);
-        return ((t_high | t_word) & 0x8080808080808080u) == 0;
+        return (t_high | t_word) & 0x8080808080808080u;
 #endif
     }
     uint64_t t_high;
@@ -79,7 +81,12 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
             t_high |= uint8_t(p_bytes[i]);
         }
     }
-    return (t_high & 0x8080808080808080u) == 0;
+    return t_high & 0x8080808080808080u;
+}
+
+inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+{
+    return ZVRecordCopyHighBits(r_out, p_bytes, p_count) == 0;
 }
 
 // Puts a native text of count bytes at the window's cursor, after the tag when tagged, and moves the cursor
@@ -106,79 +113,67 @@ inline bool ZVRecordPutTextInWindow(ZVStreamRef p_stream, const char_t *p_chars,
     return true;
 }
 
-// The key's length before its bytes at p_out, the value's tag and length before its bytes at p_value, and
-// the cursor past the value: the heads of a property whose two texts are already in place.
-inline void ZVRecordPutPropertyHeads(ZVStreamWindows &x_window, uint8_t *p_out, uint32_t p_key_count,
-                                     uint8_t *p_value, uint8_t p_tag, uint32_t p_text_count)
-{
-    p_out[0] = uint8_t(p_key_count >> 8);
-    p_out[1] = uint8_t(p_key_count);
-    p_value[0] = p_tag;
-    p_value[1] = uint8_t(p_text_count >> 8);
-    p_value[2] = uint8_t(p_text_count);
-    x_window.write = p_value + 3 + p_text_count;
-}
+// The most bytes ZVRecordPutProperty writes, past its cursor: the longest key and text the path takes with
+// their heads (a short key's word lies within the key's room).
+constexpr size_t kZVRecordPropertyMostBytes = 2 + kZVIOWindowStringBytes + 3 + kZVIOWindowStringBytes;
 
-// A property's key and its text value, one after the other (the key untagged, the value after the text's
-// tag), both or neither: false, with the cursor where it was, when either is not ASCII, the value is empty
-// (it has a tag of its own), either is longer than the path takes, or the window lacks the room.
-inline bool ZVRecordPutKeyAndTextInWindow(ZVStreamRef p_stream, const char_t *p_key, uint32_t p_key_count,
-                                          const char_t *p_text, uint32_t p_text_count, uint8_t p_tag)
+// A property's key and its value when that is a text, one after the other at the cursor (the key untagged,
+// the text after the tag), and the cursor past them; null when the value is no text holding its own native
+// bytes, either is not ASCII or is longer than the path takes, or the text is empty (it has a tag of its
+// own). The caller has made sure of kZVRecordPropertyMostBytes of room and ruled out a key; bytes past the
+// cursor may be written either way, and count only once the caller moves its cursor over them. A short key
+// (as most keys are) is taken as one word where its text lies (ZVNamePeekShortWord) and stored whole, the
+// value's bytes then overwriting what lies past its text.
+inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef p_value, uint8_t p_tag)
 {
-    if (p_key_count > kZVIOWindowStringBytes || p_text_count - 1 >= kZVIOWindowStringBytes)
-        return false;
-    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    size_t t_size = size_t(p_key_count) + p_text_count + 5;
-    if (t_size > size_t(t_window.write_end - t_window.write))
-        return false;
-    uint8_t *t_out = t_window.write;
-    uint8_t *t_value = t_out + 2 + p_key_count;
-    // Both copies are made before either is judged, so that neither waits on the other's answer.
-    bool t_key_ascii = ZVRecordCopyASCII(t_out + 2, p_key, p_key_count);
-    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, p_text, p_text_count);
-    if (!(t_key_ascii & t_text_ascii))
-        return false;
-    ZVRecordPutPropertyHeads(t_window, t_out, p_key_count, t_value, p_tag, p_text_count);
-    return true;
-}
-
-// The same for a key given as a name. A short key (as most keys are) is taken as one word where its text
-// lies (ZVNamePeekShortWord) and stored whole: the bytes past its text are overwritten by the value's, so
-// the window must have room for the word beyond the property, else this answers false (the caller's other
-// path writes the same bytes).
-inline bool ZVRecordPutPropertyInWindow(ZVStreamRef p_stream, ZVNameRef p_key, const char_t *p_text,
-                                        uint32_t p_text_count, uint8_t p_tag)
-{
+    // The value's record read as ZVValuePeekStringNativeChars reads it. A text of its own with one byte or
+    // more has its bytes somewhere, so no test of their address is needed.
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
+    uint32_t t_flags, t_text_count;
+    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
+    if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
+        return nullptr;
+    memcpy(&t_text_count, t_record + kZVStringLengthOffset, sizeof t_text_count);
+    if (t_text_count - 1 >= kZVIOWindowStringBytes)
+        return nullptr;
+    const char_t *t_text;
+    memcpy(&t_text, t_record + kZVStringCharsOffset, sizeof t_text);
     uint64_t t_key_word;
     uint32_t t_key_count;
-    if (!ZVNamePeekShortWord(p_key, t_key_word, t_key_count))
+    // The top bits of the key's bytes, then the text's too: 0 while both are ASCII.
+    uint64_t t_high;
+    if (ZVNamePeekShortWord(p_key, t_key_word, t_key_count) && t_key_count - 1 < kZVNameInlineTextBytes)
     {
-        const char_t *t_key_chars = ZVNamePeekNativeChars(p_key, t_key_count);
-        return t_key_chars != nullptr &&
-               ZVRecordPutKeyAndTextInWindow(p_stream, t_key_chars, t_key_count, p_text, p_text_count, p_tag);
-    }
-    if (p_text_count - 1 >= kZVIOWindowStringBytes || t_key_count - 1 >= kZVNameInlineTextBytes)
-        return false;
-    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    size_t t_size = size_t(t_key_count) + p_text_count + 5;
-    if (t_size + kZVNameInlineTextBytes > size_t(t_window.write_end - t_window.write))
-        return false;
-    uint8_t *t_out = t_window.write;
-    memcpy(t_out + 2, &t_key_word, sizeof t_key_word);
-    uint8_t *t_value = t_out + 2 + t_key_count;
-    bool t_text_ascii = ZVRecordCopyASCII(t_value + 3, p_text, p_text_count);
-    // The text's bytes of the word: its first bytes in memory, the low ones on a little-endian machine.
-    uint32_t t_unused_bits = 8 * (kZVNameInlineTextBytes - t_key_count);
+        memcpy(p_out + 2, &t_key_word, sizeof t_key_word);
+        // Only the text's bytes of the word are looked at: its first bytes in memory, the low ones on a
+        // little-endian machine, which a shift by the unused bits moves to the top.
+        uint32_t t_unused_bits = 8 * (kZVNameInlineTextBytes - t_key_count);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    uint64_t t_text_bits = ~uint64_t(0) << t_unused_bits;
+        uint64_t t_text_bits = t_key_word >> t_unused_bits;
 #else
-    uint64_t t_text_bits = ~uint64_t(0) >> t_unused_bits;
+        uint64_t t_text_bits = t_key_word << t_unused_bits;
 #endif
-    bool t_key_ascii = (t_key_word & t_text_bits & 0x8080808080808080u) == 0;
-    if (!(t_key_ascii & t_text_ascii))
-        return false;
-    ZVRecordPutPropertyHeads(t_window, t_out, t_key_count, t_value, p_tag, p_text_count);
-    return true;
+        t_high = t_text_bits & 0x8080808080808080u;
+    }
+    else
+    {
+        const char_t *t_key = ZVNamePeekNativeChars(p_key, t_key_count);
+        if (t_key == nullptr || t_key_count > kZVIOWindowStringBytes)
+            return nullptr;
+        t_high = ZVRecordCopyHighBits(p_out + 2, t_key, t_key_count);
+    }
+    uint8_t *t_value = p_out + 2 + t_key_count;
+    // Both are copied before either is judged, so that neither waits on the other's answer.
+    t_high |= ZVRecordCopyHighBits(t_value + 3, t_text, t_text_count);
+    if (t_high != 0)
+        return nullptr;
+    p_out[0] = uint8_t(t_key_count >> 8);
+    p_out[1] = uint8_t(t_key_count);
+    t_value[0] = p_tag;
+    t_value[1] = uint8_t(t_text_count >> 8);
+    t_value[2] = uint8_t(t_text_count);
+    return t_value + 3 + t_text_count;
 }
 
 // Big-endian fields put at a cursor, which each gives back moved past the field: the caller keeps it in a

@@ -6,6 +6,7 @@
 #include "engine/objects/record_cipher.h"
 #include "engine/objects/record_window.h"
 #include "foundation/array.h"
+#include "foundation/array_slots.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -97,23 +98,44 @@ static inline bool s_key_is_plainly_no_index(ZVNameRef p_key)
            t_first != ' ' && !(t_first >= '\t' && t_first <= '\r');
 }
 
-// Elements are a level deeper than their array or list.
-static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32_t p_depth)
+// An entry of a keyed array the general way: its key, then its value. The key, and the value when it is a
+// text, go straight into the window when they are short ASCII and it has room for them.
+static ZVIOStatus s_write_entry(ZVStreamRef p_stream, ZVNameRef p_key, ZVValueRef p_element, uint32_t p_depth,
+                                bool p_plain)
+{
+    if (p_plain)
+    {
+        uint32_t t_key_count = 0, t_text_count = 0;
+        const char_t *t_text_chars = ZVValuePeekStringNativeChars(p_element, t_text_count);
+        const char_t *t_key_chars = ZVNamePeekNativeChars(p_key, t_key_count);
+        if (!(t_key_chars != nullptr && ZVRecordPutTextInWindow(p_stream, t_key_chars, t_key_count, false, 0)) &&
+            ZVIOWriteName(p_stream, p_key) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        if (t_text_chars != nullptr && t_text_count != 0 &&
+            ZVRecordPutTextInWindow(p_stream, t_text_chars, t_text_count, true, kZVTypedValueTagString))
+            return kZVIOStatusNormal;
+    }
+    else if (ZVIOWriteName(p_stream, p_key) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    return s_write_value(p_stream, p_element, p_depth + 1);
+}
+
+// Elements are a level deeper than their array or list. Kept out of line: an object's property array is
+// written by a call straight to it (ZVIOWriteValue), not through s_write_value's frame.
+[[gnu::noinline]] static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32_t p_depth)
 {
     uint32_t t_count = ZVArrayGetCount(p_array);
     if (t_count == 0)
         return s_write_tag(p_stream, kZVTypedValueTagEmptyArray);
-    // The first entries are taken before the form is chosen: an array whose first key is a word is no
-    // sequence, which is then known without walking its keys again.
-    constexpr uint32_t kBatch = 8;
-    ZVNameRef t_keys[kBatch];
-    ZVValueRef t_elements[kBatch];
-    uint32_t t_position = 0;
-    // Each batch asks for no more than the entries left, so the walk stops at the last one rather than
-    // passing over the empty slots after it.
-    uint32_t t_left = t_count;
-    uint32_t t_got = ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, t_left < kBatch ? t_left : kBatch);
-    if (!(t_got != 0 && s_key_is_plainly_no_index(t_keys[0])) && ZVArrayIsIndexSequence(p_array))
+    // The slots are read where they lie. The first entry's key is looked at before the form is chosen: an
+    // array whose first key is a word is no sequence, which is then known without walking its keys.
+    uint32_t t_capacity = 0;
+    const ZVArraySlot *t_slots = ZVArrayPeekSlots(p_array, t_capacity);
+    uint32_t t_first = 0;
+    while (t_first < t_capacity && !ZVArraySlotIsLive(t_slots[t_first]))
+        t_first++;
+    if (!(t_first < t_capacity && s_key_is_plainly_no_index(ZVArraySlotKey(t_slots[t_first]))) &&
+        ZVArrayIsIndexSequence(p_array))
     {
         if (s_write_tag(p_stream, kZVTypedValueTagSequence) != kZVIOStatusNormal ||
             !ZVStreamWriteIntegerInline(p_stream, t_count))
@@ -127,44 +149,55 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32
         }
         return kZVIOStatusNormal;
     }
-    if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal || !ZVStreamWriteIntegerInline(p_stream, t_count))
+    // The tag and the count, in one take of the window when it has room for both.
+    if (uint8_t *t_head = ZVStreamTakeWriteWindow(p_stream, 5))
+        ZVRecordPutUInt32(ZVRecordPutUInt8(t_head, kZVTypedValueTagArray), t_count);
+    else if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal ||
+             !ZVStreamWriteIntegerInline(p_stream, t_count))
         return kZVIOStatusError;
+    // The walk ends at the last entry, before the empty slots after it.
+    const ZVArraySlot *t_slot = t_slots + t_first;
+    const ZVArraySlot *t_slots_end = t_slots + t_capacity;
+    uint32_t t_left = t_count;
     // The keys, and the elements that are texts, are nearly always short ASCII ones: while no key enciphers
-    // them (asked once for the array) a key and its text go straight into the window together, read where
-    // they lie, and the rest the general way. (A text too deep is refused below, as every value is.)
-    bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
-    // A batch short of what was asked for was the table's last.
-    for (; t_got != 0;
-         t_got = t_left != 0 && t_got == kBatch
-                     ? ZVArrayIterateSome(p_array, t_position, t_keys, t_elements, t_left < kBatch ? t_left : kBatch)
-                     : 0)
+    // them (asked once for the array) a key and its text are put together at a cursor kept here, the room
+    // for the longest such pair checked once for each, and the rest go the general way. (A text too deep is
+    // refused there, as every value is.)
+    if (p_depth + 1 > kZVIOValueMaxDepth || ZVRecordCipherHasKey())
     {
-        t_left = t_got <= t_left ? t_left - t_got : 0;
-        for (uint32_t i = 0; i < t_got; i++)
-        {
-            ZVNameRef t_key = t_keys[i];
-            ZVValueRef t_element = t_elements[i];
-            if (t_plain)
+        for (; t_left != 0 && t_slot != t_slots_end; t_slot++)
+            if (ZVArraySlotIsLive(*t_slot))
             {
-                uint32_t t_key_count = 0, t_text_count = 0;
-                const char_t *t_text_chars = ZVValuePeekStringNativeChars(t_element, t_text_count);
-                if (t_text_chars != nullptr &&
-                    ZVRecordPutPropertyInWindow(p_stream, t_key, t_text_chars, t_text_count, kZVTypedValueTagString))
-                    continue;
-                const char_t *t_key_chars = ZVNamePeekNativeChars(t_key, t_key_count);
-                if (!(t_key_chars != nullptr && ZVRecordPutTextInWindow(p_stream, t_key_chars, t_key_count, false, 0)) &&
-                    ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
+                t_left--;
+                if (s_write_entry(p_stream, ZVArraySlotKey(*t_slot), ZVArraySlotValue(*t_slot), p_depth, false) !=
+                    kZVIOStatusNormal)
                     return kZVIOStatusError;
-                if (t_text_chars != nullptr && t_text_count != 0 &&
-                    ZVRecordPutTextInWindow(p_stream, t_text_chars, t_text_count, true, kZVTypedValueTagString))
-                    continue;
             }
-            else if (ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal)
-                return kZVIOStatusError;
-            if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
-                return kZVIOStatusError;
-        }
+        return kZVIOStatusNormal;
     }
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    uint8_t *t_out = t_window.write;
+    uint8_t *t_end = t_window.write_end;
+    for (; t_left != 0 && t_slot != t_slots_end; t_slot++)
+    {
+        if (!ZVArraySlotIsLive(*t_slot))
+            continue;
+        t_left--;
+        ZVNameRef t_key = ZVArraySlotKey(*t_slot);
+        ZVValueRef t_element = ZVArraySlotValue(*t_slot);
+        if (size_t(t_end - t_out) >= kZVRecordPropertyMostBytes)
+            if (uint8_t *t_past = ZVRecordPutProperty(t_out, t_key, t_element, kZVTypedValueTagString))
+            {
+                t_out = t_past;
+                continue;
+            }
+        t_window.write = t_out;
+        if (s_write_entry(p_stream, t_key, t_element, p_depth, true) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        t_out = t_window.write;
+        t_end = t_window.write_end;
+    }
+    t_window.write = t_out;
     return kZVIOStatusNormal;
 }
 
@@ -254,6 +287,8 @@ ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value)
 {
     if (!s_checked_as_written && !s_can_write(p_value, 0))
         return kZVIOStatusError;
+    if (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray)
+        return s_write_array(p_stream, static_cast<ZVArrayRef>(p_value), 0);
     return s_write_value(p_stream, p_value, 0);
 }
 

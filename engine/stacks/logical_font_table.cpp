@@ -229,15 +229,21 @@ void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry)
 namespace
 {
 // Every object adds the font its record will name, so that the writers' later finds all hit.
-class ZVFontTableBuilder : public ZVObjectVisitor
+class ZVFontTableBuilder final : public ZVObjectVisitor
 {
   public:
     bool OnObject(ZVObject *p_object) override
     {
         // An object whose font is wholly its owner's adds what the last such object of the same owner
         // (and Unicode bit) added: the cards of a stack, most controls of a card. Adding it again would
-        // find the entry and change nothing.
-        bool t_unicode = (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0;
+        // find the entry and change nothing. Once one has, another is told by its own flags and owner
+        // alone: the rest of what makes a font the owner's (an owner, the themes' fonts left as they are)
+        // held for that one and does not change while the table is built.
+        uint8_t t_flags = p_object->GetFontFlags();
+        bool t_unicode = (t_flags & kZVObjectFontFlagUnicodeText) != 0;
+        if (m_owner_added && (t_flags & kZVObjectFontFlagHasAttributes) == 0 && m_owner_unicode == t_unicode &&
+            m_owner == p_object->GetOwner())
+            return true;
         bool t_owners = ZVObjectFontAttributesAreTheOwnersChain(p_object);
         if (t_owners && m_owner_added && m_owner == p_object->GetOwner() && m_owner_unicode == t_unicode)
             return true;
@@ -251,6 +257,8 @@ class ZVFontTableBuilder : public ZVObjectVisitor
         }
         return m_ok;
     }
+    // Cards, a stack's many objects, are met without the general visitor's call on to OnObject.
+    bool OnCard(ZVObject *p_card) override { return OnObject(p_card); }
     // Field text names its runs' fonts by index too.
     bool OnBlock(ZVBlock *p_block) override
     {

@@ -10,6 +10,7 @@
 
 #include "foundation/array.h"
 #include "foundation/array_private.h"
+#include "foundation/array_slots.h"
 #include "foundation/error.h"
 #include "foundation/memory_private.h"
 #include "foundation/name.h"
@@ -277,9 +278,10 @@ TEST_F(ArrayTest, IterationApplyAndDescriptionFollowTheSameSlotOrder)
     EXPECT_EQ(t_stopping.keys.size(), 2u);
 }
 
-// Entries taken some at a time are those ZVArrayIterate gives one at a time, in its order, for every size of
-// batch and of array, removed slots passed over; only the last batch is short.
-TEST_F(ArrayTest, IteratingSomeAtATimeGivesTheEntriesOfIteratingOneAtATime)
+// Entries taken some at a time, and those of the slots read where they lie, are those ZVArrayIterate gives one
+// at a time, in its order, for every size of batch and of array, removed slots passed over; only the last
+// batch is short. A mutable copy still sharing its source's table gives its source's entries by slots too.
+TEST_F(ArrayTest, IteratingSomeAtATimeOrBySlotsGivesTheEntriesOfIteratingOneAtATime)
 {
     for (uint32_t t_size : {0u, 1u, 7u, 8u, 9u, 100u})
     {
@@ -312,6 +314,21 @@ TEST_F(ArrayTest, IteratingSomeAtATimeGivesTheEntriesOfIteratingOneAtATime)
             }
             EXPECT_EQ(t_some, t_one) << t_size << " entries, " << t_batch << " at a time";
         }
+        ZVArrayRef t_copy = nullptr;
+        ASSERT_TRUE(ZVArrayMutableCopy(t_array, t_copy));
+        Own(t_copy);
+        for (ZVArrayRef t_each : {t_array, t_copy})
+        {
+            std::vector<std::pair<ZVNameRef, ZVValueRef>> t_slotted;
+            uint32_t t_capacity = 0;
+            const ZVArraySlot *t_slots = ZVArrayPeekSlots(t_each, t_capacity);
+            EXPECT_EQ(t_slots == nullptr, t_capacity == 0);
+            for (uint32_t i = 0; i < t_capacity; i++)
+                if (ZVArraySlotIsLive(t_slots[i]))
+                    t_slotted.push_back({ZVArraySlotKey(t_slots[i]), ZVArraySlotValue(t_slots[i])});
+            EXPECT_EQ(t_slotted, t_one) << t_size << " entries" << (t_each == t_copy ? ", a sharing copy" : "");
+        }
+        EXPECT_TRUE(ZVArrayIsIndirect(t_copy)) << t_size << " entries";
     }
 }
 

@@ -37,7 +37,11 @@ class WindowedOutput
     void Lend()
     {
         if (uint8_t *t_cursor = ZVStreamGetWriteWindow(m_stream); t_cursor != nullptr)
+        {
+            // A writer never moves the cursor past the window's end, whatever room the buffer has beyond it.
+            EXPECT_LE(t_cursor, m_buffer + m_window) << "the cursor passed the window's end";
             m_written.insert(m_written.end(), m_buffer, t_cursor);
+        }
         ZVStreamSetWriteWindow(m_stream, m_window != 0 ? m_buffer : nullptr, m_buffer + m_window);
     }
     static bool Write(ZVStreamRef p_stream, const void *p_bytes, size_t p_count)

@@ -420,10 +420,11 @@ TEST(ObjectStreamTest, PropertiesWithShortKeysHaveTheBytesOfTheGeneralWay)
                 WindowedOutput t_general(0);
                 ASSERT_EQ(ZVIOWriteValue(t_general.Get(), t_array.Get()), kZVIOStatusNormal);
                 Bytes t_expected = t_general.Take();
-                // The array's head (tag and count) comes first, then the property, then room to spare.
-                for (size_t t_spare = 0; t_spare <= 12; t_spare++)
+                // The array's head (tag and count) comes first, then the property, then room to spare: a
+                // little, or the most a window here has, which is room for the longest key and text.
+                for (size_t t_spare = 0; t_spare <= 13; t_spare++)
                 {
-                    size_t t_window = t_expected.size() + t_spare;
+                    size_t t_window = t_spare == 13 ? 2048 : t_expected.size() + t_spare;
                     if (t_window > 2048)
                         break;
                     WindowedOutput t_windowed(t_window);
@@ -431,6 +432,82 @@ TEST(ObjectStreamTest, PropertiesWithShortKeysHaveTheBytesOfTheGeneralWay)
                     EXPECT_EQ(t_windowed.Take(), t_expected) << "window of " << t_window;
                 }
             }
+}
+
+// The entries of one array, some put at the writer's own cursor and some written the general way between
+// them (keys long, short, held in a string or not ASCII; values texts of the lengths the copy treats apart,
+// empty, not ASCII, numbers, arrays), give the bytes of writing with no window at all, whatever room the
+// window has where each entry begins.
+TEST(ObjectStreamTest, AnArrayOfEveryKindOfEntryHasTheBytesOfTheGeneralWayInAnyWindow)
+{
+    struct Entry
+    {
+        std::string key;
+        // A text value, unless a number or an array is.
+        std::string text;
+        int32_t number = 0;
+        enum Kind { kText, kNumber, kArray } kind = kText;
+        bool key_in_string = false;
+    };
+    const std::vector<Entry> t_entries = {
+        {"a", "short"},
+        {"prop1", "value 17 of the card"},
+        {"eightkey", std::string(16, 'v')},
+        {"ninechars", std::string(17, 'v')},
+        {"a key longer than a word", std::string(32, 'w')},
+        {"held", "in a string", 0, Entry::kText, true},
+        {"caf\xe9", "non-ASCII key"},
+        {"text", "caf\xe9"},
+        {"empty", ""},
+        {"longest", std::string(256, 'x')},
+        {"too long", std::string(257, 'y')},
+        {"number", "", 42, Entry::kNumber},
+        {"nested", "", 0, Entry::kArray},
+        {std::string(256, 'k'), "a key of the longest"},
+        {std::string(257, 'k'), "a key too long"},
+        {"last", "z"},
+    };
+    ZVAutoRelease<ZVArrayRef> t_array;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_array.Out()));
+    for (const Entry &t_entry : t_entries)
+    {
+        ZVAutoRelease<ZVNameRef> t_key;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_entry.key.data(), uint32_t(t_entry.key.size()), t_key.Out()));
+        if (t_entry.key_in_string)
+            ZVNameGetString(t_key.Get());
+        ZVAutoRelease<ZVValueRef> t_value;
+        if (t_entry.kind == Entry::kNumber)
+        {
+            ZVNumberRef t_number = nullptr;
+            ASSERT_TRUE(ZVNumberCreateWithInteger(t_entry.number, t_number));
+            t_value.Reset(t_number);
+        }
+        else if (t_entry.kind == Entry::kArray)
+        {
+            ZVArrayRef t_inner = nullptr;
+            ASSERT_TRUE(ZVArrayCreateMutable(t_inner));
+            ASSERT_TRUE(ZVArrayStoreValue(t_inner, true, ZVNAME("inner"), ZVSTR("text")));
+            t_value.Reset(t_inner);
+        }
+        else
+        {
+            ZVStringRef t_text = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithNativeChars(t_entry.text.data(), uint32_t(t_entry.text.size()), t_text));
+            t_value.Reset(t_text);
+        }
+        ASSERT_TRUE(ZVArrayStoreValue(t_array.Get(), true, t_key.Get(), t_value.Get()));
+    }
+    WindowedOutput t_general(0);
+    ASSERT_EQ(ZVIOWriteValue(t_general.Get(), t_array.Get()), kZVIOStatusNormal);
+    Bytes t_expected = t_general.Take();
+    // Windows from one byte to more than the whole array.
+    ASSERT_LE(t_expected.size() + 16, size_t(2048));
+    for (size_t t_window = 1; t_window <= t_expected.size() + 16; t_window++)
+    {
+        WindowedOutput t_windowed(t_window);
+        ASSERT_EQ(ZVIOWriteValue(t_windowed.Get(), t_array.Get()), kZVIOStatusNormal);
+        ASSERT_EQ(t_windowed.Take(), t_expected) << "window of " << t_window;
+    }
 }
 
 // A save does not walk a value before writing it, so the depth bound is kept as each element is written:

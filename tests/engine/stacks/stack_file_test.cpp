@@ -16,6 +16,7 @@
 #include "engine/objects/object_stream.h"
 #include "engine/objects/typed_value.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/object_record_private.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/password_stack.h"
 #include "engine/stacks/stack_security.h"
@@ -1408,25 +1409,30 @@ TEST_F(StackFileTest, LinksAndMetadataReadAgainAreTheInternedValuesOfTheirOwnTex
 }
 
 // Objects whose font is wholly their owner's add it to the table once for all; one between them with a font
-// of its own, or with another owner, still adds its own. Every card then finds its font in the table a save
-// builds, and no font is in it twice.
+// of its own, with another owner or with Unicode text where the one before had none (whose entry is
+// another), still adds its own. Every card then finds its font in the table a save builds, and no font is
+// in it twice.
 TEST_F(StackFileTest, TheFontTableOfASaveHoldsEveryCardsFontAmongCardsThatTakeTheStacks)
 {
-    ZVStack *t_stack = MakeStack("Fonts", 6);
+    ZVStack *t_stack = MakeStack("Fonts", 8);
     ASSERT_TRUE(ZVObjectSetFontAttributesMasked(t_stack, kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize,
                                                 ZVNAME("Times"), 0, 12));
     ASSERT_TRUE(ZVObjectSetFontAttributesMasked(CardAt(t_stack, 1), kZVObjectFontFlagHasFont, ZVNAME("Courier"), 0, 0));
     ASSERT_TRUE(ZVObjectSetFontAttributesMasked(CardAt(t_stack, 3), kZVObjectFontFlagHasSize, nullptr, 0, 20));
+    // Cards 5 and 6 take the stack's font with Unicode text, card 7 without again.
+    for (uint32_t c : {5u, 6u})
+        CardAt(t_stack, c)->*ZVObjectRecordFields::font_flags |= kZVObjectFontFlagUnicodeText;
     ASSERT_TRUE(ZVLogicalFontTableBuild(t_stack));
-    EXPECT_EQ(ZVLogicalFontTableGetCount(), 3u);
-    for (uint32_t c = 0; c < 6; c++)
+    EXPECT_EQ(ZVLogicalFontTableGetCount(), 4u);
+    for (uint32_t c = 0; c < 8; c++)
     {
         ZVNameRef t_name;
         uint16_t t_size, t_index;
         ZVTextStyle t_style;
         ZVObjectGetFontAttributes(CardAt(t_stack, c), t_name, t_size, t_style);
-        EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, false, t_index))
-            << "card " << c << ": " << Text(ZVNameGetString(t_name)) << " " << t_size;
+        bool t_unicode = (CardAt(t_stack, c)->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0;
+        EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, t_unicode, t_index))
+            << "card " << c << ": " << Text(ZVNameGetString(t_name)) << " " << t_size << (t_unicode ? " unicode" : "");
     }
     ZVLogicalFontTableClear();
 }
