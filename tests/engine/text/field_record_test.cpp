@@ -16,6 +16,7 @@
 #include "engine/stacks/stack_file.h"
 #include "engine/text/field.h"
 #include "engine/text/field_html.h"
+#include "engine/text/field_paragraph_edit.h"
 #include "engine/text/paragraph.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -511,4 +512,148 @@ TEST_F(FieldRecordTest, RunsWithTheSameOwnStyleInFieldsOfDifferentFontsNameTheir
     }
     ZVLogicalFontTableClear();
     delete t_stack;
+}
+
+// A card content keeps what its runs give the font table between saves; every kind of edit that can change
+// a run's font, or which runs there are, must leave the next save's table the one a walk over the runs gives.
+class FieldRingFontsTest : public FieldRecordTest
+{
+  protected:
+    void SetUp() override
+    {
+        FieldRecordTest::SetUp();
+        Build();
+    }
+    void TearDown() override
+    {
+        Destroy();
+        FieldRecordTest::TearDown();
+    }
+
+    // A card with two fields of their own fonts; the first holds a run of each kind of own font value.
+    void Build()
+    {
+        m_stack = ZVStackCreate();
+        m_stack->SetNameFromCString("Ring fonts");
+        AddCards(m_stack, 1);
+        m_card = CardAt(m_stack, 0);
+        m_courier = AddField("Courier", 10,
+                             "<p>plain <b>bold</b> <i>italic</i></p><p>more <font face=\"Symbol\">own</font> "
+                             "<font size=\"5\">sized</font> text</p>");
+        m_times = AddField("Times", 20, "<p>plain <b>bold</b></p>");
+    }
+    void Destroy()
+    {
+        delete m_stack;
+        m_stack = nullptr;
+        ZVLogicalFontTableClear();
+    }
+
+    ZVField *AddField(const char *p_font, uint16_t p_size, const char *p_html)
+    {
+        ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+        t_field->SetNameFromCString(p_font);
+        t_field->SetId(m_stack->NewObjectId());
+        m_card->AddControl(t_field);
+        EXPECT_TRUE(ZVObjectSetFontAttributesMasked(t_field, kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize,
+                                                    ZVNAME(p_font), 0, p_size));
+        SetHTML(t_field, p_html);
+        return t_field;
+    }
+    void SetHTML(ZVField *p_field, const char *p_html)
+    {
+        ZVParagraph *t_ring = ZVFieldImportHTMLBytes(p_field, p_html, uint32_t(std::strlen(p_html)), false);
+        ASSERT_NE(t_ring, nullptr);
+        ASSERT_TRUE(p_field->SetParagraphs(t_ring, m_card->GetId(), false));
+    }
+    Bytes Saved()
+    {
+        return Written([&](ZVStreamRef p_stream) {
+            ZVAutoRelease<ZVStringRef> t_message;
+            return ZVStackFileWriteBinaryStack(p_stream, m_stack, 8100, t_message.Out());
+        });
+    }
+    bool Holds(ZVField *p_field)
+    {
+        ZVCardContent *t_content = p_field->FindCardContent(m_card->GetId(), false);
+        return t_content != nullptr && t_content->GetRingFonts().Holds(t_content->PeekParagraphs());
+    }
+    // The run that starts at the offset in the paragraph (counted from 0) of the field's text.
+    ZVBlock *RunAt(ZVField *p_field, uint32_t p_paragraph, int32_t p_start)
+    {
+        ZVParagraph *t_paragraph = p_field->GetParagraphs(m_card->GetId());
+        for (uint32_t i = 0; i < p_paragraph; i++)
+            t_paragraph = t_paragraph->NextParagraph();
+        ZVBlock *t_run = t_paragraph->GetRuns();
+        while (t_run->GetStart() != p_start)
+            t_run = t_run->NextRun();
+        return t_run;
+    }
+
+    ZVStack *m_stack = nullptr;
+    ZVCard *m_card = nullptr;
+    ZVField *m_courier = nullptr;
+    ZVField *m_times = nullptr;
+};
+
+TEST_F(FieldRingFontsTest, WhatASaveKeepsHoldsUntilAnEditAndTheNextSaveWritesTheSameBytes)
+{
+    Bytes t_first = Saved();
+    EXPECT_TRUE(Holds(m_courier));
+    EXPECT_TRUE(Holds(m_times));
+    EXPECT_EQ(Saved(), t_first);
+    RunAt(m_courier, 0, 0)->SetTextStyle(0x0157);
+    EXPECT_FALSE(Holds(m_courier));
+    EXPECT_FALSE(Holds(m_times));
+}
+
+TEST_F(FieldRingFontsTest, EveryKindOfEditLeavesTheTableAWalkOverTheRunsGives)
+{
+    struct Case
+    {
+        const char *edit;
+        std::function<void()> apply;
+    };
+    const Case kCases[] = {
+        {"a plain run gets a style of its own", [this] { RunAt(m_courier, 0, 0)->SetTextStyle(0x0157); }},
+        {"a run's own style is removed", [this] { RunAt(m_courier, 0, 11)->SetTextStyle(0); }},
+        {"a style kind is switched on", [this] { RunAt(m_times, 0, 0)->SetStyleKind(1, true); }},
+        {"a run gets a font of its own", [this] { RunAt(m_times, 0, 0)->SetTextFontName(ZVNAME("Palatino")); }},
+        {"a run's own font is removed", [this] { RunAt(m_courier, 1, 5)->SetTextFontName(nullptr); }},
+        {"a run gets a size of its own", [this] {
+             uint16_t t_size = 36;
+             RunAt(m_times, 0, 0)->SetTextSize(&t_size);
+         }},
+        {"a run's attributes are cleared", [this] { RunAt(m_courier, 1, 9)->ClearAttributes(); }},
+        {"the text is set again from HTML",
+         [this] { SetHTML(m_times, "<p><font face=\"Helvetica\" size=\"6\">big</font></p>"); }},
+        {"a styled run's text is replaced by plain text", [this] {
+             // "own" (after the first paragraph and its end) is the only run in Symbol: typing over it
+             // leaves none.
+             ASSERT_TRUE(m_courier->ReplaceTextOfRange(m_card->GetId(), 23, 26, ZVSTR("x"), false, 0));
+         }},
+        {"a styled run's text is deleted", [this] {
+             ZVParagraph *t_first = m_courier->GetParagraphs(m_card->GetId());
+             ASSERT_TRUE(field_edit::DeleteRange(t_first, 11, 17));
+         }},
+        {"the field's own font changes",
+         [this] {
+             ASSERT_TRUE(ZVObjectSetFontAttributesMasked(m_courier, kZVObjectFontFlagHasFont, ZVNAME("Helvetica"), 0, 0));
+         }},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.edit);
+        Destroy();
+        Build();
+        Bytes t_before = Saved();
+        ASSERT_TRUE(Holds(m_courier) && Holds(m_times));
+        t_case.apply();
+        Bytes t_kept = Saved();
+        // The same save after every summary is dropped walks every run.
+        ZVRingChanged();
+        Bytes t_walked = Saved();
+        EXPECT_NE(t_kept, t_before);
+        EXPECT_EQ(t_kept, t_walked);
+    }
 }
