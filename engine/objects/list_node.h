@@ -9,32 +9,20 @@
 // (RemoveFrom leaves it self-linked), or its former neighbours come along.
 #pragma once
 
-#include <cstdint>
-
 class ZVObject;
-
-// The count of changes to rings (main thread only): every node made, linked, unlinked or destroyed adds one,
-// and so does each change that a summary of a ring's contents depends on beyond its links (ZVRingChanged, for
-// example a text run's font values). A summary taken when the count had a value holds while it keeps it.
-extern uint64_t g_zv_ring_changes;
-inline void ZVRingChanged()
-{
-    g_zv_ring_changes += 1;
-}
 
 class ZVListNode
 {
   public:
-    ZVListNode() : m_next(this), m_prev(this) { ZVRingChanged(); }
+    ZVListNode() : m_next(this), m_prev(this) {}
     // A copy is a new, unlinked node: links belong to the list, never to the value.
-    ZVListNode(const ZVListNode &) : m_next(this), m_prev(this) { ZVRingChanged(); }
+    ZVListNode(const ZVListNode &) : m_next(this), m_prev(this) {}
     ZVListNode &operator=(const ZVListNode &) = delete;
 
     // Unlinks from the neighbours; no head pointer is touched, so an owner whose head names the node
     // removes it first.
     virtual ~ZVListNode()
     {
-        ZVRingChanged();
         m_next->m_prev = m_prev;
         m_prev->m_next = m_next;
     }
@@ -77,7 +65,6 @@ class ZVListNode
     // p_node's ring goes in right after this node: this, p_node, ..., p_node's old prev, this's old next.
     void InsertAfter(ZVListNode *p_node)
     {
-        ZVRingChanged();
         p_node->m_prev->m_next = m_next;
         m_next->m_prev = p_node->m_prev;
         p_node->m_prev = this;
@@ -114,7 +101,6 @@ class ZVListNode
     // The four-pointer step: joins two rings, or splits one ring in two.
     void Splice(ZVListNode *b)
     {
-        ZVRingChanged();
         ZVListNode *a = this;
         a->m_prev->m_next = b;
         b->m_prev->m_next = a;
@@ -125,7 +111,6 @@ class ZVListNode
 
     void Unlink()
     {
-        ZVRingChanged();
         m_next->m_prev = m_prev;
         m_prev->m_next = m_next;
         m_next = this;

@@ -8,7 +8,6 @@
 class ZVObject;
 class ZVParagraph;
 class ZVBlock;
-class ZVCardContent;
 
 // Depth first visits an object before its children; depth last visits the children first.
 enum ZVVisitStyle
@@ -39,9 +38,6 @@ class ZVObjectVisitor
     virtual bool OnEPS(ZVObject *p_eps);
     virtual bool OnParagraph(ZVParagraph *p_paragraph);
     virtual bool OnBlock(ZVBlock *p_block);
-    // One card's text of a field (its paragraphs' ring), before its paragraphs are visited one by one: a
-    // visitor that goes through the whole ring itself sets r_taken, and then the field visits none of them.
-    virtual bool OnCardContent(ZVCardContent *p_content, bool &r_taken);
     virtual bool OnStyledText(ZVObject *p_styled_text);
     virtual bool OnWidget(ZVObject *p_widget);
 };
@@ -62,10 +58,5 @@ inline bool ZVObjectVisitor::OnGraphic(ZVObject *p_graphic) { return OnControl(p
 inline bool ZVObjectVisitor::OnEPS(ZVObject *p_eps) { return OnControl(p_eps); }
 inline bool ZVObjectVisitor::OnParagraph(ZVParagraph *) { return true; }
 inline bool ZVObjectVisitor::OnBlock(ZVBlock *) { return true; }
-inline bool ZVObjectVisitor::OnCardContent(ZVCardContent *, bool &r_taken)
-{
-    r_taken = false;
-    return true;
-}
 inline bool ZVObjectVisitor::OnStyledText(ZVObject *p_styled_text) { return OnObject(p_styled_text); }
 inline bool ZVObjectVisitor::OnWidget(ZVObject *p_widget) { return OnControl(p_widget); }

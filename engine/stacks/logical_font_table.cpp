@@ -8,7 +8,6 @@
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/object_stream.h"
-#include "engine/text/field.h"
 #include "engine/text/text_run.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -256,14 +255,6 @@ class ZVFontTableBuilder : public ZVObjectVisitor
     bool OnBlock(ZVBlock *p_block) override
     {
         m_ok = ZVBlockAddFontToTable(p_block, m_fonts);
-        return m_ok;
-    }
-    // A field's text adds what its card content keeps of its runs' fonts, walking them only when that no
-    // longer holds.
-    bool OnCardContent(ZVCardContent *p_content, bool &r_taken) override
-    {
-        r_taken = true;
-        m_ok = p_content->GetRingFonts().AddToTable(p_content->PeekParagraphs(), m_fonts);
         return m_ok;
     }
     bool m_ok = true;

@@ -231,10 +231,6 @@ bool ZVField::VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisit
         ZVParagraph *t_first = p_record->PeekParagraphs();
         if (t_first == nullptr)
             return;
-        bool t_taken = false;
-        t_answer = p_visitor->OnCardContent(p_record, t_taken);
-        if (t_taken || !t_answer)
-            return;
         ZVParagraph *t_paragraph = t_first;
         do
         {

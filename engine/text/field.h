@@ -19,7 +19,6 @@
 #include "engine/controls/control.h"
 #include "engine/objects/list_node.h"
 #include "engine/objects/object_kind.h"
-#include "engine/text/text_run.h"
 #include "foundation/string.h"
 
 class ZVParagraph;
@@ -121,9 +120,6 @@ class ZVCardContent : public ZVListNode
     int32_t GetScroll() const { return m_scroll; }
     void SetScroll(int32_t p_scroll) { m_scroll = p_scroll; }
 
-    // What the runs of its paragraphs give the logical font table, kept between saves.
-    ZVBlockRingFonts &GetRingFonts() { return m_ring_fonts; }
-
     // The record after tag 11 (id, then the data) for a field owner; p_button asks for the hilite byte.
     ZVIOStatus Load(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t p_version, bool p_button);
     // Tag, the id (p_id_override when not the record's own), then the data.
@@ -137,7 +133,6 @@ class ZVCardContent : public ZVListNode
     char *m_flat_text = nullptr;
     uint8_t m_hilite = 0;
     int32_t m_scroll = 0;
-    ZVBlockRingFonts m_ring_fonts;
 };
 
 class ZVField : public ZVControl

@@ -68,14 +68,7 @@ class ZVParagraph : public ZVListNode
     ZVParagraph *PrevParagraph() const { return static_cast<ZVParagraph *>(Prev()); }
 
     ZVField *GetOwner() const { return m_owner; }
-    // Another owner gives the runs another field's font: a summary of the ring's fonts no longer holds.
-    void SetOwner(ZVField *p_field)
-    {
-        if (m_owner == p_field)
-            return;
-        ZVRingChanged();
-        m_owner = p_field;
-    }
+    void SetOwner(ZVField *p_field) { m_owner = p_field; }
 
     // ---- Text.
     // Borrowed; valid until the text changes.

@@ -265,7 +265,6 @@ ZVBlock::ZVBlock(const ZVBlock &p_other)
 // next.
 void ZVBlock::FreeAttributes()
 {
-    ZVRingChanged();
     ZVBlockAttrs *t_attrs = m_attrs;
     if (t_attrs == nullptr)
         return;
@@ -289,7 +288,6 @@ ZVBlock::~ZVBlock()
 
 bool ZVBlock::EnsureAttributes()
 {
-    ZVRingChanged();
     if (m_attrs != nullptr)
         return true;
     m_attrs = m_has_room ? new (Room()) ZVBlockAttrs() : new (std::nothrow) ZVBlockAttrs();
@@ -298,7 +296,6 @@ bool ZVBlock::EnsureAttributes()
 
 void ZVBlock::CompactAttributes()
 {
-    ZVRingChanged();
     if ((m_flags & kZVBlockAttributeMask) != 0 || m_attrs == nullptr)
         return;
     FreeAttributes();
@@ -376,44 +373,19 @@ void ZVBlock::GetFontAttributes(const ZVNameRef *p_default_name, const uint16_t 
 void ZVBlock::GetFontAttributes(ZVBlockFontMemo &x_memo, ZVNameRef &r_name, uint16_t &r_size,
                                 ZVTextStyle &r_style) const
 {
-    uint32_t t_own_flags = m_flags & kZVBlockFontMask;
-    const ZVObject *t_field = nullptr;
-    if (t_own_flags != kZVBlockFontMask && m_paragraph != nullptr)
-        t_field = ZVFieldAsObject(m_paragraph->GetOwner());
-    const ZVBlockAttrs *a = m_attrs;
-    ResolveFontAttributes(t_field, t_own_flags, a != nullptr, a != nullptr ? a->text_font : nullptr,
-                          a != nullptr ? a->text_size : 0, a != nullptr ? a->text_style : 0, x_memo, r_name, r_size,
-                          r_style);
-}
-
-void ZVBlock::ResolveFontAttributes(const ZVObject *p_field, uint32_t p_own_flags, bool p_attributes,
-                                    ZVNameRef p_name, uint16_t p_size, ZVTextStyle p_style, ZVBlockFontMemo &x_memo,
-                                    ZVNameRef &r_name, uint16_t &r_size, ZVTextStyle &r_style)
-{
-    // A run with all three values of its own asks nothing of its field.
-    r_name = nullptr;
-    r_size = 0;
-    r_style = 0;
-    if (p_own_flags != kZVBlockFontMask)
+    if ((m_flags & kZVBlockFontMask) == kZVBlockFontMask)
     {
-        if (!x_memo.found || x_memo.field != p_field)
-        {
-            s_field_font(p_field, x_memo.name, x_memo.size, x_memo.style);
-            x_memo.field = p_field;
-            x_memo.found = true;
-        }
-        r_name = x_memo.name;
-        r_size = x_memo.size;
-        r_style = x_memo.style;
-    }
-    if (!p_attributes)
+        GetFontAttributes(nullptr, nullptr, nullptr, r_name, r_size, r_style);
         return;
-    if (p_own_flags & kZVBlockFlagTextFont)
-        r_name = p_name;
-    if (p_own_flags & kZVBlockFlagTextSize)
-        r_size = p_size;
-    if (p_own_flags & kZVBlockFlagTextStyle)
-        r_style = p_style;
+    }
+    const ZVObject *t_field = m_paragraph != nullptr ? ZVFieldAsObject(m_paragraph->GetOwner()) : nullptr;
+    if (!x_memo.found || x_memo.field != t_field)
+    {
+        s_field_font(t_field, x_memo.name, x_memo.size, x_memo.style);
+        x_memo.field = t_field;
+        x_memo.found = true;
+    }
+    GetFontAttributes(&x_memo.name, &x_memo.size, &x_memo.style, r_name, r_size, r_style);
 }
 
 void ZVBlock::SelectFont(ZVFont *p_field_font)
@@ -653,7 +625,6 @@ void ZVBlock::SetLinkPressed(bool p_pressed)
 
 void ZVBlock::ClearAttributes()
 {
-    ZVRingChanged();
     if (m_attrs != nullptr && m_attrs->image != nullptr && m_open_count != 0)
         ZVBlockCloseImage(m_attrs->image);
     FreeAttributes();

@@ -19,7 +19,6 @@
 #include "foundation/value.h"
 
 class ZVParagraph;
-class ZVBlock;
 class ZVLineSegment;
 class ZVFont;
 class ZVField;
@@ -95,52 +94,6 @@ struct ZVBlockFontMemo
     bool plain_known = false;
     const ZVObject *plain_field = nullptr;
     uint16_t plain_index = 0;
-};
-
-// What the runs of a ring of paragraphs (one card's text of a field) give the logical font table: the
-// distinct combinations of a run's field and font values of its own, in the order a walk over the runs first
-// meets them. The ring's card content keeps it between saves, and it holds while the count of ring changes
-// (list_node.h) is the one it was taken at and the content's first paragraph the one it was taken for: every
-// change that could give a run another field or other values of its own (a run or paragraph made, linked,
-// unlinked or destroyed; a run's font values, attribute record or paragraph; a paragraph's owner) moves the
-// count. The fields' own fonts are not kept: they are asked each time.
-class ZVBlockRingFonts
-{
-  public:
-    ZVBlockRingFonts() = default;
-    ZVBlockRingFonts(const ZVBlockRingFonts &) = delete;
-    ZVBlockRingFonts &operator=(const ZVBlockRingFonts &) = delete;
-    ~ZVBlockRingFonts();
-
-    // Adds the effective font of every run of the ring to the logical font table, in the order of the
-    // runs, as ZVBlockAddFontToTable for each would (a paragraph without runs gets its plain run first):
-    // from the kept combinations while they hold, else by a walk over the runs that keeps them. False when
-    // memory runs out.
-    bool AddToTable(ZVParagraph *p_first, ZVBlockFontMemo &x_memo);
-    // Whether the kept combinations hold for the ring (what the next AddToTable goes by).
-    bool Holds(const ZVParagraph *p_first) const;
-
-    // The most combinations kept: a ring of more is walked each time.
-    static constexpr uint32_t kMostKeys = 256;
-
-  private:
-    struct Key
-    {
-        const ZVObject *field;
-        ZVNameRef name; // borrowed, null where the run has no font name of its own
-        uint16_t size;
-        ZVTextStyle style;
-        uint32_t own_flags;
-        bool attributes;
-    };
-    bool Note(const ZVBlock *p_run, const ZVObject *p_field);
-
-    uint64_t m_changes = 0;
-    const ZVParagraph *m_first = nullptr;
-    Key *m_keys = nullptr;
-    uint32_t m_count = 0;
-    uint32_t m_capacity = 0;
-    uint32_t m_last = 0;
 };
 
 struct ZVBlockRecordValues;
@@ -289,11 +242,7 @@ class ZVBlock : public ZVListNode
     ZVBlock *PrevRun() const { return static_cast<ZVBlock *>(Prev()); }
 
     ZVParagraph *GetParagraph() const { return m_paragraph; }
-    void SetParagraph(ZVParagraph *p_paragraph)
-    {
-        ZVRingChanged();
-        m_paragraph = p_paragraph;
-    }
+    void SetParagraph(ZVParagraph *p_paragraph) { m_paragraph = p_paragraph; }
     uint32_t GetFlags() const { return m_flags; }
     bool GetFlag(uint32_t p_mask) const { return (m_flags & p_mask) != 0; }
     const ZVBlockAttrs *GetAttributes() const { return m_attrs; }
@@ -388,9 +337,7 @@ class ZVBlock : public ZVListNode
     void ClearStrings();
 
     // The attribute setters of the text-range properties and importers (null / empty removes where the
-    // attribute is optional). False only when memory runs out. Whatever sets a font value, the attribute
-    // record or the paragraph counts as a ring change (ZVRingChanged), which summaries of the fonts of a
-    // ring's runs (ZVBlockRingFonts) go by.
+    // attribute is optional). False only when memory runs out.
     bool SetTextFont(ZVStringRef p_font);
     bool SetTextFontName(ZVNameRef p_font);
     bool SetTextSize(const uint16_t *p_size);
@@ -414,12 +361,6 @@ class ZVBlock : public ZVListNode
     // The same, the field's font taken from (or first put into) the walk's memo.
     void GetFontAttributes(ZVBlockFontMemo &x_memo, ZVNameRef &r_name, uint16_t &r_size,
                            ZVTextStyle &r_style) const;
-    // What that gives a run of the field whose font bits are p_own_flags, with an attribute record holding
-    // the values given when p_attributes.
-    static void ResolveFontAttributes(const ZVObject *p_field, uint32_t p_own_flags, bool p_attributes,
-                                      ZVNameRef p_name, uint16_t p_size, ZVTextStyle p_style,
-                                      ZVBlockFontMemo &x_memo, ZVNameRef &r_name, uint16_t &r_size,
-                                      ZVTextStyle &r_style);
 
     // The run style record of the text walker and the formats.
     void ExportStyle(ZVFieldRunStyle &r_style) const;
@@ -499,4 +440,3 @@ class ZVBlock : public ZVListNode
 // builder calls it for every run). False when memory runs out.
 bool ZVBlockAddFontToTable(const ZVBlock *p_run);
 bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo);
-

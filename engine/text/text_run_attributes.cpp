@@ -35,7 +35,6 @@ bool ZVBlock::SetTextFont(ZVStringRef p_font)
 
 bool ZVBlock::SetTextFontName(ZVNameRef p_font)
 {
-    ZVRingChanged();
     if (p_font == nullptr || ZVNameIsEmpty(p_font))
     {
         if (m_attrs != nullptr)
@@ -57,7 +56,6 @@ bool ZVBlock::SetTextFontName(ZVNameRef p_font)
 
 bool ZVBlock::SetTextSize(const uint16_t *p_size)
 {
-    ZVRingChanged();
     if (p_size == nullptr)
     {
         if (m_attrs != nullptr)
@@ -74,7 +72,6 @@ bool ZVBlock::SetTextSize(const uint16_t *p_size)
 
 bool ZVBlock::SetTextStyle(ZVTextStyle p_style)
 {
-    ZVRingChanged();
     if (p_style == 0)
     {
         if (m_attrs != nullptr)
@@ -192,7 +189,6 @@ void ZVBlock::SetFlagged(bool p_flagged)
 
 bool ZVBlock::SetStyleKind(uint32_t p_kind, bool p_on)
 {
-    ZVRingChanged();
     ZVTextStyle t_style;
     if (!GetTextStyle(t_style))
     {

@@ -173,118 +173,6 @@ bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo)
     return s_font_index(p_run, x_memo, true, t_index);
 }
 
-ZVBlockRingFonts::~ZVBlockRingFonts()
-{
-    ZVMemoryDeleteArray(m_keys);
-}
-
-bool ZVBlockRingFonts::Holds(const ZVParagraph *p_first) const
-{
-    return m_changes == g_zv_ring_changes && m_first == p_first;
-}
-
-// Keeps the run's combination unless it is kept already, looking first after the one found last; false when
-// there is no room for it, and then nothing is kept.
-bool ZVBlockRingFonts::Note(const ZVBlock *p_run, const ZVObject *p_field)
-{
-    const ZVBlockAttrs *a = p_run->GetAttributes();
-    Key t_key{p_field, nullptr, 0, 0, p_run->GetFlags() & kZVBlockFontMask, a != nullptr};
-    if (a != nullptr)
-    {
-        if (t_key.own_flags & kZVBlockFlagTextFont)
-            t_key.name = a->text_font;
-        if (t_key.own_flags & kZVBlockFlagTextSize)
-            t_key.size = a->text_size;
-        if (t_key.own_flags & kZVBlockFlagTextStyle)
-            t_key.style = a->text_style;
-    }
-    auto t_same = [&](const Key &p_known) {
-        return p_known.own_flags == t_key.own_flags && p_known.field == t_key.field && p_known.name == t_key.name &&
-               p_known.size == t_key.size && p_known.style == t_key.style && p_known.attributes == t_key.attributes;
-    };
-    uint32_t t_next = m_last + 1 < m_count ? m_last + 1 : 0;
-    if (t_next < m_count && t_same(m_keys[t_next]))
-    {
-        m_last = t_next;
-        return true;
-    }
-    for (uint32_t i = 0; i < m_count; i++)
-        if (t_same(m_keys[i]))
-        {
-            m_last = i;
-            return true;
-        }
-    if (m_count == kMostKeys)
-        return false;
-    if (m_count == m_capacity)
-    {
-        uint32_t t_capacity = m_capacity;
-        if (!ZVMemoryResizeArray(m_capacity == 0 ? 8 : m_capacity * 2, m_keys, t_capacity))
-            return false;
-        m_capacity = t_capacity;
-    }
-    m_last = m_count;
-    m_keys[m_count++] = t_key;
-    return true;
-}
-
-bool ZVBlockRingFonts::AddToTable(ZVParagraph *p_first, ZVBlockFontMemo &x_memo)
-{
-    if (Holds(p_first))
-    {
-        for (uint32_t i = 0; i < m_count; i++)
-        {
-            const Key &t_key = m_keys[i];
-            ZVNameRef t_name;
-            uint16_t t_size, t_index;
-            ZVTextStyle t_style;
-            ZVBlock::ResolveFontAttributes(t_key.field, t_key.own_flags, t_key.attributes, t_key.name, t_key.size,
-                                           t_key.style, x_memo, t_name, t_size, t_style);
-            if (!ZVLogicalFontTableAdd(t_name, t_size, t_style, true, t_index))
-                return false;
-        }
-        return true;
-    }
-    // The walk adds each run's font as the table builder always has, and keeps the combinations beside.
-    m_changes = 0;
-    m_count = 0;
-    m_last = 0;
-    bool t_keep = true;
-    const ZVParagraph *t_known = nullptr;
-    const ZVObject *t_field = nullptr;
-    ZVParagraph *t_paragraph = p_first;
-    do
-    {
-        ZVBlock *t_head = t_paragraph->GetRuns();
-        if (t_head != nullptr)
-        {
-            const ZVBlock *t_run = t_head;
-            do
-            {
-                uint16_t t_index;
-                if (!s_font_index(t_run, x_memo, true, t_index))
-                    return false;
-                // The field as s_font_index takes it: the owner of the run's own paragraph.
-                const ZVParagraph *t_own = t_run->GetParagraph();
-                if (t_own != t_known || t_known == nullptr)
-                {
-                    t_known = t_own;
-                    t_field = t_own != nullptr ? ZVFieldAsObject(t_own->GetOwner()) : nullptr;
-                }
-                t_keep = t_keep && Note(t_run, t_field);
-                t_run = t_run->NextRun();
-            } while (t_run != t_head);
-        }
-        t_paragraph = t_paragraph->NextParagraph();
-    } while (t_paragraph != p_first);
-    if (t_keep)
-    {
-        m_changes = g_zv_ring_changes;
-        m_first = p_first;
-    }
-    return true;
-}
-
 bool ZVBlockAddFontToTable(const ZVBlock *p_run)
 {
     ZVBlockFontMemo t_memo;
@@ -607,7 +495,6 @@ ZVIOStatus ZVBlock::ReadRecord(ZVParagraph *p_paragraph, ZVStreamRef p_stream, u
 
 ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended)
 {
-    ZVRingChanged();
     bool t_new_form = p_version >= kZVStackFileVersion7000;
     uint64_t t_end = 0;
     if (p_extended)
