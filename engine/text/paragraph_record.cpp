@@ -317,14 +317,23 @@ ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version)
 
 ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_fonts)
 {
-    MergeRuns();
+    // The runs are merged as they are written (ZVBlock::SaveRuns).
     ZVBlock *t_head = GetRuns();
     if (t_head == nullptr || m_text == nullptr)
         return kZVIOStatusError;
     bool t_with_attributes = p_version >= kZVStackFileVersion5500 && m_attrs != nullptr;
-    ZV_TRY(ZVIOWriteUInt8(p_stream, t_with_attributes ? kZVParagraphTagWithAttributes : kZVParagraphTag));
-    if (p_version >= kZVStackFileVersion7000)
-        ZV_TRY(ZVIOWriteString(p_stream, m_text));
+    uint8_t t_tag = t_with_attributes ? kZVParagraphTagWithAttributes : kZVParagraphTag;
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    // Most paragraphs of the new form go into the window in one step, the tag before the text as a typed
+    // value's goes before its text (that path takes no empty text, nor any while a key is set).
+    bool t_written = t_new_form && !ZVRecordCipherHasKey() && ZVIOWriteStringInWindow(p_stream, m_text, true, t_tag);
+    if (!t_written)
+        ZV_TRY(ZVIOWriteUInt8(p_stream, t_tag));
+    if (t_new_form)
+    {
+        if (!t_written)
+            ZV_TRY(ZVIOWriteString(p_stream, m_text));
+    }
     else
     {
         uint32_t t_length = ZVStringGetLength(m_text);
@@ -367,13 +376,14 @@ ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFo
     }
     if (t_with_attributes)
         ZV_TRY(SaveAttributes(p_stream, p_version));
-    ZVBlock *t_run = t_head;
-    do
+    bool t_merged;
+    ZVIOStatus t_status = ZVBlock::SaveRuns(m_runs, p_stream, p_version, x_fonts, t_merged);
+    if (t_merged)
     {
-        ZV_TRY(t_run->Save(p_stream, p_version, x_fonts));
-        t_run = t_run->NextRun();
-    } while (t_run != t_head);
-    return kZVIOStatusNormal;
+        MarkRunsChanged();
+        SetNeedsLayout(true);
+    }
+    return t_status;
 }
 
 // Appends the bytes [p_from, p_from + p_count) of an old record's text as native characters, translated

@@ -84,6 +84,8 @@ struct ZVBlockFontMemo
     Index indices[kIndexCount];
     uint32_t index_count = 0;
     uint32_t next_index = 0;
+    // The entry the last run with font values of its own found (or added).
+    uint32_t last_found = 0;
     // The field last met as a paragraph's owner, as an object: a paragraph's runs ask for it once.
     bool owner_known = false;
     const ZVField *owner = nullptr;
@@ -447,6 +449,11 @@ class ZVBlock : public ZVListNode
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version) const;
     // The same, over runs whose fonts the caller's memo keeps.
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo) const;
+    // Every run of a paragraph's ring, as Save writes each, after merging the neighbours that
+    // IsMergeableWith allows as ZVParagraph::MergeRuns does; r_merged tells whether any were (the paragraph
+    // then marks its runs changed and its layout needed, as MergeRuns does).
+    static ZVIOStatus SaveRuns(ZVBlock *&x_head, ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo,
+                               bool &r_merged);
     // The tag (13 or 27) was read by the paragraph; p_extended is tag 27.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended);
     // A new plain run for the record that follows the tag, with room for its attributes when the record's

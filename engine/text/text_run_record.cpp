@@ -54,14 +54,34 @@ static ZVIOStatus s_write_string(ZVStreamRef p_stream, ZVStringRef p_string, boo
     return ZVIOWriteStringForm(p_stream, p_string != nullptr ? p_string : kZVEmptyString, p_new_form, 2);
 }
 
+// The run's own font values as the memo keys them: its font bits, and its own size and style (0 where it
+// has none) at bits 32 and 48, beside its own font name (null where it has none).
+static inline uint64_t s_own_font_key(const ZVBlock *p_run, uint32_t p_own_flags, ZVNameRef &r_name)
+{
+    uint64_t t_values = p_own_flags;
+    r_name = nullptr;
+    if (const ZVBlockAttrs *t_attrs = p_run->GetAttributes())
+    {
+        if (p_own_flags & kZVBlockFlagTextFont)
+            r_name = t_attrs->text_font;
+        if (p_own_flags & kZVBlockFlagTextSize)
+            t_values |= uint64_t(t_attrs->text_size) << 32;
+        if (p_own_flags & kZVBlockFlagTextStyle)
+            t_values |= uint64_t(t_attrs->text_style) << 48;
+    }
+    return t_values;
+}
+
 // The index in the logical font table of the run's effective font (always with the unicode flag), from the
 // memo when the run's own font values and field were met before. With p_add a font the table lacks is added;
 // without, a miss gives what ZVLogicalFontTableFind gives and is not kept, as the table may still grow.
 static bool s_keyed_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint32_t p_own_flags,
-                               uint16_t &r_index);
+                               ZVNameRef p_own_name, uint64_t p_own_values, uint16_t &r_index);
 
 // The memo's field for the run's paragraph, and for a run that takes all its font from it the index known
-// for such runs, are found where the caller is; the rest is looked for apart.
+// for such runs, are found where the caller is; so is a run whose own values are those of the entry after
+// the one the run before it found, as the styled runs of one paragraph after another come in the same order.
+// The rest is looked for apart.
 static inline bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint16_t &r_index)
 {
     const ZVParagraph *t_paragraph = p_run->GetParagraph();
@@ -74,36 +94,43 @@ static inline bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, b
         // A walk meets a field's runs together: those of the field before need not be looked through.
         x_memo.index_count = 0;
         x_memo.next_index = 0;
+        x_memo.last_found = 0;
     }
     uint32_t t_own_flags = p_run->GetFlags() & kZVBlockFontMask;
-    if (t_own_flags == 0 && x_memo.plain_known && x_memo.plain_field == x_memo.owner_object)
+    if (t_own_flags == 0)
     {
-        r_index = x_memo.plain_index;
+        if (x_memo.plain_known && x_memo.plain_field == x_memo.owner_object)
+        {
+            r_index = x_memo.plain_index;
+            return true;
+        }
+        return s_keyed_font_index(p_run, x_memo, p_add, 0, nullptr, 0, r_index);
+    }
+    ZVNameRef t_name;
+    uint64_t t_values = s_own_font_key(p_run, t_own_flags, t_name);
+    uint32_t t_next = x_memo.last_found + 1 < x_memo.index_count ? x_memo.last_found + 1 : 0;
+    const ZVBlockFontMemo::Index &t_known = x_memo.indices[t_next];
+    if (t_next < x_memo.index_count && t_known.values == t_values && t_known.name == t_name &&
+        t_known.field == x_memo.owner_object)
+    {
+        x_memo.last_found = t_next;
+        r_index = t_known.index;
         return true;
     }
-    return s_keyed_font_index(p_run, x_memo, p_add, t_own_flags, r_index);
+    return s_keyed_font_index(p_run, x_memo, p_add, t_own_flags, t_name, t_values, r_index);
 }
 
 static bool s_keyed_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint32_t p_own_flags,
-                               uint16_t &r_index)
+                               ZVNameRef p_own_name, uint64_t p_own_values, uint16_t &r_index)
 {
     const ZVObject *t_field = x_memo.owner_object;
-    uint32_t t_own_flags = p_own_flags;
-    ZVBlockFontMemo::Index t_key{t_field, nullptr, t_own_flags, 0};
-    if (const ZVBlockAttrs *t_attrs = p_run->GetAttributes())
-    {
-        if (t_own_flags & kZVBlockFlagTextFont)
-            t_key.name = t_attrs->text_font;
-        if (t_own_flags & kZVBlockFlagTextSize)
-            t_key.values |= uint64_t(t_attrs->text_size) << 32;
-        if (t_own_flags & kZVBlockFlagTextStyle)
-            t_key.values |= uint64_t(t_attrs->text_style) << 48;
-    }
+    ZVBlockFontMemo::Index t_key{t_field, p_own_name, p_own_values, 0};
     for (uint32_t i = 0; i < x_memo.index_count; i++)
     {
         const ZVBlockFontMemo::Index &t_known = x_memo.indices[i];
         if (t_known.values == t_key.values && t_known.field == t_field && t_known.name == t_key.name)
         {
+            x_memo.last_found = i;
             r_index = t_known.index;
             return true;
         }
@@ -122,17 +149,21 @@ static bool s_keyed_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bo
         r_index = uint16_t(ZVLogicalFontTableFind(t_name, t_size, t_style, true, false));
         return true;
     }
-    if (t_own_flags == 0)
+    r_index = t_key.index;
+    // Runs without values of their own go by the plain index alone, and stay out of the entries, whose
+    // order is that of the styled runs.
+    if (p_own_flags == 0)
     {
         x_memo.plain_known = true;
         x_memo.plain_field = t_field;
         x_memo.plain_index = t_key.index;
+        return true;
     }
+    x_memo.last_found = x_memo.next_index;
     x_memo.indices[x_memo.next_index] = t_key;
     x_memo.next_index = (x_memo.next_index + 1) % ZVBlockFontMemo::kIndexCount;
     if (x_memo.index_count < ZVBlockFontMemo::kIndexCount)
         x_memo.index_count += 1;
-    r_index = t_key.index;
     return true;
 }
 
@@ -202,6 +233,113 @@ static ZVIOStatus s_save_new_form(const ZVBlock *p_run, ZVStreamRef p_stream, ui
     ZVRecordFields<8> t_range(p_stream);
     return t_range.Finish(s_put_range(t_range.Start(), t_wide, t_start, t_size)) ? kZVIOStatusNormal
                                                                                   : kZVIOStatusError;
+}
+
+// Takes into the run the runs after it that IsMergeableWith it, up to the ring's end, as
+// ZVParagraph::MergeRuns does: the runs a save writes are the merged ones, each merged just before it is
+// written, so that the save goes over the runs once.
+static inline void s_merge_following(ZVBlock *x_run, ZVBlock *&x_head, bool &x_merged)
+{
+    for (ZVBlock *t_next = x_run->NextRun(); t_next != x_head; t_next = x_run->NextRun())
+    {
+        if (!x_run->IsMergeableWith(t_next, false))
+            return;
+        x_run->SetRange(x_run->GetStart(), x_run->GetSize() + t_next->GetSize());
+        t_next->RemoveFrom(x_head);
+        delete t_next;
+        x_merged = true;
+    }
+}
+
+// The runs of a paragraph of a file of version 7000 or later, those without metadata written straight into
+// the stream's window while it has room for a run's fixed fields, with the bytes s_save_new_form gives; their
+// texts, when no key is set, go there too. Every other run, and every run once the window is short, is
+// written by Save.
+static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, uint32_t p_version,
+                                       ZVBlockFontMemo &x_memo, bool &r_merged)
+{
+    constexpr size_t kFixed = 1 + 4 + 2 + 6 + 6 + 2 + 8;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    bool t_wide = p_version >= kZVStackFileVersion8100;
+    uint64_t t_limit = t_wide ? 0xFFFFFFFFull : 0xFFFFull;
+    // Asked once for the paragraph's texts: nothing the runs are written by sets a key.
+    int t_plain_texts = -1;
+    static const ZVColor kBlack = {0, 0, 0};
+    ZVBlock *t_run = x_head;
+    do
+    {
+        s_merge_following(t_run, x_head, r_merged);
+        uint32_t t_flags = t_run->GetFlags();
+        if ((t_flags & kZVBlockFlagMetadata) != 0 || t_window.write == nullptr ||
+            size_t(t_window.write_end - t_window.write) < kFixed) [[unlikely]]
+        {
+            ZV_TRY(t_run->Save(p_stream, p_version, x_memo));
+            t_run = t_run->NextRun();
+            continue;
+        }
+        t_flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
+        t_flags = ((t_flags | kZVBlockFlagUnicode) | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+        uint64_t t_start = uint64_t(t_run->GetStart()) * 2;
+        uint64_t t_size = uint64_t(t_run->GetSize()) * 2;
+        if (t_start > t_limit || t_size > t_limit)
+            return kZVIOStatusError;
+        uint16_t t_font = 0;
+        s_font_index(t_run, x_memo, false, t_font);
+        const ZVBlockAttrs *a = t_run->GetAttributes();
+        uint8_t *t_out = ZVRecordPutUInt8(t_window.write, kZVBlockTag);
+        t_out = ZVRecordPutUInt32(t_out, t_flags);
+        t_out = ZVRecordPutUInt16(t_out, t_font);
+        if (t_flags & (kZVBlockFlagTextColor | kZVBlockFlagBackColor | kZVBlockFlagTextShift))
+        {
+            if (t_flags & kZVBlockFlagTextColor)
+                t_out = ZVRecordPutColor(t_out, a->TextColor() != nullptr ? *a->TextColor() : kBlack);
+            if (t_flags & kZVBlockFlagBackColor)
+                t_out = ZVRecordPutColor(t_out, a->BackColor() != nullptr ? *a->BackColor() : kBlack);
+            if (t_flags & kZVBlockFlagTextShift)
+                t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
+        }
+        if ((t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) == 0) [[likely]]
+        {
+            t_window.write = s_put_range(t_out, t_wide, t_start, t_size);
+            t_run = t_run->NextRun();
+            continue;
+        }
+        t_window.write = t_out;
+        if (t_plain_texts < 0)
+            t_plain_texts = ZVRecordCipherHasKey() ? 0 : 1;
+        auto t_write_text = [&](ZVStringRef p_text) {
+            if (p_text == nullptr)
+                p_text = kZVEmptyString;
+            if (t_plain_texts == 1 && ZVIOWriteStringInWindow(p_stream, p_text, false, 0))
+                return kZVIOStatusNormal;
+            return ZVIOWriteString(p_stream, p_text);
+        };
+        if (t_flags & kZVBlockFlagLinkText)
+            ZV_TRY(t_write_text(a->link_text));
+        if (t_flags & kZVBlockFlagImageSource)
+            ZV_TRY(t_write_text(a->image_source));
+        ZVRecordFields<8> t_range(p_stream);
+        if (!t_range.Finish(s_put_range(t_range.Start(), t_wide, t_start, t_size)))
+            return kZVIOStatusError;
+        t_run = t_run->NextRun();
+    } while (t_run != x_head);
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVBlock::SaveRuns(ZVBlock *&x_head, ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo,
+                             bool &r_merged)
+{
+    r_merged = false;
+    if (p_version >= kZVStackFileVersion7000)
+        return s_save_ring_new_form(x_head, p_stream, p_version, x_memo, r_merged);
+    ZVBlock *t_run = x_head;
+    do
+    {
+        s_merge_following(t_run, x_head, r_merged);
+        ZV_TRY(t_run->Save(p_stream, p_version, x_memo));
+        t_run = t_run->NextRun();
+    } while (t_run != x_head);
+    return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const

@@ -818,3 +818,55 @@ TEST_F(ParagraphRecordTest, ParagraphsReadWithOneSlabShareItsBlocks)
         delete t_moved;
     }
 }
+
+namespace
+{
+// The runs of a paragraph.
+uint32_t CountRuns(ZVParagraph &p_paragraph)
+{
+    uint32_t t_count = 0;
+    ZVBlock *t_head = p_paragraph.GetRuns();
+    ZVBlock *t_run = t_head;
+    do
+    {
+        t_count += 1;
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    return t_count;
+}
+
+// "abcdefgh" in runs cut at the offsets, the runs from p_styled_from on in a style of their own.
+void MakeRuns(ZVParagraph &x_paragraph, std::initializer_list<int32_t> p_cuts, int32_t p_styled_from)
+{
+    ASSERT_TRUE(x_paragraph.SetText(ZVSTR("abcdefgh")));
+    ZVBlock *t_run = x_paragraph.GetRuns();
+    for (int32_t t_cut : p_cuts)
+    {
+        t_run = t_run->SplitAt(t_cut);
+        ASSERT_NE(t_run, nullptr);
+    }
+    t_run = x_paragraph.GetRuns();
+    do
+    {
+        if (t_run->GetStart() >= p_styled_from)
+            ASSERT_TRUE(t_run->SetTextStyle(0x0157));
+        t_run = t_run->NextRun();
+    } while (t_run != x_paragraph.GetRuns());
+}
+} // namespace
+
+// A save writes neighbouring runs that may merge as one run, at every format, and leaves them merged.
+TEST_F(ParagraphRecordTest, ASaveWritesNeighboursThatMayMergeAsOneRunAndLeavesThemMerged)
+{
+    for (uint32_t t_version : {2400u, 5500u, 7000u, 8100u})
+    {
+        SCOPED_TRACE(t_version);
+        ZVParagraph t_split, t_whole;
+        MakeRuns(t_split, {2, 4, 6}, 4);
+        MakeRuns(t_whole, {4}, 4);
+        ASSERT_EQ(CountRuns(t_split), 4u);
+        EXPECT_EQ(Save(t_split, t_version), Save(t_whole, t_version));
+        EXPECT_EQ(CountRuns(t_split), 2u);
+        EXPECT_TRUE(t_split.NeedsLayout());
+    }
+}
