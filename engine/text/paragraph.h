@@ -276,6 +276,8 @@ class ZVParagraph : public ZVListNode
     void DeleteRuns();
     // What Load does once text and runs are in: the runs must tile the text.
     ZVIOStatus FinishLoad();
+    // A paragraph whose runs were read (p_status) is finished and handed out, or deleted with what failed.
+    static ZVIOStatus KeepIfFinished(ZVParagraph *p_paragraph, ZVIOStatus p_status, ZVParagraph *&r_paragraph);
 
     ZVField *m_owner;
     ZVStringRef m_text;

@@ -560,6 +560,19 @@ static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text
     return kZVIOStatusNormal;
 }
 
+ZVIOStatus ZVParagraph::KeepIfFinished(ZVParagraph *p_paragraph, ZVIOStatus p_status, ZVParagraph *&r_paragraph)
+{
+    if (p_status == kZVIOStatusNormal)
+        p_status = p_paragraph->FinishLoad();
+    if (p_status != kZVIOStatusNormal)
+    {
+        delete p_paragraph;
+        return p_status;
+    }
+    r_paragraph = p_paragraph;
+    return kZVIOStatusNormal;
+}
+
 ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
                                          bool p_with_attributes, ZVParagraph *&r_paragraph, ZVBlockSlab *x_slab)
 {
@@ -593,15 +606,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         t_paragraph->SetOwner(p_owner);
         t_paragraph->m_text = t_text;
         t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs, x_slab);
-        if (t_status == kZVIOStatusNormal)
-            t_status = t_paragraph->FinishLoad();
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_paragraph;
-            return t_status;
-        }
-        r_paragraph = t_paragraph;
-        return kZVIOStatusNormal;
+        return KeepIfFinished(t_paragraph, t_status, r_paragraph);
     }
 
     // Without a slab, as many runs as lie whole in the window; when they are all the paragraph's, it is made
@@ -652,13 +657,5 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         if (t_status == kZVIOStatusNormal && t_stop != ZVBlockInPlaceStop::kEndOfRuns)
             t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs);
     }
-    if (t_status == kZVIOStatusNormal)
-        t_status = t_paragraph->FinishLoad();
-    if (t_status != kZVIOStatusNormal)
-    {
-        delete t_paragraph;
-        return t_status;
-    }
-    r_paragraph = t_paragraph;
-    return kZVIOStatusNormal;
+    return KeepIfFinished(t_paragraph, t_status, r_paragraph);
 }

@@ -190,6 +190,25 @@ static inline uint8_t *s_put_range(uint8_t *p_out, bool p_wide, uint64_t p_start
 // A run of a file of version 7000 or later without metadata, as ZVBlock::Save writes it: the new form's
 // runs always carry the Unicode bit, so always a font-table index and a doubled range, and never the
 // extended tag's length.
+// A new-form run record's tag, flags, font index and the colours and shift its flags name.
+static inline uint8_t *s_put_fixed_fields(uint8_t *p_out, uint32_t p_flags, uint16_t p_font, const ZVBlockAttrs *a)
+{
+    static const ZVColor kBlack = {0, 0, 0};
+    p_out = ZVRecordPutUInt8(p_out, kZVBlockTag);
+    p_out = ZVRecordPutUInt32(p_out, p_flags);
+    p_out = ZVRecordPutUInt16(p_out, p_font);
+    if (p_flags & (kZVBlockFlagTextColor | kZVBlockFlagBackColor | kZVBlockFlagTextShift))
+    {
+        if (p_flags & kZVBlockFlagTextColor)
+            p_out = ZVRecordPutColor(p_out, a->TextColor() != nullptr ? *a->TextColor() : kBlack);
+        if (p_flags & kZVBlockFlagBackColor)
+            p_out = ZVRecordPutColor(p_out, a->BackColor() != nullptr ? *a->BackColor() : kBlack);
+        if (p_flags & kZVBlockFlagTextShift)
+            p_out = ZVRecordPutUInt16(p_out, uint16_t(a->text_shift));
+    }
+    return p_out;
+}
+
 static ZVIOStatus s_save_new_form(const ZVBlock *p_run, ZVStreamRef p_stream, uint32_t p_version,
                                   ZVBlockFontMemo &x_memo)
 {
@@ -205,21 +224,9 @@ static ZVIOStatus s_save_new_form(const ZVBlock *p_run, ZVStreamRef p_stream, ui
     s_font_index(p_run, x_memo, false, t_font);
     const ZVBlockAttrs *a = p_run->GetAttributes();
     bool t_texts = (t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) != 0;
-    static const ZVColor kBlack = {0, 0, 0};
     {
         ZVRecordFields<1 + 4 + 2 + 6 + 6 + 2 + 8> t_fields(p_stream);
-        uint8_t *t_out = ZVRecordPutUInt8(t_fields.Start(), kZVBlockTag);
-        t_out = ZVRecordPutUInt32(t_out, t_flags);
-        t_out = ZVRecordPutUInt16(t_out, t_font);
-        if (t_flags & (kZVBlockFlagTextColor | kZVBlockFlagBackColor | kZVBlockFlagTextShift))
-        {
-            if (t_flags & kZVBlockFlagTextColor)
-                t_out = ZVRecordPutColor(t_out, a->TextColor() != nullptr ? *a->TextColor() : kBlack);
-            if (t_flags & kZVBlockFlagBackColor)
-                t_out = ZVRecordPutColor(t_out, a->BackColor() != nullptr ? *a->BackColor() : kBlack);
-            if (t_flags & kZVBlockFlagTextShift)
-                t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
-        }
+        uint8_t *t_out = s_put_fixed_fields(t_fields.Start(), t_flags, t_font, a);
         if (!t_texts)
             return t_fields.Finish(s_put_range(t_out, t_wide, t_start, t_size)) ? kZVIOStatusNormal
                                                                                  : kZVIOStatusError;
@@ -264,7 +271,6 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
     uint64_t t_limit = t_wide ? 0xFFFFFFFFull : 0xFFFFull;
     // Asked once for the paragraph's texts: nothing the runs are written by sets a key.
     int t_plain_texts = -1;
-    static const ZVColor kBlack = {0, 0, 0};
     ZVBlock *t_run = x_head;
     do
     {
@@ -286,18 +292,7 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
         uint16_t t_font = 0;
         s_font_index(t_run, x_memo, false, t_font);
         const ZVBlockAttrs *a = t_run->GetAttributes();
-        uint8_t *t_out = ZVRecordPutUInt8(t_window.write, kZVBlockTag);
-        t_out = ZVRecordPutUInt32(t_out, t_flags);
-        t_out = ZVRecordPutUInt16(t_out, t_font);
-        if (t_flags & (kZVBlockFlagTextColor | kZVBlockFlagBackColor | kZVBlockFlagTextShift))
-        {
-            if (t_flags & kZVBlockFlagTextColor)
-                t_out = ZVRecordPutColor(t_out, a->TextColor() != nullptr ? *a->TextColor() : kBlack);
-            if (t_flags & kZVBlockFlagBackColor)
-                t_out = ZVRecordPutColor(t_out, a->BackColor() != nullptr ? *a->BackColor() : kBlack);
-            if (t_flags & kZVBlockFlagTextShift)
-                t_out = ZVRecordPutUInt16(t_out, uint16_t(a->text_shift));
-        }
+        uint8_t *t_out = s_put_fixed_fields(t_window.write, t_flags, t_font, a);
         if ((t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) == 0) [[likely]]
         {
             t_window.write = s_put_range(t_out, t_wide, t_start, t_size);
