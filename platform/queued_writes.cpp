@@ -6,7 +6,10 @@
 
 // The hand-over is a ring of buffers under one mutex: the caller waits on "written" only when it needs a
 // buffer back, the thread on "work" only when the ring is empty. Each write itself is done outside the
-// mutex, so filling the next buffer and the kernel's copy of the last one overlap.
+// mutex, so filling the next buffer and the kernel's copy of the last one overlap. A caller that must wait
+// while the thread has not yet claimed the next buffer (on a busy machine it may not have run at all)
+// writes it itself rather than wait for the thread to be scheduled: the run is then no slower than writing
+// on the caller's thread. Either way one write is made at a time, in order.
 //
 // A fork copies the mutex in whatever state it is in, but not the thread. The prepare handler holds the
 // mutex across the fork so the child's copy is consistent, and the child forgets the thread: its next
@@ -31,29 +34,45 @@ bool s_stopping = false;
 bool s_in_run = false;
 ZVSystemFileHandle *s_handle = nullptr;
 Job s_jobs[kZVQueuedWritesMaximum];
+// Buffers are handed over (put), claimed by a writer (taken) and written (done), in that order; one
+// writer at a time.
 uint64_t s_put = 0;
+uint64_t s_taken = 0;
 uint64_t s_done = 0;
+bool s_writing = false;
 bool s_failed = false;
+
+// Claims the next buffer handed over and writes it outside the lock, then counts it written. The caller
+// holds the lock, and nobody is writing: one write at a time, in the order handed over.
+void s_write_next_locked()
+{
+    Job t_job = s_jobs[s_taken % kZVQueuedWritesMaximum];
+    s_taken += 1;
+    s_writing = true;
+    ZVSystemFileHandle *t_handle = s_handle;
+    bool t_skip = s_failed;
+    pthread_mutex_unlock(&s_lock);
+    bool t_ok = !t_skip && t_handle->Write(t_job.bytes, t_job.length);
+    pthread_mutex_lock(&s_lock);
+    if (!t_ok)
+        s_failed = true;
+    s_writing = false;
+    s_done += 1;
+    pthread_cond_broadcast(&s_written);
+    // The thread may have waited while the caller wrote.
+    pthread_cond_signal(&s_work);
+}
 
 void *s_thread_main(void *)
 {
     pthread_mutex_lock(&s_lock);
     for (;;)
     {
-        while (!s_stopping && s_done == s_put)
+        while (!s_stopping && (s_writing || s_taken == s_put))
             pthread_cond_wait(&s_work, &s_lock);
-        if (s_done == s_put)
+        if (s_writing || s_taken == s_put)
             break;
-        Job t_job = s_jobs[s_done % kZVQueuedWritesMaximum];
-        ZVSystemFileHandle *t_handle = s_handle;
-        bool t_skip = s_failed;
-        pthread_mutex_unlock(&s_lock);
-        bool t_ok = !t_skip && t_handle->Write(t_job.bytes, t_job.length);
-        pthread_mutex_lock(&s_lock);
-        if (!t_ok)
-            s_failed = true;
-        s_done += 1;
-        pthread_cond_signal(&s_written);
+        s_write_next_locked();
     }
     pthread_mutex_unlock(&s_lock);
     return nullptr;
@@ -80,8 +99,9 @@ void s_after_fork_in_child()
     if (s_in_run)
     {
         s_failed = true;
-        s_done = s_put;
+        s_taken = s_done = s_put;
     }
+    s_writing = false;
 }
 
 void s_register_fork_handlers()
@@ -93,7 +113,12 @@ void s_register_fork_handlers()
 bool s_wait_locked(uint64_t p_unwritten)
 {
     while (s_put - s_done > p_unwritten)
-        pthread_cond_wait(&s_written, &s_lock);
+    {
+        if (!s_writing && s_taken < s_put)
+            s_write_next_locked();
+        else
+            pthread_cond_wait(&s_written, &s_lock);
+    }
     return !s_failed;
 }
 } // namespace
@@ -121,6 +146,7 @@ bool ZVQueuedWritesBegin(ZVSystemFileHandle *p_handle)
             s_in_run = true;
             s_handle = p_handle;
             s_put = 0;
+            s_taken = 0;
             s_done = 0;
             s_failed = false;
             t_begun = true;

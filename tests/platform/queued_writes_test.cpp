@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -21,14 +23,15 @@ class CountingHandle : public ZVMemoryFileHandle
     explicit CountingHandle(size_t p_refused = SIZE_MAX) : m_refused(p_refused) {}
     bool Write(const void *p_bytes, size_t p_length) override
     {
-        bool t_ok = m_writes++ != m_refused && ZVMemoryFileHandle::Write(p_bytes, p_length);
+        bool t_ok = m_writes != m_refused && ZVMemoryFileHandle::Write(p_bytes, p_length);
         m_elsewhere += std::this_thread::get_id() != m_owner;
+        m_writes.fetch_add(1, std::memory_order_release);
         return t_ok;
     }
     std::string Held() const { return std::string(reinterpret_cast<const char *>(m_buffer), m_length); }
 
     size_t m_refused;
-    size_t m_writes = 0;
+    std::atomic<size_t> m_writes{0};
     size_t m_elsewhere = 0;
     std::thread::id m_owner = std::this_thread::get_id();
 };
@@ -43,6 +46,16 @@ struct Closing
     CountingHandle *operator->() const { return handle; }
 };
 
+// Hands over one piece and, without waiting (which would write it here), sees the thread write it.
+bool WrittenByTheThread(CountingHandle &x_handle)
+{
+    if (!ZVQueuedWritesBegin(&x_handle) || !ZVQueuedWritesPut("thread", 6))
+        return false;
+    for (int i = 0; i < 20000 && x_handle.m_writes.load(std::memory_order_acquire) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ZVQueuedWritesEnd() && x_handle.Held() == "thread" && x_handle.m_elsewhere == 1;
+}
+
 // Hands over the pieces (each must stay as it is until written), waiting for each to go before the
 // next when asked; the run's answer.
 bool WriteRun(CountingHandle &x_handle, const std::vector<std::string> &p_pieces)
@@ -56,8 +69,9 @@ bool WriteRun(CountingHandle &x_handle, const std::vector<std::string> &p_pieces
 }
 } // namespace
 
-// The thread writes the pieces in order; a refused one fails the run and nothing after it is tried, and
-// the next run (also after the thread was finalised) starts clean. One run at a time.
+// The pieces are written in order (by the thread, or by the caller where it would wait for a thread that
+// has not run); a refused one fails the run and nothing after it is tried, and the next run (also after
+// the thread was finalised) starts clean. One run at a time.
 TEST(QueuedWritesTest, WritesInOrderStopsAtARefusalAndStartsEachRunClean)
 {
     std::vector<std::string> t_pieces;
@@ -70,7 +84,8 @@ TEST(QueuedWritesTest, WritesInOrderStopsAtARefusalAndStartsEachRunClean)
     Closing t_whole(new CountingHandle());
     EXPECT_TRUE(WriteRun(*t_whole, t_pieces));
     EXPECT_EQ(t_whole->Held(), t_all);
-    EXPECT_EQ(t_whole->m_elsewhere, t_pieces.size());
+    Closing t_threaded(new CountingHandle());
+    EXPECT_TRUE(WrittenByTheThread(*t_threaded));
 
     Closing t_refusing(new CountingHandle(4));
     EXPECT_FALSE(WriteRun(*t_refusing, t_pieces));
@@ -103,8 +118,9 @@ TEST(QueuedWritesTest, AForkedChildStartsAThreadOfItsOwn)
         // Without a thread of its own the child would wait for ever: the alarm ends it.
         alarm(20);
         Closing t_handle(new CountingHandle());
-        bool t_ok = WriteRun(*t_handle, {"in", " the ", "child"}) && t_handle->Held() == "in the child" &&
-                    t_handle->m_elsewhere == 3;
+        Closing t_threaded(new CountingHandle());
+        bool t_ok = WrittenByTheThread(*t_threaded) && WriteRun(*t_handle, {"in", " the ", "child"}) &&
+                    t_handle->Held() == "in the child";
         _exit(t_ok ? 0 : 1);
     }
     int t_status = 0;

@@ -632,7 +632,7 @@ class RecordingFileHandle : public ZVMemoryFileHandle
 };
 
 // The file writer hands the file over in whole buffers, each from the start of a page, splitting the values
-// that straddle them (one of them longer than a buffer), from a thread of their own while the save goes on;
+// that straddle them (one of them longer than a buffer), mostly from a thread of their own while the save goes on;
 // the bytes are the save's to memory. A refused write fails the save with the writer's message, and nothing
 // is written after it.
 TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemoryIsAndStopsAtARefusal)
@@ -667,7 +667,9 @@ TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemor
     auto [t_status, t_whole] = t_save(SIZE_MAX, t_message);
     EXPECT_EQ(t_status, kZVIOStatusNormal) << t_message;
     EXPECT_TRUE(t_whole->Held() == t_expected);
-    EXPECT_EQ(t_whole->WritesHere(), 0u);
+    // The saving thread writes a buffer itself only where the writer thread has not run for as long as
+    // filling two more takes.
+    EXPECT_LT(t_whole->WritesHere(), t_whole->m_writes.size());
     const auto &t_writes = t_whole->m_writes;
     ASSERT_GE(t_writes.size(), 3u);
     size_t t_buffer = t_writes[0].second;
@@ -706,7 +708,7 @@ TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemor
 }
 
 // Saves that end just short of, on and just past a multiple of the buffer are the save to memory, one write
-// a buffer; one that fills no buffer is written on the saving thread. Each follows the last.
+// a buffer; one that fills no buffer is written on the saving thread, with no other. Each follows the last.
 TEST_F(StackFileTest, SavesEndingAroundWholeBuffersAreTheSaveToMemory)
 {
     ZVStack *t_stack = MakeStack("Edges", 2);
@@ -735,7 +737,8 @@ TEST_F(StackFileTest, SavesEndingAroundWholeBuffersAreTheSaveToMemory)
         EXPECT_EQ(ZVStackFileWriteBinaryStackToHandle(t_handle, t_stack, 7000, t_message.Out()), kZVIOStatusNormal);
         EXPECT_TRUE(t_handle->Held() == t_expected);
         EXPECT_EQ(t_handle->m_writes.size(), (t_end + kBuffer - 1) / kBuffer);
-        EXPECT_EQ(t_handle->WritesHere(), t_end <= kBuffer ? t_handle->m_writes.size() : 0u);
+        if (t_end <= kBuffer)
+            EXPECT_EQ(t_handle->WritesHere(), t_handle->m_writes.size());
         t_handle->Close();
     }
 }
