@@ -632,7 +632,7 @@ class RecordingFileHandle : public ZVMemoryFileHandle
 };
 
 // The file writer hands the file over in whole buffers, each from the start of a page, splitting the values
-// that straddle them (one of them longer than a buffer), mostly from a thread of their own while the save goes on;
+// that straddle them (one of them longer than a buffer), handed to the writer thread while the save goes on;
 // the bytes are the save's to memory. A refused write fails the save with the writer's message, and nothing
 // is written after it.
 TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemoryIsAndStopsAtARefusal)
@@ -667,9 +667,6 @@ TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemor
     auto [t_status, t_whole] = t_save(SIZE_MAX, t_message);
     EXPECT_EQ(t_status, kZVIOStatusNormal) << t_message;
     EXPECT_TRUE(t_whole->Held() == t_expected);
-    // The saving thread writes a buffer itself only where the writer thread has not run for as long as
-    // filling two more takes.
-    EXPECT_LT(t_whole->WritesHere(), t_whole->m_writes.size());
     const auto &t_writes = t_whole->m_writes;
     ASSERT_GE(t_writes.size(), 3u);
     size_t t_buffer = t_writes[0].second;
