@@ -109,8 +109,9 @@ TEST(QueuedWritesTest, WritesInOrderStopsAtARefusalAndStartsEachRunClean)
 // writes; the parent's thread goes on serving the parent.
 TEST(QueuedWritesTest, AForkedChildStartsAThreadOfItsOwn)
 {
+    // The thread has run and waits: a fork while it is still being set up would copy whatever it held.
     Closing t_parent(new CountingHandle());
-    ASSERT_TRUE(WriteRun(*t_parent, {"before"}));
+    ASSERT_TRUE(WrittenByTheThread(*t_parent));
     pid_t t_child = fork();
     ASSERT_GE(t_child, 0);
     if (t_child == 0)
