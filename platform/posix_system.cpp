@@ -1,4 +1,5 @@
 #include "platform/posix_system.h"
+#include "platform/queued_writes.h"
 
 #include <iconv.h>
 #include <sys/utsname.h>
@@ -72,6 +73,7 @@ bool ZVSystemHostInitialize()
 
 void ZVSystemFinalize()
 {
+    ZVQueuedWritesFinalize();
     if (s_interface != nullptr)
         s_interface->Finalize();
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/objects/object_record.h"
 #include "engine/objects/recent_card_list.h"
@@ -21,6 +22,7 @@
 #include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "platform/queued_writes.h"
 #include "platform/system_file_handle.h"
 #include "engine/runtime/system_front_end.h"
 
@@ -689,30 +691,94 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVSt
 namespace
 {
 constexpr uint32_t kZVStackFileWriteBufferBytes = 512 * 1024;
+// A full buffer is handed to the host's writer thread and the next one filled meanwhile: three in
+// rotation, so that the serialiser waits only when the kernel is two buffers behind.
+constexpr uint32_t kZVStackFileWriteBufferCount = 3;
+static_assert(kZVStackFileWriteBufferCount <= kZVQueuedWritesMaximum);
 
 struct ZVHandleOutputState
 {
     ZVSystemFileHandle *handle;
-    // The block allocated, and the buffer's page-aligned start within it.
-    void *block;
+    // The blocks allocated, and the buffers' page-aligned starts within them; "buffer" is the one being
+    // filled. Only the first is allocated until a buffer is full.
+    void *blocks[kZVStackFileWriteBufferCount];
+    byte_t *buffers[kZVStackFileWriteBufferCount];
+    uint32_t current;
     byte_t *buffer;
     uint32_t length;
     uint64_t total;
     // Set once the handle refused bytes; every later write fails.
     bool failed;
+    // The full buffers go to the writer thread; until then, and where it cannot be had, they are written
+    // here.
+    bool queued;
+    // The buffers are the kept ones, given back at the end.
+    bool kept;
 };
+
+// The buffers are kept for the next save, as the reader's is: made and freed at each, blocks that large are
+// mapped fresh and unmapped by the C library, and with the writer thread in the process every unmapping
+// also stops the other processors to flush their address caches, which cost more than the overlap saved.
+// A save that starts while another holds them (none does today) gets buffers of its own.
+void *s_kept_write_blocks[kZVStackFileWriteBufferCount] = {};
+byte_t *s_kept_write_buffers[kZVStackFileWriteBufferCount] = {};
+bool s_kept_write_buffers_taken = false;
 
 ZVHandleOutputState &HandleOutputState(ZVStreamRef p_stream)
 {
     return *static_cast<ZVHandleOutputState *>(ZVStreamGetExtraBytesPtr(p_stream));
 }
 
-bool HandleOutputFlush(ZVHandleOutputState &x_state)
+// At the first full buffer: the writer thread's run and the other buffers. A save that fits one buffer
+// never comes here.
+void HandleOutputStartQueue(ZVHandleOutputState &x_state)
 {
-    if (!x_state.failed && x_state.length != 0 &&
-        ZVSystemWrite(x_state.buffer, 1, x_state.length, x_state.handle) != kZVIOStatusNormal)
+    // The standard input takes no bytes (the system writer answers true for it), so it is not queued.
+    if (x_state.handle == ZVSystemGetStdInput())
+        return;
+    for (uint32_t i = 1; i < kZVStackFileWriteBufferCount; i++)
+        if (x_state.blocks[i] == nullptr && !AllocatePageAligned(kZVStackFileWriteBufferBytes, x_state.blocks[i],
+                                                                 x_state.buffers[i]))
+            return;
+    x_state.queued = ZVQueuedWritesBegin(x_state.handle);
+}
+
+// Waits for what was handed over and gives the handle back; a refusal there fails the save.
+void HandleOutputEndQueue(ZVHandleOutputState &x_state)
+{
+    if (!x_state.queued)
+        return;
+    x_state.queued = false;
+    if (!ZVQueuedWritesEnd())
         x_state.failed = true;
+}
+
+// Writes the buffer (a full one while the save goes on, hands it over and goes on in the next free one).
+bool HandleOutputFlush(ZVHandleOutputState &x_state, bool p_last)
+{
+    if (!x_state.failed && x_state.length != 0)
+    {
+        if (!p_last && !x_state.queued)
+            HandleOutputStartQueue(x_state);
+        if (!x_state.queued)
+        {
+            if (ZVSystemWrite(x_state.buffer, 1, x_state.length, x_state.handle) != kZVIOStatusNormal)
+                x_state.failed = true;
+        }
+        else if (!ZVQueuedWritesPut(x_state.buffer, x_state.length))
+            x_state.failed = true;
+        else if (!p_last)
+        {
+            // The next buffer in turn was handed over kZVStackFileWriteBufferCount buffers ago.
+            x_state.current = (x_state.current + 1) % kZVStackFileWriteBufferCount;
+            x_state.buffer = x_state.buffers[x_state.current];
+            if (!ZVQueuedWritesWait(kZVStackFileWriteBufferCount - 1))
+                x_state.failed = true;
+        }
+    }
     x_state.length = 0;
+    if (p_last)
+        HandleOutputEndQueue(x_state);
     return !x_state.failed;
 }
 
@@ -731,14 +797,26 @@ bool HandleOutputWriteBuffered(ZVHandleOutputState &x_state, const void *p_bytes
         p_count -= t_taken;
         if (p_count == 0)
             return true;
-        if (!HandleOutputFlush(x_state))
+        if (!HandleOutputFlush(x_state, false))
             return false;
     }
 }
 
 void HandleOutputDestroy(ZVStreamRef p_stream)
 {
-    ZVMemoryDeallocate(HandleOutputState(p_stream).block);
+    ZVHandleOutputState &t_state = HandleOutputState(p_stream);
+    // No buffer goes while the thread may still be writing it.
+    HandleOutputEndQueue(t_state);
+    if (t_state.kept)
+    {
+        std::copy(std::begin(t_state.blocks), std::end(t_state.blocks), s_kept_write_blocks);
+        std::copy(std::begin(t_state.buffers), std::end(t_state.buffers), s_kept_write_buffers);
+        s_kept_write_buffers_taken = false;
+        return;
+    }
+    for (void *t_block : t_state.blocks)
+        if (t_block != nullptr)
+            ZVMemoryDeallocate(t_block);
 }
 
 bool HandleOutputIsFinished(ZVStreamRef, bool &r_finished)
@@ -800,20 +878,33 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
         !ZVStreamCreate(&kZVHandleOutputStreamCallbacks, sizeof(ZVHandleOutputState), t_stream))
         return kZVIOStatusError;
     ZVHandleOutputState &t_state = HandleOutputState(t_stream);
-    t_state = ZVHandleOutputState{p_handle, nullptr, nullptr, 0, 0, false};
-    if (!AllocatePageAligned(kZVStackFileWriteBufferBytes, t_state.block, t_state.buffer))
+    t_state = ZVHandleOutputState{p_handle, {}, {}, 0, nullptr, 0, 0, false, false, false};
+    if (!s_kept_write_buffers_taken)
+    {
+        std::copy(std::begin(s_kept_write_blocks), std::end(s_kept_write_blocks), t_state.blocks);
+        std::copy(std::begin(s_kept_write_buffers), std::end(s_kept_write_buffers), t_state.buffers);
+        s_kept_write_buffers_taken = true;
+        t_state.kept = true;
+    }
+    if (t_state.blocks[0] == nullptr &&
+        !AllocatePageAligned(kZVStackFileWriteBufferBytes, t_state.blocks[0], t_state.buffers[0]))
     {
         ZVValueRelease(t_stream);
         return kZVIOStatusError;
     }
+    t_state.buffer = t_state.buffers[0];
     HandleOutputLendWindow(t_stream, t_state);
     // A failed save abandons the file, so values need not be walked before they are written.
     bool t_checked_before = ZVIOSetValuesCheckedAsWritten(true);
     ZVIOStatus t_status = ZVStackFileWriteBinaryStack(t_stream, p_stack, p_version, r_message);
     ZVIOSetValuesCheckedAsWritten(t_checked_before);
     HandleOutputTakeWindow(t_stream, t_state);
+    // A failed save writes nothing more, but what was handed over is waited for: the handle is the
+    // caller's again when this answers, and a refusal there is the save's error.
     if (t_status == kZVIOStatusNormal)
-        HandleOutputFlush(t_state);
+        HandleOutputFlush(t_state, true);
+    else
+        HandleOutputEndQueue(t_state);
     if (t_state.failed)
     {
         // What the writer made of the refused bytes, if anything, gives way to what went wrong.

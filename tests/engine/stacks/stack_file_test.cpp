@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -615,20 +617,25 @@ class RecordingFileHandle : public ZVMemoryFileHandle
     bool Write(const void *p_bytes, size_t p_length) override
     {
         m_writes.push_back({reinterpret_cast<uintptr_t>(p_bytes), p_length});
+        m_threads.push_back(std::this_thread::get_id());
         return m_length + p_length <= m_limit && ZVMemoryFileHandle::Write(p_bytes, p_length);
     }
 
     Bytes Held() const { return Bytes(m_buffer, m_buffer + m_length); }
+    // How many writes were made on the calling thread.
+    size_t WritesHere() const { return size_t(std::count(m_threads.begin(), m_threads.end(), std::this_thread::get_id())); }
 
     std::vector<std::pair<uintptr_t, size_t>> m_writes;
+    std::vector<std::thread::id> m_threads;
 
   private:
     size_t m_limit;
 };
 
 // The file writer hands the file over in whole buffers, each from the start of a page, splitting the values
-// that straddle them (one of them longer than a buffer); the bytes are the save's to memory. A refused write
-// fails the save with the writer's message, and nothing is written after it.
+// that straddle them (one of them longer than a buffer), handed to the writer thread while the save goes on;
+// the bytes are the save's to memory. A refused write fails the save with the writer's message, and nothing
+// is written after it.
 TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemoryIsAndStopsAtARefusal)
 {
     ZVStack *t_stack = MakeStack("Buffers", 300);
@@ -690,6 +697,47 @@ TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemor
         EXPECT_EQ(t_refused->m_writes.size(), t_case.refused + 1);
         EXPECT_TRUE(t_refused->Held() == Bytes(t_expected.begin(), t_expected.begin() + t_case.refused * t_buffer));
         t_refused->Close();
+    }
+    // After a refusal the next save is whole again.
+    std::tie(t_status, t_whole) = t_save(SIZE_MAX, t_message);
+    EXPECT_EQ(t_status, kZVIOStatusNormal) << t_message;
+    EXPECT_TRUE(t_whole->Held() == t_expected);
+    t_whole->Close();
+}
+
+// Saves that end just short of, on and just past a multiple of the buffer are the save to memory, one write
+// a buffer; one that fills no buffer is written on the saving thread, with no other. Each follows the last.
+TEST_F(StackFileTest, SavesEndingAroundWholeBuffersAreTheSaveToMemory)
+{
+    ZVStack *t_stack = MakeStack("Edges", 2);
+    auto t_sized = [&](size_t p_length) {
+        Bytes t_bytes(p_length);
+        for (size_t j = 0; j < p_length; j++)
+            t_bytes[j] = uint8_t(j * 7 + j / 1000);
+        ZVAutoRelease<ZVDataRef> t_data;
+        EXPECT_TRUE(ZVDataCreateWithBytes(t_bytes.data(), uint32_t(p_length), t_data.Out()));
+        SetCustom(t_stack->GetCards(), "", "fill", t_data.Get());
+        return Save(t_stack, 7000);
+    };
+    const size_t kBuffer = 512 * 1024;
+    size_t t_base = t_sized(kBuffer).size() - kBuffer;
+    for (size_t t_end : {size_t(20000), kBuffer - 1, kBuffer, kBuffer + 1, 2 * kBuffer - 1, 2 * kBuffer, 3 * kBuffer,
+                         3 * kBuffer + 1, 4 * kBuffer + 1, 7 * kBuffer})
+    {
+        SCOPED_TRACE(t_end);
+        // The property's length is counted in the file too: near the end asked for is close enough to step.
+        size_t t_length = t_end - t_base;
+        Bytes t_expected = t_sized(t_length);
+        while (t_expected.size() != t_end)
+            t_expected = t_sized(t_length += t_end > t_expected.size() ? 1 : -1);
+        RecordingFileHandle *t_handle = new RecordingFileHandle(SIZE_MAX);
+        ZVAutoRelease<ZVStringRef> t_message;
+        EXPECT_EQ(ZVStackFileWriteBinaryStackToHandle(t_handle, t_stack, 7000, t_message.Out()), kZVIOStatusNormal);
+        EXPECT_TRUE(t_handle->Held() == t_expected);
+        EXPECT_EQ(t_handle->m_writes.size(), (t_end + kBuffer - 1) / kBuffer);
+        if (t_end <= kBuffer)
+            EXPECT_EQ(t_handle->WritesHere(), t_handle->m_writes.size());
+        t_handle->Close();
     }
 }
 

@@ -1,0 +1,208 @@
+#include "platform/queued_writes.h"
+
+#include <pthread.h>
+
+#include "platform/system_file_handle.h"
+
+// The hand-over is a ring of buffers under one mutex: the caller waits on "written" only when it needs a
+// buffer back, the thread on "work" only when the ring is empty. Each write itself is done outside the
+// mutex, so filling the next buffer and the kernel's copy of the last one overlap. A caller that must wait
+// while the thread has not yet claimed the next buffer (on a busy machine it may not have run at all)
+// writes it itself rather than wait for the thread to be scheduled: the run is then no slower than writing
+// on the caller's thread. Either way one write is made at a time, in order.
+//
+// A fork copies the mutex in whatever state it is in, but not the thread. The prepare handler holds the
+// mutex across the fork so the child's copy is consistent, and the child forgets the thread: its next
+// run starts one of its own (the elevated worker and the launchers exec at once and never do).
+namespace
+{
+struct Job
+{
+    const void *bytes;
+    size_t length;
+};
+
+pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_work = PTHREAD_COND_INITIALIZER;
+pthread_cond_t s_written = PTHREAD_COND_INITIALIZER;
+pthread_once_t s_fork_handlers_once = PTHREAD_ONCE_INIT;
+pthread_t s_thread;
+bool s_thread_running = false;
+bool s_stopping = false;
+// The run's state: the handle, the ring, counts of buffers handed over and written, and whether a write
+// was refused.
+bool s_in_run = false;
+ZVSystemFileHandle *s_handle = nullptr;
+Job s_jobs[kZVQueuedWritesMaximum];
+// Buffers are handed over (put), claimed by a writer (taken) and written (done), in that order; one
+// writer at a time.
+uint64_t s_put = 0;
+uint64_t s_taken = 0;
+uint64_t s_done = 0;
+bool s_writing = false;
+bool s_failed = false;
+
+// Claims the next buffer handed over and writes it outside the lock, then counts it written. The caller
+// holds the lock, and nobody is writing: one write at a time, in the order handed over.
+void s_write_next_locked()
+{
+    Job t_job = s_jobs[s_taken % kZVQueuedWritesMaximum];
+    s_taken += 1;
+    s_writing = true;
+    ZVSystemFileHandle *t_handle = s_handle;
+    bool t_skip = s_failed;
+    pthread_mutex_unlock(&s_lock);
+    bool t_ok = !t_skip && t_handle->Write(t_job.bytes, t_job.length);
+    pthread_mutex_lock(&s_lock);
+    if (!t_ok)
+        s_failed = true;
+    s_writing = false;
+    s_done += 1;
+    pthread_cond_broadcast(&s_written);
+    // The thread may have waited while the caller wrote.
+    pthread_cond_signal(&s_work);
+}
+
+void *s_thread_main(void *)
+{
+    pthread_mutex_lock(&s_lock);
+    for (;;)
+    {
+        while (!s_stopping && (s_writing || s_taken == s_put))
+            pthread_cond_wait(&s_work, &s_lock);
+        if (s_writing || s_taken == s_put)
+            break;
+        s_write_next_locked();
+    }
+    pthread_mutex_unlock(&s_lock);
+    return nullptr;
+}
+
+void s_before_fork()
+{
+    pthread_mutex_lock(&s_lock);
+}
+
+void s_after_fork_in_parent()
+{
+    pthread_mutex_unlock(&s_lock);
+}
+
+void s_after_fork_in_child()
+{
+    pthread_mutex_init(&s_lock, nullptr);
+    pthread_cond_init(&s_work, nullptr);
+    pthread_cond_init(&s_written, nullptr);
+    s_thread_running = false;
+    s_stopping = false;
+    // A run the child was copied in the middle of cannot be finished by it: it ends as refused.
+    if (s_in_run)
+    {
+        s_failed = true;
+        s_taken = s_done = s_put;
+    }
+    s_writing = false;
+}
+
+void s_register_fork_handlers()
+{
+    pthread_atfork(s_before_fork, s_after_fork_in_parent, s_after_fork_in_child);
+}
+
+// The caller holds the lock.
+bool s_wait_locked(uint64_t p_unwritten)
+{
+    while (s_put - s_done > p_unwritten)
+    {
+        if (!s_writing && s_taken < s_put)
+            s_write_next_locked();
+        else
+            pthread_cond_wait(&s_written, &s_lock);
+    }
+    return !s_failed;
+}
+} // namespace
+
+bool ZVQueuedWritesBegin(ZVSystemFileHandle *p_handle)
+{
+    if (p_handle == nullptr)
+        return false;
+    pthread_once(&s_fork_handlers_once, s_register_fork_handlers);
+    pthread_mutex_lock(&s_lock);
+    bool t_begun = false;
+    if (!s_in_run && !s_stopping)
+    {
+        if (!s_thread_running)
+        {
+            // The thread only waits and writes; a small stack is plenty.
+            pthread_attr_t t_attributes;
+            pthread_attr_init(&t_attributes);
+            pthread_attr_setstacksize(&t_attributes, 64 * 1024);
+            s_thread_running = pthread_create(&s_thread, &t_attributes, s_thread_main, nullptr) == 0;
+            pthread_attr_destroy(&t_attributes);
+        }
+        if (s_thread_running)
+        {
+            s_in_run = true;
+            s_handle = p_handle;
+            s_put = 0;
+            s_taken = 0;
+            s_done = 0;
+            s_failed = false;
+            t_begun = true;
+        }
+    }
+    pthread_mutex_unlock(&s_lock);
+    return t_begun;
+}
+
+bool ZVQueuedWritesPut(const void *p_bytes, size_t p_length)
+{
+    pthread_mutex_lock(&s_lock);
+    bool t_taken = s_in_run && !s_failed && s_put - s_done < kZVQueuedWritesMaximum;
+    if (t_taken)
+    {
+        s_jobs[s_put % kZVQueuedWritesMaximum] = Job{p_bytes, p_length};
+        s_put += 1;
+        pthread_cond_signal(&s_work);
+    }
+    pthread_mutex_unlock(&s_lock);
+    return t_taken;
+}
+
+bool ZVQueuedWritesWait(uint32_t p_unwritten)
+{
+    pthread_mutex_lock(&s_lock);
+    bool t_ok = s_in_run && s_wait_locked(p_unwritten);
+    pthread_mutex_unlock(&s_lock);
+    return t_ok;
+}
+
+bool ZVQueuedWritesEnd()
+{
+    pthread_mutex_lock(&s_lock);
+    bool t_ok = s_in_run && s_wait_locked(0);
+    s_in_run = false;
+    s_handle = nullptr;
+    pthread_mutex_unlock(&s_lock);
+    return t_ok;
+}
+
+void ZVQueuedWritesFinalize()
+{
+    pthread_mutex_lock(&s_lock);
+    if (!s_thread_running)
+    {
+        pthread_mutex_unlock(&s_lock);
+        return;
+    }
+    s_stopping = true;
+    pthread_cond_signal(&s_work);
+    pthread_mutex_unlock(&s_lock);
+    // The thread writes what is queued before it ends.
+    pthread_join(s_thread, nullptr);
+    pthread_mutex_lock(&s_lock);
+    s_thread_running = false;
+    s_stopping = false;
+    pthread_mutex_unlock(&s_lock);
+}
