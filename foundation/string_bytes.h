@@ -35,6 +35,14 @@ constexpr uint32_t kZVNameInlineTextFlag = 1u << 3;
 // The room for such a text, which a name holding one fills with it from the first byte.
 constexpr uint32_t kZVNameInlineTextBytes = 8;
 
+// A string's or name's record's flags word (they share the value header), read where it lies.
+inline uint32_t ZVStringPeekFlags(const uint8_t *p_record)
+{
+    uint32_t t_flags;
+    memcpy(&t_flags, p_record + kZVStringFlagsOffset, sizeof t_flags);
+    return t_flags;
+}
+
 // The text's bytes where they lie (length + 1 of them, the last 0) when the string holds its own native
 // text, else null (and for a null string). Lent as ZVStringGetNativeCharPtrAndLength's are.
 inline const char_t *ZVStringPeekNativeChars(ZVStringRef p_string, uint32_t &r_length)
@@ -42,9 +50,7 @@ inline const char_t *ZVStringPeekNativeChars(ZVStringRef p_string, uint32_t &r_l
     if (p_string == nullptr)
         return nullptr;
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_string);
-    uint32_t t_flags;
-    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
-    if ((t_flags & kZVStringNotOwnNativeFlags) != 0)
+    if ((ZVStringPeekFlags(t_record) & kZVStringNotOwnNativeFlags) != 0)
         return nullptr;
     const char_t *t_chars;
     memcpy(&r_length, t_record + kZVStringLengthOffset, sizeof r_length);
@@ -59,9 +65,7 @@ inline bool ZVStringPeekIsEmpty(ZVStringRef p_string)
     if (p_string == nullptr)
         return true;
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_string);
-    uint32_t t_flags;
-    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
-    if ((t_flags & kZVStringIndirectFlag) != 0)
+    if ((ZVStringPeekFlags(t_record) & kZVStringIndirectFlag) != 0)
         return ZVStringIsEmpty(p_string);
     uint32_t t_length;
     memcpy(&t_length, t_record + kZVStringLengthOffset, sizeof t_length);
@@ -72,8 +76,7 @@ inline bool ZVStringPeekIsEmpty(ZVStringRef p_string)
 inline const char_t *ZVValuePeekStringNativeChars(ZVValueRef p_value, uint32_t &r_length)
 {
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
-    uint32_t t_flags;
-    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    uint32_t t_flags = ZVStringPeekFlags(t_record);
     // The type code and the flags of a text not its own, told in one comparison.
     constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
     if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
@@ -89,8 +92,7 @@ inline const char_t *ZVValuePeekStringNativeChars(ZVValueRef p_value, uint32_t &
 inline const char_t *ZVNamePeekNativeChars(ZVNameRef p_name, uint32_t &r_length)
 {
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_name);
-    uint32_t t_flags;
-    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    uint32_t t_flags = ZVStringPeekFlags(t_record);
     if ((t_flags & kZVNameInlineTextFlag) != 0)
     {
         memcpy(&r_length, t_record + kZVNameInlineLengthOffset, sizeof r_length);
@@ -109,8 +111,7 @@ inline bool ZVNamePeekShortWord(ZVNameRef p_name, uint64_t &r_word, uint32_t &r_
 {
     static_assert(kZVNameInlineTextBytes == sizeof r_word);
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_name);
-    uint32_t t_flags;
-    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    uint32_t t_flags = ZVStringPeekFlags(t_record);
     if ((t_flags & kZVNameInlineTextFlag) != 0)
     {
         memcpy(&r_word, t_record + kZVNameTextOffset, sizeof r_word);
@@ -121,7 +122,7 @@ inline bool ZVNamePeekShortWord(ZVNameRef p_name, uint64_t &r_word, uint32_t &r_
     memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
     if (t_string == nullptr)
         return false;
-    memcpy(&t_flags, t_string + kZVStringFlagsOffset, sizeof t_flags);
+    t_flags = ZVStringPeekFlags(t_string);
     const uint8_t *t_chars;
     memcpy(&t_chars, t_string + kZVStringCharsOffset, sizeof t_chars);
     uint32_t t_length;
@@ -138,14 +139,13 @@ inline bool ZVNamePeekShortWord(ZVNameRef p_name, uint64_t &r_word, uint32_t &r_
 inline bool ZVNamePeekHasCachedNumber(ZVNameRef p_name)
 {
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_name);
-    uint32_t t_flags;
-    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    uint32_t t_flags = ZVStringPeekFlags(t_record);
     if ((t_flags & kZVNameInlineTextFlag) != 0)
         return false;
     ZVStringRef t_string;
     memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
     if (t_string == nullptr)
         return false;
-    memcpy(&t_flags, reinterpret_cast<const uint8_t *>(t_string) + kZVStringFlagsOffset, sizeof t_flags);
+    t_flags = ZVStringPeekFlags(reinterpret_cast<const uint8_t *>(t_string));
     return (t_flags & kZVStringNumericCachedFlag) != 0;
 }

@@ -129,8 +129,7 @@ inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef 
     // The value's record read as ZVValuePeekStringNativeChars reads it. A text of its own with one byte or
     // more has its bytes somewhere, so no test of their address is needed.
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
-    uint32_t t_flags, t_text_count;
-    memcpy(&t_flags, t_record + kZVStringFlagsOffset, sizeof t_flags);
+    uint32_t t_flags = ZVStringPeekFlags(t_record), t_text_count;
     constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
     if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
         return nullptr;
