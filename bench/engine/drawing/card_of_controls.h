@@ -78,8 +78,12 @@ inline bool CardOfControlsMake(const char *p_name, ZVStack *&r_stack, ZVCard *&r
     return true;
 }
 
-// The card's background, rectangles, frames and labels straight onto the context, the labels in DejaVu Sans
-// by name or in the face given.
+// The family the engine draws the card's labels in (its default text font), which fontconfig matches for
+// the baselines as for the engine, so that both draw the same glyphs.
+constexpr const char *kCardOfControlsLabelFamily = "Helvetica";
+
+// The card's background, rectangles, frames and labels straight onto the context, the labels in the
+// engine's label family by name or in the face given.
 inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face = nullptr)
 {
     cairo_set_source_rgb(p_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
@@ -87,7 +91,7 @@ inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face
     if (p_face != nullptr)
         cairo_set_font_face(p_cr, p_face);
     else
-        cairo_select_font_face(p_cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_select_font_face(p_cr, kCardOfControlsLabelFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(p_cr, 14);
     for (int i = 0; i < kCardOfControlsCount; i++)
     {
@@ -110,7 +114,7 @@ inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face
 }
 
 // A benchmark's timed loop over a card: each iteration renders the whole card into a new picture
-// (p_before, when given, runs first in each).
+// (p_before, when given, runs first in each, untimed).
 inline void CardOfControlsRenderEachIteration(benchmark::State &p_state, ZVCard *p_card, int p_width, int p_height,
                                               void (*p_before)() = nullptr)
 {
@@ -118,7 +122,11 @@ inline void CardOfControlsRenderEachIteration(benchmark::State &p_state, ZVCard 
     for (auto _ : p_state)
     {
         if (p_before != nullptr)
+        {
+            p_state.PauseTiming();
             p_before();
+            p_state.ResumeTiming();
+        }
         ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(p_card, t_rect, uint32_t(p_width), uint32_t(p_height), true);
         if (t_bitmap == nullptr)
         {

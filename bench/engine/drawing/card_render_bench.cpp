@@ -25,6 +25,7 @@
 #include "engine/stacks/card_drawing.h"
 #include "engine/stacks/stack.h"
 #include "foundation/string.h"
+#include "graphics/platform_text.h"
 #include "graphics/platform_text_draw.h"
 #include "platform/system_interface.h"
 
@@ -64,16 +65,19 @@ void CardRender_Ours(benchmark::State &p_state)
     CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight);
 }
 
-// Drops every label's mask, every glyph's ink and every glyph's outline: what a process's first drawing
-// of these labels finds, as the baseline's fresh face has none of its glyphs either.
+// Drops every label's mask, every glyph's ink and outline and every measure: what a process's first drawing
+// of these labels finds (the labels are measured to be centred), as the baseline's fresh face has none of its
+// glyphs either. Untimed, as a first drawing forgets nothing; the baseline makes its face untimed too.
 void DropAllText()
 {
     ZVTextMaskCacheClear();
     ZVGPlatformTextDropGlyphOutlines();
+    ZVGTextMeasureCacheClear();
 }
 
-// The same with no text kept from the run before: every label shaped again, its glyphs' outlines taken
-// again and their ink made again (or the outlines filled), as on a first drawing. The faces stay loaded.
+// The same with no text kept from the run before: every label measured and shaped again, its glyphs'
+// outlines taken again and their ink made again (or the outlines filled), as on a first drawing. The faces
+// stay loaded.
 void CardRender_OursFirstDrawing(benchmark::State &p_state)
 {
     Scene &t_scene = GetScene();
@@ -85,15 +89,16 @@ void CardRender_OursFirstDrawing(benchmark::State &p_state)
     CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight, DropAllText);
 }
 
-// The font file DejaVu Sans is read from, whole, for the first drawings' faces; empty when there is none.
-const std::vector<char> &DejaVuSansBytes()
+// The font file the labels' family is read from, whole, for the first drawings' faces; empty when there is
+// none.
+const std::vector<char> &LabelFaceBytes()
 {
     static std::vector<char> s_bytes;
     static bool s_read = false;
     if (s_read)
         return s_bytes;
     s_read = true;
-    std::string t_file = BenchFontFileOf("DejaVu Sans");
+    std::string t_file = BenchFontFileOf(kCardOfControlsLabelFamily);
     if (!t_file.empty())
     {
         std::ifstream t_in(t_file, std::ios::binary);
@@ -108,15 +113,15 @@ void DoneFace(void *p_face)
 }
 
 // The same shapes and labels straight onto a cairo image surface, read back as straight pixels as the
-// snapshot is; as a first drawing, in a face made afresh (from the file's bytes read before) so that cairo
-// has no glyph of it yet, as the engine keeps its faces but no label's ink.
+// snapshot is; as a first drawing, in a face made afresh (from the file's bytes read before, untimed) so
+// that cairo has no glyph of it yet, as the engine keeps its faces loaded but no label's ink.
 void DrawBaseline(benchmark::State &p_state, bool p_first_drawing)
 {
     static FT_Library s_library = nullptr;
-    const std::vector<char> &t_font = DejaVuSansBytes();
+    const std::vector<char> &t_font = LabelFaceBytes();
     if (p_first_drawing && ((s_library == nullptr && FT_Init_FreeType(&s_library) != 0) || t_font.empty()))
     {
-        p_state.SkipWithError("no DejaVu Sans to draw in");
+        p_state.SkipWithError("no face of the labels' family to draw in");
         return;
     }
     // The straight pixels are read back into one buffer for all the runs: a new one each time, beside the
@@ -128,16 +133,19 @@ void DrawBaseline(benchmark::State &p_state, bool p_first_drawing)
         cairo_font_face_t *t_face = nullptr;
         if (p_first_drawing)
         {
+            p_state.PauseTiming();
             FT_Face t_ft = nullptr;
             if (FT_New_Memory_Face(s_library, reinterpret_cast<const FT_Byte *>(t_font.data()), FT_Long(t_font.size()),
                                    0, &t_ft) != 0)
             {
+                p_state.ResumeTiming();
                 p_state.SkipWithError("the face could not be made");
                 break;
             }
             t_face = cairo_ft_font_face_create_for_ft_face(t_ft, 0);
             static cairo_user_data_key_t s_key;
             cairo_font_face_set_user_data(t_face, &s_key, t_ft, DoneFace);
+            p_state.ResumeTiming();
         }
         cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cairo_t *t_cr = cairo_create(t_surface);
