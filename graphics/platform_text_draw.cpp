@@ -371,8 +371,10 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
 // row and none cross there, by each edge's exact area over the row; where an edge slants the two differ by
 // a level or so, but upright edges give the same either way. Within a row every edge adds its own share to
 // the pixels it passes, so glyphs whose spans never share a pixel add up to the label exactly, row by row,
-// as long as each is covered the way the label's row is. So each glyph's ink is made with every row forced
-// to sub-rows (by small shapes beside it that start an edge in each row). A label's row is surely
+// as long as each is covered the way the label's row is. So each glyph's ink is made with every row covered
+// at sub-rows: worked out as the renderer works such a row out (CoverAtSubRows), or else filled by the
+// renderer with every row forced to sub-rows (by small shapes beside it that start an edge in each row). A
+// label's row is surely
 // sub-sampled where one of its glyphs starts or ends an edge well inside the row; in its other rows the
 // forced ink is the label's only where every glyph there gives the same filled as it is: surely so where
 // all its edges crossing the row stand upright, else as a fill of the glyph alone shows (made when a label
@@ -676,6 +678,163 @@ void NoteEdges(const cairo_path_t *p_flat, double p_x, double p_y, GlyphInk &r_i
         Edge(x, y, x0, y0);
 }
 
+int64_t FloorDiv256(int64_t p_value)
+{
+    return p_value >= 0 ? p_value / 256 : -((-p_value + 255) / 256);
+}
+
+// The glyph's ink with every row covered at sub-rows, worked out as the renderer works out a row it covers
+// so, from the edges its fill will have (the flattened outline at the origin moved by (p_dx, p_dy) into the
+// box, each point rounded as the context's floats round it): points are in 256ths of a pixel; an edge
+// crosses the sub-rows (fifteenths of a pixel) whose middles lie between its ends (each rounded to the
+// nearest fifteenth), at its x there rounded to the nearest 256th; in each sub-row the spans where the
+// winding is not zero add twice their width in 256ths to the pixels they pass; and a pixel's sum over its
+// fifteen sub-rows (at most 7680) becomes its level as 255 * sum / 7680, rounded as the renderer rounds it.
+// Every ink the renderer's own fills were compared with came out so to the byte. False (nothing kept) where
+// a point is not a whole 256th or an edge leaves the box, for the renderer to fill instead.
+bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphInk &x_ink)
+{
+    struct Edge
+    {
+        int64_t x, dx, y0, fdy;
+        int32_t top, bottom, dy, dir;
+    };
+    static std::vector<Edge> s_edges;
+    s_edges.clear();
+    bool t_exact = true;
+    auto Fixed = [&](double v) {
+        double f = double(float(v)) * 256;
+        if (f != std::floor(f) || std::fabs(f) > double(int64_t(1) << 40))
+            t_exact = false;
+        return int64_t(f);
+    };
+    auto Edge = [&](double x0, double y0, double x1, double y1) {
+        int64_t X0 = Fixed(x0 + p_dx), Y0 = Fixed(y0 + p_dy), X1 = Fixed(x1 + p_dx), Y1 = Fixed(y1 + p_dy);
+        if (Y0 == Y1)
+            return;
+        int32_t t_dir = 1;
+        if (Y0 > Y1)
+        {
+            std::swap(X0, X1);
+            std::swap(Y0, Y1);
+            t_dir = -1;
+        }
+        int32_t t_top = int32_t(FloorDiv256(15 * Y0 + 128)), t_bottom = int32_t(FloorDiv256(15 * Y1 + 128));
+        if (t_top < t_bottom)
+            s_edges.push_back({X0, X1 - X0, Y0, Y1 - Y0, t_top, t_bottom, t_bottom - t_top, t_dir});
+    };
+    double x0 = 0, y0 = 0, x = 0, y = 0;
+    bool t_open = false;
+    for (int i = 0; i < p_flat->num_data; i += p_flat->data[i].header.length)
+    {
+        const cairo_path_data_t *d = &p_flat->data[i];
+        switch (d->header.type)
+        {
+        case CAIRO_PATH_MOVE_TO:
+            if (t_open && (x != x0 || y != y0))
+                Edge(x, y, x0, y0);
+            x0 = x = d[1].point.x, y0 = y = d[1].point.y;
+            t_open = true;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            Edge(x, y, d[1].point.x, d[1].point.y);
+            x = d[1].point.x, y = d[1].point.y;
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            if (x != x0 || y != y0)
+                Edge(x, y, x0, y0);
+            x = x0, y = y0;
+            break;
+        default:
+            return false;
+        }
+    }
+    if (t_open && (x != x0 || y != y0))
+        Edge(x, y, x0, y0);
+    if (!t_exact)
+        return false;
+    const int32_t t_width = int32_t(x_ink.width), t_height = int32_t(x_ink.height);
+    // An edge past the box's rows is left to the renderer (NoteEdges marks such ink unusable anyway).
+    for (const auto &e : s_edges)
+        if (e.top < 0 || e.bottom > 15 * t_height)
+            return false;
+    // Crossings of each sub-row, gathered by sub-row: counted, then placed.
+    const int32_t t_sub_rows = 15 * t_height;
+    static std::vector<int32_t> s_starts;
+    static std::vector<std::pair<int64_t, int32_t>> s_crossings;
+    s_starts.assign(size_t(t_sub_rows) + 1, 0);
+    for (const auto &e : s_edges)
+        for (int32_t r = e.top; r < e.bottom; r++)
+            s_starts[size_t(r) + 1] += 1;
+    for (int32_t r = 0; r < t_sub_rows; r++)
+        s_starts[size_t(r) + 1] += s_starts[size_t(r)];
+    s_crossings.resize(size_t(s_starts[size_t(t_sub_rows)]));
+    static std::vector<int32_t> s_fill;
+    s_fill.assign(s_starts.begin(), s_starts.end() - 1);
+    for (const auto &e : s_edges)
+    {
+        for (int32_t r = e.top; r < e.bottom; r++)
+        {
+            int64_t t_den = 15 * e.fdy, t_num = (int64_t(2 * r + 1) * 128 - 15 * e.y0) * e.dx + t_den / 2;
+            int64_t t_q = t_num >= 0 ? t_num / t_den : -((-t_num + t_den - 1) / t_den);
+            s_crossings[size_t(s_fill[size_t(r)]++)] = {e.x + t_q, e.dir};
+        }
+    }
+    // Per pixel of a row: the sub-rows whose span starts or ends in it (signed) and its uncovered share.
+    static std::vector<int32_t> s_height, s_uncovered;
+    x_ink.alpha.assign(size_t(x_ink.width) * x_ink.height, 0);
+    for (int32_t t_row = 0; t_row < t_height; t_row++)
+    {
+        s_height.assign(size_t(t_width) + 1, 0);
+        s_uncovered.assign(size_t(t_width) + 1, 0);
+        bool t_any = false;
+        for (int32_t r = 15 * t_row; r < 15 * t_row + 15; r++)
+        {
+            auto *t_from = s_crossings.data() + s_starts[size_t(r)], *t_to = s_crossings.data() + s_starts[size_t(r) + 1];
+            if (t_from == t_to)
+                continue;
+            t_any = true;
+            std::sort(t_from, t_to, [](const auto &a, const auto &b) { return a.first < b.first; });
+            int32_t t_winding = 0;
+            int64_t t_start = 0;
+            for (auto *c = t_from; c != t_to; c++)
+            {
+                bool t_was_in = t_winding != 0;
+                t_winding += c->second;
+                if (!t_was_in && t_winding != 0)
+                    t_start = c->first;
+                else if (t_was_in && t_winding == 0 && c->first != t_start)
+                {
+                    int64_t x1 = t_start, x2 = c->first;
+                    int64_t i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
+                    if (i1 < 0 || i2 > t_width)
+                        return false;
+                    if (i1 != i2)
+                    {
+                        s_uncovered[size_t(i1)] += int32_t(2 * f1);
+                        s_height[size_t(i1)] += 1;
+                        s_uncovered[size_t(i2)] -= int32_t(2 * f2);
+                        s_height[size_t(i2)] -= 1;
+                    }
+                    else
+                        s_uncovered[size_t(i1)] += int32_t(2 * (f1 - f2));
+                }
+            }
+        }
+        if (!t_any)
+            continue;
+        uint8_t *t_alpha = x_ink.alpha.data() + size_t(t_row) * x_ink.width;
+        int32_t t_cover = 0;
+        for (int32_t c = 0; c < t_width; c++)
+        {
+            t_cover += s_height[size_t(c)] * 2 * 256;
+            int32_t t_area = t_cover - s_uncovered[size_t(c)];
+            t_alpha[c] = uint8_t((t_area + (t_area << 4) + 256) >> 9);
+        }
+    }
+    return true;
+}
+
 struct Pending
 {
     InkKey key;
@@ -728,12 +887,6 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
     // not the ones flattened at the origin moved there.
     if (int64_t(t_width) * t_height > (int64_t(1) << 22) || t_height > (1 << 15))
         return false;
-    cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
-    cairo_t *t_cr = g_cairo.cairo_create(t_surface);
-    bool t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
-    auto Add = [&](const Pending &p, int32_t p_y) {
-        AddOutline(t_cr, &p.outline->path, p.x - p.ink.left + p.key.phase_x / 64.0, p_y - p.ink.top + p.key.phase_y / 64.0);
-    };
     // The edges each glyph's fill will have, flattened as the fill flattens them: its flattened outline
     // at the origin, seen from its box's top-left.
     for (Pending &p : p_pending)
@@ -743,6 +896,25 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
             p.ink.first_any = *std::min_element(p.ink.first.begin(), p.ink.first.end());
             p.ink.last_any = *std::max_element(p.ink.last.begin(), p.ink.last.end());
         }
+    // Worked out here where every point is a whole 256th; else the renderer fills a band of them all.
+    bool t_worked_out = true;
+    for (Pending &p : p_pending)
+        if (p.ink.width != 0 && t_worked_out)
+            t_worked_out = CoverAtSubRows(&p.outline->flat, -p.ink.left + p.key.phase_x / 64.0,
+                                          -p.ink.top + p.key.phase_y / 64.0, p.ink);
+    if (t_worked_out)
+    {
+        for (Pending &p : p_pending)
+            for (uint32_t y = 0; y < p.ink.height; y++)
+                NoteCoverageOutsideEdges(p.ink, y, p.ink.alpha.data() + size_t(y) * p.ink.width);
+        return true;
+    }
+    cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
+    cairo_t *t_cr = g_cairo.cairo_create(t_surface);
+    bool t_ok = g_cairo.cairo_status(t_cr) == CAIRO_STATUS_SUCCESS;
+    auto Add = [&](const Pending &p, int32_t p_y) {
+        AddOutline(t_cr, &p.outline->path, p.x - p.ink.left + p.key.phase_x / 64.0, p_y - p.ink.top + p.key.phase_y / 64.0);
+    };
     if (t_ok)
     {
         g_cairo.cairo_new_path(t_cr);
