@@ -773,11 +773,23 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
     s_fill.assign(s_starts.begin(), s_starts.end() - 1);
     for (const auto &e : s_edges)
     {
+        // x at the middle of sub-row r is x0 + (r + 1/2) / 15 - y0 down the edge, rounded: a quotient stepped
+        // by a whole 256 * dx / (15 dy) from sub-row to sub-row, without dividing.
+        const int64_t t_den = 15 * e.fdy;
+        auto FloorDivide = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+        int64_t t_num = (int64_t(2 * e.top + 1) * 128 - 15 * e.y0) * e.dx + t_den / 2;
+        int64_t t_quo = FloorDivide(t_num, t_den), t_rem = t_num - t_quo * t_den;
+        const int64_t t_step_quo = FloorDivide(256 * e.dx, t_den), t_step_rem = 256 * e.dx - t_step_quo * t_den;
         for (int32_t r = e.top; r < e.bottom; r++)
         {
-            int64_t t_den = 15 * e.fdy, t_num = (int64_t(2 * r + 1) * 128 - 15 * e.y0) * e.dx + t_den / 2;
-            int64_t t_q = t_num >= 0 ? t_num / t_den : -((-t_num + t_den - 1) / t_den);
-            s_crossings[size_t(s_fill[size_t(r)]++)] = {e.x + t_q, e.dir};
+            s_crossings[size_t(s_fill[size_t(r)]++)] = {e.x + t_quo, e.dir};
+            t_quo += t_step_quo;
+            t_rem += t_step_rem;
+            if (t_rem >= t_den)
+            {
+                t_quo += 1;
+                t_rem -= t_den;
+            }
         }
     }
     // Per pixel of a row: the sub-rows whose span starts or ends in it (signed) and its uncovered share.
