@@ -806,7 +806,10 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
             if (t_from == t_to)
                 continue;
             t_any = true;
-            std::sort(t_from, t_to, [](const auto &a, const auto &b) { return a.first < b.first; });
+            // A sub-row has a few crossings: sorted in place by x.
+            for (auto *c = t_from + 1; c < t_to; c++)
+                for (auto *d = c; d > t_from && d->first < d[-1].first; d--)
+                    std::swap(*d, d[-1]);
             int32_t t_winding = 0;
             int64_t t_start = 0;
             for (auto *c = t_from; c != t_to; c++)
