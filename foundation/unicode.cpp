@@ -199,12 +199,12 @@ static bool ZVUnicodeFillStringProperty(codepoint_t p_codepoint, ZVUnicodeProper
                                  &t_status);
         break;
     case kZVUnicodePropertyLowercaseMapping:
-        t_length = ZVUnicodeIcuMapCase<ustrcase_internalToLower>(r_buffer, p_capacity - 1, t_source, t_source_length, "",
-                                                                 &t_status);
+        t_length = ZVUnicodeIcuMapCase<ustrcase_internalToLower>(r_buffer, p_capacity - 1, t_source,
+                                                                 t_source_length, "", &t_status);
         break;
     case kZVUnicodePropertyUppercaseMapping:
-        t_length = ZVUnicodeIcuMapCase<ustrcase_internalToUpper>(r_buffer, p_capacity - 1, t_source, t_source_length, "",
-                                                                 &t_status);
+        t_length = ZVUnicodeIcuMapCase<ustrcase_internalToUpper>(r_buffer, p_capacity - 1, t_source,
+                                                                 t_source_length, "", &t_status);
         break;
     case kZVUnicodePropertyName:
     case kZVUnicodePropertyUnicode1Name: {
@@ -518,13 +518,15 @@ static bool ZVUnicodeMapCase(ZVUnicodeCaseMapping p_mapping, ZVLocaleRef p_local
 bool ZVUnicodeLowercase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
                         uint32_t &r_length)
 {
-    return ZVUnicodeMapCase(ZVUnicodeIcuMapCase<ustrcase_internalToLower>, p_locale, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeMapCase(ZVUnicodeIcuMapCase<ustrcase_internalToLower>, p_locale, p_chars, p_length, r_chars,
+                            r_length);
 }
 
 bool ZVUnicodeUppercase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
                         uint32_t &r_length)
 {
-    return ZVUnicodeMapCase(ZVUnicodeIcuMapCase<ustrcase_internalToUpper>, p_locale, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeMapCase(ZVUnicodeIcuMapCase<ustrcase_internalToUpper>, p_locale, p_chars, p_length, r_chars,
+                            r_length);
 }
 
 bool ZVUnicodeTitlecase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
@@ -537,7 +539,8 @@ bool ZVUnicodeTitlecase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t
         return false;
     ZVUnicodeCaseMapping t_title = [](unichar_t *p_buffer, int32_t p_capacity, const unichar_t *p_source,
                                       int32_t p_source_length, const char *p_locale_name, UErrorCode *x_status) {
-        return ZVIcuGetLocaleFunctions()->to_title(p_buffer, p_capacity, p_source, p_source_length, nullptr, p_locale_name, x_status);
+        return ZVIcuGetLocaleFunctions()->to_title(p_buffer, p_capacity, p_source, p_source_length, nullptr,
+                                                   p_locale_name, x_status);
     };
     return ZVUnicodeMapCase(t_title, p_locale, p_chars, p_length, r_chars, r_length);
 }

@@ -167,8 +167,9 @@ const char *const kLocaleNames[] = {
     "en_US_POSIX", "de_DE@collation=phonebook", "de.UTF-8", "de_DE.UTF-8@euro", "tr.UTF-8",
     "tr@calendar=islamic", "", "root", "und", "C", "POSIX", "i-klingon", "en_USA", "eng_GB", "iw_IL", "EN",
     "en_us", "az_Cyrl_AZ", "el_GR", "lt_LT", "nl_NL", "hy_AM", "ja_JP_TRADITIONAL",
-    "en_US@aaaaaaaaaa=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;"
-    "cccccccccc=dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"};
+    "en_US@aaaaaaaaaa=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+    "bbbbbbbbbbbbbbb;cccccccccc=ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"
+    "ddddddddddddddddddd"};
 
 std::string Utf8(ZVStringRef p_string)
 {
@@ -258,7 +259,8 @@ TEST(LocaleTest, CaseMappingFollowsICUsRulesForEachName)
 TEST(LocaleTest, BreakIteratorsStopWhereICUsOwnDo)
 {
     const U16 t_text = u"Mr. Smith went to Washington D.C. today! He said: \"co-operate\", 3.14 times. "
-                       u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a e\u0301 \U0001F469\u200D\U0001F4BB ok?";
+                       u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a e\u0301 "
+                       u"\U0001F469\u200D\U0001F4BB ok?";
     typedef icu::BreakIterator *(*Make)(const icu::Locale &, UErrorCode &);
     const Make t_makes[] = {icu::BreakIterator::createCharacterInstance, icu::BreakIterator::createWordInstance,
                             icu::BreakIterator::createLineInstance, icu::BreakIterator::createSentenceInstance,
