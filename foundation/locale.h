@@ -2,8 +2,6 @@
 // each kind of break iterator once; every wrapper of one locale and kind shares that ICU iterator.
 #pragma once
 
-#include <unicode/locid.h>
-
 #include "foundation/unicode.h"
 
 // The foundation's "en_US" locale, alive between the foundation's initialise and finalise.
@@ -29,7 +27,9 @@ bool ZVLocaleCreateWithLCID(uint32_t p_lcid, ZVLocaleRef &r_locale);
 ZVLocaleRef ZVLocaleRetain(ZVLocaleRef p_locale);
 void ZVLocaleRelease(ZVLocaleRef p_locale);
 
-const icu::Locale &ZVLocaleGetICULocale(ZVLocaleRef p_locale);
+// The name in ICU's form ("en_US"), lent; null, with an error pending, when only the shared ICU can say it
+// and it cannot be opened.
+const char *ZVLocaleGetICUName(ZVLocaleRef p_locale);
 // The locale's name ("en_US"), language ("en"), country ("US") and script codes, cached in the locale
 // and lent to the caller; null only when memory ran out making them.
 ZVStringRef ZVLocaleGetName(ZVLocaleRef p_locale);

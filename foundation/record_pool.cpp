@@ -12,6 +12,11 @@
 namespace
 {
 constexpr size_t kZVRecordPoolBlockBytes = 64 * 1024;
+// A pool's first block is one page's worth (less the C library's own word before it): most pools of a
+// short run take a few records only, and a first block of 64 KB had each pool write the page where its
+// block starts and the one where the next allocation's header lands 64 KB on, with every later
+// allocation on a page of its own beyond.
+constexpr size_t kZVRecordPoolFirstBlockBytes = 4096 - 2 * sizeof(size_t);
 
 // Every block begins with the link to the block cut before it, so that all stay reachable.
 struct ZVRecordPoolBlock
@@ -50,14 +55,18 @@ bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record)
         {
             // The hook was asked for the record: a block is the pool's own business, so that a test watching
             // the sizes asked for sees the records made, as it would without the pool.
-            void *t_memory = malloc(kZVRecordPoolBlockBytes);
+            size_t t_bytes = x_pool.end == nullptr &&
+                                     sizeof(ZVRecordPoolBlock) + x_pool.size <= kZVRecordPoolFirstBlockBytes
+                                 ? kZVRecordPoolFirstBlockBytes
+                                 : kZVRecordPoolBlockBytes;
+            void *t_memory = malloc(t_bytes);
             if (t_memory == nullptr)
                 return ZVErrorThrowOutOfMemory();
             ZVRecordPoolBlock *t_block = static_cast<ZVRecordPoolBlock *>(t_memory);
             t_block->previous = s_last_block;
             s_last_block = t_block;
             x_pool.next = static_cast<char *>(t_memory) + sizeof(ZVRecordPoolBlock);
-            x_pool.end = static_cast<char *>(t_memory) + kZVRecordPoolBlockBytes;
+            x_pool.end = static_cast<char *>(t_memory) + t_bytes;
         }
         t_record = x_pool.next;
         x_pool.next += x_pool.size;

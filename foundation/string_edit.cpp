@@ -7,6 +7,7 @@
 #include "foundation/string_edit.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/array.h"
 #include "foundation/error.h"

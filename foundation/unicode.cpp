@@ -15,6 +15,7 @@
 
 #include "foundation/codepoint_filter.h"
 #include "foundation/error.h"
+#include "foundation/icu_shared_private.h"
 #include "foundation/locale.h"
 #include "foundation/memory.h"
 #include "foundation/unicode_private.h"
@@ -26,6 +27,39 @@ static const UNormalizer2 *ZVUnicodeNormaliser(const UNormalizer2 *(*p_get)(UErr
     UErrorCode t_status = U_ZERO_ERROR;
     const UNormalizer2 *t_normaliser = p_get(&t_status);
     return U_SUCCESS(t_status) ? t_normaliser : nullptr;
+}
+
+// ICU's own case mappers, called as its u_strToLower and u_strToUpper call them. Those two share an object
+// file with ICU's default locale, which would link its locale machinery into the programs (that machinery
+// comes from the shared ICU instead); the mappers need only the locale's name for its case rules. These
+// are ICU's internal entry points (ustr_imp.h), declared here as that header declares them.
+U_NAMESPACE_BEGIN
+class BreakIterator;
+class Edits;
+U_NAMESPACE_END
+typedef int32_t U_CALLCONV ZVIcuStringCaseMapper(int32_t p_case_locale, uint32_t p_options,
+                                                 icu::BreakIterator *p_iterator, char16_t *p_buffer,
+                                                 int32_t p_capacity, const char16_t *p_source,
+                                                 int32_t p_source_length, icu::Edits *p_edits,
+                                                 UErrorCode &x_status);
+U_CFUNC ZVIcuStringCaseMapper ustrcase_internalToLower;
+U_CFUNC ZVIcuStringCaseMapper ustrcase_internalToUpper;
+U_CFUNC int32_t ustrcase_mapWithOverlap(int32_t p_case_locale, uint32_t p_options, icu::BreakIterator *p_iterator,
+                                        char16_t *p_buffer, int32_t p_capacity, const char16_t *p_source,
+                                        int32_t p_source_length, ZVIcuStringCaseMapper *p_mapper,
+                                        UErrorCode &x_status);
+U_CAPI int32_t U_EXPORT2 ucase_getCaseLocale(const char *p_locale);
+
+// The case rules of a locale name, as ICU's string case mapping picks them (an empty name is the root's).
+static constexpr int32_t kZVIcuRootCaseLocale = 1;
+
+template <ZVIcuStringCaseMapper *Mapper>
+static int32_t ZVUnicodeIcuMapCase(unichar_t *p_buffer, int32_t p_capacity, const unichar_t *p_chars,
+                                   int32_t p_length, const char *p_locale, UErrorCode *x_status)
+{
+    int32_t t_case_locale = *p_locale == '\0' ? kZVIcuRootCaseLocale : ucase_getCaseLocale(p_locale);
+    return ustrcase_mapWithOverlap(t_case_locale, 0, nullptr, p_buffer, p_capacity, p_chars, p_length, Mapper,
+                                   *x_status);
 }
 
 // The string-property answer; reused by every call, as callers are told.
@@ -165,10 +199,12 @@ static bool ZVUnicodeFillStringProperty(codepoint_t p_codepoint, ZVUnicodeProper
                                  &t_status);
         break;
     case kZVUnicodePropertyLowercaseMapping:
-        t_length = u_strToLower(r_buffer, p_capacity - 1, t_source, t_source_length, "", &t_status);
+        t_length = ZVUnicodeIcuMapCase<ustrcase_internalToLower>(r_buffer, p_capacity - 1, t_source,
+                                                                 t_source_length, "", &t_status);
         break;
     case kZVUnicodePropertyUppercaseMapping:
-        t_length = u_strToUpper(r_buffer, p_capacity - 1, t_source, t_source_length, "", &t_status);
+        t_length = ZVUnicodeIcuMapCase<ustrcase_internalToUpper>(r_buffer, p_capacity - 1, t_source,
+                                                                 t_source_length, "", &t_status);
         break;
     case kZVUnicodePropertyName:
     case kZVUnicodePropertyUnicode1Name: {
@@ -450,13 +486,15 @@ bool ZVUnicodeIsNormalisedNFKD(const unichar_t *p_chars, uint32_t p_length)
     return ZVUnicodeIsNormalised(ZVUnicodeNormaliser(unorm2_getNFKDInstance), p_chars, p_length);
 }
 
+// The ICU name of the locale, the default one for none; null, with an error pending, when the name needs
+// the shared ICU and it cannot be opened.
 static const char *ZVUnicodeLocaleName(ZVLocaleRef p_locale)
 {
     if (p_locale == nullptr)
         p_locale = kZVDefaultLocale;
     if (p_locale == nullptr)
         return "";
-    return ZVLocaleGetICULocale(p_locale).getName();
+    return ZVLocaleGetICUName(p_locale);
 }
 
 // The shape of the ICU calls that map case under a locale's rules.
@@ -467,6 +505,8 @@ static bool ZVUnicodeMapCase(ZVUnicodeCaseMapping p_mapping, ZVLocaleRef p_local
                              uint32_t p_length, unichar_t *&r_chars, uint32_t &r_length)
 {
     const char *t_locale = ZVUnicodeLocaleName(p_locale);
+    if (t_locale == nullptr)
+        return false;
     return ZVUnicodeFillBuffer(
         p_length + 4,
         [&](unichar_t *p_buffer, int32_t p_capacity, UErrorCode &x_status) {
@@ -478,22 +518,29 @@ static bool ZVUnicodeMapCase(ZVUnicodeCaseMapping p_mapping, ZVLocaleRef p_local
 bool ZVUnicodeLowercase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
                         uint32_t &r_length)
 {
-    return ZVUnicodeMapCase(u_strToLower, p_locale, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeMapCase(ZVUnicodeIcuMapCase<ustrcase_internalToLower>, p_locale, p_chars, p_length, r_chars,
+                            r_length);
 }
 
 bool ZVUnicodeUppercase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
                         uint32_t &r_length)
 {
-    return ZVUnicodeMapCase(u_strToUpper, p_locale, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeMapCase(ZVUnicodeIcuMapCase<ustrcase_internalToUpper>, p_locale, p_chars, p_length, r_chars,
+                            r_length);
 }
 
 bool ZVUnicodeTitlecase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
                         uint32_t &r_length)
 {
-    // Without a break iterator of its own, ICU finds the words with the locale's word breaks.
+    // Without a break iterator of its own, ICU finds the words with the locale's word breaks, which the
+    // shared ICU reads.
+    const ZVIcuLocaleFunctions *t_icu = ZVIcuGetLocaleFunctions();
+    if (t_icu == nullptr)
+        return false;
     ZVUnicodeCaseMapping t_title = [](unichar_t *p_buffer, int32_t p_capacity, const unichar_t *p_source,
                                       int32_t p_source_length, const char *p_locale_name, UErrorCode *x_status) {
-        return u_strToTitle(p_buffer, p_capacity, p_source, p_source_length, nullptr, p_locale_name, x_status);
+        return ZVIcuGetLocaleFunctions()->to_title(p_buffer, p_capacity, p_source, p_source_length, nullptr,
+                                                   p_locale_name, x_status);
     };
     return ZVUnicodeMapCase(t_title, p_locale, p_chars, p_length, r_chars, r_length);
 }
@@ -888,12 +935,16 @@ uint32_t ZVUnicodeCollateOptionsToFlags(ZVStringOptions p_options)
 
 bool ZVUnicodeCreateCollator(ZVLocaleRef p_locale, uint32_t p_flags, ZVUnicodeCollatorRef &r_collator)
 {
+    const ZVIcuCollatorFunctions *t_icu = ZVIcuGetCollatorFunctions();
+    const char *t_name = t_icu != nullptr ? ZVUnicodeLocaleName(p_locale) : nullptr;
+    if (t_name == nullptr)
+        return false;
     UErrorCode t_status = U_ZERO_ERROR;
-    UCollator *t_collator = ucol_open(ZVUnicodeLocaleName(p_locale), &t_status);
+    UCollator *t_collator = t_icu->open(t_name, &t_status);
     if (U_FAILURE(t_status))
     {
         t_status = U_ZERO_ERROR;
-        t_collator = ucol_open("", &t_status);
+        t_collator = t_icu->open("", &t_status);
         if (U_FAILURE(t_status))
             return false;
     }
@@ -920,26 +971,42 @@ bool ZVUnicodeCreateCollator(ZVLocaleRef p_locale, uint32_t p_flags, ZVUnicodeCo
         t_strength = UCOL_DEFAULT_STRENGTH;
         break;
     }
-    ucol_setStrength(t_collator, t_strength);
+    t_icu->set_strength(t_collator, t_strength);
     if ((p_flags & kZVCollatorNormalise) != 0)
-        ucol_setAttribute(t_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &t_status);
+        t_icu->set_attribute(t_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &t_status);
     if ((p_flags & kZVCollatorNumeric) != 0)
-        ucol_setAttribute(t_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &t_status);
+        t_icu->set_attribute(t_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &t_status);
     if ((p_flags & kZVCollatorShifted) != 0)
-        ucol_setAttribute(t_collator, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &t_status);
+        t_icu->set_attribute(t_collator, UCOL_ALTERNATE_HANDLING, UCOL_SHIFTED, &t_status);
     if (U_FAILURE(t_status))
     {
-        ucol_close(t_collator);
+        t_icu->close(t_collator);
         return false;
     }
     r_collator = reinterpret_cast<ZVUnicodeCollatorRef>(t_collator);
     return true;
 }
 
+bool ZVUnicodeCreateProcessCollator(bool p_caseless, ZVUnicodeCollatorRef &r_collator)
+{
+    const ZVIcuCollatorFunctions *t_icu = ZVIcuGetCollatorFunctions();
+    if (t_icu == nullptr)
+        return false;
+    // No name is ICU's own default locale, which it works out from the process's environment.
+    UErrorCode t_status = U_ZERO_ERROR;
+    UCollator *t_collator = t_icu->open(nullptr, &t_status);
+    if (U_FAILURE(t_status) || t_collator == nullptr)
+        return false;
+    t_icu->set_strength(t_collator, p_caseless ? UCOL_SECONDARY : UCOL_TERTIARY);
+    r_collator = reinterpret_cast<ZVUnicodeCollatorRef>(t_collator);
+    return true;
+}
+
 void ZVUnicodeDestroyCollator(ZVUnicodeCollatorRef p_collator)
 {
+    // A collator was only made through the shared ICU, which is then open.
     if (p_collator != nullptr)
-        ucol_close(reinterpret_cast<UCollator *>(p_collator));
+        ZVIcuGetCollatorFunctions()->close(reinterpret_cast<UCollator *>(p_collator));
 }
 
 bool ZVUnicodeCollateWith(ZVUnicodeCollatorRef p_collator, const unichar_t *p_left, uint32_t p_left_length,
@@ -947,8 +1014,8 @@ bool ZVUnicodeCollateWith(ZVUnicodeCollatorRef p_collator, const unichar_t *p_le
 {
     if (p_collator == nullptr)
         return false;
-    UCollationResult t_result = ucol_strcoll(reinterpret_cast<UCollator *>(p_collator), p_left,
-                                             int32_t(p_left_length), p_right, int32_t(p_right_length));
+    UCollationResult t_result = ZVIcuGetCollatorFunctions()->strcoll(
+        reinterpret_cast<UCollator *>(p_collator), p_left, int32_t(p_left_length), p_right, int32_t(p_right_length));
     r_result = t_result == UCOL_LESS ? -1 : (t_result == UCOL_GREATER ? 1 : 0);
     return true;
 }
@@ -964,22 +1031,28 @@ bool ZVUnicodeCollate(ZVLocaleRef p_locale, uint32_t p_flags, const unichar_t *p
     return t_success;
 }
 
+bool ZVUnicodeCollatorCreateSortKey(ZVUnicodeCollatorRef p_collator, const unichar_t *p_chars, uint32_t p_length,
+                                    byte_t *&r_key, uint32_t &r_key_length)
+{
+    const ZVIcuCollatorFunctions *t_icu = ZVIcuGetCollatorFunctions();
+    UCollator *t_collator = reinterpret_cast<UCollator *>(p_collator);
+    int32_t t_length = t_icu->get_sort_key(t_collator, p_chars, int32_t(p_length), nullptr, 0);
+    byte_t *t_key = nullptr;
+    if (t_length <= 0 || !ZVMemoryAllocate(size_t(t_length), t_key))
+        return false;
+    t_icu->get_sort_key(t_collator, p_chars, int32_t(p_length), t_key, t_length);
+    r_key = t_key;
+    r_key_length = uint32_t(t_length);
+    return true;
+}
+
 bool ZVUnicodeCreateSortKey(ZVLocaleRef p_locale, uint32_t p_flags, const unichar_t *p_chars, uint32_t p_length,
                             byte_t *&r_key, uint32_t &r_key_length)
 {
     ZVUnicodeCollatorRef t_collator;
     if (!ZVUnicodeCreateCollator(p_locale, p_flags, t_collator))
         return false;
-    UCollator *t_icu = reinterpret_cast<UCollator *>(t_collator);
-    int32_t t_length = ucol_getSortKey(t_icu, p_chars, int32_t(p_length), nullptr, 0);
-    byte_t *t_key = nullptr;
-    bool t_success = t_length > 0 && ZVMemoryAllocate(size_t(t_length), t_key);
-    if (t_success)
-    {
-        ucol_getSortKey(t_icu, p_chars, int32_t(p_length), t_key, t_length);
-        r_key = t_key;
-        r_key_length = uint32_t(t_length);
-    }
+    bool t_success = ZVUnicodeCollatorCreateSortKey(t_collator, p_chars, p_length, r_key, r_key_length);
     ZVUnicodeDestroyCollator(t_collator);
     return t_success;
 }

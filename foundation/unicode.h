@@ -187,6 +187,9 @@ typedef struct __ZVUnicodeCollator *ZVUnicodeCollatorRef;
 uint32_t ZVUnicodeCollateOptionsToFlags(ZVStringOptions p_options);
 // The locale's collator (ICU's root collator when the locale has none); a null locale means the default.
 bool ZVUnicodeCreateCollator(ZVLocaleRef p_locale, uint32_t p_flags, ZVUnicodeCollatorRef &r_collator);
+// The collator of ICU's own default locale (worked out from the process's environment), at the secondary
+// strength when caseless and the tertiary otherwise; false when ICU has none.
+bool ZVUnicodeCreateProcessCollator(bool p_caseless, ZVUnicodeCollatorRef &r_collator);
 void ZVUnicodeDestroyCollator(ZVUnicodeCollatorRef p_collator);
 // r_result is -1, 0 or 1.
 bool ZVUnicodeCollate(ZVLocaleRef p_locale, uint32_t p_flags, const unichar_t *p_left, uint32_t p_left_length,
@@ -196,6 +199,9 @@ bool ZVUnicodeCollateWith(ZVUnicodeCollatorRef p_collator, const unichar_t *p_le
 // A new byte buffer (ZVMemoryAllocate) holding the sort key; keys compare with memcmp as the texts collate.
 bool ZVUnicodeCreateSortKey(ZVLocaleRef p_locale, uint32_t p_flags, const unichar_t *p_chars, uint32_t p_length,
                             byte_t *&r_key, uint32_t &r_key_length);
+// The same from a collator already made; the key's length counts the zero byte that ends it.
+bool ZVUnicodeCollatorCreateSortKey(ZVUnicodeCollatorRef p_collator, const unichar_t *p_chars, uint32_t p_length,
+                                    byte_t *&r_key, uint32_t &r_key_length);
 
 // ---------------------------------------------------------------------------------------------------------
 // Characters and code pages.

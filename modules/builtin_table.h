@@ -6,8 +6,11 @@
 
 #include "modules/script.h"
 
-extern const ZVScriptBuiltinShim kZVScriptBuiltinShims[];
+// The shim table, empty until ZVScriptFillBuiltinShims (which loading a built-in module's record calls
+// first) fills it.
+extern ZVScriptBuiltinShim g_zv_script_builtin_shims[];
 extern const uint32_t kZVScriptBuiltinShimCount;
+void ZVScriptFillBuiltinShims();
 extern const char *const kZVScriptBuiltinModuleNames[];
 extern const uint32_t kZVScriptBuiltinModuleNameCount;
 // Runs each module's registrar; start-up calls it before loading them.

@@ -54,6 +54,13 @@ void ZVScriptRegisterBuiltinModule(ZVScriptBuiltinModuleRecord *p_record)
 
 bool ZVScriptLoadBuiltinModuleRecord(ZVScriptBuiltinModuleRecord *p_record)
 {
+    // The shims a built-in module's foreign handlers bind to by index are filled in before the first is read.
+    static bool s_shims_filled = false;
+    if (!s_shims_filled)
+    {
+        ZVScriptFillBuiltinShims();
+        s_shims_filled = true;
+    }
     ZVScriptModuleRef t_module = nullptr;
     if (!ZVScriptCreateModuleFromBytes(p_record->bytecode, p_record->length, t_module))
         return false;

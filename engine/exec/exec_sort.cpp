@@ -1,7 +1,5 @@
 #include "engine/exec/exec_sort.h"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -17,47 +15,56 @@
 #include "engine/script/script_hooks.h"
 #include "engine/script/variable.h"
 #include "foundation/data.h"
+#include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
+#include "foundation/unicode.h"
 
 namespace
 {
 
 // The collator of international sorts: the engine's locale, accents always counted, case only when the
 // comparison is case-sensitive. Null when the locale has none.
-std::unique_ptr<icu::Collator> MakeCollator(uint32_t p_options)
+struct CollatorDeleter
 {
-    UErrorCode t_error = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> t_collator(icu::Collator::createInstance(icu::Locale::getDefault(), t_error));
-    if (U_FAILURE(t_error) || t_collator == nullptr)
+    void operator()(__ZVUnicodeCollator *p_collator) const
+    {
+        ZVUnicodeDestroyCollator(p_collator);
+    }
+};
+using Collator = std::unique_ptr<__ZVUnicodeCollator, CollatorDeleter>;
+
+Collator MakeCollator(uint32_t p_options)
+{
+    ZVUnicodeCollatorRef t_collator;
+    if (!ZVUnicodeCreateProcessCollator((p_options & kZVStringOptionCaseless) != 0, t_collator))
+    {
+        // Without a collator (ICU has none for the locale, or no shared ICU) every text keys alike, as when
+        // ICU cannot make one.
+        ZVErrorReset();
         return nullptr;
-    t_collator->setStrength((p_options & kZVStringOptionCaseless) != 0 ? icu::Collator::SECONDARY
-                                                                       : icu::Collator::TERTIARY);
-    return t_collator;
+    }
+    return Collator(t_collator);
 }
 
 // The collation key of a text as data; empty data on failure.
-ZVDataRef CollationKey(icu::Collator *p_collator, ZVStringRef p_text)
+ZVDataRef CollationKey(ZVUnicodeCollatorRef p_collator, ZVStringRef p_text)
 {
     ZVDataRef t_key = nullptr;
     const unichar_t *t_chars = ZVStringGetCharPtr(p_text);
-    if (p_collator != nullptr && t_chars != nullptr)
+    byte_t *t_bytes;
+    uint32_t t_size;
+    if (p_collator != nullptr && t_chars != nullptr &&
+        ZVUnicodeCollatorCreateSortKey(p_collator, t_chars, ZVStringGetLength(p_text), t_bytes, t_size))
     {
-        icu::UnicodeString t_string(reinterpret_cast<const UChar *>(t_chars), int32_t(ZVStringGetLength(p_text)));
-        int32_t t_size = p_collator->getSortKey(t_string, nullptr, 0);
-        uint8_t *t_bytes = t_size > 0 ? static_cast<uint8_t *>(std::malloc(size_t(t_size))) : nullptr;
-        if (t_bytes != nullptr)
-        {
-            p_collator->getSortKey(t_string, t_bytes, t_size);
-            // The key ends with a zero byte that is not part of it.
-            if (!ZVDataCreateWithBytes(t_bytes, uint32_t(t_size - 1), t_key))
-                t_key = nullptr;
-            std::free(t_bytes);
-        }
+        // The key ends with a zero byte that is not part of it.
+        if (!ZVDataCreateWithBytes(t_bytes, t_size - 1, t_key))
+            t_key = nullptr;
+        ZVMemoryDeallocate(t_bytes);
     }
     if (t_key == nullptr)
         t_key = ZVDataRef(ZVValueRetain(kZVEmptyData));
@@ -298,7 +305,7 @@ void ZVStringsSortAddItem(ZVExecContext &x_context, ZVSortItem *p_items, uint32_
         break;
     case kZVSortTypeInternational:
     {
-        std::unique_ptr<icu::Collator> t_collator = MakeCollator(t_options);
+        Collator t_collator = MakeCollator(t_options);
         ZVAutoRelease<ZVStringRef> t_text;
         t_text.Out() = TextKey(x_context, t_source, kZVStringOptionExact);
         t_item.key = CollationKey(t_collator.get(), t_text.Get());
@@ -413,7 +420,7 @@ bool SortChunkOrder(ZVExecContext &x_context, uint32_t p_direction, uint32_t p_t
     bool t_ok = t_entries != nullptr && t_scratch != nullptr && t_keys != nullptr && t_order != nullptr;
 
     uint32_t t_options = x_context.GetStringComparisonOptions();
-    std::unique_ptr<icu::Collator> t_collator;
+    Collator t_collator;
     if (t_ok && p_type == kZVSortTypeInternational)
         t_collator = MakeCollator(t_options);
     for (uint32_t i = 0; t_ok && i < p_count; i++)

@@ -1,11 +1,12 @@
 #include "engine/stacks/name_constants.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "foundation/name.h"
 
 // The version the engine reports; the stack files it writes carry their own format numbers.
-static const char kZVEngineVersion[] = "9.6.5";
+static constexpr char kZVEngineVersion[] = "9.6.5";
 
 ZVNameRef kZVNameMsg = nullptr;
 ZVNameRef kZVNameEach = nullptr;
@@ -326,13 +327,14 @@ ZVNameRef kZVNameStyleSystem = nullptr;
 namespace
 {
 
+// The rows as written; only the two tables made from them below are in the program.
 struct Row
 {
-    const char *text;
+    std::string_view text;
     ZVNameRef *name;
 };
 
-const Row kRows[kZVNameConstantCount] = {
+constexpr Row kWritten[kZVNameConstantCount] = {
     {"msg", &kZVNameMsg},
     {"each", &kZVNameEach},
     {"it", &kZVNameIt},
@@ -650,17 +652,65 @@ const Row kRows[kZVNameConstantCount] = {
     {"(System)", &kZVNameStyleSystem},
 };
 
+// The texts, each ended by a zero, in one block with their offsets: a pointer to each text would be one
+// more relocation at every start.
+constexpr size_t TextBytes()
+{
+    size_t t_bytes = 0;
+    for (const Row &t_row : kWritten)
+        t_bytes += t_row.text.size() + 1;
+    return t_bytes;
+}
+
+struct Texts
+{
+    char chars[TextBytes()];
+    uint16_t offsets[kZVNameConstantCount];
+};
+static_assert(TextBytes() <= 0xFFFF, "the offsets are 16 bits");
+
+constexpr Texts MakeTexts()
+{
+    Texts t_texts{};
+    size_t t_at = 0;
+    for (size_t i = 0; i < kZVNameConstantCount; i++)
+    {
+        t_texts.offsets[i] = uint16_t(t_at);
+        for (char c : kWritten[i].text)
+            t_texts.chars[t_at++] = c;
+        t_texts.chars[t_at++] = '\0';
+    }
+    return t_texts;
+}
+
+struct Names
+{
+    ZVNameRef *slots[kZVNameConstantCount];
+};
+
+constexpr Names MakeNames()
+{
+    Names t_names{};
+    for (size_t i = 0; i < kZVNameConstantCount; i++)
+        t_names.slots[i] = kWritten[i].name;
+    return t_names;
+}
+
+constexpr Texts kTexts = MakeTexts();
+constexpr Names kNames = MakeNames();
+
 } // namespace
 
 bool ZVNameConstantTableCreate()
 {
-    for (const Row &t_row : kRows)
+    for (uint32_t i = 0; i < kZVNameConstantCount; i++)
     {
-        if (*t_row.name != nullptr)
+        ZVNameRef &t_name = *kNames.slots[i];
+        if (t_name != nullptr)
             continue;
         // The texts are plain ASCII: native characters are the same bytes.
-        if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(t_row.text),
-                                         uint32_t(strlen(t_row.text)), *t_row.name))
+        const char *t_text = kTexts.chars + kTexts.offsets[i];
+        if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(t_text), uint32_t(strlen(t_text)), t_name))
             return false;
     }
     return true;
@@ -668,19 +718,19 @@ bool ZVNameConstantTableCreate()
 
 void ZVNameConstantTableRelease()
 {
-    for (const Row &t_row : kRows)
+    for (ZVNameRef *t_slot : kNames.slots)
     {
-        ZVValueRelease(*t_row.name);
-        *t_row.name = nullptr;
+        ZVValueRelease(*t_slot);
+        *t_slot = nullptr;
     }
 }
 
 const char *ZVNameConstantTableGetText(uint32_t p_index)
 {
-    return p_index < kZVNameConstantCount ? kRows[p_index].text : nullptr;
+    return p_index < kZVNameConstantCount ? kTexts.chars + kTexts.offsets[p_index] : nullptr;
 }
 
 ZVNameRef ZVNameConstantTableGetName(uint32_t p_index)
 {
-    return p_index < kZVNameConstantCount ? *kRows[p_index].name : nullptr;
+    return p_index < kZVNameConstantCount ? *kNames.slots[p_index] : nullptr;
 }

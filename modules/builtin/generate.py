@@ -173,10 +173,14 @@ def main(argv):
         f.write('#include "modules/builtin_table.h"\n#include "modules/canvas/canvas.h"\n#include "modules/standard/standard.h"\n\nnamespace\n{\n\n')
         f.write("\n".join(shims))
         f.write("\n} // namespace\n\n")
-        f.write("const ZVScriptBuiltinShim kZVScriptBuiltinShims[] = {\n")
+        # Filled by code when a built-in module is first read, not written as a table of pointers: the
+        # loader would relocate every entry at every start.
+        f.write("ZVScriptBuiltinShim g_zv_script_builtin_shims[%d] = {};\n" % max(1, len(rows)))
+        f.write("const uint32_t kZVScriptBuiltinShimCount = %d;\n" % len(rows))
+        f.write("\nvoid ZVScriptFillBuiltinShims()\n{\n")
         for index in range(len(rows)):
-            f.write("    Shim%d,\n" % index)
-        f.write("};\nconst uint32_t kZVScriptBuiltinShimCount = %d;\n" % len(rows))
+            f.write("    g_zv_script_builtin_shims[%d] = Shim%d;\n" % (index, index))
+        f.write("}\n")
         f.write("const uint32_t kZVScriptHostShimCount = %d;\n" % len(host_shims))
         f.write("ZVScriptBuiltinShim g_zv_script_host_shims[%d] = {};\n" % max(1, len(host_shims)))
     os.replace(os.path.join(out, "shim_table.cpp.new"), os.path.join(out, "shim_table.cpp"))
@@ -202,7 +206,7 @@ def main(argv):
             f.write("\n};\n")
             init, fini = lifecycle.get(name, ("nullptr", "nullptr"))
             f.write("ZVScriptBuiltinModuleRecord kRecord%d = {nullptr, nullptr, kModule%d, sizeof(kModule%d), "
-                    "%s, %s, kZVScriptBuiltinShims, kZVScriptBuiltinShimCount};\n" % (k, k, k, init, fini))
+                    "%s, %s, g_zv_script_builtin_shims, kZVScriptBuiltinShimCount};\n" % (k, k, k, init, fini))
             f.write("void Register%d()\n{\n    ZVScriptRegisterBuiltinModule(&kRecord%d);\n}\n\n" % (k, k))
         f.write("} // namespace\n\n")
         f.write("const char *const kZVScriptBuiltinModuleNames[] = {\n")

@@ -1,9 +1,17 @@
 // Locales: names, Windows locale identifiers, and the break iterators each locale shares.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/ustring.h>
 
 #include "foundation/locale.h"
+#include "foundation/memory.h"
+#include "foundation/unicode.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 
@@ -147,4 +155,154 @@ TEST(LocaleTest, IteratorOutlivesTheCallersReferenceToItsLocale)
     U16 t_text = u"Guten Tag";
     ASSERT_TRUE(ZVBreakIteratorSetText(t_words.iterator, t_text.data(), 9));
     EXPECT_EQ(ZVBreakIteratorNext(t_words.iterator), 5);
+}
+
+namespace
+{
+// Names of every shape a locale may be given: plain ones, ones ICU rewrites (case, hyphens, three-letter
+// codes, POSIX charsets and variants, keywords), scripts, the root's spellings and one longer than ICU's
+// fixed buffers.
+const char *const kLocaleNames[] = {
+    "en_US", "en", "de_DE", "tr_TR", "TR_tr", "tr-TR", "tur_TR", "tur", "zh_Hans_CN", "sr_Latn_RS",
+    "en_US_POSIX", "de_DE@collation=phonebook", "de.UTF-8", "de_DE.UTF-8@euro", "tr.UTF-8",
+    "tr@calendar=islamic", "", "root", "und", "C", "POSIX", "i-klingon", "en_USA", "eng_GB", "iw_IL", "EN",
+    "en_us", "az_Cyrl_AZ", "el_GR", "lt_LT", "nl_NL", "hy_AM", "ja_JP_TRADITIONAL",
+    "en_US@aaaaaaaaaa=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+    "bbbbbbbbbbbbbbb;cccccccccc=ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"
+    "ddddddddddddddddddd"};
+
+std::string Utf8(ZVStringRef p_string)
+{
+    std::string t_result;
+    char *t_chars = nullptr;
+    uint32_t t_length = 0;
+    if (p_string != nullptr && ZVStringConvertToUTF8(p_string, t_chars, t_length))
+        t_result.assign(t_chars, t_length);
+    ZVMemoryDeallocate(t_chars);
+    return t_result;
+}
+
+std::string Utf8(const icu::UnicodeString &p_string)
+{
+    std::string t_result;
+    return p_string.toUTF8String(t_result);
+}
+
+} // namespace
+
+// A locale's name and parts are ICU's own locale's, whether read from a plain name or asked of ICU.
+TEST(LocaleTest, NamesAndPartsAreThoseOfICUsLocale)
+{
+    icu::Locale t_english("en_US");
+    for (const char *t_name : kLocaleNames)
+    {
+        icu::Locale t_icu(t_name);
+        LocaleHolder t_locale;
+        ASSERT_TRUE(ZVLocaleCreateWithName(t_name, t_locale.locale)) << t_name;
+        EXPECT_STREQ(ZVLocaleGetICUName(t_locale.locale), t_icu.getName()) << t_name;
+        EXPECT_EQ(Utf8(ZVLocaleGetName(t_locale.locale)), t_icu.getName()) << t_name;
+        EXPECT_EQ(Utf8(ZVLocaleGetLanguage(t_locale.locale)), t_icu.getLanguage()) << t_name;
+        EXPECT_EQ(Utf8(ZVLocaleGetCountry(t_locale.locale)), t_icu.getCountry()) << t_name;
+        EXPECT_EQ(Utf8(ZVLocaleGetScript(t_locale.locale)), t_icu.getScript()) << t_name;
+        ZVAutoRelease<ZVStringRef> t_display;
+        ASSERT_TRUE(ZVLocaleCopyDisplayName(t_locale.locale, t_display.Out())) << t_name;
+        icu::UnicodeString t_icu_display;
+        EXPECT_EQ(Utf8(t_display.Get()), Utf8(t_icu.getDisplayName(t_english, t_icu_display))) << t_name;
+    }
+}
+
+// Case mapping under each name picks ICU's rules for it (Turkish and Azeri dotted i, Lithuanian dots,
+// Greek accents, Dutch IJ, Armenian ligature), as ICU's string mappers do.
+TEST(LocaleTest, CaseMappingFollowsICUsRulesForEachName)
+{
+    const U16 t_text = u"i I \u0131 \u0130 i\u0307 \u03AC\u03AD\u03AE \u03A3\u03C3\u03C2 ij IJ \uFB01 \u00DF \u0587 "
+                       u"ijssel \u00EDj";
+    for (const char *t_name : kLocaleNames)
+    {
+        LocaleHolder t_locale;
+        ASSERT_TRUE(ZVLocaleCreateWithName(t_name, t_locale.locale)) << t_name;
+        const icu::Locale t_icu_locale(t_name);
+        const char *t_icu_name = t_icu_locale.getName();
+        struct Mapping
+        {
+            bool (*ours)(ZVLocaleRef, const unichar_t *, uint32_t, unichar_t *&, uint32_t &);
+            int32_t (*icu)(UChar *, int32_t, const UChar *, int32_t, const char *, UErrorCode *);
+        };
+        const Mapping t_mappings[] = {
+            {ZVUnicodeLowercase, u_strToLower},
+            {ZVUnicodeUppercase, u_strToUpper},
+            {ZVUnicodeTitlecase,
+             [](UChar *p_buffer, int32_t p_capacity, const UChar *p_chars, int32_t p_length, const char *p_name,
+                UErrorCode *x_status) {
+                 return u_strToTitle(p_buffer, p_capacity, p_chars, p_length, nullptr, p_name, x_status);
+             }}};
+        for (const Mapping &t_mapping : t_mappings)
+        {
+            unichar_t *t_chars = nullptr;
+            uint32_t t_length = 0;
+            ASSERT_TRUE(t_mapping.ours(t_locale.locale, t_text.data(), uint32_t(t_text.size()), t_chars, t_length))
+                << t_name;
+            U16 t_ours(t_chars, t_length);
+            ZVMemoryDeallocate(t_chars);
+            UChar t_buffer[128];
+            UErrorCode t_status = U_ZERO_ERROR;
+            int32_t t_icu_length = t_mapping.icu(t_buffer, 128, t_text.data(), int32_t(t_text.size()), t_icu_name,
+                                                 &t_status);
+            ASSERT_TRUE(U_SUCCESS(t_status)) << t_name;
+            EXPECT_EQ(t_ours, U16(t_buffer, size_t(t_icu_length))) << t_name;
+        }
+    }
+}
+
+// Every kind of iterator stops where ICU's own iterator for the locale stops, moving forwards, backwards, by
+// counts and from offsets.
+TEST(LocaleTest, BreakIteratorsStopWhereICUsOwnDo)
+{
+    const U16 t_text = u"Mr. Smith went to Washington D.C. today! He said: \"co-operate\", 3.14 times. "
+                       u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a e\u0301 "
+                       u"\U0001F469\u200D\U0001F4BB ok?";
+    typedef icu::BreakIterator *(*Make)(const icu::Locale &, UErrorCode &);
+    const Make t_makes[] = {icu::BreakIterator::createCharacterInstance, icu::BreakIterator::createWordInstance,
+                            icu::BreakIterator::createLineInstance, icu::BreakIterator::createSentenceInstance,
+                            icu::BreakIterator::createTitleInstance};
+    for (const char *t_name : {"en_US", "th_TH", "de_DE@ss=standard"})
+    {
+        LocaleHolder t_locale;
+        ASSERT_TRUE(ZVLocaleCreateWithName(t_name, t_locale.locale));
+        for (uint32_t t_kind = 0; t_kind < 5; t_kind++)
+        {
+            UErrorCode t_status = U_ZERO_ERROR;
+            std::unique_ptr<icu::BreakIterator> t_icu(t_makes[t_kind](icu::Locale(t_name), t_status));
+            ASSERT_TRUE(U_SUCCESS(t_status));
+            icu::UnicodeString t_icu_text(t_text.data(), int32_t(t_text.size()));
+            t_icu->setText(t_icu_text);
+            IteratorHolder t_iterator;
+            ASSERT_TRUE(ZVLocaleGetBreakIterator(t_locale.locale, t_kind, t_iterator.iterator));
+            ASSERT_TRUE(ZVBreakIteratorSetText(t_iterator.iterator, t_text.data(), uint32_t(t_text.size())));
+            auto t_done = [](int32_t p_offset) { return p_offset == icu::BreakIterator::DONE ? -1 : p_offset; };
+            std::vector<int32_t> t_ours, t_theirs;
+            for (int32_t t_at = ZVBreakIteratorNext(t_iterator.iterator); t_at != -1;
+                 t_at = ZVBreakIteratorNext(t_iterator.iterator))
+                t_ours.push_back(t_at);
+            for (int32_t t_at = t_icu->next(); t_at != icu::BreakIterator::DONE; t_at = t_icu->next())
+                t_theirs.push_back(t_at);
+            EXPECT_EQ(t_ours, t_theirs) << t_name << " kind " << t_kind;
+            for (int32_t t_offset = -1; t_offset <= int32_t(t_text.size()) + 1; t_offset += 3)
+            {
+                EXPECT_EQ(ZVBreakIteratorPreceding(t_iterator.iterator, t_offset), t_done(t_icu->preceding(t_offset)))
+                    << t_name << " kind " << t_kind << " at " << t_offset;
+                for (int32_t t_count : {3, -2, 0})
+                    EXPECT_EQ(ZVBreakIteratorNextN(t_iterator.iterator, t_count), t_done(t_icu->next(t_count)))
+                        << t_name << " kind " << t_kind << " at " << t_offset << " by " << t_count;
+                EXPECT_EQ(ZVBreakIteratorFollowing(t_iterator.iterator, t_offset), t_done(t_icu->following(t_offset)))
+                    << t_name << " kind " << t_kind << " at " << t_offset;
+                if (t_offset >= 0 && t_offset <= int32_t(t_text.size()))
+                {
+                    EXPECT_EQ(ZVBreakIteratorIsBoundary(t_iterator.iterator, t_offset),
+                              bool(t_icu->isBoundary(t_offset)))
+                        << t_name << " kind " << t_kind << " at " << t_offset;
+                }
+            }
+        }
+    }
 }

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <unicode/coll.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 
 #include "foundation/codepoint_filter.h"
@@ -335,6 +338,34 @@ TEST(UnicodeTest, CollationFollowsFlags)
 
     EXPECT_EQ(ZVUnicodeCollateOptionsToFlags(kZVStringOptionNormalised), 15u | kZVCollatorNormalise);
     EXPECT_EQ(ZVUnicodeCollateOptionsToFlags(kZVStringOptionCaselessNormalised), 2u | kZVCollatorNormalise);
+}
+
+// The process's collator is ICU's for its own default locale, at the secondary strength when caseless.
+TEST(UnicodeTest, ProcessCollatorKeysAreICUsDefaultCollatorsKeys)
+{
+    const std::u16string t_texts[] = {u"", u"abc", u"ABC", u"\u00E9cole", u"ecole", u"Zebra", u"a-b", u"\u4E2D\u6587",
+                                      u"10 apples"};
+    for (bool t_caseless : {false, true})
+    {
+        ZVUnicodeCollatorRef t_ours;
+        ASSERT_TRUE(ZVUnicodeCreateProcessCollator(t_caseless, t_ours));
+        UErrorCode t_status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> t_icu(icu::Collator::createInstance(icu::Locale::getDefault(), t_status));
+        ASSERT_TRUE(U_SUCCESS(t_status));
+        t_icu->setStrength(t_caseless ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+        for (const std::u16string &t_text : t_texts)
+        {
+            byte_t *t_key;
+            uint32_t t_length;
+            ASSERT_TRUE(ZVUnicodeCollatorCreateSortKey(t_ours, t_text.data(), uint32_t(t_text.size()), t_key,
+                                                       t_length));
+            std::vector<uint8_t> t_theirs(size_t(t_icu->getSortKey(t_text.data(), int32_t(t_text.size()), nullptr, 0)));
+            t_icu->getSortKey(t_text.data(), int32_t(t_text.size()), t_theirs.data(), int32_t(t_theirs.size()));
+            EXPECT_EQ(std::vector<uint8_t>(t_key, t_key + t_length), t_theirs) << t_caseless;
+            ZVMemoryDeallocate(t_key);
+        }
+        ZVUnicodeDestroyCollator(t_ours);
+    }
 }
 
 TEST(UnicodeTest, GraphemeRule)

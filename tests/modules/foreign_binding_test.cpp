@@ -137,7 +137,7 @@ TEST_F(ModuleTest, IntegerBindingsPastTheShimTableAreRefused)
         "  return n\n"
         "end handler\n");
     ZVScriptBuiltinModuleRecord t_record = {nullptr, nullptr, t_bytes.data(), t_bytes.size(), nullptr, nullptr,
-                                            kZVScriptBuiltinShims, kZVScriptBuiltinShimCount};
+                                            g_zv_script_builtin_shims, kZVScriptBuiltinShimCount};
     ASSERT_TRUE(ZVScriptLoadBuiltinModuleRecord(&t_record)) << TakeError();
     ZVScriptModuleRef t_module = t_record.module;
     m_modules.push_back(t_module);

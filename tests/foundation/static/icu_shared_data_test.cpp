@@ -13,6 +13,8 @@
 
 #include "foundation/locale.h"
 #include "foundation/memory.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/unicode.h"
 
 namespace
@@ -104,6 +106,53 @@ TEST(IcuSharedDataTest, EachKindOfDataCallOpensTheDataWhenItIsTheFirst)
         SCOPED_TRACE(t_case.name);
         EXPECT_EXIT(RunFirstCall(t_case), ::testing::ExitedWithCode(0), "");
     }
+}
+
+bool SharedLibraryIsLoaded(const char *p_name)
+{
+    void *t_handle = dlopen(p_name, RTLD_NOW | RTLD_NOLOAD);
+    if (t_handle == nullptr)
+        return false;
+    dlclose(t_handle);
+    return true;
+}
+
+const char *const kSharedLocaleLibrary = "libicuuc.so." QV_TEST_STRINGIFY(U_ICU_VERSION_MAJOR_NUM);
+
+// Exit codes of the child: 0 right, 1 the shared ICU was open at the start, 2 a plain locale's name or a case
+// mapping opened it or answered wrongly, 3 a break iterator failed, 4 it answered without the shared ICU.
+[[noreturn]] void UseLocaleServices()
+{
+    if (SharedLibraryIsLoaded(kSharedLocaleLibrary))
+        _exit(1);
+    {
+        ZVLocaleRef t_turkish;
+        if (!ZVLocaleCreateWithName("tr_TR", t_turkish))
+            _exit(2);
+        const unichar_t t_text[] = {'i'};
+        unichar_t *t_upper;
+        uint32_t t_length;
+        bool t_right = ZVStringIsEqualToCString(ZVLocaleGetName(kZVDefaultLocale), "en_US", kZVStringOptionExact) &&
+                       ZVStringIsEqualToCString(ZVLocaleGetCountry(t_turkish), "TR", kZVStringOptionExact) &&
+                       ZVUnicodeUppercase(t_turkish, t_text, 1, t_upper, t_length) && t_length == 1 &&
+                       t_upper[0] == 0x0130;
+        if (t_right)
+            ZVMemoryDeallocate(t_upper);
+        ZVLocaleRelease(t_turkish);
+        if (!t_right || SharedLibraryIsLoaded(kSharedLocaleLibrary))
+            _exit(2);
+    }
+    if (!FindsWordBoundary())
+        _exit(3);
+    _exit(SharedLibraryIsLoaded(kSharedLocaleLibrary) ? 0 : 4);
+}
+
+TEST(IcuSharedDataTest, LocaleServicesOpenTheSharedICUOnlyWhenFirstUsed)
+{
+#if !QV_TEST_STATIC_ICU
+    GTEST_SKIP() << "ICU is linked as shared libraries, which the loader maps at start";
+#endif
+    EXPECT_EXIT(UseLocaleServices(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
