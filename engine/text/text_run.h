@@ -218,6 +218,10 @@ struct ZVBlockRecordMemo
     // The serial of the entry kept last.
     uint32_t serial = 0;
     Entry entries[kEntryCount];
+    // The entry the last record found or kept, and for each entry the one found or kept after it last:
+    // the styled runs of one paragraph after another come in the same order, so that entry is tried first.
+    uint32_t last_entry = 0;
+    uint8_t follows[kEntryCount] = {};
 
     // The interned texts (links, image sources, metadata) of the records, by their bytes: a field's links
     // repeat. Each holds a reference, let go with the memo.

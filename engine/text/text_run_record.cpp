@@ -750,19 +750,32 @@ inline uint64_t s_word(const uint8_t *p_bytes)
 
 // The entry of the memo whose leading bytes begin p_at (which has 24 bytes before the window's end), or
 // null; r_set is where such bytes are kept.
+inline bool s_entry_begins(const ZVBlockRecordMemo &p_memo, uint32_t p_entry, uint64_t p_first, const uint8_t *p_at)
+{
+    const ZVBlockRecordMemo::Entry &t_entry = p_memo.entries[p_entry];
+    return (p_memo.used >> p_entry & 1) != 0 && (p_first & t_entry.masks[0]) == t_entry.words[0] &&
+           (s_word(p_at + 8) & t_entry.masks[1]) == t_entry.words[1] &&
+           (s_word(p_at + 16) & t_entry.masks[2]) == t_entry.words[2];
+}
+
 inline ZVBlockRecordMemo::Entry *s_known_record(ZVBlockRecordMemo &p_memo, const uint8_t *p_at, uint32_t &r_set)
 {
     uint64_t t_first = s_word(p_at);
+    uint32_t t_next = p_memo.follows[p_memo.last_entry];
+    if (s_entry_begins(p_memo, t_next, t_first, p_at)) [[likely]]
+    {
+        p_memo.last_entry = t_next;
+        return &p_memo.entries[t_next];
+    }
     // The flags and the font index tell one style from another.
     r_set = uint32_t(((t_first & s_byte_mask(6)) * 0x9E3779B97F4A7C15ull) >> 61);
     for (uint32_t e = 2 * r_set; e < 2 * r_set + 2; e++)
-    {
-        ZVBlockRecordMemo::Entry &t_entry = p_memo.entries[e];
-        if ((p_memo.used >> e & 1) != 0 && (t_first & t_entry.masks[0]) == t_entry.words[0] &&
-            (s_word(p_at + 8) & t_entry.masks[1]) == t_entry.words[1] &&
-            (s_word(p_at + 16) & t_entry.masks[2]) == t_entry.words[2])
-            return &t_entry;
-    }
+        if (s_entry_begins(p_memo, e, t_first, p_at))
+        {
+            p_memo.follows[p_memo.last_entry] = uint8_t(e);
+            p_memo.last_entry = e;
+            return &p_memo.entries[e];
+        }
     return nullptr;
 }
 
@@ -787,6 +800,8 @@ inline ZVBlockRecordMemo::Entry *s_keep_record(ZVBlockRecordMemo &x_memo, uint32
     t_kept.values.start = t_kept.values.size = 0;
     x_memo.used |= 1u << t_entry;
     x_memo.last = (x_memo.last & ~(1u << p_set)) | ((t_entry & 1) << p_set);
+    x_memo.follows[x_memo.last_entry] = uint8_t(t_entry);
+    x_memo.last_entry = t_entry;
     // Past the last serial the memo starts again from 1 without its shared records, whose serials could
     // come round again.
     if (++x_memo.serial == 0) [[unlikely]]
