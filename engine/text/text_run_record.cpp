@@ -748,8 +748,7 @@ inline uint64_t s_word(const uint8_t *p_bytes)
     return t_word;
 }
 
-// The entry of the memo whose leading bytes begin p_at (which has 24 bytes before the window's end), or
-// null; r_set is where such bytes are kept.
+// Whether the memo's entry holds values and its leading bytes begin p_at (whose first word is p_first).
 inline bool s_entry_begins(const ZVBlockRecordMemo &p_memo, uint32_t p_entry, uint64_t p_first, const uint8_t *p_at)
 {
     const ZVBlockRecordMemo::Entry &t_entry = p_memo.entries[p_entry];
@@ -758,6 +757,8 @@ inline bool s_entry_begins(const ZVBlockRecordMemo &p_memo, uint32_t p_entry, ui
            (s_word(p_at + 16) & t_entry.masks[2]) == t_entry.words[2];
 }
 
+// The entry of the memo whose leading bytes begin p_at (which has 24 bytes before the window's end), or
+// null, r_set then where such bytes are kept.
 inline ZVBlockRecordMemo::Entry *s_known_record(ZVBlockRecordMemo &p_memo, const uint8_t *p_at, uint32_t &r_set)
 {
     uint64_t t_first = s_word(p_at);
