@@ -102,6 +102,34 @@ ZVBlockRecordMemo::~ZVBlockRecordMemo()
 {
     for (Text &t_text : texts)
         ZVValueRelease(t_text.value);
+    for (uint64_t t_slots = shared_used; t_slots != 0; t_slots &= t_slots - 1)
+        ZVBlockAttrsRelease(shared[__builtin_ctzll(t_slots)].attrs);
+    for (uint32_t t_entries = used; t_entries != 0; t_entries &= t_entries - 1)
+        if (ZVBlockAttrs *t_plain = entries[__builtin_ctz(t_entries)].plain)
+            ZVBlockAttrsRelease(t_plain);
+}
+
+void ZVBlockAttrsRelease(ZVBlockAttrs *p_attrs)
+{
+    uint32_t t_holders = --p_attrs->holders;
+    if ((t_holders & ~ZVBlockAttrs::kCarved) != 0)
+        return;
+    ZVValueRelease(p_attrs->link_text);
+    ZVValueRelease(p_attrs->image_source);
+    ZVValueRelease(p_attrs->metadata);
+    ZVValueRelease(p_attrs->text_font);
+    if (t_holders == 0)
+    {
+        delete p_attrs;
+        return;
+    }
+    char *t_place = reinterpret_cast<char *>(p_attrs) - ZVBlockAttrs::kCarvedPrefix;
+    uint32_t t_offset = *reinterpret_cast<uint32_t *>(t_place);
+    p_attrs->~ZVBlockAttrs();
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(t_place, ZVBlockAttrs::kCarvedPrefix + sizeof(ZVBlockAttrs));
+#endif
+    ZVBlockGroupRelease(t_place - t_offset);
 }
 
 bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at)
@@ -169,6 +197,8 @@ ZVBlock *ZVBlock::MakeGroupRuns(char *x_block, size_t p_runs, ZVParagraph *p_par
     return t_head;
 }
 
+static void s_copy_values(const ZVBlockAttrs &p_from, ZVBlockAttrs &x_to);
+
 ZVBlockAttrs *ZVBlock::Room()
 {
     return reinterpret_cast<ZVBlockAttrs *>(reinterpret_cast<char *>(this) + kZVBlockRoomOffset);
@@ -189,24 +219,29 @@ ZVBlock::ZVBlock(const ZVBlock &p_other)
         m_flags &= ~kZVBlockAttributeMask;
         return;
     }
-    const ZVBlockAttrs *s = p_other.m_attrs;
-    if (s->has_text_color)
+    s_copy_values(*p_other.m_attrs, *m_attrs);
+}
+
+// The values of one record into a new one, strings retained; no image, which is the run's.
+static void s_copy_values(const ZVBlockAttrs &p_from, ZVBlockAttrs &x_to)
+{
+    if (p_from.has_text_color)
     {
-        m_attrs->text_color_value = s->text_color_value;
-        m_attrs->has_text_color = true;
+        x_to.text_color_value = p_from.text_color_value;
+        x_to.has_text_color = true;
     }
-    if (s->has_back_color)
+    if (p_from.has_back_color)
     {
-        m_attrs->back_color_value = s->back_color_value;
-        m_attrs->has_back_color = true;
+        x_to.back_color_value = p_from.back_color_value;
+        x_to.has_back_color = true;
     }
-    m_attrs->link_text = s_retain(s->link_text);
-    m_attrs->image_source = s_retain(s->image_source);
-    m_attrs->metadata = s_retain(s->metadata);
-    m_attrs->text_font = s_retain(s->text_font);
-    m_attrs->text_size = s->text_size;
-    m_attrs->text_style = s->text_style;
-    m_attrs->text_shift = s->text_shift;
+    x_to.link_text = s_retain(p_from.link_text);
+    x_to.image_source = s_retain(p_from.image_source);
+    x_to.metadata = s_retain(p_from.metadata);
+    x_to.text_font = s_retain(p_from.text_font);
+    x_to.text_size = p_from.text_size;
+    x_to.text_style = p_from.text_style;
+    x_to.text_shift = p_from.text_shift;
 }
 
 // Lets the record's values go and the record with them; one in the run's room stays there, empty, for the
@@ -217,14 +252,16 @@ void ZVBlock::FreeAttributes()
     if (t_attrs == nullptr)
         return;
     m_attrs = nullptr;
+    if (!m_has_room || t_attrs != Room())
+    {
+        ZVBlockAttrsRelease(t_attrs);
+        return;
+    }
     ZVValueRelease(t_attrs->link_text);
     ZVValueRelease(t_attrs->image_source);
     ZVValueRelease(t_attrs->metadata);
     ZVValueRelease(t_attrs->text_font);
-    if (m_has_room && t_attrs == Room())
-        t_attrs->~ZVBlockAttrs();
-    else
-        delete t_attrs;
+    t_attrs->~ZVBlockAttrs();
 }
 
 ZVBlock::~ZVBlock()
@@ -236,10 +273,20 @@ ZVBlock::~ZVBlock()
 
 bool ZVBlock::EnsureAttributes()
 {
-    if (m_attrs != nullptr)
+    ZVBlockAttrs *t_shared = m_attrs;
+    if (t_shared != nullptr && !t_shared->IsShared())
         return true;
-    m_attrs = m_has_room ? new (Room()) ZVBlockAttrs() : new (std::nothrow) ZVBlockAttrs();
-    return m_attrs != nullptr;
+    // A shared record is never one in a run's room, so the room is free for the run's own.
+    ZVBlockAttrs *t_own = m_has_room ? new (Room()) ZVBlockAttrs() : new (std::nothrow) ZVBlockAttrs();
+    if (t_own == nullptr)
+        return false;
+    if (t_shared != nullptr)
+    {
+        s_copy_values(*t_shared, *t_own);
+        ZVBlockAttrsRelease(t_shared);
+    }
+    m_attrs = t_own;
+    return true;
 }
 
 void ZVBlock::CompactAttributes()
@@ -526,6 +573,8 @@ bool ZVBlock::SetTextColor(const ZVColor *p_color)
 {
     if (p_color == nullptr)
     {
+        if (!OwnAttributes())
+            return false;
         if (m_attrs != nullptr)
             m_attrs->has_text_color = false;
         m_flags &= ~kZVBlockFlagTextColor;
@@ -543,6 +592,8 @@ bool ZVBlock::SetBackColor(const ZVColor *p_color)
 {
     if (p_color == nullptr)
     {
+        if (!OwnAttributes())
+            return false;
         if (m_attrs != nullptr)
             m_attrs->has_back_color = false;
         m_flags &= ~kZVBlockFlagBackColor;
@@ -579,23 +630,6 @@ void ZVBlock::ClearAttributes()
     m_flags &= ~kZVBlockAttributeMask;
 }
 
-void ZVBlock::ClearStrings()
-{
-    if (m_attrs != nullptr)
-    {
-        if (m_attrs->image != nullptr && m_open_count != 0)
-            ZVBlockCloseImage(m_attrs->image);
-        m_attrs->image = nullptr;
-        ZVValueRelease(m_attrs->link_text);
-        ZVValueRelease(m_attrs->image_source);
-        ZVValueRelease(m_attrs->metadata);
-        m_attrs->link_text = nullptr;
-        m_attrs->image_source = nullptr;
-        m_attrs->metadata = nullptr;
-    }
-    m_flags &= ~(kZVBlockFlagLinkText | kZVBlockFlagImageSource | kZVBlockFlagMetadata);
-}
-
 // ---- Comparison.
 
 static bool s_same_color(const ZVColor *p_left, const ZVColor *p_right)
@@ -615,7 +649,7 @@ bool ZVBlock::IsMergeableWithSameFlags(const ZVBlock *p_other) const
         return true;
     const ZVBlockAttrs *a = m_attrs;
     const ZVBlockAttrs *b = p_other->m_attrs;
-    if (a == nullptr || b == nullptr)
+    if (a == nullptr || b == nullptr || a == b)
         return a == b;
     uint32_t f = m_flags;
     if ((f & kZVBlockFlagTextFont) && a->text_font != b->text_font)

@@ -123,8 +123,22 @@ struct ZVBlockAttrs
     int16_t text_shift = 0;
     bool has_text_color = false;
     bool has_back_color = false;
+    // The runs (and the reader's memo) that hold the record, below kCarved. A loaded field's runs of one
+    // style share one record, which none of them changes: a run about to change its attributes takes a copy
+    // of its own first (ZVBlock::EnsureAttributes). Never shared while it names an image source, whose image
+    // is the run's.
+    uint32_t holders = 1;
+    // Set in holders for a record carved from a reader's slab, a member of its block (whose offset the
+    // 8 bytes before the record hold) rather than an allocation of its own.
+    static constexpr uint32_t kCarved = 0x80000000u;
+    static constexpr size_t kCarvedPrefix = 8;
+    bool IsShared() const { return (holders & ~kCarved) > 1; }
 };
 static_assert(sizeof(ZVBlockAttrs) <= 64, "a run's attributes fit one cache line");
+
+// Lets one hold on a record that is not in a run's room go, and the record with the last: its strings are
+// released and it is freed, or given back to its block.
+void ZVBlockAttrsRelease(ZVBlockAttrs *p_attrs);
 
 // What a run record says, read ahead of making the run (ZVBlock::CreateGroup): the flag word as ZVBlock::Load
 // leaves it, the range in code units, and the values of the attribute record, which the run needs when
@@ -189,14 +203,25 @@ struct ZVBlockRecordMemo
         uint64_t masks[3];
         // The bytes past the flags word.
         uint32_t length;
+        // Tells these values from those of every entry kept before in the memo.
+        uint32_t serial;
         ZVBlockRecordValues values;
+        // The attribute record that runs of these values without texts share, once one has been made (null
+        // before): held by the entry until it keeps other values.
+        ZVBlockAttrs *plain;
     };
     static constexpr uint32_t kEntryCount = 16;
     // Which entries hold values.
     uint32_t used = 0;
     // The entry of each set written last.
     uint32_t last = 0;
+    // The serial of the entry kept last.
+    uint32_t serial = 0;
     Entry entries[kEntryCount];
+    // The entry the last record found or kept, and for each entry the one found or kept after it last:
+    // the styled runs of one paragraph after another come in the same order, so that entry is tried first.
+    uint32_t last_entry = 0;
+    uint8_t follows[kEntryCount] = {};
 
     // The interned texts (links, image sources, metadata) of the records, by their bytes: a field's links
     // repeat. Each holds a reference, let go with the memo.
@@ -209,6 +234,22 @@ struct ZVBlockRecordMemo
         uint8_t bytes[kTextMostBytes];
     };
     Text texts[kTextCount];
+
+    // The attribute records the field's runs share (ZVBlockAttrs::holders), by the values of a record's
+    // leading bytes (the serial of their entry) and its texts; each slot holds the record it names, let go
+    // with the memo or when another record takes the slot.
+    struct Shared
+    {
+        uint32_t serial;
+        ZVStringRef link_text;
+        ZVStringRef metadata;
+        ZVBlockAttrs *attrs;
+    };
+    static constexpr uint32_t kSharedCount = 64;
+    // Which slots name a record; the others hold nothing to read.
+    uint64_t shared_used = 0;
+    Shared shared[kSharedCount];
+
     ZVBlockRecordMemo()
     {
         for (Text &t_text : texts)
@@ -296,6 +337,10 @@ class ZVBlock : public ZVListNode
     // One such run at p_offset of the block, with room for its attributes after it when the values have
     // some (a slot of SlotSize bytes), not yet counted in the block nor linked. Never fails.
     static ZVBlock *MakeAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, ZVBlockRecordValues &x_values);
+    // The same for values whose attributes are those of p_shared (as ZVBlockAttrs(x_values) would make
+    // them, without an image source), in a plain slot, holding p_shared; the values' strings stay theirs.
+    static ZVBlock *MakeSharingAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph,
+                                  const ZVBlockRecordValues &p_values, ZVBlockAttrs *p_shared);
     static size_t SlotSize(const ZVBlockRecordValues &p_values);
     // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
     // position, segment or font. Unlinked.
@@ -398,7 +443,6 @@ class ZVBlock : public ZVListNode
     bool SetTextShift(int16_t p_shift);
     void SetLinkPressed(bool p_pressed);
     void ClearAttributes();
-    void ClearStrings();
 
     // The attribute setters of the text-range properties and importers (null / empty removes where the
     // attribute is optional). False only when memory runs out.
@@ -483,7 +527,11 @@ class ZVBlock : public ZVListNode
     // reading stopped (never kFull); r_failed when memory ran out, the runs made so far kept.
     static ZVBlockInPlaceStop ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                                   ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed);
+    // A record of the run's own that it may change: made when it has none, copied when it shares one. False
+    // when memory runs out (the run keeps what it had).
     bool EnsureAttributes();
+    // The same for a run that has a record, which it is about to change; true with none.
+    bool OwnAttributes() { return m_attrs == nullptr || !m_attrs->IsShared() || EnsureAttributes(); }
     void FreeAttributes();
     ZVBlockAttrs *Room();
     void LoseImageRecordIfEmpty();
@@ -523,7 +571,7 @@ inline ZVBlockAttrs::ZVBlockAttrs(ZVBlockRecordValues &x_values)
       text_color_value(x_values.text_color), back_color_value(x_values.back_color), text_size(x_values.text_size),
       text_style(x_values.text_style), text_shift(x_values.text_shift),
       has_text_color((x_values.flags & kZVBlockFlagTextColor) != 0),
-      has_back_color((x_values.flags & kZVBlockFlagBackColor) != 0)
+      has_back_color((x_values.flags & kZVBlockFlagBackColor) != 0), holders(1)
 {
     x_values.link_text = x_values.image_source = x_values.metadata = nullptr;
 }
@@ -548,6 +596,19 @@ inline ZVBlock *ZVBlock::MakeAt(char *x_block, size_t p_offset, ZVParagraph *p_p
         if (x_values.size == 0 && (x_values.flags & kZVBlockFlagImageSource) != 0)
             t_run->LoseImageRecordIfEmpty();
     }
+    return t_run;
+}
+
+inline ZVBlock *ZVBlock::MakeSharingAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph,
+                                       const ZVBlockRecordValues &p_values, ZVBlockAttrs *p_shared)
+{
+    ZVBlock *t_run = ::new (x_block + p_offset) ZVBlock(p_paragraph);
+    t_run->m_group_offset = uint32_t(p_offset);
+    t_run->m_flags = p_values.flags;
+    t_run->m_start = p_values.start;
+    t_run->m_size = p_values.size;
+    t_run->m_attrs = p_shared;
+    p_shared->holders += 1;
     return t_run;
 }
 

@@ -37,6 +37,8 @@ bool ZVBlock::SetTextFontName(ZVNameRef p_font)
 {
     if (p_font == nullptr || ZVNameIsEmpty(p_font))
     {
+        if (!OwnAttributes())
+            return false;
         if (m_attrs != nullptr)
         {
             ZVValueRelease(m_attrs->text_font);
@@ -58,6 +60,8 @@ bool ZVBlock::SetTextSize(const uint16_t *p_size)
 {
     if (p_size == nullptr)
     {
+        if (!OwnAttributes())
+            return false;
         if (m_attrs != nullptr)
             m_attrs->text_size = 0;
         m_flags &= ~kZVBlockFlagTextSize;
@@ -74,6 +78,8 @@ bool ZVBlock::SetTextStyle(ZVTextStyle p_style)
 {
     if (p_style == 0)
     {
+        if (!OwnAttributes())
+            return false;
         if (m_attrs != nullptr)
             m_attrs->text_style = 0;
         m_flags &= ~kZVBlockFlagTextStyle;
@@ -90,6 +96,8 @@ bool ZVBlock::SetTextShiftValue(const int16_t *p_shift)
 {
     if (p_shift == nullptr)
     {
+        if (!OwnAttributes())
+            return false;
         if (m_attrs != nullptr)
             m_attrs->text_shift = 0;
         m_flags &= ~kZVBlockFlagTextShift;

@@ -6,6 +6,8 @@
 // from it.
 
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 #include "engine/objects/object_record.h"
 #include "engine/stacks/logical_font_table.h"
@@ -652,6 +654,13 @@ inline uint32_t s_be32(const uint8_t *p_bytes)
     return uint32_t(p_bytes[0]) << 24 | uint32_t(p_bytes[1]) << 16 | uint32_t(p_bytes[2]) << 8 | p_bytes[3];
 }
 
+void s_retain_strings(ZVBlockRecordValues &x_values)
+{
+    for (ZVStringRef t_text : {x_values.link_text, x_values.image_source, x_values.metadata})
+        if (t_text != nullptr)
+            ZVValueRetain(t_text);
+}
+
 void s_release_strings(ZVBlockRecordValues &x_values)
 {
     ZVValueRelease(x_values.link_text);
@@ -739,28 +748,41 @@ inline uint64_t s_word(const uint8_t *p_bytes)
     return t_word;
 }
 
+// Whether the memo's entry holds values and its leading bytes begin p_at (whose first word is p_first).
+inline bool s_entry_begins(const ZVBlockRecordMemo &p_memo, uint32_t p_entry, uint64_t p_first, const uint8_t *p_at)
+{
+    const ZVBlockRecordMemo::Entry &t_entry = p_memo.entries[p_entry];
+    return (p_memo.used >> p_entry & 1) != 0 && (p_first & t_entry.masks[0]) == t_entry.words[0] &&
+           (s_word(p_at + 8) & t_entry.masks[1]) == t_entry.words[1] &&
+           (s_word(p_at + 16) & t_entry.masks[2]) == t_entry.words[2];
+}
+
 // The entry of the memo whose leading bytes begin p_at (which has 24 bytes before the window's end), or
-// null; r_set is where such bytes are kept.
-inline const ZVBlockRecordMemo::Entry *s_known_record(const ZVBlockRecordMemo &p_memo, const uint8_t *p_at,
-                                                      uint32_t &r_set)
+// null, r_set then where such bytes are kept.
+inline ZVBlockRecordMemo::Entry *s_known_record(ZVBlockRecordMemo &p_memo, const uint8_t *p_at, uint32_t &r_set)
 {
     uint64_t t_first = s_word(p_at);
+    uint32_t t_next = p_memo.follows[p_memo.last_entry];
+    if (s_entry_begins(p_memo, t_next, t_first, p_at)) [[likely]]
+    {
+        p_memo.last_entry = t_next;
+        return &p_memo.entries[t_next];
+    }
     // The flags and the font index tell one style from another.
     r_set = uint32_t(((t_first & s_byte_mask(6)) * 0x9E3779B97F4A7C15ull) >> 61);
     for (uint32_t e = 2 * r_set; e < 2 * r_set + 2; e++)
-    {
-        const ZVBlockRecordMemo::Entry &t_entry = p_memo.entries[e];
-        if ((p_memo.used >> e & 1) != 0 && (t_first & t_entry.masks[0]) == t_entry.words[0] &&
-            (s_word(p_at + 8) & t_entry.masks[1]) == t_entry.words[1] &&
-            (s_word(p_at + 16) & t_entry.masks[2]) == t_entry.words[2])
-            return &t_entry;
-    }
+        if (s_entry_begins(p_memo, e, t_first, p_at))
+        {
+            p_memo.follows[p_memo.last_entry] = uint8_t(e);
+            p_memo.last_entry = e;
+            return &p_memo.entries[e];
+        }
     return nullptr;
 }
 
 // Keeps the leading bytes at p_at (the flags word and p_length bytes of fixed fields) with their values.
-inline void s_keep_record(ZVBlockRecordMemo &x_memo, uint32_t p_set, const uint8_t *p_at, uint32_t p_length,
-                          const ZVBlockRecordValues &p_values)
+inline ZVBlockRecordMemo::Entry *s_keep_record(ZVBlockRecordMemo &x_memo, uint32_t p_set, const uint8_t *p_at,
+                                               uint32_t p_length, const ZVBlockRecordValues &p_values)
 {
     // The entry of the set not written last, the first one while neither is used.
     uint32_t t_entry = 2 * p_set + ((x_memo.used >> (2 * p_set) & 1) == 0 ? 0 : 1 - (x_memo.last >> p_set & 1));
@@ -772,10 +794,28 @@ inline void s_keep_record(ZVBlockRecordMemo &x_memo, uint32_t p_set, const uint8
         t_kept.words[i] = s_word(p_at + 8 * i) & t_kept.masks[i];
     }
     t_kept.length = p_length;
+    if ((x_memo.used >> t_entry & 1) != 0 && t_kept.plain != nullptr)
+        ZVBlockAttrsRelease(t_kept.plain);
+    t_kept.plain = nullptr;
     t_kept.values = p_values;
     t_kept.values.start = t_kept.values.size = 0;
     x_memo.used |= 1u << t_entry;
     x_memo.last = (x_memo.last & ~(1u << p_set)) | ((t_entry & 1) << p_set);
+    x_memo.follows[x_memo.last_entry] = uint8_t(t_entry);
+    x_memo.last_entry = t_entry;
+    // Past the last serial the memo starts again from 1 without its shared records, whose serials could
+    // come round again.
+    if (++x_memo.serial == 0) [[unlikely]]
+    {
+        for (uint64_t t_slots = x_memo.shared_used; t_slots != 0; t_slots &= t_slots - 1)
+            ZVBlockAttrsRelease(x_memo.shared[__builtin_ctzll(t_slots)].attrs);
+        x_memo.shared_used = 0;
+        for (ZVBlockRecordMemo::Entry &t_other : x_memo.entries)
+            t_other.serial = 0;
+        x_memo.serial = 1;
+    }
+    t_kept.serial = x_memo.serial;
+    return &t_kept;
 }
 
 // The record after its tag, read from bytes in memory into r_values exactly as ZVBlock::Load reads it from
@@ -792,9 +832,11 @@ template <bool p_checked>
                                                              uint32_t p_version, bool p_extended,
                                                              const ZVLogicalFontTableView &p_fonts,
                                                              ZVBlockRecordValues &r_values,
-                                                             ZVBlockRecordMemo *x_memo)
+                                                             ZVBlockRecordMemo *x_memo,
+                                                             ZVBlockRecordMemo::Entry *&r_entry)
 {
     const uint8_t *c = p_at;
+    r_entry = nullptr;
     const uint8_t *t_attributes_end = nullptr;
     if (p_extended)
     {
@@ -806,11 +848,12 @@ template <bool p_checked>
     }
     size_t t_range_bytes = p_version >= kZVStackFileVersion8100 ? 8 : 4;
     uint32_t t_set = 0;
-    const ZVBlockRecordMemo::Entry *t_known = !p_checked && x_memo != nullptr ? s_known_record(*x_memo, c, t_set)
+    ZVBlockRecordMemo::Entry *t_known = !p_checked && x_memo != nullptr ? s_known_record(*x_memo, c, t_set)
                                                                               : nullptr;
     if (t_known != nullptr)
     {
         r_values = t_known->values;
+        r_entry = t_known;
         c += 4 + t_known->length;
     }
     else
@@ -881,7 +924,7 @@ template <bool p_checked>
             t_flags &= ~kZVBlockFontMask;
         r_values.flags = t_flags;
         if (!p_checked && x_memo != nullptr)
-            s_keep_record(*x_memo, t_set, t_lead, uint32_t(c - t_lead - 4), r_values);
+            r_entry = s_keep_record(*x_memo, t_set, t_lead, uint32_t(c - t_lead - 4), r_values);
     }
     // The texts keep their bits through the flags' change from the file's form.
     uint32_t t_flags = r_values.flags;
@@ -935,18 +978,76 @@ template <bool p_checked>
     return c + t_range_bytes;
 }
 
+// A record of the values (whose strings it takes) carved from the slab, held once, for the memo; null when
+// memory runs out.
+inline ZVBlockAttrs *s_carve_attributes(ZVBlockSlab &x_slab, ZVBlockRecordValues &x_values)
+{
+    char *t_block;
+    size_t t_at;
+    if (!x_slab.Carve(ZVBlockAttrs::kCarvedPrefix + sizeof(ZVBlockAttrs), t_block, t_at))
+        return nullptr;
+    ZVBlockGroupRetain(t_block);
+    *reinterpret_cast<uint32_t *>(t_block + t_at) = uint32_t(t_at);
+    ZVBlockAttrs *t_attrs = ::new (t_block + t_at + ZVBlockAttrs::kCarvedPrefix) ZVBlockAttrs(x_values);
+    t_attrs->holders |= ZVBlockAttrs::kCarved;
+    return t_attrs;
+}
+
+// The record the memo shares for values read from leading bytes whose entry has the serial, with texts
+// (no image source): made and kept when there is none, in the first free slot from its home slot on or in
+// the home slot's place; null when memory runs out. The values' strings stay theirs.
+inline ZVBlockAttrs *s_shared_attributes(ZVBlockSlab &x_slab, uint32_t p_serial, const ZVBlockRecordValues &p_values)
+{
+    ZVBlockRecordMemo &x_memo = x_slab.Records();
+    constexpr uint32_t kMask = ZVBlockRecordMemo::kSharedCount - 1;
+    constexpr uint32_t kProbes = 8;
+    static_assert(ZVBlockRecordMemo::kSharedCount == 64);
+    uint64_t t_key = (uint64_t(p_serial) << 32) ^ reinterpret_cast<uintptr_t>(p_values.link_text) ^
+                     reinterpret_cast<uintptr_t>(p_values.metadata) >> 4;
+    uint32_t t_home = uint32_t((t_key * 0x9E3779B97F4A7C15ull) >> (64 - 6));
+    uint32_t t_free = t_home;
+    for (uint32_t i = 0; i < kProbes; i++)
+    {
+        uint32_t t_at = (t_home + i) & kMask;
+        if ((x_memo.shared_used >> t_at & 1) == 0)
+        {
+            t_free = t_at;
+            break;
+        }
+        ZVBlockRecordMemo::Shared &t_kept = x_memo.shared[t_at];
+        if (t_kept.serial == p_serial && t_kept.link_text == p_values.link_text &&
+            t_kept.metadata == p_values.metadata) [[likely]]
+            return t_kept.attrs;
+    }
+    ZVBlockRecordValues t_values = p_values;
+    s_retain_strings(t_values);
+    ZVBlockAttrs *t_attrs = s_carve_attributes(x_slab, t_values);
+    if (t_attrs == nullptr)
+    {
+        s_release_strings(t_values);
+        return nullptr;
+    }
+    ZVBlockRecordMemo::Shared &t_slot = x_memo.shared[t_free];
+    if ((x_memo.shared_used >> t_free & 1) != 0)
+        ZVBlockAttrsRelease(t_slot.attrs);
+    x_memo.shared_used |= uint64_t(1) << t_free;
+    t_slot = {p_serial, p_values.link_text, p_values.metadata, t_attrs};
+    return t_attrs;
+}
+
 // The record whose tag is at p_tag, read by s_read_in_place with one bound check for its fixed fields when
 // the window holds the most they can take (and then with the memo, when given).
 [[gnu::always_inline]] inline const uint8_t *s_read_record_in_place(const uint8_t *p_tag, const uint8_t *p_end,
                                                                     uint32_t p_version,
                                                                     const ZVLogicalFontTableView &p_fonts,
                                                                     ZVBlockRecordValues &r_values,
-                                                                    ZVBlockRecordMemo *x_memo = nullptr)
+                                                                    ZVBlockRecordMemo *x_memo,
+                                                                    ZVBlockRecordMemo::Entry *&r_entry)
 {
     bool t_extended = *p_tag == kZVBlockTagExtended;
     if (!t_extended && p_end - (p_tag + 1) >= kZVBlockRecordMostFixed)
-        return s_read_in_place<false>(p_tag + 1, p_end, p_version, false, p_fonts, r_values, x_memo);
-    return s_read_in_place<true>(p_tag + 1, p_end, p_version, t_extended, p_fonts, r_values, nullptr);
+        return s_read_in_place<false>(p_tag + 1, p_end, p_version, false, p_fonts, r_values, x_memo, r_entry);
+    return s_read_in_place<true>(p_tag + 1, p_end, p_version, t_extended, p_fonts, r_values, nullptr, r_entry);
 }
 } // namespace
 
@@ -966,8 +1067,9 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_
             return ZVBlockInPlaceStop::kEndOfRuns;
         if (r_count == p_room)
             return ZVBlockInPlaceStop::kFull;
-        const uint8_t *t_after =
-            s_read_record_in_place(t_next, ZVStreamWindowsOf(p_stream).read_end, p_version, t_fonts, r_values[r_count]);
+        ZVBlockRecordMemo::Entry *t_entry;
+        const uint8_t *t_after = s_read_record_in_place(t_next, ZVStreamWindowsOf(p_stream).read_end, p_version,
+                                                        t_fonts, r_values[r_count], nullptr, t_entry);
         if (t_after == nullptr)
             return ZVBlockInPlaceStop::kStream;
         ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_next));
@@ -996,19 +1098,43 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStre
             break;
         }
         ZVBlockRecordValues t_values;
-        const uint8_t *t_after = s_read_record_in_place(c, t_end, p_version, t_fonts, t_values, &x_slab.Records());
+        ZVBlockRecordMemo::Entry *t_entry;
+        const uint8_t *t_after =
+            s_read_record_in_place(c, t_end, p_version, t_fonts, t_values, &x_slab.Records(), t_entry);
         if (t_after == nullptr)
             break;
+        // Runs whose record the memo knew share their attributes with the runs of the same values before.
+        ZVBlockAttrs *t_shared = nullptr;
+        if (t_entry != nullptr && t_values.attributes && (t_values.flags & kZVBlockFlagImageSource) == 0)
+        {
+            if ((t_values.flags & (kZVBlockFlagLinkText | kZVBlockFlagMetadata)) != 0)
+                t_shared = s_shared_attributes(x_slab, t_entry->serial, t_values);
+            else if ((t_shared = t_entry->plain) == nullptr)
+                t_shared = t_entry->plain = s_carve_attributes(x_slab, t_values);
+            if (t_shared == nullptr)
+            {
+                s_release_strings(t_values);
+                r_failed = true;
+                break;
+            }
+        }
         char *t_block;
         size_t t_at;
-        if (!x_slab.Carve(SlotSize(t_values), t_block, t_at))
+        if (!x_slab.Carve(t_shared != nullptr ? kZVBlockPlainSlot : SlotSize(t_values), t_block, t_at))
         {
             s_release_strings(t_values);
             r_failed = true;
             break;
         }
         ZVBlockGroupRetain(t_block);
-        MakeAt(t_block, t_at, p_paragraph, t_values)->AppendTo(x_runs);
+        if (t_shared != nullptr)
+        {
+            MakeSharingAt(t_block, t_at, p_paragraph, t_values, t_shared)->AppendTo(x_runs);
+            if ((t_values.flags & (kZVBlockFlagLinkText | kZVBlockFlagMetadata)) != 0)
+                s_release_strings(t_values);
+        }
+        else
+            MakeAt(t_block, t_at, p_paragraph, t_values)->AppendTo(x_runs);
         c = t_after;
     }
     ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));

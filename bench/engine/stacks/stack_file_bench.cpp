@@ -13,7 +13,8 @@
 // (about 1.3 ms for 2 MB, against 0.2 ms of processor time): the synced copy waits in its rename. The safe
 // save drops the old file's last name just as soon but leaves freeing its blocks to a thread of the host's,
 // so its time has no such wait and the copy's does.
-// The benchmark library prints the MB/s of each side, by wall-clock time, and the processor time beside it.
+// The benchmark library prints the MB/s of each side, by wall-clock time, and the processor time beside it;
+// a load also prints the bytes of the heap that the loaded stack holds ("held").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "engine/media/image.h"
@@ -332,11 +334,36 @@ StackFile *ReadyFile(benchmark::State &p_state, Shape p_shape)
     return nullptr;
 }
 
+// The heap's bytes in use, in blocks of its own and mapped.
+size_t HeapBytesInUse()
+{
+    struct mallinfo2 t_info = mallinfo2();
+    return t_info.uordblks + t_info.hblkhd;
+}
+
+// What a loaded stack holds of the heap, measured at the first load of the shape in the process: later
+// loads take the records of the values released before them again, which the heap no longer counts.
+double HeldBytes(const StackFile &p_file, Shape p_shape)
+{
+    static double s_held[2] = {-1, -1};
+    if (s_held[p_shape] < 0)
+    {
+        size_t t_before = HeapBytesInUse();
+        ZVStack *t_stack = LoadFrom(p_file.path);
+        size_t t_after = HeapBytesInUse();
+        s_held[p_shape] = t_stack != nullptr && t_after > t_before ? double(t_after - t_before) : 0;
+        delete t_stack;
+    }
+    return s_held[p_shape];
+}
+
 void Load_Ours(benchmark::State &p_state, Shape p_shape)
 {
     StackFile *t_file = ReadyFile(p_state, p_shape);
     if (t_file == nullptr)
         return;
+    p_state.counters["held"] = benchmark::Counter(HeldBytes(*t_file, p_shape), benchmark::Counter::kDefaults,
+                                                  benchmark::Counter::kIs1024);
     for (auto _ : p_state)
     {
         ZVStack *t_stack = LoadFrom(t_file->path);

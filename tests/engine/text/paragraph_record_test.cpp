@@ -870,3 +870,115 @@ TEST_F(ParagraphRecordTest, ASaveWritesNeighboursThatMayMergeAsOneRunAndLeavesTh
         EXPECT_TRUE(t_split.NeedsLayout());
     }
 }
+
+namespace
+{
+ZVBlock *NthRun(ZVParagraph &p_paragraph, uint32_t p_index)
+{
+    ZVBlock *t_run = p_paragraph.GetRuns();
+    while (p_index-- != 0)
+        t_run = t_run->NextRun();
+    return t_run;
+}
+} // namespace
+
+// The runs of one style that one slab reads share one attribute record, a link's runs one per text: each
+// run that is then edited takes a copy of its own first, so that every other run of the style, in its
+// paragraph and in the others read with it, keeps its values, while the edited paragraph saves as one read
+// without sharing and edited alike. The paragraphs and the slab then go in any order (no leak).
+TEST_F(ParagraphRecordTest, RunsOfOneStyleShareARecordThatAnEditOfOneLeavesToTheOthers)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    const ZVColor kBlue = {0, 0, 0xFFFF};
+    // Plain, bold, red, linked, twice over, the second time to another link.
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    for (const char *t_link : {"u0", "u1"})
+    {
+        ZVAutoRelease<ZVStringRef> t_plain(Str("plain ")), t_bold(Str("bold ")), t_red(Str("red ")),
+            t_linked(Str("linked "));
+        ZVBlock *t_run = nullptr;
+        ASSERT_NE(t_styled.AppendRun(t_plain.Get()), nullptr);
+        ASSERT_TRUE((t_run = t_styled.AppendRun(t_bold.Get())) != nullptr && t_run->SetTextStyle(0x0855));
+        ASSERT_TRUE((t_run = t_styled.AppendRun(t_red.Get())) != nullptr && t_run->SetTextColor(&kRed));
+        ZVAutoRelease<ZVStringRef> t_text(Str(t_link));
+        ASSERT_TRUE((t_run = t_styled.AppendRun(t_linked.Get())) != nullptr && t_run->SetLinkText(t_text.Get()));
+    }
+    // The fonts these runs and their edits take are in the table, as a save's table builder puts them.
+    for (uint16_t t_size : {uint16_t(0), uint16_t(20)})
+        for (ZVTextStyle t_style : {ZVTextStyle(0x0855), ZVTextStyle(0x0155), ZVTextStyle(0x0955), ZVTextStyle(0x55)})
+        {
+            uint16_t t_index;
+            ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("Helvetica"), t_size == 0 ? 14 : t_size, t_style, true, t_index));
+        }
+    const Bytes t_record = Save(t_styled, 8100);
+
+    ZVBlockSlab *t_slab = new ZVBlockSlab();
+    ZVParagraph *t_edited = nullptr, *t_other = nullptr;
+    ASSERT_EQ(CreateWithSlab(t_record, 8100, t_edited, *t_slab), kZVIOStatusNormal);
+    ASSERT_EQ(CreateWithSlab(t_record, 8100, t_other, *t_slab), kZVIOStatusNormal);
+    auto t_attrs = [](ZVParagraph *p_paragraph, uint32_t p_run) {
+        return NthRun(*p_paragraph, p_run)->GetAttributes();
+    };
+    for (uint32_t t_run : {1u, 2u, 3u})
+    {
+        EXPECT_EQ(t_attrs(t_edited, t_run), t_attrs(t_other, t_run)) << "run " << t_run;
+        EXPECT_NE(t_attrs(t_edited, t_run), nullptr) << "run " << t_run;
+    }
+    EXPECT_EQ(t_attrs(t_edited, 1), t_attrs(t_edited, 5));
+    EXPECT_EQ(t_attrs(t_edited, 2), t_attrs(t_edited, 6));
+    EXPECT_NE(t_attrs(t_edited, 3), t_attrs(t_edited, 7));
+    EXPECT_NE(t_attrs(t_edited, 1), t_attrs(t_edited, 2));
+
+    // The reference is read without a slab, so that none of its runs shares.
+    ZVParagraph t_reference;
+    ASSERT_EQ(Load(t_record, 8100, t_reference), kZVIOStatusNormal);
+    struct Step
+    {
+        const char *what;
+        void (*edit)(ZVParagraph &x_paragraph, const ZVColor &p_blue);
+    };
+    const Step kSteps[] = {
+        {"bold made italic", [](ZVParagraph &p, const ZVColor &) { NthRun(p, 1)->SetTextStyle(0x0155); }},
+        {"bold style taken away",
+         [](ZVParagraph &p, const ZVColor &) { NthRun(p, 5)->SetTextStyle(0), NthRun(p, 5)->CompactAttributes(); }},
+        {"red made blue", [](ZVParagraph &p, const ZVColor &p_blue) { NthRun(p, 2)->SetTextColor(&p_blue); }},
+        {"red taken away",
+         [](ZVParagraph &p, const ZVColor &) {
+             NthRun(p, 6)->SetTextColor(nullptr), NthRun(p, 6)->CompactAttributes();
+         }},
+        {"link changed", [](ZVParagraph &p, const ZVColor &) { NthRun(p, 3)->SetLinkText(ZVSTR("v")); }},
+        {"link taken away", [](ZVParagraph &p, const ZVColor &) { NthRun(p, 7)->SetLinkText(nullptr); }},
+        {"size and shift given",
+         [](ZVParagraph &p, const ZVColor &) {
+             uint16_t t_size = 20;
+             NthRun(p, 1)->SetTextSize(&t_size), NthRun(p, 2)->SetTextShift(3);
+         }},
+        {"font, size and shift taken away",
+         [](ZVParagraph &p, const ZVColor &) {
+             NthRun(p, 1)->SetTextFontName(nullptr), NthRun(p, 1)->SetTextSize(nullptr);
+             NthRun(p, 2)->SetTextShiftValue(nullptr);
+         }},
+        {"a style kind switched", [](ZVParagraph &p, const ZVColor &) { NthRun(p, 5)->SetStyleKind(1, true); }},
+        {"split",
+         [](ZVParagraph &p, const ZVColor &) {
+             ASSERT_NE(NthRun(p, 3)->SplitAt(NthRun(p, 3)->GetStart() + 2), nullptr);
+         }},
+        {"cleared", [](ZVParagraph &p, const ZVColor &) { NthRun(p, 4)->ClearAttributes(); }},
+        {"merged", [](ZVParagraph &p, const ZVColor &) { p.MergeRuns(); }},
+    };
+    for (const Step &t_step : kSteps)
+    {
+        t_step.edit(*t_edited, kBlue);
+        t_step.edit(t_reference, kBlue);
+        EXPECT_EQ(Save(*t_edited, 8100), Save(t_reference, 8100)) << t_step.what;
+        EXPECT_EQ(Save(*t_other, 8100), t_record) << t_step.what;
+    }
+    EXPECT_NE(Save(*t_edited, 8100), t_record);
+    delete t_edited;
+    EXPECT_EQ(Save(*t_other, 8100), t_record);
+    delete t_slab;
+    EXPECT_EQ(Save(*t_other, 8100), t_record);
+    NthRun(*t_other, 2)->SetTextColor(&kBlue);
+    delete t_other;
+}
