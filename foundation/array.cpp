@@ -714,6 +714,8 @@ struct ZVArrayLastLayout
     uint8_t places[kZVArrayLaidOutMostSlots];
     uint8_t slots[kZVArrayLaidOutMostSlots];
     uint32_t index;
+    // Each key's word as its entry holds it (s_key_word).
+    uint64_t key_words[kZVArrayLaidOutMostSlots];
 };
 static thread_local ZVArrayLastLayout s_last_layout = {};
 
@@ -809,6 +811,8 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
     memcpy(s_last_layout.places, t_table, kZVArrayLaidOutMostSlots);
     memcpy(s_last_layout.slots, r_layout.slots, p_count);
     s_last_layout.index = t_index;
+    for (uint32_t i = 0; i < p_count; i++)
+        s_last_layout.key_words[i] = s_key_word(p_keys[i], r_layout.hashes[i]);
     return true;
 }
 
@@ -859,6 +863,70 @@ static bool s_values_are_present(const ZVValueRef *p_values, uint32_t p_count, b
     return true;
 }
 
+// A small table's entries cleared one store each, which a move of its bytes as a block does not beat.
+template <uint32_t N> static inline void s_clear_entries(__ZVArrayEntry *r_table)
+{
+    for (uint32_t i = 0; i < N; i++)
+        r_table[i] = __ZVArrayEntry{0, 0};
+}
+
+// The array of the keys of the last layout, in the same order, as most objects of a stack have them: the
+// keys, their hashes and the values are checked in one walk and the table is filled in another, from the
+// layout as it was kept, making what s_lay_out_distinct and s_create_laid_out would. False, with nothing
+// made, for any other keys or a missing value; r_made is false when memory runs out.
+static bool s_create_as_last_layout(const ZVNameRef *p_keys, const ZVValueRef *p_values, uint32_t p_count,
+                                    bool &r_made, __ZVArray *&r_array)
+{
+    const ZVArrayLastLayout &t_last = s_last_layout;
+    if (p_count != t_last.count || p_count == 0)
+        return false;
+    bool t_immutable = true;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        if (p_keys[i] != t_last.keys[i] || static_cast<const __ZVName *>(p_keys[i])->hash != t_last.hashes[i] ||
+            p_values[i] == nullptr)
+            return false;
+        t_immutable &= s_is_own_immutable_copy(p_values[i]);
+    }
+    __ZVArray *t_array = nullptr;
+    __ZVArrayEntry *t_table;
+    r_made = s_create_mutable(t_array);
+    // A small table is taken from its pool as it is and cleared here, its size known.
+    static_assert(kZVArraySmallTableIndexCount == 4);
+    if (r_made && t_last.index < kZVArraySmallTableIndexCount && s_scratch == nullptr)
+    {
+        r_made = ZVRecordPoolTake(s_small_tables[t_last.index], t_table);
+        if (r_made)
+            switch (t_last.index)
+            {
+            case 1: s_clear_entries<s_capacities[1]>(t_table); break;
+            case 2: s_clear_entries<s_capacities[2]>(t_table); break;
+            default: s_clear_entries<s_capacities[3]>(t_table); break;
+            }
+    }
+    else if (r_made)
+        r_made = s_new_table(s_capacities[t_last.index], t_table);
+    if (!r_made)
+    {
+        if (t_array != nullptr)
+            ZVValueRelease(t_array);
+        return true;
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        __ZVArrayEntry &t_entry = t_table[t_last.slots[i]];
+        t_entry.key_word = t_last.key_words[i];
+        t_entry.value_word = uint64_t(reinterpret_cast<uintptr_t>(p_values[i])) | uint64_t(t_last.hashes[i]) << 48;
+    }
+    t_array->table = t_table;
+    t_array->count = p_count;
+    s_set_index(t_array, t_last.index);
+    if (!t_immutable)
+        t_array->flags &= ~kZVArrayFlagValuesImmutable;
+    r_array = t_array;
+    return true;
+}
+
 // The keys and values in turn, laid out at once where the stores' layout can be worked out and stored one by
 // one otherwise; with p_take the array takes the caller's references, else it holds references of its own.
 static bool s_create_in_turn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
@@ -893,15 +961,38 @@ static bool s_create_in_turn(bool p_case_sensitive, const ZVNameRef *p_keys, con
     return true;
 }
 
+// The keys of the last layout are tried before s_create_in_turn is entered, whose frame holds a whole layout.
 bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                       uint32_t p_count, ZVArrayRef &r_array)
 {
+    bool t_made;
+    __ZVArray *t_array;
+    if (p_case_sensitive && s_create_as_last_layout(p_keys, p_values, p_count, t_made, t_array))
+    {
+        if (t_made)
+            r_array = t_array;
+        return t_made;
+    }
     return s_create_in_turn(p_case_sensitive, p_keys, p_values, p_count, true, r_array);
 }
 
 bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                        uint32_t p_count, ZVArrayRef &r_array)
 {
+    bool t_made;
+    __ZVArray *t_array;
+    if (p_case_sensitive && s_create_as_last_layout(p_keys, p_values, p_count, t_made, t_array))
+    {
+        if (!t_made)
+            return false;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            ZVValueRetainInPlace(p_keys[i]);
+            ZVValueRetainInPlace(p_values[i]);
+        }
+        r_array = t_array;
+        return true;
+    }
     return s_create_in_turn(p_case_sensitive, p_keys, p_values, p_count, false, r_array);
 }
 
@@ -909,6 +1000,11 @@ bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p
 static bool s_create_storing_one_by_one(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                         uint32_t p_count, ZVArrayRef &r_array)
 {
+    // A missing value fails its store: that is told first, because the error thrown then is made while no
+    // scratch is lent, so that no table of its making is cut from this frame's slots.
+    for (uint32_t i = 0; i < p_count; i++)
+        if (p_values[i] == nullptr)
+            return s_throw_null_value();
     // Room for the tables of up to 52 keys (3, 7, 13, 23, 41 and 71 slots).
     constexpr uint32_t kScratchSlots = 160;
     __ZVArrayEntry t_slots[kScratchSlots];

@@ -46,6 +46,10 @@ extern ZVStringRef kZVNulString;
 // kZVEmptyString retained. They fail only for lack of memory unless stated.
 
 bool ZVStringCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string);
+// The string ZVStringCreateWithNativeChars makes of a run of at least one byte when every byte is ASCII
+// (which a reader of UTF-8 would otherwise have to look at first), its bytes looked at as they are copied;
+// a null string, with nothing made, when one is not. False only for lack of memory.
+bool ZVStringCreateWithASCIIChars(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string);
 bool ZVStringCreateWithCString(const char *p_cstring, ZVStringRef &r_string);
 // Also frees the byte string with the standard library's free on success.
 bool ZVStringCreateWithCStringAndRelease(char *p_cstring, ZVStringRef &r_string);

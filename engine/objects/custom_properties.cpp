@@ -10,11 +10,13 @@
 #include "engine/objects/object_stream.h"
 #include "engine/objects/record_cipher.h"
 #include "engine/objects/record_window.h"
+#include "engine/objects/typed_value.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/record_pool.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
+#include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/string_bytes.h"
 #include "foundation/string_edit.h"
@@ -31,13 +33,14 @@ bool ZVCustomPropertySetCreate(ZVNameRef p_name, ZVCustomPropertySet *&r_node)
     return ZVCustomPropertySetCreateTakingName(ZVValueRetain(p_name), r_node);
 }
 
-// A set for every object with properties, ten thousand at a load of a stack of as many cards.
+// A set for every object with properties, ten thousand at a load of a stack of as many cards. The
+// constructor sets every field, so a record is taken as it was left.
 static ZVRecordPool s_sets = ZVRecordPoolMake(sizeof(ZVCustomPropertySet));
 
 bool ZVCustomPropertySetCreateTakingName(ZVNameRef p_name, ZVCustomPropertySet *&r_node)
 {
     void *t_block;
-    if (!ZVRecordPoolNew(s_sets, t_block))
+    if (!ZVRecordPoolTake(s_sets, t_block))
     {
         ZVValueRelease(p_name);
         return false;
@@ -226,16 +229,8 @@ ZVArrayRef ZVCustomPropertySet::GetArray() const
 
 ZVIOStatus ZVCustomPropertySet::ReadValue(ZVStreamRef p_stream)
 {
-    ZVValueRef t_value;
-    if (ZVIOReadValueKeepingArrayMutable(p_stream, t_value) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    if (ZVValueGetTypeCode(t_value) != kZVValueTypeCodeArray)
-    {
-        ZVValueRelease(t_value);
-        return kZVIOStatusError;
-    }
-    ZVArrayRef t_array = static_cast<ZVArrayRef>(t_value);
-    if (!ZVArrayIsMutable(t_array) && !ZVArrayMutableCopyAndRelease(t_array, t_array))
+    ZVArrayRef t_array;
+    if (ZVIOReadArrayKeepingMutable(p_stream, t_array) != kZVIOStatusNormal)
         return kZVIOStatusError;
     if (m_array != nullptr)
         ZVValueRelease(m_array);
@@ -688,10 +683,20 @@ ZVIOStatus ZVObjectLoadPropertySetRecords(ZVObject *p_object, ZVStreamRef p_stre
 {
     if (p_version >= kZVStackFileVersion7000)
     {
-        while (s_next_is_set_record(p_stream))
+        for (;;)
         {
             ZVNameRef t_name;
-            if (ZVIOReadName(p_stream, t_name) != kZVIOStatusNormal)
+            // Most objects' only set is the default one: the tag and the empty name's length word, which has
+            // no bytes to decipher, are told at once where they lie.
+            const uint8_t *t_head = ZVStreamPeekReadBytes(p_stream, 3);
+            if (t_head != nullptr && t_head[0] == kZVCustomPropertySetRecordTag && t_head[1] == 0 && t_head[2] == 0)
+            {
+                ZVStreamTakeReadBytes(p_stream, 3);
+                t_name = ZVValueRetain(kZVEmptyName);
+            }
+            else if (!s_next_is_set_record(p_stream))
+                break;
+            else if (ZVIOReadName(p_stream, t_name) != kZVIOStatusNormal)
                 return kZVIOStatusError;
             ZVCustomPropertySet *t_node;
             if (!ZVCustomPropertySetCreateTakingName(t_name, t_node))

@@ -907,21 +907,24 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
         memcpy(&t_second, t_at + 8, 8);
         if ((t_first & t_slot.mask[0]) != t_slot.words[0] || (t_second & t_slot.mask[1]) != t_slot.words[1])
             break;
-        // The value: the text's tag, a one-word length and ASCII bytes, all in the window, which
-        // ZVIOReadString makes into the string where they lie.
+        // The value: the text's tag and a one-word length, its bytes all in the window, as ZVIOReadString
+        // makes them into the string where they lie.
         const uint8_t *t_value = t_at + t_slot.length + 2;
         if (size_t(t_end - t_value) < 3 || t_value[0] != p_text_tag)
             break;
         uint32_t t_length = uint32_t(t_value[1]) << 8 | t_value[2];
-        if (t_length - 1 >= 0x7fffu || size_t(t_end - t_value) - 3 < t_length ||
-            !ZVRecordBytesAreASCII(t_value + 3, t_length))
+        if (t_length - 1 >= 0x7fffu || size_t(t_end - t_value) - 3 < t_length)
             break;
+        // The bytes are looked at as the string is made of them: one that is not ASCII leaves the entry to
+        // the general read.
         ZVStringRef t_text;
-        if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_value + 3), t_length, t_text))
+        if (!ZVStringCreateWithASCIIChars(reinterpret_cast<const char_t *>(t_value + 3), t_length, t_text))
         {
             t_made = false;
             break;
         }
+        if (t_text == nullptr)
+            break;
         r_keys[i] = ZVValueRetain(t_slot.name);
         r_values[i] = t_text;
         t_at = t_value + 3 + t_length;

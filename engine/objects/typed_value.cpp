@@ -570,3 +570,31 @@ ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_
     }
     return s_read_value(p_stream, 0, r_value);
 }
+
+ZVIOStatus ZVIOReadArrayKeepingMutable(ZVStreamRef p_stream, ZVArrayRef &r_array)
+{
+    // A short keyed array whose entries' least bytes lie in the window, as s_read_keyed would find it: its
+    // tag and count are taken together.
+    if (const uint8_t *t_head = ZVStreamPeekReadBytes(p_stream, 5); t_head != nullptr && *t_head == kZVTypedValueTagArray)
+    {
+        uint32_t t_count = uint32_t(t_head[1]) << 24 | uint32_t(t_head[2]) << 16 | uint32_t(t_head[3]) << 8 | t_head[4];
+        if (t_count <= kZVIOKeyedBatch && ZVStreamPeekReadBytes(p_stream, 5 + size_t(t_count) * 3) != nullptr)
+        {
+            ZVStreamTakeReadBytes(p_stream, 5);
+            return s_read_keyed_batch(p_stream, 0, t_count, r_array);
+        }
+    }
+    ZVValueRef t_value;
+    if (ZVIOReadValueKeepingArrayMutable(p_stream, t_value) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (ZVValueGetTypeCode(t_value) != kZVValueTypeCodeArray)
+    {
+        ZVValueRelease(t_value);
+        return kZVIOStatusError;
+    }
+    ZVArrayRef t_array = static_cast<ZVArrayRef>(t_value);
+    if (!ZVArrayIsMutable(t_array) && !ZVArrayMutableCopyAndRelease(t_array, t_array))
+        return kZVIOStatusError;
+    r_array = t_array;
+    return kZVIOStatusNormal;
+}

@@ -60,3 +60,6 @@ ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value);
 // at the top comes back mutable, as it was built, instead of being made immutable only to be made mutable
 // again. Any other value comes back as ZVIOReadValue gives it.
 ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_value);
+// A value that must be an array, as a mutable array of the caller's (a keyed array as it was built, any
+// other a mutable copy); any other value fails, released. The form an object's property set is read in.
+ZVIOStatus ZVIOReadArrayKeepingMutable(ZVStreamRef p_stream, ZVArrayRef &r_array);

@@ -818,6 +818,58 @@ TEST_F(ArrayTest, LaidOutRunsLeaveTheTableOfTheStores)
     EXPECT_GT(t_repeated_keys, 100u);
 }
 
+// The keys of the layout kept from the run before, in the same order, are laid out again straight from it;
+// what the values are is still told on the way: a text that can change is copied before an immutable copy
+// of the array shares it, and a missing value fails the run as its store would, with an error whose own
+// making borrows none of the run's scratch room (releasing it once freed a table that lay in that room).
+TEST_F(ArrayTest, RunsOfTheLastLayoutsKeysStillLookAtTheirValues)
+{
+    std::vector<ZVNameRef> t_keys;
+    std::vector<ZVValueRef> t_values;
+    for (const char *t_key : {"prop0", "prop1", "prop2", "prop3", "prop4"})
+    {
+        t_keys.push_back(Name(t_key));
+        t_values.push_back(String(t_key));
+    }
+    ZVArrayRef t_first = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_values.data(), 5, t_first));
+    Own(t_first);
+
+    ZVStringRef t_changing = nullptr;
+    ASSERT_TRUE(ZVStringCreateMutableWithNativeChars("m", 1, t_changing));
+    Own(t_changing);
+    t_values[2] = t_changing;
+    for (bool t_take : {false, true})
+    {
+        if (t_take)
+            for (uint32_t i = 0; i < 5; i++)
+            {
+                ZVValueRetain(t_keys[i]);
+                ZVValueRetain(t_values[i]);
+            }
+        ZVArrayRef t_made = nullptr;
+        ASSERT_TRUE(t_take ? ZVArrayCreateMutableTakingInTurn(true, t_keys.data(), t_values.data(), 5, t_made)
+                           : ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_values.data(), 5, t_made));
+        Own(t_made);
+        ZVArrayRef t_copy = nullptr;
+        ASSERT_TRUE(ZVArrayCopy(t_made, t_copy));
+        Own(t_copy);
+        ZVValueRef t_value = nullptr;
+        ASSERT_TRUE(ZVArrayFetchValue(t_copy, true, t_keys[2], t_value));
+        EXPECT_NE(t_value, t_changing);
+        ASSERT_TRUE(ZVStringAppendNativeChars(t_changing, "!", 1));
+        ASSERT_TRUE(ZVArrayFetchValue(t_copy, true, t_keys[2], t_value));
+        EXPECT_STREQ(ZVStringGetCString(static_cast<ZVStringRef>(t_value)), t_take ? "m!" : "m");
+        ASSERT_TRUE(ZVArrayFetchValue(t_made, true, t_keys[4], t_value));
+        EXPECT_EQ(t_value, t_values[4]);
+    }
+
+    t_values[2] = nullptr;
+    ZVArrayRef t_missing = nullptr;
+    EXPECT_FALSE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_values.data(), 5, t_missing));
+    ZVErrorReset();
+}
+
 TEST_F(ArrayTest, EqualityComparesKeysExactlyAndValuesAsValues)
 {
     ZVArrayRef t_left = Mutable(), t_right = Mutable(), t_other_case = Mutable();

@@ -309,6 +309,10 @@ TEST(StringInlineTest, EveryMakerKeepsTextUpToTheLimitInsideTheRecordAndLongerTe
              std::u16string t_units(p_text.begin(), p_text.end());
              return ZVStringCreateWithChars(t_units.data(), uint32_t(t_units.size()), r_string);
          }},
+        {"ASCII chars",
+         [](const std::string &p_text, ZVStringRef &r_string) {
+             return ZVStringCreateWithASCIIChars(p_text.data(), uint32_t(p_text.size()), r_string) && r_string != nullptr;
+         }},
         {"native chars taken over",
          [](const std::string &p_text, ZVStringRef &r_string) {
              char_t *t_chars = nullptr;
@@ -346,6 +350,35 @@ TEST(StringInlineTest, EveryMakerKeepsTextUpToTheLimitInsideTheRecordAndLongerTe
             EXPECT_EQ(ZVStringIsInline(t_string), t_length <= kZVStringInlineMaxLength) << t_label;
             EXPECT_FALSE(ZVStringIsMutable(t_string)) << t_label;
         }
+}
+
+// The ASCII maker looks at each byte as it copies it, by words that overlap for a text a record keeps
+// inside: a byte above ASCII at either end or in the middle of every size of move refuses the text, and a
+// text it takes is the native maker's record, flag for flag.
+TEST(StringInlineTest, ASCIICharsAreTheNativeStringAndAnyOtherByteRefusesThem)
+{
+    for (uint32_t t_length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 22u, 23u, 24u, 40u})
+    {
+        std::string t_text = TextOfLength(t_length);
+        std::string t_label = "length " + std::to_string(t_length);
+        Str t_ascii, t_native;
+        ASSERT_TRUE(ZVStringCreateWithASCIIChars(t_text.data(), t_length, t_ascii.ref)) << t_label;
+        ASSERT_NE(t_ascii.ref, nullptr) << t_label;
+        ASSERT_TRUE(ZVStringCreateWithNativeChars(t_text.data(), t_length, t_native.ref)) << t_label;
+        EXPECT_EQ(t_ascii.ref->flags, t_native.ref->flags) << t_label;
+        ExpectNativeText(t_ascii, t_text, t_label);
+        for (uint32_t t_at : {0u, t_length / 2, t_length - 1})
+        {
+            std::string t_other = t_text;
+            t_other[t_at] = char(0xE9);
+            ZVStringRef t_refused = kZVEmptyString;
+            EXPECT_TRUE(ZVStringCreateWithASCIIChars(t_other.data(), t_length, t_refused)) << t_label;
+            EXPECT_EQ(t_refused, nullptr) << t_label << " at " << t_at;
+        }
+    }
+    Str t_empty;
+    ASSERT_TRUE(ZVStringCreateWithASCIIChars("", 0, t_empty.ref));
+    EXPECT_EQ(t_empty.ref, kZVEmptyString);
 }
 
 TEST(StringInlineTest, TextLeavesTheRecordBeforeTheStringChangesInPlace)

@@ -395,3 +395,94 @@ TEST_F(StreamFixture, TaggedSectionRefusesIndicesBeyondTheBlock)
                    }),
               kZVIOStatusError);
 }
+
+// While a stack file is read, property sets are read where their bytes lie: the default set's head at once,
+// the entries whose key is the one read last at the same place and whose value is a short text in one walk,
+// each text's bytes looked at as its string is made. Each case is read with that reuse and without it, and
+// must come out the same; a set that the bytes do not hold whole is refused and leaves the object no set.
+TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
+{
+    struct Case
+    {
+        const char *what;
+        Bytes bytes;
+        // Each set's name, its keys in order and their UTF-8 texts; nothing when the read is refused.
+        std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sets;
+    };
+    const Bytes kEntries = {0, 2, 'k', '1', 8, 0, 2, 'v', '1', 0, 2, 'k', '2', 8, 0, 3, 'v', '2', 'x'};
+    auto t_set = [&](std::vector<uint8_t> p_head, const Bytes &p_entries) {
+        p_head.insert(p_head.end(), p_entries.begin(), p_entries.end());
+        return p_head;
+    };
+    std::vector<Case> t_cases = {
+        {"the default set's texts", t_set({24, 0, 0, 13, 0, 0, 0, 2}, kEntries), {{"", {{"k1", "v1"}, {"k2", "v2x"}}}}},
+        {"a count beyond the entries", t_set({24, 0, 0, 13, 0, 0, 0, 3}, kEntries), {}},
+        {"a count beyond the bytes", t_set({24, 0, 0, 13, 0, 0, 0, 20}, kEntries), {}},
+        {"a text cut short", {24, 0, 0, 13, 0, 0, 0, 1, 0, 1, 'k', 8, 0, 5, 'a', 'b'}, {}},
+        {"a text that is not ASCII amid plain ones",
+         {24, 0, 0, 13, 0, 0, 0, 3, 0, 1, 'a', 8, 0, 1, 'x', 0, 1, 'b', 8, 0, 4, 'c', 0xc3, 0xa9, 'd', 0, 1, 'c', 8,
+          0, 1, 'y'},
+         {{"", {{"a", "x"}, {"b", "c\xc3\xa9"
+                                   "d"},
+                {"c", "y"}}}}},
+        {"a text of the most a record keeps inside, and one past it",
+         {24, 0, 0, 13, 0, 0, 0, 2, 0, 1, 'a', 8, 0, 23, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l',
+          'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 0, 1, 'b', 8, 0, 25, 'a', 'b', 'c', 'd', 'e', 'f',
+          'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 0xc3, 0xa9},
+         {{"", {{"a", "abcdefghijklmnopqrstuvw"}, {"b", "abcdefghijklmnopqrstuvw\xc3\xa9"}}}}},
+        {"a named set after the empty default one",
+         {24, 0, 0, 11, 24, 0, 1, 'p', 13, 0, 0, 0, 1, 0, 1, 'k', 8, 0, 1, 'v'},
+         {{"", {}}, {"p", {{"k", "v"}}}}},
+        {"the default set's head without its array", {24, 0, 0}, {}},
+    };
+    for (bool t_reuse : {false, true})
+        for (const Case &t_case : t_cases)
+        {
+            std::string t_what = std::string(t_case.what) + (t_reuse ? ", names reused" : "");
+            // Read twice in a row, as the objects of a stack are, so that the keys are kept at their places
+            // the second time.
+            for (int t_pass = 0; t_pass < 2; t_pass++)
+            {
+                TestObject t_loaded;
+                if (t_reuse && t_pass == 0)
+                    ZVIOBeginNameReuse();
+                ZVIOStatus t_status =
+                    Read(t_case.bytes, [&](ZVStreamRef s) { return ZVObjectLoadPropertySetRecords(&t_loaded, s, 7000); });
+                if (t_reuse && t_pass == 1)
+                    ZVIOEndNameReuse();
+                if (t_reuse && t_pass == 0)
+                    continue;
+                if (t_case.sets.empty())
+                {
+                    EXPECT_EQ(t_status, kZVIOStatusError) << t_what;
+                    EXPECT_EQ(t_loaded.GetCustomPropertySets(), nullptr) << t_what;
+                    continue;
+                }
+                ASSERT_EQ(t_status, kZVIOStatusNormal) << t_what;
+                ZVCustomPropertySet *t_node = t_loaded.GetCustomPropertySets();
+                for (const auto &[t_name, t_entries] : t_case.sets)
+                {
+                    ASSERT_NE(t_node, nullptr) << t_what;
+                    EXPECT_EQ(Text(ZVNameGetString(t_node->GetName())), t_name) << t_what;
+                    for (const auto &[t_key, t_text] : t_entries)
+                    {
+                        ZVValueRef t_value = nullptr;
+                        ASSERT_TRUE(ZVArrayFetchValue(t_node->GetArray(), true, Name(t_key.c_str()), t_value))
+                            << t_what << ": " << t_key;
+                        ZVStringRef t_expected = nullptr;
+                        ASSERT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_text.data()),
+                                                            uint32_t(t_text.size()), kZVStringEncodingUTF8, false,
+                                                            t_expected));
+                        EXPECT_TRUE(ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString &&
+                                    ZVStringIsEqualTo(static_cast<ZVStringRef>(t_value), t_expected, kZVStringOptionExact))
+                            << t_what << ": " << t_key;
+                        ZVValueRelease(t_expected);
+                    }
+                    EXPECT_EQ(ZVArrayGetCount(t_node->GetArray()), t_entries.size()) << t_what;
+                    EXPECT_TRUE(ZVArrayIsMutable(t_node->GetArray())) << t_what;
+                    t_node = t_node->GetNext();
+                }
+                EXPECT_EQ(t_node, nullptr) << t_what;
+            }
+        }
+}
