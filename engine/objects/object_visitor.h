@@ -40,6 +40,14 @@ class ZVObjectVisitor
     virtual bool OnBlock(ZVBlock *p_block);
     virtual bool OnStyledText(ZVObject *p_styled_text);
     virtual bool OnWidget(ZVObject *p_widget);
+
+    // Whether the visitor's OnParagraph handles the paragraph's runs itself, so that they are not handed to
+    // OnBlock one by one: a walk over every run of a stack's text (the font table a save builds first) then
+    // makes no call per run.
+    bool TakesParagraphRuns() const { return m_takes_paragraph_runs; }
+
+  protected:
+    bool m_takes_paragraph_runs = false;
 };
 
 inline bool ZVObjectVisitor::OnObject(ZVObject *) { return true; }

@@ -259,10 +259,11 @@ class ZVFontTableBuilder final : public ZVObjectVisitor
     }
     // Cards, a stack's many objects, are met without the general visitor's call on to OnObject.
     bool OnCard(ZVObject *p_card) override { return OnObject(p_card); }
-    // Field text names its runs' fonts by index too.
-    bool OnBlock(ZVBlock *p_block) override
+    // Field text names its runs' fonts by index too: a paragraph's are taken with it, in one loop.
+    ZVFontTableBuilder() { m_takes_paragraph_runs = true; }
+    bool OnParagraph(ZVParagraph *p_paragraph) override
     {
-        m_ok = ZVBlockAddFontToTable(p_block, m_fonts);
+        m_ok = ZVBlockAddFontsOfParagraphToTable(p_paragraph, m_fonts);
         return m_ok;
     }
     bool m_ok = true;

@@ -610,7 +610,7 @@ bool ZVParagraph::Visit(uint32_t p_flags, ZVObjectVisitor *p_visitor)
     bool t_after = (p_flags & 2) != 0;
     if (!t_after && !p_visitor->OnParagraph(this))
         return false;
-    ZVBlock *t_head = GetRuns();
+    ZVBlock *t_head = p_visitor->TakesParagraphRuns() ? nullptr : GetRuns();
     if (t_head != nullptr)
     {
         ZVBlock *t_run = t_head;

@@ -616,3 +616,5 @@ inline ZVBlock *ZVBlock::MakeSharingAt(char *x_block, size_t p_offset, ZVParagra
 // builder calls it for every run). False when memory runs out.
 bool ZVBlockAddFontToTable(const ZVBlock *p_run);
 bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo);
+// The same for each run of the paragraph's ring, in order: the fonts a walk adds run by run.
+bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo);

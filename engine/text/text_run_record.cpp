@@ -84,20 +84,34 @@ static bool s_keyed_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bo
 // for such runs, are found where the caller is; so is a run whose own values are those of the entry after
 // the one the run before it found, as the styled runs of one paragraph after another come in the same order.
 // The rest is looked for apart.
-static inline bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint16_t &r_index)
+static inline void s_memo_enter_paragraph(const ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo)
 {
-    const ZVParagraph *t_paragraph = p_run->GetParagraph();
-    ZVField *t_owner = t_paragraph != nullptr ? t_paragraph->GetOwner() : nullptr;
+    ZVField *t_owner = p_paragraph != nullptr ? p_paragraph->GetOwner() : nullptr;
     if (!x_memo.owner_known || x_memo.owner != t_owner) [[unlikely]]
     {
         x_memo.owner = t_owner;
-        x_memo.owner_object = t_paragraph != nullptr ? ZVFieldAsObject(t_owner) : nullptr;
+        x_memo.owner_object = p_paragraph != nullptr ? ZVFieldAsObject(t_owner) : nullptr;
         x_memo.owner_known = true;
         // A walk meets a field's runs together: those of the field before need not be looked through.
         x_memo.index_count = 0;
         x_memo.next_index = 0;
         x_memo.last_found = 0;
     }
+}
+
+// The rest of s_font_index, once the memo has entered the run's paragraph.
+static inline bool s_font_index_in_paragraph(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add,
+                                             uint16_t &r_index);
+
+static inline bool s_font_index(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add, uint16_t &r_index)
+{
+    s_memo_enter_paragraph(p_run->GetParagraph(), x_memo);
+    return s_font_index_in_paragraph(p_run, x_memo, p_add, r_index);
+}
+
+static inline bool s_font_index_in_paragraph(const ZVBlock *p_run, ZVBlockFontMemo &x_memo, bool p_add,
+                                             uint16_t &r_index)
+{
     uint32_t t_own_flags = p_run->GetFlags() & kZVBlockFontMask;
     if (t_own_flags == 0)
     {
@@ -173,6 +187,31 @@ bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo)
 {
     uint16_t t_index;
     return s_font_index(p_run, x_memo, true, t_index);
+}
+
+bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo)
+{
+    ZVBlock *t_head = p_paragraph->GetRuns();
+    if (t_head == nullptr)
+        return true;
+    // The memo enters the paragraph once for its runs; a run that names another paragraph (none should)
+    // goes the whole way, and the memo enters this one again after it.
+    s_memo_enter_paragraph(p_paragraph, x_memo);
+    const ZVBlock *t_run = t_head;
+    do
+    {
+        uint16_t t_index;
+        if (t_run->GetParagraph() != p_paragraph) [[unlikely]]
+        {
+            if (!s_font_index(t_run, x_memo, true, t_index))
+                return false;
+            s_memo_enter_paragraph(p_paragraph, x_memo);
+        }
+        else if (!s_font_index_in_paragraph(t_run, x_memo, true, t_index))
+            return false;
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    return true;
 }
 
 bool ZVBlockAddFontToTable(const ZVBlock *p_run)
@@ -273,6 +312,10 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
     uint64_t t_limit = t_wide ? 0xFFFFFFFFull : 0xFFFFull;
     // Asked once for the paragraph's texts: nothing the runs are written by sets a key.
     int t_plain_texts = -1;
+    // The memo enters the runs' paragraph once; a run that names another (none should) enters its own, and
+    // this one is entered again after it.
+    const ZVParagraph *t_paragraph = x_head->GetParagraph();
+    s_memo_enter_paragraph(t_paragraph, x_memo);
     ZVBlock *t_run = x_head;
     do
     {
@@ -282,6 +325,7 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
             size_t(t_window.write_end - t_window.write) < kFixed) [[unlikely]]
         {
             ZV_TRY(t_run->Save(p_stream, p_version, x_memo));
+            s_memo_enter_paragraph(t_paragraph, x_memo);
             t_run = t_run->NextRun();
             continue;
         }
@@ -292,7 +336,13 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
         if (t_start > t_limit || t_size > t_limit)
             return kZVIOStatusError;
         uint16_t t_font = 0;
-        s_font_index(t_run, x_memo, false, t_font);
+        if (t_run->GetParagraph() != t_paragraph) [[unlikely]]
+        {
+            s_font_index(t_run, x_memo, false, t_font);
+            s_memo_enter_paragraph(t_paragraph, x_memo);
+        }
+        else
+            s_font_index_in_paragraph(t_run, x_memo, false, t_font);
         const ZVBlockAttrs *a = t_run->GetAttributes();
         uint8_t *t_out = s_put_fixed_fields(t_window.write, t_flags, t_font, a);
         if ((t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) == 0) [[likely]]
