@@ -535,6 +535,41 @@ TEST(NameTest, NamesMadeInTurnAreTheNamesOfTheirTexts)
         ZVValueRelease(t_name);
 }
 
+// Texts of one length and one caseless hash lie in one chain under one hash, so only their bytes tell them
+// apart: pairs that differ only in the bytes the first word of a comparison covers, or only in those of the
+// last, must stay two names, found again each as itself, made in turn or not.
+TEST(NameTest, TextsOfOneHashAndLengthStayApartWhereverTheyDiffer)
+{
+    const std::pair<const char *, const char *> kPairs[] = {
+        {"nnnnnnnn4ie5q", "nnnnnnnnx4t6b"},       {"8d8y6mmmmmmmm", "s6e92mmmmmmmm"},
+        {"nnnnnnnnu7wz1fi2", "nnnnnnnnr0mc9lyk"}, {"tf7rr07kmmmmmmmm", "0tevsx1lmmmmmmmm"},
+    };
+    for (const auto &[t_first_text, t_second_text] : kPairs)
+    {
+        SCOPED_TRACE(t_first_text);
+        uint32_t t_length = uint32_t(strlen(t_first_text));
+        ZVNameRef t_first = nullptr, t_second = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_first_text, t_length, t_first));
+        ASSERT_TRUE(ZVNameCreateWithNativeCharsInTurn(t_second_text, t_length, t_second));
+        ASSERT_EQ(ZVValueHash(t_first), ZVValueHash(t_second));
+        EXPECT_NE(t_first, t_second);
+        EXPECT_EQ(TextOf(t_second), t_second_text);
+        EXPECT_NE(ZVNameGetCaselessSearchKey(t_first), ZVNameGetCaselessSearchKey(t_second));
+        for (bool t_in_turn : {false, true})
+            for (ZVNameRef t_name : {t_first, t_second})
+            {
+                const char *t_text = t_name == t_first ? t_first_text : t_second_text;
+                ZVNameRef t_again = nullptr;
+                ASSERT_TRUE(t_in_turn ? ZVNameCreateWithNativeCharsInTurn(t_text, t_length, t_again)
+                                      : ZVNameCreateWithNativeChars(t_text, t_length, t_again));
+                EXPECT_EQ(t_again, t_name) << t_text;
+                ZVValueRelease(t_again);
+            }
+        ZVValueRelease(t_second);
+        ZVValueRelease(t_first);
+    }
+}
+
 TEST(NameTest, NativeTextsMakeOneNameAndJoinTheirClassWhateverMadeThemFirst)
 {
     // Each pair: made from a native string first, then the same text and a case partner by every call.
