@@ -682,8 +682,35 @@ struct ZVNameRun
     bool has_next_lead = false;
     uint32_t next_lead_hash = 0;
     uint32_t next_lead_of = 0;
+    // The last text's bytes when it had 8 to 16 (its first and last eight), else a count of 0: a text that
+    // counts it up by one is told from them without hashing its bytes.
+    uint32_t text_count = 0;
+    uint64_t text_first = 0;
+    uint64_t text_last = 0;
 };
 static ZVNameRun s_run;
+
+constexpr uint32_t kZVNameRunTextLeast = 8;
+constexpr uint32_t kZVNameRunTextMost = 16;
+
+// The caseless hash of a text that counts the run's last one up by one in its last digit ("card 1235" after
+// "card 1234"), told from its bytes alone: every byte the same as the last text's but the last, which is one
+// more (a digit after one below nine). The leading text is the same, so its hash is the run's, and the new
+// digit folds to itself. False for any other text.
+static inline bool ZVNameRunNextHash(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash)
+{
+    if (p_count != s_run.text_count || p_count < kZVNameRunTextLeast || s_run.last_digit >= 9)
+        return false;
+    uint64_t t_first, t_last;
+    memcpy(&t_first, p_chars, 8);
+    memcpy(&t_last, p_chars + p_count - 8, 8);
+    // The last byte is the top one of the last word, and of the first too in a text of eight.
+    uint64_t t_lead_mask = p_count == 8 ? ~uint64_t(0) >> 8 : ~uint64_t(0);
+    if (((t_first ^ s_run.text_first) & t_lead_mask) != 0 || t_last - s_run.text_last != uint64_t(1) << 56)
+        return false;
+    r_hash = ZVNameDecimalHashStep(s_run.lead_hash, s_run.last_digit + 1);
+    return true;
+}
 
 // The hash of the leading text counted up by one as decimal text ("row19" gives "row20", "row" gives
 // "row1"); false when the text is too long to count here.
@@ -724,6 +751,13 @@ static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint3
                                         s_run.next_lead_of == s_run.lead_hash && s_run.next_lead_hash == t_lead;
     s_run.lead_hash = t_lead;
     s_run.last_digit = t_digit;
+    s_run.text_count = 0;
+    if (p_count >= kZVNameRunTextLeast && p_count <= kZVNameRunTextMost)
+    {
+        s_run.text_count = p_count;
+        memcpy(&s_run.text_first, p_chars, 8);
+        memcpy(&s_run.text_last, p_chars + p_count - 8, 8);
+    }
     if (!t_in_turn)
         return;
     // The texts ahead that pass the next ten need the next leading text's hash.
@@ -917,13 +951,11 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
     return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
 }
 
-bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
+// The name of a text that is no index's and not empty, by its caseless hash, as the next of the run.
+static bool ZVNameCreateInTurnWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, ZVNameRef &r_name)
 {
-    uint32_t t_index;
-    if (p_count == 0 || s_buckets == nullptr || ZVNameIndexOfText(p_chars, p_count, t_index))
-        return ZVNameCreateWithNativeChars(p_chars, p_count, r_name);
+    uint32_t t_hash = p_hash;
     // The run's own fetches are all it needs: no other memory follows from the hash.
-    uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
     ZVNameFetchAheadOfRun(p_chars, p_count, t_hash, [](uint32_t) {});
     // The name asked for is most often its bucket's first: its own text, told by the head's hash and bytes.
     __ZVName *t_head = ZVNameBucket(t_hash);
@@ -940,6 +972,25 @@ bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, 
     }
     // The text was found above to name no index.
     return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
+}
+
+bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
+{
+    // A text that counts the last one up is of eight bytes or more, so no index's.
+    uint32_t t_hash;
+    if (ZVNameRunNextHash(p_chars, p_count, t_hash))
+        return ZVNameCreateInTurnWithHash(p_chars, p_count, t_hash, r_name);
+    uint32_t t_index;
+    if (p_count == 0 || s_buckets == nullptr || ZVNameIndexOfText(p_chars, p_count, t_index))
+        return ZVNameCreateWithNativeChars(p_chars, p_count, r_name);
+    return ZVNameCreateInTurnWithHash(p_chars, p_count, ZVNameHashNativeCaseless(p_chars, p_count), r_name);
+}
+
+bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
+{
+    r_name = nullptr;
+    uint32_t t_hash;
+    return !ZVNameRunNextHash(p_chars, p_count, t_hash) || ZVNameCreateInTurnWithHash(p_chars, p_count, t_hash, r_name);
 }
 
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)

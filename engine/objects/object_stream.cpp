@@ -784,6 +784,20 @@ static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name
     if (t_count - 1 >= kZVReuseMaxBytes || t_held - 2 < t_count || ZVRecordCipherHasKey())
         return false;
     const uint8_t *t_bytes = t_head + 2;
+    const char_t *t_chars = reinterpret_cast<const char_t *>(t_bytes);
+    bool t_ascii = ZVRecordBytesAreASCII(t_bytes, t_count);
+    // A name that counts up from the one before ("card 18" after "card 17") is a new object's, met once: the
+    // table finds it without a hash of its bytes, and keeping it would only push out a name met again.
+    if (t_ascii)
+    {
+        r_ok = ZVNameCreateIfNextInTurn(t_chars, t_count, r_name);
+        if (!r_ok || r_name != nullptr)
+        {
+            if (r_ok)
+                t_window.read = t_bytes + t_count;
+            return true;
+        }
+    }
     ZVReuseKey t_key = ReuseKeyOf(t_bytes, t_count);
     ZVReuseSlot &t_slot = ReuseSlotOf(s_name_reuse, t_key);
     if (t_slot.value != nullptr && t_slot.length == t_count && t_slot.first == t_key.first &&
@@ -794,10 +808,10 @@ static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name
         r_ok = true;
         return true;
     }
-    if (!ZVRecordBytesAreASCII(t_bytes, t_count))
+    if (!t_ascii)
         return false;
     // A name not kept is most often a new object's, which may count up from the one before.
-    r_ok = ZVNameCreateWithNativeCharsInTurn(reinterpret_cast<const char_t *>(t_bytes), t_count, r_name);
+    r_ok = ZVNameCreateWithNativeCharsInTurn(t_chars, t_count, r_name);
     if (r_ok)
     {
         t_window.read = t_bytes + t_count;
