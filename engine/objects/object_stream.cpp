@@ -770,18 +770,26 @@ void ZVIOEndNameReuse()
         }
 }
 
-// A name that is kept, or that is ASCII, read with one look at the window: a one-word length of 1 to
-// kZVReuseMaxBytes and the bytes after it, all in the window, while names are kept and nothing is
+// A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1
+// to kZVReuseMaxBytes and the bytes after it, all in the window, while names are kept and nothing is
 // enciphered. False, with nothing read, for any other.
 static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name, bool &r_ok)
 {
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
     const uint8_t *t_head = t_window.read;
     size_t t_held = size_t(t_window.read_end - t_head);
-    if (s_name_reuse_depth == 0 || t_held < 2)
+    if (t_held < 2)
         return false;
     uint32_t t_count = uint32_t(t_head[0]) << 8 | t_head[1];
-    if (t_count - 1 >= kZVReuseMaxBytes || t_held - 2 < t_count || ZVRecordCipherHasKey())
+    // The empty name (a custom property set's, most often) has no bytes to decipher or keep.
+    if (t_count == 0)
+    {
+        t_window.read = t_head + 2;
+        r_name = ZVValueRetain(kZVEmptyName);
+        r_ok = true;
+        return true;
+    }
+    if (s_name_reuse_depth == 0 || t_count > kZVReuseMaxBytes || t_held - 2 < t_count || ZVRecordCipherHasKey())
         return false;
     const uint8_t *t_bytes = t_head + 2;
     const char_t *t_chars = reinterpret_cast<const char_t *>(t_bytes);
