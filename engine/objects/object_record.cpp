@@ -929,7 +929,8 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
     {
         ZVStreamTakeReadBytes(p_stream, 14);
         // A new object, as every object a stack file's reader makes, has neither to free.
-        if (p_object->*F::colors != nullptr || p_object->*F::color_names != nullptr || p_object->*F::patterns != nullptr)
+        if (p_object->*F::colors != nullptr || p_object->*F::color_names != nullptr ||
+            p_object->*F::patterns != nullptr)
         {
             s_free_colors(p_object);
             s_free_patterns(p_object);
