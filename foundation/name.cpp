@@ -548,8 +548,8 @@ static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
 
 static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_t p_hash, ZVNameRef &r_name);
 static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count);
-static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
-                                  ZVNameFetchAheadCallback p_fetch, const void *p_context);
+template <typename Fetch>
+static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, Fetch p_fetch);
 static __ZVName *ZVNameFindNativeWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
                                           __ZVName *&r_class);
 
@@ -583,7 +583,8 @@ bool ZVNameCreateFetchingAhead(ZVStringRef p_string, ZVNameFetchAheadCallback p_
         return true;
     }
     uint32_t t_hash = ZVNameHashNativeCaseless(t_text->native_chars, t_text->length);
-    ZVNameFetchAheadOfRun(t_text->native_chars, t_text->length, t_hash, p_fetch, p_context);
+    ZVNameFetchAheadOfRun(t_text->native_chars, t_text->length, t_hash,
+                          [&](uint32_t p_ahead) { p_fetch(p_context, p_ahead); });
     // The bucket word is often at hand (names made in a run lie in neighbouring buckets); the head it leads
     // to is a record anywhere in memory.
     if (const __ZVName *t_head = ZVNameBucket(t_hash))
@@ -670,6 +671,7 @@ static inline uint32_t ZVNameDecimalHashStep(uint32_t p_hash, uint32_t p_digit)
 // fetches in vain.
 constexpr uint32_t kZVNameRunFarAhead = 4;
 constexpr uint32_t kZVNameRunNearAhead = 2;
+constexpr uint32_t kZVNameRunTextAhead = 1;
 constexpr uint32_t kZVNameRunLeadMost = 32;
 constexpr uint32_t kZVNameRunNoDigit = 10;
 struct ZVNameRun
@@ -680,8 +682,35 @@ struct ZVNameRun
     bool has_next_lead = false;
     uint32_t next_lead_hash = 0;
     uint32_t next_lead_of = 0;
+    // The last text's bytes when it had 8 to 16 (its first and last eight), else a count of 0: a text that
+    // counts it up by one is told from them without hashing its bytes.
+    uint32_t text_count = 0;
+    uint64_t text_first = 0;
+    uint64_t text_last = 0;
 };
 static ZVNameRun s_run;
+
+constexpr uint32_t kZVNameRunTextLeast = 8;
+constexpr uint32_t kZVNameRunTextMost = 16;
+
+// The caseless hash of a text that counts the run's last one up by one in its last digit ("card 1235" after
+// "card 1234"), told from its bytes alone: every byte the same as the last text's but the last, which is one
+// more (a digit after one below nine). The leading text is the same, so its hash is the run's, and the new
+// digit folds to itself. False for any other text.
+static inline bool ZVNameRunNextHash(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash)
+{
+    if (p_count != s_run.text_count || p_count < kZVNameRunTextLeast || s_run.last_digit >= 9)
+        return false;
+    uint64_t t_first, t_last;
+    memcpy(&t_first, p_chars, 8);
+    memcpy(&t_last, p_chars + p_count - 8, 8);
+    // The last byte is the top one of the last word, and of the first too in a text of eight.
+    uint64_t t_lead_mask = p_count == 8 ? ~uint64_t(0) >> 8 : ~uint64_t(0);
+    if (((t_first ^ s_run.text_first) & t_lead_mask) != 0 || t_last - s_run.text_last != uint64_t(1) << 56)
+        return false;
+    r_hash = ZVNameDecimalHashStep(s_run.lead_hash, s_run.last_digit + 1);
+    return true;
+}
 
 // The hash of the leading text counted up by one as decimal text ("row19" gives "row20", "row" gives
 // "row1"); false when the text is too long to count here.
@@ -707,8 +736,8 @@ static bool ZVNameRunNextLeadHash(const char_t *p_lead, uint32_t p_length, uint3
 }
 
 // Told each text that is not empty, with its caseless hash, as a name is made for it with a fetch ahead.
-static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
-                                  ZVNameFetchAheadCallback p_fetch, const void *p_context)
+template <typename Fetch>
+static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, Fetch p_fetch)
 {
     uint32_t t_digit = uint32_t(uint8_t(p_chars[p_count - 1])) - '0';
     if (t_digit > 9)
@@ -722,6 +751,13 @@ static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint3
                                         s_run.next_lead_of == s_run.lead_hash && s_run.next_lead_hash == t_lead;
     s_run.lead_hash = t_lead;
     s_run.last_digit = t_digit;
+    s_run.text_count = 0;
+    if (p_count >= kZVNameRunTextLeast && p_count <= kZVNameRunTextMost)
+    {
+        s_run.text_count = p_count;
+        memcpy(&s_run.text_first, p_chars, 8);
+        memcpy(&s_run.text_last, p_chars + p_count - 8, 8);
+    }
     if (!t_in_turn)
         return;
     // The texts ahead that pass the next ten need the next leading text's hash.
@@ -745,11 +781,39 @@ static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint3
     if (t_hash_ahead(kZVNameRunFarAhead, t_far_hash))
     {
         __builtin_prefetch(&ZVNameBucket(t_far_hash));
-        p_fetch(p_context, t_far_hash);
+        p_fetch(t_far_hash);
     }
     if (t_hash_ahead(kZVNameRunNearAhead, t_near_hash))
         if (const __ZVName *t_head = ZVNameBucket(t_near_hash))
             __builtin_prefetch(t_head);
+    // The text of the next one's chain head, which the head fetched a count ago now leads to: a text too
+    // long for the name record lies in its string's, whose length and pointer come first and whose short
+    // text lies inside it after those. Comparing with it was the wait of every name found.
+    uint32_t t_text_hash;
+    if (t_hash_ahead(kZVNameRunTextAhead, t_text_hash))
+        if (const __ZVName *t_head = ZVNameBucket(t_text_hash);
+            t_head != nullptr && (t_head->flags & kZVNameFlagInlineText) == 0 && t_head->string != nullptr)
+        {
+            const char *t_record = reinterpret_cast<const char *>(t_head->string);
+            __builtin_prefetch(t_record);
+            __builtin_prefetch(t_record + kZVStringInlineCharsOffset);
+        }
+}
+
+// Whether count bytes are the same: up to sixteen as the two words at each end, without a call (most names
+// are that short, and the call cost more than the comparison).
+static inline bool ZVNameBytesAreEqual(const char_t *p_left, const char_t *p_right, uint32_t p_count)
+{
+    if (p_count - 8 <= 8)
+    {
+        uint64_t t_left[2], t_right[2];
+        memcpy(&t_left[0], p_left, 8);
+        memcpy(&t_left[1], p_left + p_count - 8, 8);
+        memcpy(&t_right[0], p_right, 8);
+        memcpy(&t_right[1], p_right + p_count - 8, 8);
+        return ((t_left[0] ^ t_right[0]) | (t_left[1] ^ t_right[1])) == 0;
+    }
+    return memcmp(p_left, p_right, p_count) == 0;
 }
 
 // Whether the text of a name in the chains is exactly the native text: an inline text, or the bytes of its
@@ -760,7 +824,7 @@ static inline bool ZVNameTextIsExactly(const __ZVName *p_name, const char_t *p_c
         return p_name->index == p_count && memcmp(p_name->inline_chars, p_chars, p_count) == 0;
     ZVStringRef t_string = p_name->string;
     if ((t_string->flags & kZVStringFlagUnicode) == 0)
-        return t_string->length == p_count && memcmp(t_string->native_chars, p_chars, p_count) == 0;
+        return t_string->length == p_count && ZVNameBytesAreEqual(t_string->native_chars, p_chars, p_count);
     return ZVStringIsEqualToNativeChars(t_string, p_chars, p_count, kZVStringOptionExact);
 }
 
@@ -873,7 +937,7 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
         return true;
     }
     uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
-    ZVNameFetchAheadOfRun(p_chars, p_count, t_hash, p_fetch, p_context);
+    ZVNameFetchAheadOfRun(p_chars, p_count, t_hash, [&](uint32_t p_ahead) { p_fetch(p_context, p_ahead); });
     if (const __ZVName *t_head = ZVNameBucket(t_hash))
         __builtin_prefetch(t_head);
     p_fetch(p_context, t_hash);
@@ -887,10 +951,46 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
     return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
 }
 
+// The name of a text that is no index's and not empty, by its caseless hash, as the next of the run.
+static bool ZVNameCreateInTurnWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, ZVNameRef &r_name)
+{
+    uint32_t t_hash = p_hash;
+    // The run's own fetches are all it needs: no other memory follows from the hash.
+    ZVNameFetchAheadOfRun(p_chars, p_count, t_hash, [](uint32_t) {});
+    // The name asked for is most often its bucket's first: its own text, told by the head's hash and bytes.
+    __ZVName *t_head = ZVNameBucket(t_hash);
+    if (t_head != nullptr && t_head->hash == t_hash && ZVNameTextIsExactly(t_head, p_chars, p_count))
+    {
+        r_name = ZVValueRetainInPlace(t_head);
+        return true;
+    }
+    __ZVName *t_class;
+    if (__ZVName *t_name = ZVNameFindNativeWithHash(p_chars, p_count, t_hash, t_class))
+    {
+        r_name = ZVValueRetainInPlace(t_name);
+        return true;
+    }
+    // The text was found above to name no index.
+    return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
+}
+
 bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
 {
-    // The run's own fetches are all it needs: no other memory follows from the hash.
-    return ZVNameCreateWithNativeCharsFetchingAhead(p_chars, p_count, [](const void *, uint32_t) {}, nullptr, r_name);
+    // A text that counts the last one up is of eight bytes or more, so no index's.
+    uint32_t t_hash;
+    if (ZVNameRunNextHash(p_chars, p_count, t_hash))
+        return ZVNameCreateInTurnWithHash(p_chars, p_count, t_hash, r_name);
+    uint32_t t_index;
+    if (p_count == 0 || s_buckets == nullptr || ZVNameIndexOfText(p_chars, p_count, t_index))
+        return ZVNameCreateWithNativeChars(p_chars, p_count, r_name);
+    return ZVNameCreateInTurnWithHash(p_chars, p_count, ZVNameHashNativeCaseless(p_chars, p_count), r_name);
+}
+
+bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
+{
+    r_name = nullptr;
+    uint32_t t_hash;
+    return !ZVNameRunNextHash(p_chars, p_count, t_hash) || ZVNameCreateInTurnWithHash(p_chars, p_count, t_hash, r_name);
 }
 
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)

@@ -4,8 +4,11 @@
 // records are made of, so that most of them cost no call at all.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "foundation/stream.h"
 
@@ -93,11 +96,24 @@ template <typename T> inline bool ZVStreamReadIntegerInline(ZVStreamRef p_stream
         else
             return ZVStreamReadUInt64(p_stream, reinterpret_cast<uint64_t &>(r_value));
     }
-    uint64_t t_value = 0;
-    for (size_t i = 0; i < sizeof(T); i++)
-        t_value = (t_value << 8) | t_bytes[i];
+    // One load, and a byte swap on a little-endian host: assembled byte by byte, the compiler kept a shift
+    // and an or for each byte.
+    using Word = std::conditional_t<sizeof(T) == 1, uint8_t,
+                                    std::conditional_t<sizeof(T) == 2, uint16_t,
+                                                       std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    Word t_word;
+    memcpy(&t_word, t_bytes, sizeof(T));
+    if constexpr (sizeof(T) > 1 && std::endian::native == std::endian::little)
+    {
+        if constexpr (sizeof(T) == 2)
+            t_word = __builtin_bswap16(t_word);
+        else if constexpr (sizeof(T) == 4)
+            t_word = __builtin_bswap32(t_word);
+        else
+            t_word = __builtin_bswap64(t_word);
+    }
     // Two's complement: the unsigned bits narrow to a signed type unchanged.
-    r_value = static_cast<T>(t_value);
+    r_value = static_cast<T>(t_word);
     return true;
 }
 

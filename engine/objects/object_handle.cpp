@@ -10,8 +10,9 @@ static ZVRecordPool s_cells = ZVRecordPoolMake(sizeof(ZVObjectHandle::Cell));
 
 ZVObjectHandle::Cell *ZVObjectHandle::Create(ZVObject *p_object)
 {
+    // Both fields are set here: the record need not be zeroed first.
     Cell *t_cell;
-    if (!ZVRecordPoolNew(s_cells, t_cell))
+    if (!ZVRecordPoolTake(s_cells, t_cell))
         return nullptr;
     t_cell->count = 1;
     t_cell->object = p_object;

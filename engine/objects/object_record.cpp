@@ -1,6 +1,9 @@
 // The object part of stack-file records, the extended-data block and the lowest format of an object tree.
 #include "engine/objects/object_record.h"
 
+#include <bit>
+#include <cstring>
+
 #include "engine/objects/cipher_services.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/legacy_helpers.h"
@@ -854,8 +857,7 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
         ZV_TRY(ZVIOReadName(p_stream, t_name));
     else
         ZV_TRY(ZVIOReadNameLegacy(p_stream, 2, t_name));
-    p_object->SetName(t_name);
-    ZVValueRelease(t_name);
+    p_object->SetNameAndRelease(t_name);
 
     uint32_t t_flags;
     ZV_TRY(ZVIOReadUInt32(p_stream, t_flags));
@@ -914,14 +916,31 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
     ZVRectangle t_rect;
     // Most records have neither colours nor patterns: their mask and count (both zero), attributes (no
     // pattern counted) and rectangle then lie in fourteen bytes in turn, taken from the window in one step.
-    auto t_word = [](const uint8_t *p_bytes) { return uint16_t(uint32_t(p_bytes[0]) << 8 | p_bytes[1]); };
+    // The words are big-endian: each is loaded whole and its bytes swapped.
+    auto t_word = [](const uint8_t *p_bytes) {
+        uint16_t t_bits;
+        memcpy(&t_bits, p_bytes, 2);
+        return std::endian::native == std::endian::little ? __builtin_bswap16(t_bits) : t_bits;
+    };
     const uint8_t *t_fields = ZVStreamPeekReadBytes(p_stream, 14);
-    if (t_fields != nullptr && (t_fields[0] | t_fields[1] | t_fields[2] | t_fields[3]) == 0 &&
+    uint32_t t_mask_and_count;
+    if (t_fields != nullptr && (memcpy(&t_mask_and_count, t_fields, 4), t_mask_and_count == 0) &&
         (t_word(t_fields + 4) & kZVObjectAttributePatternCountMask) == 0)
     {
         ZVStreamTakeReadBytes(p_stream, 14);
-        s_free_colors(p_object);
-        s_free_patterns(p_object);
+        // A new object, as every object a stack file's reader makes, has neither to free.
+        if (p_object->*F::colors != nullptr || p_object->*F::color_names != nullptr ||
+            p_object->*F::patterns != nullptr)
+        {
+            s_free_colors(p_object);
+            s_free_patterns(p_object);
+        }
+        else
+        {
+            p_object->*F::color_count = 0;
+            p_object->*F::pattern_count = 0;
+            p_object->*F::color_mask = 0;
+        }
         t_attributes = t_word(t_fields + 4);
         t_rect.x = int16_t(t_word(t_fields + 6));
         t_rect.y = int16_t(t_word(t_fields + 8));
@@ -956,18 +975,25 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
     }
     p_object->*F::rect = t_rect;
 
-    if (p_version < kZVStackFileVersion7000 && (t_attributes & kZVObjectAttributeCustomProperties) != 0)
-        ZV_TRY(ZVObjectLoadDefaultPropertySetLegacy(p_object, p_stream));
-    if ((t_attributes & kZVObjectAttributeBorderWidth) != 0)
-        ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::border_width));
-    if ((t_attributes & kZVObjectAttributeShadowOffset) != 0)
-        ZV_TRY(ZVIOReadInt8(p_stream, p_object->*F::shadow_offset));
-    if ((t_attributes & kZVObjectAttributeToolTip) != 0)
-        ZV_TRY(s_read_tooltip(p_object, p_stream, p_version));
-    if ((t_attributes & kZVObjectAttributeAltId) != 0)
-        ZV_TRY(ZVIOReadUInt16(p_stream, p_object->*F::alt_id));
-    if ((t_attributes & kZVObjectAttributeInk) != 0)
-        ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::ink));
+    // Most records have none of the parts that follow the rectangle, told by one test.
+    constexpr uint16_t kOptionalParts = kZVObjectAttributeCustomProperties | kZVObjectAttributeBorderWidth |
+                                        kZVObjectAttributeShadowOffset | kZVObjectAttributeToolTip |
+                                        kZVObjectAttributeAltId | kZVObjectAttributeInk;
+    if ((t_attributes & kOptionalParts) != 0)
+    {
+        if (p_version < kZVStackFileVersion7000 && (t_attributes & kZVObjectAttributeCustomProperties) != 0)
+            ZV_TRY(ZVObjectLoadDefaultPropertySetLegacy(p_object, p_stream));
+        if ((t_attributes & kZVObjectAttributeBorderWidth) != 0)
+            ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::border_width));
+        if ((t_attributes & kZVObjectAttributeShadowOffset) != 0)
+            ZV_TRY(ZVIOReadInt8(p_stream, p_object->*F::shadow_offset));
+        if ((t_attributes & kZVObjectAttributeToolTip) != 0)
+            ZV_TRY(s_read_tooltip(p_object, p_stream, p_version));
+        if ((t_attributes & kZVObjectAttributeAltId) != 0)
+            ZV_TRY(ZVIOReadUInt16(p_stream, p_object->*F::alt_id));
+        if ((t_attributes & kZVObjectAttributeInk) != 0)
+            ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::ink));
+    }
     p_object->SetExtraFlag(kZVObjectExtraFlagCantSelect, (t_attributes & kZVObjectAttributeCantSelect) != 0);
     p_object->SetExtraFlag(kZVObjectExtraFlagNoFocusBorder, (t_attributes & kZVObjectAttributeNoFocusBorder) != 0);
 

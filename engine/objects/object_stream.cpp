@@ -770,8 +770,69 @@ void ZVIOEndNameReuse()
         }
 }
 
+// A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1
+// to kZVReuseMaxBytes and the bytes after it, all in the window, while names are kept and nothing is
+// enciphered. False, with nothing read, for any other.
+static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name, bool &r_ok)
+{
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    const uint8_t *t_head = t_window.read;
+    size_t t_held = size_t(t_window.read_end - t_head);
+    if (t_held < 2)
+        return false;
+    uint32_t t_count = uint32_t(t_head[0]) << 8 | t_head[1];
+    // The empty name (a custom property set's, most often) has no bytes to decipher or keep.
+    if (t_count == 0)
+    {
+        t_window.read = t_head + 2;
+        r_name = ZVValueRetain(kZVEmptyName);
+        r_ok = true;
+        return true;
+    }
+    if (s_name_reuse_depth == 0 || t_count > kZVReuseMaxBytes || t_held - 2 < t_count || ZVRecordCipherHasKey())
+        return false;
+    const uint8_t *t_bytes = t_head + 2;
+    const char_t *t_chars = reinterpret_cast<const char_t *>(t_bytes);
+    bool t_ascii = ZVRecordBytesAreASCII(t_bytes, t_count);
+    // A name that counts up from the one before ("card 18" after "card 17") is a new object's, met once: the
+    // table finds it without a hash of its bytes, and keeping it would only push out a name met again.
+    if (t_ascii)
+    {
+        r_ok = ZVNameCreateIfNextInTurn(t_chars, t_count, r_name);
+        if (!r_ok || r_name != nullptr)
+        {
+            if (r_ok)
+                t_window.read = t_bytes + t_count;
+            return true;
+        }
+    }
+    ZVReuseKey t_key = ReuseKeyOf(t_bytes, t_count);
+    ZVReuseSlot &t_slot = ReuseSlotOf(s_name_reuse, t_key);
+    if (t_slot.value != nullptr && t_slot.length == t_count && t_slot.first == t_key.first &&
+        t_slot.last == t_key.last && (t_count <= 16 || memcmp(t_slot.bytes, t_bytes, t_count) == 0))
+    {
+        t_window.read = t_bytes + t_count;
+        r_name = static_cast<ZVNameRef>(ZVValueRetain(t_slot.value));
+        r_ok = true;
+        return true;
+    }
+    if (!t_ascii)
+        return false;
+    // A name not kept is most often a new object's, which may count up from the one before.
+    r_ok = ZVNameCreateWithNativeCharsInTurn(t_chars, t_count, r_name);
+    if (r_ok)
+    {
+        t_window.read = t_bytes + t_count;
+        ReuseKeep(t_slot, r_name, t_key);
+    }
+    return true;
+}
+
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
 {
+    bool t_ok;
+    if (s_read_name_in_window(p_stream, r_name, t_ok)) [[likely]]
+        return t_ok ? kZVIOStatusNormal : kZVIOStatusError;
     uint32_t t_count;
     if (ZVIOReadVarLength(p_stream, t_count) != kZVIOStatusNormal)
         return kZVIOStatusError;

@@ -574,7 +574,8 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
     {
         uint8_t t_tag;
         ZV_TRY(ZVIOReadUInt8(p_stream, t_tag));
-        if (!ZVStackFileIsChildTag(t_tag))
+        // Cards first: they are most of a large stack's records.
+        if (t_tag != kZVStackFileTagCard && !ZVStackFileIsChildTag(t_tag))
             break;
         if (t_tag == kZVStackFileTagAudioClip || t_tag == kZVStackFileTagVideoClip)
         {

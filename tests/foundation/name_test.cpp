@@ -535,6 +535,96 @@ TEST(NameTest, NamesMadeInTurnAreTheNamesOfTheirTexts)
         ZVValueRelease(t_name);
 }
 
+// A text of eight to sixteen bytes that counts the one made in turn before it up by one in its last digit
+// is known by its bytes, its hash reckoned from the run's: each text here must still be the name of its own
+// text under its string's caseless hash, whether it counts up, looks as if it did (another byte differs
+// too, or the case), passes a nine, is too long to be told so, or its case partner was made first; and the
+// maker that takes only such texts must make exactly those.
+TEST(NameTest, TextsThatCountUpFromTheOneBeforeAreTheNamesOfTheirTexts)
+{
+    struct Step
+    {
+        const char *text;
+        bool counts_up;
+    };
+    const Step kSteps[] = {
+        {"page 1234", false},        {"page 1235", true},          {"page 1236", true},
+        {"pagE 1237", false},        {"page 1238", false},         {"pags 1239", false},
+        {"page 1239", false},        {"page 1240", false},         {"page 1241", true},
+        {"page 124", false},         {"page 125", true},           {"pq 99999999998", false},
+        {"pq 99999999999", true},    {"a 34567890123456", false},  {"a 34567890123457", true},
+        {"b 34567890123458", false}, {"a 345678901234567", false}, {"a 345678901234568", false},
+        {"Row 7", false},
+        {"Row 8", false},            {"key 100", false},           {"key 101", false},
+    };
+    // A case partner made first: the text counting up must join its class.
+    ZVNameRef t_partner = MakeName("PAGE 1236");
+    for (bool t_only_next : {false, true})
+        for (const Step &t_step : kSteps)
+        {
+            SCOPED_TRACE(t_step.text);
+            uint32_t t_length = uint32_t(strlen(t_step.text));
+            ZVNameRef t_name = nullptr;
+            if (t_only_next)
+            {
+                ASSERT_TRUE(ZVNameCreateIfNextInTurn(t_step.text, t_length, t_name));
+                EXPECT_EQ(t_name != nullptr, t_step.counts_up);
+                // The run goes on from a text the caller made as it would.
+                if (t_name == nullptr)
+                    ASSERT_TRUE(ZVNameCreateWithNativeCharsInTurn(t_step.text, t_length, t_name));
+            }
+            else
+                ASSERT_TRUE(ZVNameCreateWithNativeCharsInTurn(t_step.text, t_length, t_name));
+            EXPECT_EQ(TextOf(t_name), t_step.text);
+            EXPECT_EQ(ZVValueHash(t_name), ZVStringHash(ZVNameGetString(t_name), kZVStringOptionCaselessNormalised));
+            ZVNameRef t_again = nullptr;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_step.text, t_length, t_again));
+            EXPECT_EQ(t_again, t_name);
+            ZVValueRelease(t_again);
+            ZVValueRelease(t_name);
+        }
+    ZVNameRef t_counted = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars("page 1236", 9, t_counted));
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_counted), t_partner);
+    ZVValueRelease(t_counted);
+    ZVValueRelease(t_partner);
+}
+
+// Texts of one length and one caseless hash lie in one chain under one hash, so only their bytes tell them
+// apart: pairs that differ only in the bytes the first word of a comparison covers, or only in those of the
+// last, must stay two names, found again each as itself, made in turn or not.
+TEST(NameTest, TextsOfOneHashAndLengthStayApartWhereverTheyDiffer)
+{
+    const std::pair<const char *, const char *> kPairs[] = {
+        {"nnnnnnnn4ie5q", "nnnnnnnnx4t6b"},       {"8d8y6mmmmmmmm", "s6e92mmmmmmmm"},
+        {"nnnnnnnnu7wz1fi2", "nnnnnnnnr0mc9lyk"}, {"tf7rr07kmmmmmmmm", "0tevsx1lmmmmmmmm"},
+    };
+    for (const auto &[t_first_text, t_second_text] : kPairs)
+    {
+        SCOPED_TRACE(t_first_text);
+        uint32_t t_length = uint32_t(strlen(t_first_text));
+        ZVNameRef t_first = nullptr, t_second = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_first_text, t_length, t_first));
+        ASSERT_TRUE(ZVNameCreateWithNativeCharsInTurn(t_second_text, t_length, t_second));
+        ASSERT_EQ(ZVValueHash(t_first), ZVValueHash(t_second));
+        EXPECT_NE(t_first, t_second);
+        EXPECT_EQ(TextOf(t_second), t_second_text);
+        EXPECT_NE(ZVNameGetCaselessSearchKey(t_first), ZVNameGetCaselessSearchKey(t_second));
+        for (bool t_in_turn : {false, true})
+            for (ZVNameRef t_name : {t_first, t_second})
+            {
+                const char *t_text = t_name == t_first ? t_first_text : t_second_text;
+                ZVNameRef t_again = nullptr;
+                ASSERT_TRUE(t_in_turn ? ZVNameCreateWithNativeCharsInTurn(t_text, t_length, t_again)
+                                      : ZVNameCreateWithNativeChars(t_text, t_length, t_again));
+                EXPECT_EQ(t_again, t_name) << t_text;
+                ZVValueRelease(t_again);
+            }
+        ZVValueRelease(t_second);
+        ZVValueRelease(t_first);
+    }
+}
+
 TEST(NameTest, NativeTextsMakeOneNameAndJoinTheirClassWhateverMadeThemFirst)
 {
     // Each pair: made from a native string first, then the same text and a case partner by every call.

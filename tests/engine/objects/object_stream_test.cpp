@@ -218,6 +218,51 @@ TEST(ObjectStreamTest, ANonASCIIByteAnywhereInAnyLengthOfTextIsWrittenAndReadAsU
         }
 }
 
+// While names are kept, a name read is the name of its own bytes, whatever was kept before it: the same
+// bytes again, others of the same length differing only in the middle of a long text (the kept words at its
+// ends being the same), the longest kept and one longer, a text past ASCII, an empty one, and one whose bytes
+// the window ends within. The names kept go at the end.
+TEST(ObjectStreamTest, ANameReadWhileNamesAreKeptIsTheNameOfItsOwnBytes)
+{
+    std::string t_long(40, 'k');
+    std::string t_middle = t_long;
+    t_middle[20] = 'j';
+    const std::string kTexts[] = {"card 1", "card 2",  "card 1", t_long,         t_middle,          t_long,
+                                  t_middle, std::string(48, 'q'), std::string(48, 'q'), std::string(49, 'q'),
+                                  "caf\xc3\xa9", "caf\xc3\xa9", "",   "card 2",  "Card 2"};
+    Output t_out;
+    for (const std::string &t_text : kTexts)
+    {
+        ZVAutoRelease<ZVStringRef> t_string(MakeUTF8(t_text.c_str()));
+        ASSERT_EQ(ZVIOWriteString(t_out.Get(), t_string.Get()), kZVIOStatusNormal);
+    }
+    Bytes t_bytes = t_out.Take();
+    ZVNameRef t_card = ZVNAME("card 1");
+    uint32_t t_card_held = ZVValueGetRetainCount(t_card);
+    // Read from the whole block, then from a window that ends within the last text's bytes.
+    for (size_t t_cut : {size_t(0), size_t(3)})
+    {
+        Input t_in(Bytes(t_bytes.begin(), t_bytes.end() - std::ptrdiff_t(t_cut)));
+        ZVIOBeginNameReuse();
+        for (size_t i = 0; i < std::size(kTexts); i++)
+        {
+            ZVAutoRelease<ZVNameRef> t_name;
+            bool t_whole = t_cut == 0 || i + 1 < std::size(kTexts);
+            ASSERT_EQ(ZVIOReadName(t_in.Get(), t_name.Out()), t_whole ? kZVIOStatusNormal : kZVIOStatusError)
+                << kTexts[i];
+            if (!t_whole)
+                continue;
+            ZVAutoRelease<ZVStringRef> t_text(MakeUTF8(kTexts[i].c_str()));
+            ZVAutoRelease<ZVNameRef> t_expected;
+            ASSERT_TRUE(ZVNameCreate(t_text.Get(), t_expected.Out()));
+            EXPECT_EQ(t_name.Get(), t_expected.Get()) << i << ": " << kTexts[i];
+        }
+        EXPECT_GT(ZVValueGetRetainCount(t_card), t_card_held);
+        ZVIOEndNameReuse();
+        EXPECT_EQ(ZVValueGetRetainCount(t_card), t_card_held);
+    }
+}
+
 // A name read at a place is the name of its own bytes, whatever was read there last: the same bytes again,
 // others of the same length or differing only past the first sixteen, longer than any kept, empty, UTF-8,
 // or at another place. Each read must give the very name of its text; the names kept go at the end.
