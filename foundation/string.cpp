@@ -175,46 +175,6 @@ bool CreateNativeCopy(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_st
     return true;
 }
 
-// CopyShortRun's moves, answering the top bits of every byte moved or'ed together (0 exactly when they are
-// all ASCII).
-template <typename Word> inline uint64_t CopyEnds(char_t *r_to, const char_t *p_from, uint32_t p_count)
-{
-    Word t_first, t_last;
-    memcpy(&t_first, p_from, sizeof(Word));
-    memcpy(&t_last, p_from + p_count - sizeof(Word), sizeof(Word));
-    memcpy(r_to, &t_first, sizeof(Word));
-    memcpy(r_to + p_count - sizeof(Word), &t_last, sizeof(Word));
-    return uint64_t(t_first | t_last);
-}
-
-inline uint64_t CopyShortRunHighBits(char_t *r_to, const char_t *p_from, uint32_t p_count)
-{
-    uint64_t t_bits;
-    if (p_count >= 16)
-    {
-        uint64_t t_words[4];
-        memcpy(t_words, p_from, 16);
-        memcpy(t_words + 2, p_from + p_count - 16, 16);
-        memcpy(r_to, t_words, 16);
-        memcpy(r_to + p_count - 16, t_words + 2, 16);
-        t_bits = t_words[0] | t_words[1] | t_words[2] | t_words[3];
-    }
-    else if (p_count >= 8)
-        t_bits = CopyEnds<uint64_t>(r_to, p_from, p_count);
-    else if (p_count >= 4)
-        t_bits = CopyEnds<uint32_t>(r_to, p_from, p_count);
-    else
-    {
-        t_bits = 0;
-        for (uint32_t i = 0; i < p_count; i++)
-        {
-            r_to[i] = p_from[i];
-            t_bits |= uint8_t(p_from[i]);
-        }
-    }
-    return t_bits & 0x8080808080808080u;
-}
-
 // A UTF-16 record holding a copy of the units, no facts known.
 bool CreateUnicodeCopy(const unichar_t *p_chars, uint32_t p_count, ZVStringRef &r_string)
 {
@@ -920,7 +880,7 @@ bool ZVStringCreateWithASCIIChars(const char_t *p_chars, uint32_t p_count, ZVStr
     t_string->flags |= kZVStringNativeFacts;
     t_string->length = p_count;
     t_string->native_chars = t_string->inline_chars;
-    if (CopyShortRunHighBits(t_string->inline_chars, p_chars, p_count) != 0)
+    if (ZVTextCopyHighBits(reinterpret_cast<uint8_t *>(t_string->inline_chars), p_chars, p_count) != 0)
     {
         ZVValueRelease(t_string);
         t_string = nullptr;

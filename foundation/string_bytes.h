@@ -1,11 +1,17 @@
 // Strings and names: the native text of a string that holds its own, or of a name, read where it lies without
-// a call, for writers that copy a great many short texts (the names and values of a stack file). Only the
-// words these read are named here; string.cpp and name.cpp check that they agree with the records.
+// a call, for writers that copy a great many short texts (the names and values of a stack file), and the
+// copy of a short text that tells in the same look whether it was ASCII, for the makers and readers of such
+// texts. Only the words these read are named here; string.cpp and name.cpp check that they agree with the
+// records.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/string.h"
 #include "foundation/value.h"
@@ -148,4 +154,67 @@ inline bool ZVNamePeekHasCachedNumber(ZVNameRef p_name)
         return false;
     t_flags = ZVStringPeekFlags(reinterpret_cast<const uint8_t *>(t_string));
     return (t_flags & kZVStringNumericCachedFlag) != 0;
+}
+
+// Copies a short text and tells whether it was all ASCII, looking at each byte once: words that overlap
+// rather than a loop over bytes (the first and last four, eight or sixteen bytes cover a text of up to 32,
+// with loads and stores that stay within both ends), sixteen bytes at a time beyond that. Sixteen bytes are
+// one vector where the machine has them, whose top bits are gathered in one step.
+// Copies the first and the last word of a text at least a word long (overlapping in the middle when it is
+// shorter than two), which together cover it; the two words or'ed, for their top bits.
+template <typename Word> inline Word ZVTextCopyEnds(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+{
+    Word t_first, t_last;
+    memcpy(&t_first, p_bytes, sizeof(Word));
+    memcpy(&t_last, p_bytes + p_count - sizeof(Word), sizeof(Word));
+    memcpy(r_out, &t_first, sizeof(Word));
+    memcpy(r_out + p_count - sizeof(Word), &t_last, sizeof(Word));
+    return t_first | t_last;
+}
+
+// The copy, answering the top bits it met: 0 exactly when the text is ASCII, so that a caller copying two
+// texts can join the answers and look once.
+inline uint64_t ZVTextCopyHighBits(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
+{
+    if (p_count > 16)
+    {
+#if defined(__SSE2__)
+        __m128i t_high = _mm_setzero_si128();
+        for (uint32_t i = 0; i + 16 < p_count; i += 16)
+        {
+            __m128i t_block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + i), t_block);
+            t_high = _mm_or_si128(t_high, t_block);
+        }
+        __m128i t_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + p_count - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + p_count - 16), t_last);
+        return uint32_t(_mm_movemask_epi8(_mm_or_si128(t_high, t_last)));
+#else
+        uint64_t t_high = 0, t_word;
+        for (uint32_t i = 0; i + 8 < p_count; i += 8)
+        {
+            memcpy(&t_word, p_bytes + i, 8);
+            memcpy(r_out + i, &t_word, 8);
+            t_high |= t_word;
+        }
+        memcpy(&t_word, p_bytes + p_count - 8, 8);
+        memcpy(r_out + p_count - 8, &t_word, 8);
+        return (t_high | t_word) & 0x8080808080808080u;
+#endif
+    }
+    uint64_t t_high;
+    if (p_count >= 8)
+        t_high = ZVTextCopyEnds<uint64_t>(r_out, p_bytes, p_count);
+    else if (p_count >= 4)
+        t_high = ZVTextCopyEnds<uint32_t>(r_out, p_bytes, p_count);
+    else
+    {
+        t_high = 0;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            r_out[i] = uint8_t(p_bytes[i]);
+            t_high |= uint8_t(p_bytes[i]);
+        }
+    }
+    return t_high & 0x8080808080808080u;
 }

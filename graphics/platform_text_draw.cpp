@@ -614,6 +614,41 @@ bool IsPolygonal(const cairo_path_t *p_path)
     return Slants(x, y, x0, y0);
 }
 
+// Gives each edge of a flattened outline to p_edge as (x0, y0, x1, y1), every subpath closed as the fill
+// closes it; false, at the first, for a curve, which a flattened outline should not have.
+template <typename F> bool ForEachFlatEdge(const cairo_path_t *p_flat, F &&p_edge)
+{
+    double x0 = 0, y0 = 0, x = 0, y = 0;
+    bool t_open = false;
+    for (int i = 0; i < p_flat->num_data; i += p_flat->data[i].header.length)
+    {
+        const cairo_path_data_t *d = &p_flat->data[i];
+        switch (d->header.type)
+        {
+        case CAIRO_PATH_MOVE_TO:
+            if (t_open && (x != x0 || y != y0))
+                p_edge(x, y, x0, y0);
+            x0 = x = d[1].point.x, y0 = y = d[1].point.y;
+            t_open = true;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            p_edge(x, y, d[1].point.x, d[1].point.y);
+            x = d[1].point.x, y = d[1].point.y;
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            if (x != x0 || y != y0)
+                p_edge(x, y, x0, y0);
+            x = x0, y = y0;
+            break;
+        default:
+            return false;
+        }
+    }
+    if (t_open && (x != x0 || y != y0))
+        p_edge(x, y, x0, y0);
+    return true;
+}
+
 // The rows and columns the flattened outline's edges reach, and the rows where an edge surely starts or
 // ends inside (far enough from the row's edges and long enough that no rounding of the renderer's grid
 // could move it to another row or drop it), from the box's top-left at (p_x, p_y) in the renderer's pixels.
@@ -647,35 +682,8 @@ void NoteEdges(const cairo_path_t *p_flat, double p_x, double p_y, GlyphInk &r_i
                 r_ink.flags[r] |= kInkRowSubSampled;
         }
     };
-    double x0 = 0, y0 = 0, x = 0, y = 0;
-    bool t_open = false;
-    for (int i = 0; i < p_flat->num_data; i += p_flat->data[i].header.length)
-    {
-        const cairo_path_data_t *d = &p_flat->data[i];
-        switch (d->header.type)
-        {
-        case CAIRO_PATH_MOVE_TO:
-            if (t_open && (x != x0 || y != y0))
-                Edge(x, y, x0, y0);
-            x0 = x = d[1].point.x, y0 = y = d[1].point.y;
-            t_open = true;
-            break;
-        case CAIRO_PATH_LINE_TO:
-            Edge(x, y, d[1].point.x, d[1].point.y);
-            x = d[1].point.x, y = d[1].point.y;
-            break;
-        case CAIRO_PATH_CLOSE_PATH:
-            if (x != x0 || y != y0)
-                Edge(x, y, x0, y0);
-            x = x0, y = y0;
-            break;
-        default:
-            r_ink.unusable = true;
-            break;
-        }
-    }
-    if (t_open && (x != x0 || y != y0))
-        Edge(x, y, x0, y0);
+    if (!ForEachFlatEdge(p_flat, Edge))
+        r_ink.unusable = true;
 }
 
 int64_t FloorDiv256(int64_t p_value)
@@ -723,34 +731,8 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
         if (t_top < t_bottom)
             s_edges.push_back({X0, X1 - X0, Y0, Y1 - Y0, t_top, t_bottom, t_bottom - t_top, t_dir});
     };
-    double x0 = 0, y0 = 0, x = 0, y = 0;
-    bool t_open = false;
-    for (int i = 0; i < p_flat->num_data; i += p_flat->data[i].header.length)
-    {
-        const cairo_path_data_t *d = &p_flat->data[i];
-        switch (d->header.type)
-        {
-        case CAIRO_PATH_MOVE_TO:
-            if (t_open && (x != x0 || y != y0))
-                Edge(x, y, x0, y0);
-            x0 = x = d[1].point.x, y0 = y = d[1].point.y;
-            t_open = true;
-            break;
-        case CAIRO_PATH_LINE_TO:
-            Edge(x, y, d[1].point.x, d[1].point.y);
-            x = d[1].point.x, y = d[1].point.y;
-            break;
-        case CAIRO_PATH_CLOSE_PATH:
-            if (x != x0 || y != y0)
-                Edge(x, y, x0, y0);
-            x = x0, y = y0;
-            break;
-        default:
-            return false;
-        }
-    }
-    if (t_open && (x != x0 || y != y0))
-        Edge(x, y, x0, y0);
+    if (!ForEachFlatEdge(p_flat, Edge))
+        return false;
     if (!t_exact)
         return false;
     const int32_t t_width = int32_t(x_ink.width), t_height = int32_t(x_ink.height);

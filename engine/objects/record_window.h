@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "foundation/stream_window.h"
 #include "foundation/string_bytes.h"
 #include "foundation/value.h"
@@ -21,72 +17,9 @@
 constexpr uint32_t kZVIOWindowStringBytes = 256;
 static_assert(kZVIOWindowStringBytes < 0x4000, "the one-word length form");
 
-// Copies a short text and tells whether it was all ASCII, looking at each byte once: words that overlap
-// rather than a loop over bytes (the first and last four, eight or sixteen bytes cover a text of up to 32,
-// with loads and stores that stay within both ends), sixteen bytes at a time beyond that. Sixteen bytes are
-// one vector where the machine has them, whose top bits are gathered in one step.
-// Copies the first and the last word of a text at least a word long (overlapping in the middle when it is
-// shorter than two), which together cover it; the two words or'ed, for their top bits.
-template <typename Word> inline Word ZVRecordCopyEnds(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
-{
-    Word t_first, t_last;
-    memcpy(&t_first, p_bytes, sizeof(Word));
-    memcpy(&t_last, p_bytes + p_count - sizeof(Word), sizeof(Word));
-    memcpy(r_out, &t_first, sizeof(Word));
-    memcpy(r_out + p_count - sizeof(Word), &t_last, sizeof(Word));
-    return t_first | t_last;
-}
-
-// The copy, answering the top bits it met: 0 exactly when the text is ASCII, so that a caller copying two
-// texts can join the answers and look once.
-inline uint64_t ZVRecordCopyHighBits(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
-{
-    if (p_count > 16)
-    {
-#if defined(__SSE2__)
-        __m128i t_high = _mm_setzero_si128();
-        for (uint32_t i = 0; i + 16 < p_count; i += 16)
-        {
-            __m128i t_block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + i), t_block);
-            t_high = _mm_or_si128(t_high, t_block);
-        }
-        __m128i t_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_bytes + p_count - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(r_out + p_count - 16), t_last);
-        return uint32_t(_mm_movemask_epi8(_mm_or_si128(t_high, t_last)));
-#else
-        uint64_t t_high = 0, t_word;
-        for (uint32_t i = 0; i + 8 < p_count; i += 8)
-        {
-            memcpy(&t_word, p_bytes + i, 8);
-            memcpy(r_out + i, &t_word, 8);
-            t_high |= t_word;
-        }
-        memcpy(&t_word, p_bytes + p_count - 8, 8);
-        memcpy(r_out + p_count - 8, &t_word, 8);
-        return (t_high | t_word) & 0x8080808080808080u;
-#endif
-    }
-    uint64_t t_high;
-    if (p_count >= 8)
-        t_high = ZVRecordCopyEnds<uint64_t>(r_out, p_bytes, p_count);
-    else if (p_count >= 4)
-        t_high = ZVRecordCopyEnds<uint32_t>(r_out, p_bytes, p_count);
-    else
-    {
-        t_high = 0;
-        for (uint32_t i = 0; i < p_count; i++)
-        {
-            r_out[i] = uint8_t(p_bytes[i]);
-            t_high |= uint8_t(p_bytes[i]);
-        }
-    }
-    return t_high & 0x8080808080808080u;
-}
-
 inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_count)
 {
-    return ZVRecordCopyHighBits(r_out, p_bytes, p_count) == 0;
+    return ZVTextCopyHighBits(r_out, p_bytes, p_count) == 0;
 }
 
 // Puts a native text of count bytes at the window's cursor, after the tag when tagged, and moves the cursor
@@ -160,11 +93,11 @@ inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef 
         const char_t *t_key = ZVNamePeekNativeChars(p_key, t_key_count);
         if (t_key == nullptr || t_key_count > kZVIOWindowStringBytes)
             return nullptr;
-        t_high = ZVRecordCopyHighBits(p_out + 2, t_key, t_key_count);
+        t_high = ZVTextCopyHighBits(p_out + 2, t_key, t_key_count);
     }
     uint8_t *t_value = p_out + 2 + t_key_count;
     // Both are copied before either is judged, so that neither waits on the other's answer.
-    t_high |= ZVRecordCopyHighBits(t_value + 3, t_text, t_text_count);
+    t_high |= ZVTextCopyHighBits(t_value + 3, t_text, t_text_count);
     if (t_high != 0)
         return nullptr;
     p_out[0] = uint8_t(t_key_count >> 8);
