@@ -1,18 +1,8 @@
 #include "foundation/icu_shared_private.h"
 
-#include <dlfcn.h>
-
-#include <unicode/uvernum.h>
-
 #include "foundation/error.h"
+#include "foundation/icu_shared.h"
 #include "foundation/string.h"
-
-#define ZV_ICU_SHARED_STRINGIFY_(x) #x
-#define ZV_ICU_SHARED_STRINGIFY(x) ZV_ICU_SHARED_STRINGIFY_(x)
-// ICU's names carry its major version (ubrk_open_72), as the headers spell them.
-#define ZV_ICU_SHARED_LOAD(library, slot, function)                                                           \
-    (slot = reinterpret_cast<decltype(&function)>(dlsym(library, ZV_ICU_SHARED_STRINGIFY(function)))) != nullptr
-#define ZV_ICU_SHARED_LIBRARY(name) "lib" name ".so." ZV_ICU_SHARED_STRINGIFY(U_ICU_VERSION_MAJOR_NUM)
 
 namespace
 {

@@ -1,9 +1,7 @@
 #include "engine/exec/date_time.h"
 
-#include <dlfcn.h>
 #include <unicode/udat.h>
 #include <unicode/ustring.h>
-#include <unicode/uvernum.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/icu_shared.h"
 #include "foundation/locale.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
@@ -391,9 +390,6 @@ bool ZVDateTimeFillFormats(const char *const p_names[38], const char *p_short_da
 namespace
 {
 
-#define ZV_DATE_STRINGIFY_(x) #x
-#define ZV_DATE_STRINGIFY(x) ZV_DATE_STRINGIFY_(x)
-
 // ICU's date formats, from the system's shared ICU, opened when a script first needs the locale's dates.
 // Linked into the program, the formats brought every calendar, number format and unit of ICU's with them,
 // whose tables of pointers (a sixth of the program's) the loader relocated at every start; the shared
@@ -409,17 +405,11 @@ struct ZVHostDateFunctions
 bool LoadHostDateFunctions(ZVHostDateFunctions &r_functions)
 {
     // It stays loaded for the rest of the run.
-    void *t_library = dlopen("libicui18n.so." ZV_DATE_STRINGIFY(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
-    if (t_library == nullptr)
-        return false;
-    r_functions.open = reinterpret_cast<decltype(&udat_open)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_open)));
-    r_functions.close = reinterpret_cast<decltype(&udat_close)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_close)));
-    r_functions.to_pattern =
-        reinterpret_cast<decltype(&udat_toPattern)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_toPattern)));
-    r_functions.get_symbols =
-        reinterpret_cast<decltype(&udat_getSymbols)>(dlsym(t_library, ZV_DATE_STRINGIFY(udat_getSymbols)));
-    return r_functions.open != nullptr && r_functions.close != nullptr && r_functions.to_pattern != nullptr &&
-           r_functions.get_symbols != nullptr;
+    void *t_library = dlopen(ZV_ICU_SHARED_LIBRARY("icui18n"), RTLD_NOW | RTLD_LOCAL);
+    return t_library != nullptr && ZV_ICU_SHARED_LOAD(t_library, r_functions.open, udat_open) &&
+           ZV_ICU_SHARED_LOAD(t_library, r_functions.close, udat_close) &&
+           ZV_ICU_SHARED_LOAD(t_library, r_functions.to_pattern, udat_toPattern) &&
+           ZV_ICU_SHARED_LOAD(t_library, r_functions.get_symbols, udat_getSymbols);
 }
 
 // Null when the library or one of its functions is missing: the formats then cannot be read.

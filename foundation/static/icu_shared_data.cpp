@@ -3,10 +3,9 @@
 // archive's direct references made the loader copy all of it at start. Opened here, it is only mapped, and
 // only when ICU first asks for data: a script that never needs it (properties, case and NFC are built into
 // the archive) pays neither the opening nor the pages.
-#include <dlfcn.h>
-
 #include <unicode/udata.h>
-#include <unicode/uvernum.h>
+
+#include "foundation/icu_shared.h"
 
 // The static archive refers to its data by this symbol; a header that no data check accepts sends ICU to
 // the common data given below instead.
@@ -15,13 +14,10 @@ extern "C" const unsigned char U_ICUDATA_ENTRY_POINT[32] = {};
 namespace
 {
 
-#define ZV_ICU_STRINGIFY_(x) #x
-#define ZV_ICU_STRINGIFY(x) ZV_ICU_STRINGIFY_(x)
-
 // When the data library cannot be opened nothing is set, and each load fails as ICU makes it fail.
 bool ZVIcuOpenSharedData()
 {
-    void *t_library = dlopen("libicudata.so." ZV_ICU_STRINGIFY(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    void *t_library = dlopen(ZV_ICU_SHARED_LIBRARY("icudata"), RTLD_NOW | RTLD_LOCAL);
     if (t_library == nullptr)
         return false;
     const void *t_data = dlsym(t_library, "icudt" U_ICU_VERSION_SHORT "_dat");
