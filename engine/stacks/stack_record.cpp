@@ -617,7 +617,7 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
             t_controls_read++;
             continue;
         }
-        ZVCard *t_card = new (std::nothrow) ZVCard();
+        ZVCard *t_card = new (std::nothrow) ZVCard(ZVObjectNamedByRecord{});
         if (t_card == nullptr)
             return kZVIOStatusError;
         t_card->SetOwner(this);
