@@ -687,38 +687,55 @@ struct ZVNameRun
     uint32_t text_count = 0;
     uint64_t text_first = 0;
     uint64_t text_last = 0;
+    // The same of the text that follows a nine: the next leading text and a zero ("card 1240" after "card
+    // 1239"), worked out with the next leading text's hash.
+    uint32_t next_text_count = 0;
+    uint64_t next_text_first = 0;
+    uint64_t next_text_last = 0;
 };
 static ZVNameRun s_run;
 
 constexpr uint32_t kZVNameRunTextLeast = 8;
 constexpr uint32_t kZVNameRunTextMost = 16;
 
-// The caseless hash of a text that counts the run's last one up by one in its last digit ("card 1235" after
-// "card 1234"), told from its bytes alone: every byte the same as the last text's but the last, which is one
-// more (a digit after one below nine). The leading text is the same, so its hash is the run's, and the new
-// digit folds to itself. False for any other text.
+// The caseless hash of a text that counts the run's last one up by one ("card 1235" after "card 1234"),
+// told from its bytes alone. After a digit below nine: every byte the same as the last text's but the last,
+// which is one more; the leading text is the same, so its hash is the run's, and the new digit folds to
+// itself. After a nine followed in turn: the next leading text and a zero, whose hash was worked out at
+// the sixth. False for any other text.
 static inline bool ZVNameRunNextHash(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash)
 {
-    if (p_count != s_run.text_count || p_count < kZVNameRunTextLeast || s_run.last_digit >= 9)
+    if (p_count < kZVNameRunTextLeast)
         return false;
     uint64_t t_first, t_last;
     memcpy(&t_first, p_chars, 8);
     memcpy(&t_last, p_chars + p_count - 8, 8);
-    // The last byte is the top one of the last word, and of the first too in a text of eight.
-    uint64_t t_lead_mask = p_count == 8 ? ~uint64_t(0) >> 8 : ~uint64_t(0);
-    if (((t_first ^ s_run.text_first) & t_lead_mask) != 0 || t_last - s_run.text_last != uint64_t(1) << 56)
+    if (s_run.last_digit < 9)
+    {
+        // The last byte is the top one of the last word, and of the first too in a text of eight.
+        uint64_t t_lead_mask = p_count == 8 ? ~uint64_t(0) >> 8 : ~uint64_t(0);
+        if (p_count != s_run.text_count || ((t_first ^ s_run.text_first) & t_lead_mask) != 0 ||
+            t_last - s_run.text_last != uint64_t(1) << 56)
+            return false;
+        r_hash = ZVNameDecimalHashStep(s_run.lead_hash, s_run.last_digit + 1);
+        return true;
+    }
+    if (s_run.last_digit != 9 || !s_run.has_next_lead || s_run.next_lead_of != s_run.lead_hash ||
+        p_count != s_run.next_text_count || t_first != s_run.next_text_first || t_last != s_run.next_text_last)
         return false;
-    r_hash = ZVNameDecimalHashStep(s_run.lead_hash, s_run.last_digit + 1);
+    r_hash = ZVNameDecimalHashStep(s_run.next_lead_hash, 0);
     return true;
 }
 
 // The hash of the leading text counted up by one as decimal text ("row19" gives "row20", "row" gives
-// "row1"); false when the text is too long to count here.
+// "row1"), and the words of that text with a zero after it in the run; false when the text is too long to
+// count here.
 static bool ZVNameRunNextLeadHash(const char_t *p_lead, uint32_t p_length, uint32_t &r_hash)
 {
     if (p_length >= kZVNameRunLeadMost)
         return false;
-    char_t t_text[kZVNameRunLeadMost];
+    // Room for a digit more and the zero.
+    char_t t_text[kZVNameRunLeadMost + 1];
     memcpy(t_text, p_lead, p_length);
     uint32_t t_at = p_length;
     while (t_at != 0 && t_text[t_at - 1] == '9')
@@ -732,6 +749,15 @@ static bool ZVNameRunNextLeadHash(const char_t *p_lead, uint32_t p_length, uint3
         p_length++;
     }
     r_hash = ZVNameHashNativeCaseless(t_text, p_length);
+    t_text[p_length] = '0';
+    uint32_t t_next_count = p_length + 1;
+    s_run.next_text_count = 0;
+    if (t_next_count >= kZVNameRunTextLeast && t_next_count <= kZVNameRunTextMost)
+    {
+        s_run.next_text_count = t_next_count;
+        memcpy(&s_run.next_text_first, t_text, 8);
+        memcpy(&s_run.next_text_last, t_text + t_next_count - 8, 8);
+    }
     return true;
 }
 
@@ -1020,9 +1046,16 @@ bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef
         r_name = nullptr;
         return true;
     }
-    // The run goes on by one, as ZVNameFetchAheadOfRun would take it on from the text: the same leading
-    // text, the next digit, the new text's words.
-    uint32_t t_digit = s_run.last_digit + 1;
+    // The run goes on by one, as ZVNameFetchAheadOfRun would take it on from the text: the next digit of
+    // the same leading text, or after a nine a zero of the next; the new text's words.
+    uint32_t t_digit = 0;
+    if (s_run.last_digit < 9)
+        t_digit = s_run.last_digit + 1;
+    else
+    {
+        s_run.lead_hash = s_run.next_lead_hash;
+        s_run.text_count = p_count;
+    }
     s_run.last_digit = t_digit;
     memcpy(&s_run.text_first, p_chars, 8);
     memcpy(&s_run.text_last, p_chars + p_count - 8, 8);
