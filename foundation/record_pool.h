@@ -32,7 +32,7 @@ bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record);
 bool ZVRecordPoolTakeSlowly(ZVRecordPool &x_pool, void *&r_record);
 
 // Whether ZVRecordPoolTake may hand out a record itself: in a build that keeps pools, while no failure hook
-// watches allocations (the allocator's hook setter keeps it). A load of ten thousand cards takes five
+// watches allocations (the allocator's hook setter keeps it). A load of ten thousand cards takes about five
 // records for each, and the call to take one cost as much as the taking.
 extern bool g_zv_record_pool_takes_inline;
 
