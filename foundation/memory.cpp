@@ -16,6 +16,8 @@
 #include "foundation/large_pages.h"
 #include "foundation/memory_private.h"
 #include "foundation/memory_retention.h"
+#include "foundation/record_pool.h"
+#include "foundation/value_private.h"
 
 // Freed large blocks are kept only over the C library's own allocator, whose block headers say which blocks
 // it mapped on their own, and never under AddressSanitizer: a block kept instead of freed would escape its
@@ -334,6 +336,8 @@ bool ZVMemoryShouldFail(size_t p_size)
 void ZVMemorySetFailureHook(bool (*p_should_fail)(size_t p_size))
 {
     s_failure_hook = p_should_fail;
+    // Every record taken from a pool must ask the hook as well.
+    g_zv_record_pool_takes_inline = kZVValueBlocks && p_should_fail == nullptr;
 }
 
 bool ZVMemoryAllocate(size_t p_size, void *&r_block)

@@ -687,38 +687,55 @@ struct ZVNameRun
     uint32_t text_count = 0;
     uint64_t text_first = 0;
     uint64_t text_last = 0;
+    // The same of the text that follows a nine: the next leading text and a zero ("card 1240" after "card
+    // 1239"), worked out with the next leading text's hash.
+    uint32_t next_text_count = 0;
+    uint64_t next_text_first = 0;
+    uint64_t next_text_last = 0;
 };
 static ZVNameRun s_run;
 
 constexpr uint32_t kZVNameRunTextLeast = 8;
 constexpr uint32_t kZVNameRunTextMost = 16;
 
-// The caseless hash of a text that counts the run's last one up by one in its last digit ("card 1235" after
-// "card 1234"), told from its bytes alone: every byte the same as the last text's but the last, which is one
-// more (a digit after one below nine). The leading text is the same, so its hash is the run's, and the new
-// digit folds to itself. False for any other text.
+// The caseless hash of a text that counts the run's last one up by one ("card 1235" after "card 1234"),
+// told from its bytes alone. After a digit below nine: every byte the same as the last text's but the last,
+// which is one more; the leading text is the same, so its hash is the run's, and the new digit folds to
+// itself. After a nine followed in turn: the next leading text and a zero, whose hash was worked out at
+// the sixth. False for any other text.
 static inline bool ZVNameRunNextHash(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash)
 {
-    if (p_count != s_run.text_count || p_count < kZVNameRunTextLeast || s_run.last_digit >= 9)
+    if (p_count < kZVNameRunTextLeast)
         return false;
     uint64_t t_first, t_last;
     memcpy(&t_first, p_chars, 8);
     memcpy(&t_last, p_chars + p_count - 8, 8);
-    // The last byte is the top one of the last word, and of the first too in a text of eight.
-    uint64_t t_lead_mask = p_count == 8 ? ~uint64_t(0) >> 8 : ~uint64_t(0);
-    if (((t_first ^ s_run.text_first) & t_lead_mask) != 0 || t_last - s_run.text_last != uint64_t(1) << 56)
+    if (s_run.last_digit < 9)
+    {
+        // The last byte is the top one of the last word, and of the first too in a text of eight.
+        uint64_t t_lead_mask = p_count == 8 ? ~uint64_t(0) >> 8 : ~uint64_t(0);
+        if (p_count != s_run.text_count || ((t_first ^ s_run.text_first) & t_lead_mask) != 0 ||
+            t_last - s_run.text_last != uint64_t(1) << 56)
+            return false;
+        r_hash = ZVNameDecimalHashStep(s_run.lead_hash, s_run.last_digit + 1);
+        return true;
+    }
+    if (s_run.last_digit != 9 || !s_run.has_next_lead || s_run.next_lead_of != s_run.lead_hash ||
+        p_count != s_run.next_text_count || t_first != s_run.next_text_first || t_last != s_run.next_text_last)
         return false;
-    r_hash = ZVNameDecimalHashStep(s_run.lead_hash, s_run.last_digit + 1);
+    r_hash = ZVNameDecimalHashStep(s_run.next_lead_hash, 0);
     return true;
 }
 
 // The hash of the leading text counted up by one as decimal text ("row19" gives "row20", "row" gives
-// "row1"); false when the text is too long to count here.
+// "row1"), and the words of that text with a zero after it in the run; false when the text is too long to
+// count here.
 static bool ZVNameRunNextLeadHash(const char_t *p_lead, uint32_t p_length, uint32_t &r_hash)
 {
     if (p_length >= kZVNameRunLeadMost)
         return false;
-    char_t t_text[kZVNameRunLeadMost];
+    // Room for a digit more and the zero.
+    char_t t_text[kZVNameRunLeadMost + 1];
     memcpy(t_text, p_lead, p_length);
     uint32_t t_at = p_length;
     while (t_at != 0 && t_text[t_at - 1] == '9')
@@ -732,25 +749,21 @@ static bool ZVNameRunNextLeadHash(const char_t *p_lead, uint32_t p_length, uint3
         p_length++;
     }
     r_hash = ZVNameHashNativeCaseless(t_text, p_length);
+    t_text[p_length] = '0';
+    uint32_t t_next_count = p_length + 1;
+    s_run.next_text_count = 0;
+    if (t_next_count >= kZVNameRunTextLeast && t_next_count <= kZVNameRunTextMost)
+    {
+        s_run.next_text_count = t_next_count;
+        memcpy(&s_run.next_text_first, t_text, 8);
+        memcpy(&s_run.next_text_last, t_text + t_next_count - 8, 8);
+    }
     return true;
 }
 
-// Told each text that is not empty, with its caseless hash, as a name is made for it with a fetch ahead.
-template <typename Fetch>
-static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, Fetch p_fetch)
+// Keeps the words of a text of eight to sixteen bytes, by which the next one that counts it up is told.
+static inline void ZVNameRunNoteText(const char_t *p_chars, uint32_t p_count)
 {
-    uint32_t t_digit = uint32_t(uint8_t(p_chars[p_count - 1])) - '0';
-    if (t_digit > 9)
-    {
-        s_run.last_digit = kZVNameRunNoDigit;
-        return;
-    }
-    uint32_t t_lead = ZVNameBucketKey(p_hash) ^ ('0' + t_digit);
-    bool t_in_turn = t_digit != 0 ? t_lead == s_run.lead_hash && t_digit == s_run.last_digit + 1
-                                  : s_run.last_digit == 9 && s_run.has_next_lead &&
-                                        s_run.next_lead_of == s_run.lead_hash && s_run.next_lead_hash == t_lead;
-    s_run.lead_hash = t_lead;
-    s_run.last_digit = t_digit;
     s_run.text_count = 0;
     if (p_count >= kZVNameRunTextLeast && p_count <= kZVNameRunTextMost)
     {
@@ -758,19 +771,25 @@ static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint3
         memcpy(&s_run.text_first, p_chars, 8);
         memcpy(&s_run.text_last, p_chars + p_count - 8, 8);
     }
-    if (!t_in_turn)
-        return;
+}
+
+// The fetches ahead of a text that counts up in turn, whose leading text hashes to p_lead and whose last
+// digit is p_digit.
+template <typename Fetch>
+static inline void ZVNameRunFetchAhead(const char_t *p_chars, uint32_t p_count, uint32_t p_lead, uint32_t p_digit,
+                                       Fetch p_fetch)
+{
     // The texts ahead that pass the next ten need the next leading text's hash.
-    if (t_digit + kZVNameRunFarAhead > 9 && (!s_run.has_next_lead || s_run.next_lead_of != t_lead))
+    if (p_digit + kZVNameRunFarAhead > 9 && (!s_run.has_next_lead || s_run.next_lead_of != p_lead))
     {
         s_run.has_next_lead = ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
-        s_run.next_lead_of = t_lead;
+        s_run.next_lead_of = p_lead;
     }
     // Past the next ten, the next leading text's hash is the one just made sure of, when it could be had.
     auto t_hash_ahead = [&](uint32_t p_ahead, uint32_t &r_hash) {
-        uint32_t t_next = t_digit + p_ahead;
+        uint32_t t_next = p_digit + p_ahead;
         if (t_next <= 9)
-            r_hash = ZVNameDecimalHashStep(t_lead, t_next);
+            r_hash = ZVNameDecimalHashStep(p_lead, t_next);
         else if (s_run.has_next_lead)
             r_hash = ZVNameDecimalHashStep(s_run.next_lead_hash, t_next - 10);
         else
@@ -798,6 +817,27 @@ static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint3
             __builtin_prefetch(t_record);
             __builtin_prefetch(t_record + kZVStringInlineCharsOffset);
         }
+}
+
+// Told each text that is not empty, with its caseless hash, as a name is made for it with a fetch ahead.
+template <typename Fetch>
+static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, Fetch p_fetch)
+{
+    uint32_t t_digit = uint32_t(uint8_t(p_chars[p_count - 1])) - '0';
+    if (t_digit > 9)
+    {
+        s_run.last_digit = kZVNameRunNoDigit;
+        return;
+    }
+    uint32_t t_lead = ZVNameBucketKey(p_hash) ^ ('0' + t_digit);
+    bool t_in_turn = t_digit != 0 ? t_lead == s_run.lead_hash && t_digit == s_run.last_digit + 1
+                                  : s_run.last_digit == 9 && s_run.has_next_lead &&
+                                        s_run.next_lead_of == s_run.lead_hash && s_run.next_lead_hash == t_lead;
+    s_run.lead_hash = t_lead;
+    s_run.last_digit = t_digit;
+    ZVNameRunNoteText(p_chars, p_count);
+    if (t_in_turn)
+        ZVNameRunFetchAhead(p_chars, p_count, t_lead, t_digit, p_fetch);
 }
 
 // Whether count bytes are the same: up to sixteen as the two words at each end, without a call (most names
@@ -951,27 +991,39 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
     return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
 }
 
+// The name of a text that is no index's and not empty, by its caseless hash, once the run has been told of
+// it. The name asked for is most often the first class of its hash in its bucket, its own text; a bucket
+// with no class of that hash has none to join, and the name is made at once. Only another text of the hash
+// (a case partner, most often) needs the whole search.
+static inline bool ZVNameFindOrMakeInTurn(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, ZVNameRef &r_name)
+{
+    __ZVName *t_class = nullptr;
+    for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
+    {
+        if (t_head->hash != p_hash)
+            continue;
+        if (ZVNameTextIsExactly(t_head, p_chars, p_count))
+        {
+            r_name = ZVValueRetainInPlace(t_head);
+            return true;
+        }
+        if (__ZVName *t_name = ZVNameFindNativeWithHash(p_chars, p_count, p_hash, t_class))
+        {
+            r_name = ZVValueRetainInPlace(t_name);
+            return true;
+        }
+        break;
+    }
+    // The text was found above to name no index.
+    return ZVNameMakeNative(p_chars, p_count, p_hash, t_class, r_name, kZVNameNoIndex);
+}
+
 // The name of a text that is no index's and not empty, by its caseless hash, as the next of the run.
 static bool ZVNameCreateInTurnWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, ZVNameRef &r_name)
 {
-    uint32_t t_hash = p_hash;
     // The run's own fetches are all it needs: no other memory follows from the hash.
-    ZVNameFetchAheadOfRun(p_chars, p_count, t_hash, [](uint32_t) {});
-    // The name asked for is most often its bucket's first: its own text, told by the head's hash and bytes.
-    __ZVName *t_head = ZVNameBucket(t_hash);
-    if (t_head != nullptr && t_head->hash == t_hash && ZVNameTextIsExactly(t_head, p_chars, p_count))
-    {
-        r_name = ZVValueRetainInPlace(t_head);
-        return true;
-    }
-    __ZVName *t_class;
-    if (__ZVName *t_name = ZVNameFindNativeWithHash(p_chars, p_count, t_hash, t_class))
-    {
-        r_name = ZVValueRetainInPlace(t_name);
-        return true;
-    }
-    // The text was found above to name no index.
-    return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
+    ZVNameFetchAheadOfRun(p_chars, p_count, p_hash, [](uint32_t) {});
+    return ZVNameFindOrMakeInTurn(p_chars, p_count, p_hash, r_name);
 }
 
 bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
@@ -988,9 +1040,27 @@ bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, 
 
 bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
 {
-    r_name = nullptr;
     uint32_t t_hash;
-    return !ZVNameRunNextHash(p_chars, p_count, t_hash) || ZVNameCreateInTurnWithHash(p_chars, p_count, t_hash, r_name);
+    if (!ZVNameRunNextHash(p_chars, p_count, t_hash))
+    {
+        r_name = nullptr;
+        return true;
+    }
+    // The run goes on by one, as ZVNameFetchAheadOfRun would take it on from the text: the next digit of
+    // the same leading text, or after a nine a zero of the next; the new text's words.
+    uint32_t t_digit = 0;
+    if (s_run.last_digit < 9)
+        t_digit = s_run.last_digit + 1;
+    else
+    {
+        s_run.lead_hash = s_run.next_lead_hash;
+        s_run.text_count = p_count;
+    }
+    s_run.last_digit = t_digit;
+    memcpy(&s_run.text_first, p_chars, 8);
+    memcpy(&s_run.text_last, p_chars + p_count - 8, 8);
+    ZVNameRunFetchAhead(p_chars, p_count, s_run.lead_hash, t_digit, [](uint32_t) {});
+    return ZVNameFindOrMakeInTurn(p_chars, p_count, t_hash, r_name);
 }
 
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)

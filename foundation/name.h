@@ -23,8 +23,9 @@ bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVName
 // the objects of a stack file are named): while one is found or made, the places in the table of those a
 // few counts on are fetched, so that their searches do not wait for memory.
 bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name);
-// The name of a native text that counts up by one in its last digit from the text made in turn last ("card
-// 1235" after "card 1234", eight to sixteen bytes), made or found as ZVNameCreateWithNativeCharsInTurn would,
+// The name of a native text that counts up by one from the text made in turn last ("card 1235" after "card
+// 1234", and "card 1240" after a run that came to "card 1239"; eight to sixteen bytes), made or found as
+// ZVNameCreateWithNativeCharsInTurn would,
 // for a caller that keeps names of its own and need not for such a one; r_name is null (and the call
 // succeeds) for any other text.
 bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name);

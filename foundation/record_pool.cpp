@@ -35,7 +35,9 @@ bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record)
     return true;
 }
 
-bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record)
+bool g_zv_record_pool_takes_inline = kZVValueBlocks;
+
+bool ZVRecordPoolTakeSlowly(ZVRecordPool &x_pool, void *&r_record)
 {
     if constexpr (!kZVValueBlocks)
         return ZVMemoryNew(x_pool.size, r_record);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct ZVRecordPool
 {
@@ -26,9 +27,39 @@ constexpr ZVRecordPool ZVRecordPoolMake(size_t p_size)
 
 // A zero-filled record of the pool's size.
 bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record);
+// ZVRecordPoolTake where the record is not at hand: a new block, a build that checks memory, or a failure
+// hook to ask.
+bool ZVRecordPoolTakeSlowly(ZVRecordPool &x_pool, void *&r_record);
+
+// Whether ZVRecordPoolTake may hand out a record itself: in a build that keeps pools, while no failure hook
+// watches allocations (the allocator's hook setter keeps it). A load of ten thousand cards takes about five
+// records for each, and the call to take one cost as much as the taking.
+extern bool g_zv_record_pool_takes_inline;
+
 // A record of the pool's size with its bytes as they were left, for a constructor that sets all it reads:
 // the record an object's own operator new gives.
-bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record);
+inline bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record)
+{
+    if (g_zv_record_pool_takes_inline) [[likely]]
+    {
+        // A free record's first word links to the next one.
+        if (void *t_free = x_pool.free)
+        {
+            void *t_next;
+            memcpy(&t_next, t_free, sizeof(t_next));
+            x_pool.free = t_next;
+            r_record = t_free;
+            return true;
+        }
+        if (size_t(x_pool.end - x_pool.next) >= x_pool.size)
+        {
+            r_record = x_pool.next;
+            x_pool.next += x_pool.size;
+            return true;
+        }
+    }
+    return ZVRecordPoolTakeSlowly(x_pool, r_record);
+}
 // Gives back a record of the pool (null is allowed).
 void ZVRecordPoolDelete(ZVRecordPool &x_pool, void *p_record);
 

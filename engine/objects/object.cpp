@@ -16,9 +16,13 @@
 #include "engine/script/handler_list.h"
 #include "foundation/memory.h"
 
-ZVObject::ZVObject()
+ZVObject::ZVObject() : ZVObject(ZVObjectNamedByRecord{})
 {
     m_name = ZVValueRetain(kZVEmptyName);
+}
+
+ZVObject::ZVObject(ZVObjectNamedByRecord)
+{
     m_script = ZVValueRetain(kZVEmptyString);
     m_tooltip = ZVValueRetain(kZVEmptyString);
     m_handle = ZVObjectHandle::Create(this);

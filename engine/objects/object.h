@@ -158,10 +158,17 @@ struct ZVObjectShape
     ZVPoint origin;
 };
 
+// Asks for an object about to be read from a record, which gives it its name: until then it holds none (a
+// null name, which its destruction allows), so that the empty name is not retained only to be released.
+struct ZVObjectNamedByRecord
+{
+};
+
 class ZVObject : public ZVListNode
 {
   public:
     ZVObject();
+    explicit ZVObject(ZVObjectNamedByRecord);
     ZVObject(const ZVObject &p_source);
     ZVObject &operator=(const ZVObject &) = delete;
     ~ZVObject() override;
@@ -360,7 +367,7 @@ class ZVObject : public ZVListNode
     ZVObject *GetOwner() const { return m_owner.Get(); }
     const ZVObjectHandle &GetOwnerHandle() const { return m_owner; }
     // The owner links the object into its list and then sets itself as the owner.
-    void SetOwner(ZVObject *p_owner) { m_owner.Set(p_owner); }
+    void SetOwner(ZVObject *p_owner) { m_owner.SetCell(p_owner != nullptr ? p_owner->GetHandleCell() : nullptr); }
 
     ZVNameRef GetName() const { return m_name; }
     // Retains the new name; the old one is released.

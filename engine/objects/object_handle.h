@@ -69,6 +69,19 @@ class ZVObjectHandle
 
     // Takes the object's own cell (a detached object has none, which empties the slot); null empties it.
     void Set(ZVObject *p_object);
+    // The same with the object's cell at hand, made where it is called: each of the ten thousand cards of a
+    // load takes its stack as owner.
+    void SetCell(Cell *p_cell)
+    {
+        if (p_cell == m_cell)
+            return;
+        if (p_cell != nullptr)
+            p_cell->count += 1;
+        Cell *t_old = m_cell;
+        m_cell = p_cell;
+        if (t_old != nullptr)
+            Release(t_old);
+    }
     void Assign(const ZVObjectHandle &p_other)
     {
         if (m_cell == p_other.m_cell)

@@ -859,75 +859,17 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
         ZV_TRY(ZVIOReadNameLegacy(p_stream, 2, t_name));
     p_object->SetNameAndRelease(t_name);
 
-    uint32_t t_flags;
-    ZV_TRY(ZVIOReadUInt32(p_stream, t_flags));
-    p_object->*F::flags = t_flags;
-
-    bool t_has_font_index = false;
-    uint16_t t_font_index = 0;
-    if ((t_flags & kZVObjectFlagFontIndex) != 0)
-    {
-        if (p_version < kZVStackFileVersion1301)
-        {
-            ZVStringRef t_font;
-            uint16_t t_height, t_size, t_style;
-            ZV_TRY(ZVIOReadStringLegacy(p_stream, 2, t_font));
-            ZVIOStatus t_status = ZVIOReadUInt16(p_stream, t_height);
-            if (t_status == kZVIOStatusNormal)
-                t_status = ZVIOReadUInt16(p_stream, t_size);
-            if (t_status == kZVIOStatusNormal)
-                t_status = ZVIOReadUInt16(p_stream, t_style);
-            ZVNameRef t_font_name = nullptr;
-            if (t_status == kZVIOStatusNormal && !ZVNameCreateAndRelease(t_font, t_font_name))
-                t_status = kZVIOStatusError;
-            else if (t_status != kZVIOStatusNormal)
-                ZVValueRelease(t_font);
-            if (t_status == kZVIOStatusNormal &&
-                !ZVObjectSetFontAttributes(p_object, t_font_name, t_size, ZVTextStyle(t_style)))
-                t_status = kZVIOStatusError;
-            if (t_font_name != nullptr)
-                ZVValueRelease(t_font_name);
-            ZV_TRY(t_status);
-            p_object->*F::text_height = t_height;
-            p_object->SetFlag(kZVObjectFlagFontIndex, false);
-        }
-        else
-        {
-            uint16_t t_height;
-            ZV_TRY(ZVIOReadUInt16(p_stream, t_font_index));
-            ZV_TRY(ZVIOReadUInt16(p_stream, t_height));
-            p_object->*F::text_height = t_height;
-            p_object->*F::font_flags |= kZVObjectFontFlagHasAttributes;
-            t_has_font_index = true;
-        }
-    }
-    else if (p_object->GetOwner() != nullptr)
-        p_object->*F::font_flags |= p_object->GetOwner()->GetFontFlags() & kZVObjectFontFlagUnicodeFont;
-
-    if ((t_flags & kZVObjectFlagScript) != 0)
-    {
-        ZVStringRef t_script;
-        ZV_TRY(s_read_record_string(p_stream, t_script, p_version));
-        s_set_script(p_object, t_script);
-        ZVValueRelease(t_script);
-    }
-
-    uint16_t t_attributes;
-    ZVRectangle t_rect;
-    // Most records have neither colours nor patterns: their mask and count (both zero), attributes (no
-    // pattern counted) and rectangle then lie in fourteen bytes in turn, taken from the window in one step.
     // The words are big-endian: each is loaded whole and its bytes swapped.
     auto t_word = [](const uint8_t *p_bytes) {
         uint16_t t_bits;
         memcpy(&t_bits, p_bytes, 2);
         return std::endian::native == std::endian::little ? __builtin_bswap16(t_bits) : t_bits;
     };
-    const uint8_t *t_fields = ZVStreamPeekReadBytes(p_stream, 14);
-    uint32_t t_mask_and_count;
-    if (t_fields != nullptr && (memcpy(&t_mask_and_count, t_fields, 4), t_mask_and_count == 0) &&
-        (t_word(t_fields + 4) & kZVObjectAttributePatternCountMask) == 0)
-    {
-        ZVStreamTakeReadBytes(p_stream, 14);
+    // Sets the attributes and rectangle from the fourteen bytes of a record with neither colours nor
+    // patterns: its mask and count (both zero), attributes (no pattern counted) and rectangle.
+    uint16_t t_attributes;
+    ZVRectangle t_rect;
+    auto t_take_plain_fields = [&](const uint8_t *p_fields) {
         // A new object, as every object a stack file's reader makes, has neither to free.
         if (p_object->*F::colors != nullptr || p_object->*F::color_names != nullptr ||
             p_object->*F::patterns != nullptr)
@@ -941,45 +883,132 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
             p_object->*F::pattern_count = 0;
             p_object->*F::color_mask = 0;
         }
-        t_attributes = t_word(t_fields + 4);
-        t_rect.x = int16_t(t_word(t_fields + 6));
-        t_rect.y = int16_t(t_word(t_fields + 8));
-        t_rect.width = t_word(t_fields + 10);
-        t_rect.height = t_word(t_fields + 12);
+        t_attributes = t_word(p_fields);
+        t_rect.x = int16_t(t_word(p_fields + 2));
+        t_rect.y = int16_t(t_word(p_fields + 4));
+        t_rect.width = t_word(p_fields + 6);
+        t_rect.height = t_word(p_fields + 8);
+    };
+    auto t_plain = [&](const uint8_t *p_mask) {
+        uint32_t t_mask_and_count;
+        memcpy(&t_mask_and_count, p_mask, 4);
+        return t_mask_and_count == 0 && (t_word(p_mask + 4) & kZVObjectAttributePatternCountMask) == 0;
+    };
+
+    bool t_has_font_index = false;
+    uint16_t t_font_index = 0;
+    // Most records have no font index and no script, nor colours or patterns: their flags and the fourteen
+    // bytes of those then lie in turn, taken from the window in one step.
+    uint32_t t_flags = 0;
+    const uint8_t *t_fields = ZVStreamPeekReadBytes(p_stream, 18);
+    if (t_fields != nullptr)
+    {
+        memcpy(&t_flags, t_fields, 4);
+        if constexpr (std::endian::native == std::endian::little)
+            t_flags = __builtin_bswap32(t_flags);
+    }
+    if (t_fields != nullptr && (t_flags & (kZVObjectFlagFontIndex | kZVObjectFlagScript)) == 0 &&
+        t_plain(t_fields + 4))
+    {
+        ZVStreamTakeReadBytes(p_stream, 18);
+        p_object->*F::flags = t_flags;
+        if (ZVObject *t_owner = p_object->GetOwner())
+            p_object->*F::font_flags |= t_owner->GetFontFlags() & kZVObjectFontFlagUnicodeFont;
+        t_take_plain_fields(t_fields + 8);
     }
     else
     {
-        uint16_t t_mask, t_count;
-        ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
-        ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
-        // The array must agree with the mask: one colour per set bit 0-7. An image's table is the palette of
-        // its stored data instead (up to 256 colours, the mask's low seven bits set past seven).
-        uint16_t t_mask_colors = uint16_t(s_bit_count(t_mask & 0xff));
-        bool t_palette =
-            p_object->GetType() == kZVChunkTypeImage && t_count > 7 && t_count <= 256 && t_mask_colors == 7;
-        if (t_count != t_mask_colors && !t_palette)
-            return kZVIOStatusError;
-        ZV_TRY(s_read_colors(p_object, p_stream, p_version, t_mask, t_count));
+        ZV_TRY(ZVIOReadUInt32(p_stream, t_flags));
+        p_object->*F::flags = t_flags;
 
-        ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
-        uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
-        // Eight slots at most, one per set pattern bit of the mask.
-        if (t_pattern_count > 8 || t_pattern_count != s_bit_count(t_mask & 0xff00))
-            return kZVIOStatusError;
-        ZV_TRY(s_read_patterns(p_object, p_stream, t_mask, t_pattern_count));
+        if ((t_flags & kZVObjectFlagFontIndex) != 0)
+        {
+            if (p_version < kZVStackFileVersion1301)
+            {
+                ZVStringRef t_font;
+                uint16_t t_height, t_size, t_style;
+                ZV_TRY(ZVIOReadStringLegacy(p_stream, 2, t_font));
+                ZVIOStatus t_status = ZVIOReadUInt16(p_stream, t_height);
+                if (t_status == kZVIOStatusNormal)
+                    t_status = ZVIOReadUInt16(p_stream, t_size);
+                if (t_status == kZVIOStatusNormal)
+                    t_status = ZVIOReadUInt16(p_stream, t_style);
+                ZVNameRef t_font_name = nullptr;
+                if (t_status == kZVIOStatusNormal && !ZVNameCreateAndRelease(t_font, t_font_name))
+                    t_status = kZVIOStatusError;
+                else if (t_status != kZVIOStatusNormal)
+                    ZVValueRelease(t_font);
+                if (t_status == kZVIOStatusNormal &&
+                    !ZVObjectSetFontAttributes(p_object, t_font_name, t_size, ZVTextStyle(t_style)))
+                    t_status = kZVIOStatusError;
+                if (t_font_name != nullptr)
+                    ZVValueRelease(t_font_name);
+                ZV_TRY(t_status);
+                p_object->*F::text_height = t_height;
+                p_object->SetFlag(kZVObjectFlagFontIndex, false);
+            }
+            else
+            {
+                uint16_t t_height;
+                ZV_TRY(ZVIOReadUInt16(p_stream, t_font_index));
+                ZV_TRY(ZVIOReadUInt16(p_stream, t_height));
+                p_object->*F::text_height = t_height;
+                p_object->*F::font_flags |= kZVObjectFontFlagHasAttributes;
+                t_has_font_index = true;
+            }
+        }
+        else if (p_object->GetOwner() != nullptr)
+            p_object->*F::font_flags |= p_object->GetOwner()->GetFontFlags() & kZVObjectFontFlagUnicodeFont;
 
-        ZV_TRY(ZVIOReadInt16(p_stream, t_rect.x));
-        ZV_TRY(ZVIOReadInt16(p_stream, t_rect.y));
-        ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.width));
-        ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.height));
+        if ((t_flags & kZVObjectFlagScript) != 0)
+        {
+            ZVStringRef t_script;
+            ZV_TRY(s_read_record_string(p_stream, t_script, p_version));
+            s_set_script(p_object, t_script);
+            ZVValueRelease(t_script);
+        }
+
+        const uint8_t *t_mask_at = ZVStreamPeekReadBytes(p_stream, 14);
+        if (t_mask_at != nullptr && t_plain(t_mask_at))
+        {
+            ZVStreamTakeReadBytes(p_stream, 14);
+            t_take_plain_fields(t_mask_at + 4);
+        }
+        else
+        {
+            uint16_t t_mask, t_count;
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
+            // The array must agree with the mask: one colour per set bit 0-7. An image's table is the palette
+            // of its stored data instead (up to 256 colours, the mask's low seven bits set past seven).
+            uint16_t t_mask_colors = uint16_t(s_bit_count(t_mask & 0xff));
+            bool t_palette =
+                p_object->GetType() == kZVChunkTypeImage && t_count > 7 && t_count <= 256 && t_mask_colors == 7;
+            if (t_count != t_mask_colors && !t_palette)
+                return kZVIOStatusError;
+            ZV_TRY(s_read_colors(p_object, p_stream, p_version, t_mask, t_count));
+
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
+            uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
+            // Eight slots at most, one per set pattern bit of the mask.
+            if (t_pattern_count > 8 || t_pattern_count != s_bit_count(t_mask & 0xff00))
+                return kZVIOStatusError;
+            ZV_TRY(s_read_patterns(p_object, p_stream, t_mask, t_pattern_count));
+
+            ZV_TRY(ZVIOReadInt16(p_stream, t_rect.x));
+            ZV_TRY(ZVIOReadInt16(p_stream, t_rect.y));
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.width));
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.height));
+        }
     }
     p_object->*F::rect = t_rect;
 
-    // Most records have none of the parts that follow the rectangle, told by one test.
-    constexpr uint16_t kOptionalParts = kZVObjectAttributeCustomProperties | kZVObjectAttributeBorderWidth |
-                                        kZVObjectAttributeShadowOffset | kZVObjectAttributeToolTip |
-                                        kZVObjectAttributeAltId | kZVObjectAttributeInk;
-    if ((t_attributes & kOptionalParts) != 0)
+    // Most records have none of the parts that follow the rectangle, told by one test. From 7000 the custom
+    // properties bit tells of the sets after the record, not of a part here.
+    constexpr uint16_t kOptionalParts = kZVObjectAttributeBorderWidth | kZVObjectAttributeShadowOffset |
+                                        kZVObjectAttributeToolTip | kZVObjectAttributeAltId | kZVObjectAttributeInk;
+    if ((t_attributes & kOptionalParts) != 0 ||
+        (p_version < kZVStackFileVersion7000 && (t_attributes & kZVObjectAttributeCustomProperties) != 0))
     {
         if (p_version < kZVStackFileVersion7000 && (t_attributes & kZVObjectAttributeCustomProperties) != 0)
             ZV_TRY(ZVObjectLoadDefaultPropertySetLegacy(p_object, p_stream));
@@ -994,8 +1023,11 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
         if ((t_attributes & kZVObjectAttributeInk) != 0)
             ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::ink));
     }
-    p_object->SetExtraFlag(kZVObjectExtraFlagCantSelect, (t_attributes & kZVObjectAttributeCantSelect) != 0);
-    p_object->SetExtraFlag(kZVObjectExtraFlagNoFocusBorder, (t_attributes & kZVObjectAttributeNoFocusBorder) != 0);
+    uint8_t &x_extra_flags = p_object->*F::extra_flags;
+    x_extra_flags = uint8_t((x_extra_flags & ~(kZVObjectExtraFlagCantSelect | kZVObjectExtraFlagNoFocusBorder)) |
+                            ((t_attributes & kZVObjectAttributeCantSelect) != 0 ? kZVObjectExtraFlagCantSelect : 0) |
+                            ((t_attributes & kZVObjectAttributeNoFocusBorder) != 0 ? kZVObjectExtraFlagNoFocusBorder
+                                                                                   : 0));
 
     bool t_extended = p_version >= kZVStackFileVersion2700 && (t_attributes & kZVObjectAttributeExtended) != 0;
     if (t_extended)
@@ -1010,10 +1042,20 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
 
     if (p_version >= kZVStackFileVersion2700)
     {
-        if ((t_attributes & kZVObjectAttributeOpacity) != 0)
-            ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::opacity));
-        uint8_t t_check;
-        ZV_TRY(ZVIOReadUInt8(p_stream, t_check));
+        // The opacity, when there is one, and the check byte, which nothing reads, at once.
+        bool t_opacity = (t_attributes & kZVObjectAttributeOpacity) != 0;
+        if (const uint8_t *t_tail = ZVStreamTakeReadBytes(p_stream, t_opacity ? 2 : 1))
+        {
+            if (t_opacity)
+                p_object->*F::opacity = t_tail[0];
+        }
+        else
+        {
+            if (t_opacity)
+                ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::opacity));
+            uint8_t t_check;
+            ZV_TRY(ZVIOReadUInt8(p_stream, t_check));
+        }
     }
 
     if (t_has_font_index)

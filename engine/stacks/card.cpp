@@ -161,6 +161,11 @@ ZVCard::ZVCard()
     SetFlag(kZVObjectFlagShowBorder, false);
 }
 
+ZVCard::ZVCard(ZVObjectNamedByRecord p_tag) : ZVObject(p_tag)
+{
+    SetFlag(kZVObjectFlagShowBorder, false);
+}
+
 ZVCard::ZVCard(const ZVCard &p_source) : ZVObject(p_source)
 {
     if (p_source.m_objects == nullptr)

@@ -71,6 +71,8 @@ class ZVCard : public ZVObject
   public:
     // Empty list, showBorder cleared, no focus.
     ZVCard();
+    // The same, for a card its record is read into next (see ZVObjectNamedByRecord).
+    explicit ZVCard(ZVObjectNamedByRecord p_tag);
     // The object part and the entries (same ids, no cached handles); owner and focus are not copied.
     ZVCard(const ZVCard &p_source);
     // Closes the card fully and deletes every entry.

@@ -575,7 +575,24 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
         uint8_t t_tag;
         ZV_TRY(ZVIOReadUInt8(p_stream, t_tag));
         // Cards first: they are most of a large stack's records.
-        if (t_tag != kZVStackFileTagCard && !ZVStackFileIsChildTag(t_tag))
+        if (t_tag == kZVStackFileTagCard)
+        {
+            ZVCard *t_card = new (std::nothrow) ZVCard(ZVObjectNamedByRecord{});
+            if (t_card == nullptr)
+                return kZVIOStatusError;
+            t_card->SetOwner(this);
+            ZVIOStatus t_status = t_card->Load(p_stream, p_version);
+            if (t_status != kZVIOStatusNormal)
+            {
+                delete t_card;
+                return t_status;
+            }
+            s_append(m_cards, t_card);
+            if (m_current_card == nullptr)
+                m_current_card = t_card;
+            continue;
+        }
+        if (!ZVStackFileIsChildTag(t_tag))
             break;
         if (t_tag == kZVStackFileTagAudioClip || t_tag == kZVStackFileTagVideoClip)
         {
@@ -597,39 +614,22 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
             s_append(t_audio ? m_audio_clips : m_video_clips, t_clip);
             continue;
         }
-        if (t_tag != kZVStackFileTagCard)
+        // A control record this build can make joins the control list; any other is kept as bytes.
+        uint64_t t_after_tag;
+        if (!ZVStreamTell(p_stream, t_after_tag))
+            return kZVIOStatusError;
+        ZVObject *t_control;
+        ZV_TRY(ZVControlLoadRecord(this, p_stream, p_version, t_tag, t_control));
+        if (t_control == nullptr)
         {
-            // A control record this build can make joins the control list; any other is kept as bytes.
-            uint64_t t_after_tag;
-            if (!ZVStreamTell(p_stream, t_after_tag))
-                return kZVIOStatusError;
-            ZVObject *t_control;
-            ZV_TRY(ZVControlLoadRecord(this, p_stream, p_version, t_tag, t_control));
-            if (t_control == nullptr)
-            {
-                bool t_tail;
-                ZV_TRY(s_keep_record(this, p_stream, p_version, t_tag, t_after_tag - 1, t_controls_read, t_tail));
-                if (t_tail)
-                    return kZVIOStatusNormal;
-                continue;
-            }
-            AppendControl(t_control);
-            t_controls_read++;
+            bool t_tail;
+            ZV_TRY(s_keep_record(this, p_stream, p_version, t_tag, t_after_tag - 1, t_controls_read, t_tail));
+            if (t_tail)
+                return kZVIOStatusNormal;
             continue;
         }
-        ZVCard *t_card = new (std::nothrow) ZVCard();
-        if (t_card == nullptr)
-            return kZVIOStatusError;
-        t_card->SetOwner(this);
-        ZVIOStatus t_status = t_card->Load(p_stream, p_version);
-        if (t_status != kZVIOStatusNormal)
-        {
-            delete t_card;
-            return t_status;
-        }
-        s_append(m_cards, t_card);
-        if (m_current_card == nullptr)
-            m_current_card = t_card;
+        AppendControl(t_control);
+        t_controls_read++;
     }
     ZV_TRY(ZVIOUnreadByte(p_stream));
     m_remembered_rect = m_rect;

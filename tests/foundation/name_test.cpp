@@ -535,11 +535,12 @@ TEST(NameTest, NamesMadeInTurnAreTheNamesOfTheirTexts)
         ZVValueRelease(t_name);
 }
 
-// A text of eight to sixteen bytes that counts the one made in turn before it up by one in its last digit
-// is known by its bytes, its hash reckoned from the run's: each text here must still be the name of its own
-// text under its string's caseless hash, whether it counts up, looks as if it did (another byte differs
-// too, or the case), passes a nine, is too long to be told so, or its case partner was made first; and the
-// maker that takes only such texts must make exactly those.
+// A text of eight to sixteen bytes that counts the one made in turn before it up by one is known by its
+// bytes, its hash reckoned from the run's: each text here must still be the name of its own text under its
+// string's caseless hash, whether it counts up in its last digit, passes a nine that the run came to in
+// turn (into a longer text too), looks as if it did either (another byte differs too, or the case, or a
+// count is skipped), is too long to be told so, or its case partner was made first; and the maker that
+// takes only such texts must make exactly those.
 TEST(NameTest, TextsThatCountUpFromTheOneBeforeAreTheNamesOfTheirTexts)
 {
     struct Step
@@ -550,9 +551,15 @@ TEST(NameTest, TextsThatCountUpFromTheOneBeforeAreTheNamesOfTheirTexts)
     const Step kSteps[] = {
         {"page 1234", false},        {"page 1235", true},          {"page 1236", true},
         {"pagE 1237", false},        {"page 1238", false},         {"pags 1239", false},
-        {"page 1239", false},        {"page 1240", false},         {"page 1241", true},
+        {"page 1239", false},        {"page 1240", true},          {"page 1241", true},
+        {"page 1247", false},        {"page 1248", true},          {"page 1249", true},
+        {"page 1250", true},         {"page 1251", true},          {"page 1258", false},
+        {"page 1259", true},         {"Page 1260", false},         {"page 1268", false},
+        {"page 1269", true},         {"page 1271", false},         {"page 9998", false},
+        {"page 9999", true},         {"page 10000", true},         {"page 10001", true},
         {"page 124", false},         {"page 125", true},           {"pq 99999999998", false},
-        {"pq 99999999999", true},    {"a 34567890123456", false},  {"a 34567890123457", true},
+        {"pq 99999999999", true},    {"pq 100000000000", true},    {"pq 100000000001", true},
+        {"a 34567890123456", false}, {"a 34567890123457", true},
         {"b 34567890123458", false}, {"a 345678901234567", false}, {"a 345678901234568", false},
         {"Row 7", false},
         {"Row 8", false},            {"key 100", false},           {"key 101", false},

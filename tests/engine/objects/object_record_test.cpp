@@ -265,6 +265,7 @@ TEST_F(RecordTest, EveryFormatRoundTripsTheDressedObject)
     }
 }
 
+// The dressed object, and a plain one with an opacity, whose fixed fields are taken in one step.
 TEST_F(RecordTest, TruncatedRecordsAreRefusedAtEveryLength)
 {
     TestObject t_object;
@@ -274,17 +275,51 @@ TEST_F(RecordTest, TruncatedRecordsAreRefusedAtEveryLength)
     ZVArrayRef t_array = nullptr;
     ASSERT_TRUE(t_set->FetchMutableArray(t_array));
     ASSERT_TRUE(ZVArrayStoreValue(t_array, false, ZVNAME("k"), ZVSTR("v")));
-    for (uint32_t t_version : {2400u, 5500u, 8100u})
-    {
-        Bytes t_bytes = Save(&t_object, t_version, true);
-        for (size_t t_length = 0; t_length < t_bytes.size(); t_length++)
+    TestObject t_plain;
+    t_plain.SetName(ZVNAME("plain"));
+    t_plain.*F::opacity = 40;
+    for (TestObject *t_saved : {&t_object, &t_plain})
+        for (uint32_t t_version : {2400u, 5500u, 8100u})
         {
+            Bytes t_bytes = Save(t_saved, t_version, t_saved == &t_object);
+            for (size_t t_length = 0; t_length < t_bytes.size(); t_length++)
+            {
+                TestObject t_loaded;
+                Bytes t_cut(t_bytes.begin(), t_bytes.begin() + t_length);
+                EXPECT_EQ(Load(&t_loaded, t_cut, t_version), kZVIOStatusError) << t_version << " " << t_length;
+            }
+        }
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
+// An object read with no font of its own takes its owner's Unicode font, whichever way its record's fields
+// are taken: a plain record's in one step, or one with a script or a colour field by field.
+TEST_F(RecordTest, AnObjectWithoutAFontOfItsOwnTakesItsOwnersUnicodeFont)
+{
+    TestObject t_plain;
+    TestObject t_scripted;
+    ZVStringRef t_script = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("on mouseUp\nend mouseUp", t_script));
+    t_scripted.SetScriptText(t_script);
+    ZVValueRelease(t_script);
+    TestObject t_coloured;
+    ASSERT_TRUE(ZVObjectSetOwnColor(&t_coloured, 0, ZVColor{0xffff, 0, 0}, nullptr));
+    for (TestObject *t_saved : {&t_plain, &t_scripted, &t_coloured})
+    {
+        Bytes t_bytes = Save(t_saved, 8100);
+        for (bool t_unicode : {false, true})
+        {
+            TestObject t_owner;
+            if (t_unicode)
+                t_owner.*F::font_flags |= kZVObjectFontFlagUnicodeFont;
             TestObject t_loaded;
-            Bytes t_cut(t_bytes.begin(), t_bytes.begin() + t_length);
-            EXPECT_EQ(Load(&t_loaded, t_cut, t_version), kZVIOStatusError) << t_version << " " << t_length;
+            t_loaded.SetOwner(&t_owner);
+            ASSERT_EQ(Load(&t_loaded, t_bytes, 8100), kZVIOStatusNormal);
+            EXPECT_EQ((t_loaded.GetFontFlags() & kZVObjectFontFlagUnicodeFont) != 0, t_unicode)
+                << (t_saved == &t_plain ? "plain" : t_saved == &t_scripted ? "scripted" : "coloured");
+            t_loaded.SetOwner(nullptr);
         }
     }
-    EXPECT_FALSE(ZVErrorIsPending());
 }
 
 TEST_F(RecordTest, CountsThatDisagreeWithTheMaskAreRefused)
