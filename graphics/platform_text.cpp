@@ -27,6 +27,13 @@
 namespace
 {
 
+// Characters of ASCII, as bits by code.
+struct CommonCharacters
+{
+    uint64_t bits[2] = {0, 0};
+    bool Has(unichar_t c) const { return c < 128 && (bits[c >> 6] >> (c & 63) & 1) != 0; }
+};
+
 // One loaded face at one pixel size, shared by the fonts and fallbacks that use it.
 struct Face
 {
@@ -35,6 +42,22 @@ struct Face
     uint32_t size_26_6;
     FT_Face ft_face;
     hb_font_t *hb_font;
+    // The characters that shape alone as within Latin text in this face (known once asked).
+    CommonCharacters common;
+    bool common_known = false;
+};
+
+// The text a measure last shaped whole, kept for the drawing that follows it: a label is measured to be
+// placed, then drawn.
+struct WholeShaping
+{
+    const Face *face = nullptr;
+    std::vector<unichar_t> text;
+    std::vector<ZVGShapedGlyph> glyphs;
+    // Per glyph: its cluster (the unit it starts at) and whether the text may not be cut before it.
+    std::vector<uint32_t> clusters;
+    std::vector<bool> unsafe;
+    bool missing = false;
 };
 
 struct Services
@@ -47,6 +70,7 @@ struct Services
     uint64_t next_serial = 1;
     uint64_t layouts = 0;
     hb_buffer_t *buffer = nullptr;
+    WholeShaping whole;
 };
 
 Services s_text;
@@ -103,6 +127,7 @@ void ZVGPlatformTextFinalize()
         delete t_face;
     }
     s_text.faces.clear();
+    s_text.whole = WholeShaping();
     if (s_text.buffer != nullptr)
         g_harfbuzz.hb_buffer_destroy(s_text.buffer);
     s_text.buffer = nullptr;
@@ -766,6 +791,7 @@ void ZVGTextMeasureCacheFinalize()
 void ZVGTextMeasureCacheClear()
 {
     ZVGCacheTableClear(s_text.cache);
+    s_text.whole = WholeShaping();
 }
 
 uint64_t ZVGTextMeasureGetLayoutCount()
@@ -773,17 +799,20 @@ uint64_t ZVGTextMeasureGetLayoutCount()
     return s_text.layouts;
 }
 
-float ZVGPlatformTextMeasure(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length,
-                             const float *p_transform)
+namespace
 {
-    if (p_text == nullptr || p_byte_length == 0 || p_font == nullptr)
-        return 0;
-    if (p_byte_length >= 65536)
-        return ZVGPlatformTextMeasureUncached(p_font, p_text, p_byte_length);
+
+// The cache's key for a text (0 < p_byte_length < 65536) and whether it holds its width: r_key is null
+// when the key could not be made; else on a hit it is freed and the width given, on a miss it is the
+// caller's, to store the width under.
+bool FindMeasure(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length,
+                 const float *p_transform, byte_t *&r_key, uint32_t &r_length, float &r_width)
+{
+    r_key = nullptr;
     if (s_text.cache == nullptr)
         ZVGTextMeasureCacheInitialize();
     if (s_text.cache == nullptr)
-        return 0;
+        return false;
     // Text, its byte length, the font's serial, the size in 26.6 and the linear part of the transform.
     static const float kIdentity[4] = {1, 0, 0, 1};
     const float *t_transform = p_transform != nullptr ? p_transform : kIdentity;
@@ -791,7 +820,7 @@ float ZVGPlatformTextMeasure(ZVGPlatformFontRef p_font, const unichar_t *p_text,
     uint32_t t_length = p_byte_length + 4 + 8 + 4 + 16;
     byte_t *t_key;
     if (!ZVMemoryAllocate(t_length, t_key))
-        return 0;
+        return false;
     std::memcpy(t_key, p_text, p_byte_length);
     std::memcpy(t_key + p_byte_length, &p_byte_length, 4);
     std::memcpy(t_key + p_byte_length + 4, &p_font->serial, 8);
@@ -801,12 +830,251 @@ float ZVGPlatformTextMeasure(ZVGPlatformFontRef p_font, const unichar_t *p_text,
     if (ZVGCacheTableLookup(s_text.cache, t_key, t_length, t_bits))
     {
         ZVMemoryDeallocate(t_key);
-        float t_width;
-        std::memcpy(&t_width, &t_bits, 4);
-        return t_width;
+        std::memcpy(&r_width, &t_bits, 4);
+        return true;
     }
-    float t_width = ZVGPlatformTextMeasureUncached(p_font, p_text, p_byte_length);
-    std::memcpy(&t_bits, &t_width, 4);
-    ZVGCacheTableStore(s_text.cache, t_key, t_length, t_bits);
+    r_key = t_key;
+    r_length = t_length;
+    return false;
+}
+
+void StoreMeasure(byte_t *p_key, uint32_t p_length, float p_width)
+{
+    uint32_t t_bits;
+    std::memcpy(&t_bits, &p_width, 4);
+    ZVGCacheTableStore(s_text.cache, p_key, p_length, t_bits);
+}
+
+bool IsPrintableASCII(const unichar_t *p_text, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        if (p_text[i] < 0x20 || p_text[i] > 0x7E)
+            return false;
+    return true;
+}
+
+bool HasLetter(const unichar_t *p_text, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        if ((p_text[i] | 0x20) >= 'a' && (p_text[i] | 0x20) <= 'z')
+            return true;
+    return false;
+}
+
+// The characters of ASCII without a letter (digits, spaces, punctuation: text of no script to the shaper)
+// that a piece made of them alone shapes as it would as Latin text, as bits by code. Both go through the
+// default shaper, whose plans for the two differ only in the lookups the layout tables give each script;
+// so a piece does where no lookup that only one of the plans has can start at any glyph it may come to
+// hold: its characters' glyphs and all that the plans' substitutions can make of them together. Found
+// once per face: the characters whose own glyphs could start such a lookup are left out, and if the rest
+// together still could, all are.
+const CommonCharacters &CommonShapingAsLatin(Face *p_face)
+{
+    if (p_face->common_known)
+        return p_face->common;
+    p_face->common_known = true;
+    CommonCharacters &C = p_face->common;
+    hb_face_t *t_face = g_harfbuzz.hb_font_get_face(p_face->hb_font);
+    const hb_tag_t kTables[2] = {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS};
+    hb_set_t *t_lookups[2][2] = {};
+    for (int s = 0; s < 2; s++)
+    {
+        hb_segment_properties_t t_props = HB_SEGMENT_PROPERTIES_DEFAULT;
+        t_props.direction = HB_DIRECTION_LTR;
+        t_props.script = s == 0 ? HB_SCRIPT_LATIN : HB_SCRIPT_INVALID;
+        t_props.language = g_harfbuzz.hb_language_get_default();
+        hb_shape_plan_t *t_plan = g_harfbuzz.hb_shape_plan_create_cached(t_face, &t_props, nullptr, 0, nullptr);
+        for (int t = 0; t < 2; t++)
+        {
+            t_lookups[s][t] = g_harfbuzz.hb_set_create();
+            g_harfbuzz.hb_ot_shape_plan_collect_lookups(t_plan, kTables[t], t_lookups[s][t]);
+        }
+        g_harfbuzz.hb_shape_plan_destroy(t_plan);
+    }
+    hb_set_t *t_substitutions = g_harfbuzz.hb_set_create();
+    g_harfbuzz.hb_set_union(t_substitutions, t_lookups[0][0]);
+    g_harfbuzz.hb_set_union(t_substitutions, t_lookups[1][0]);
+    // Where the lookups of one plan only can start.
+    hb_set_t *t_starts = g_harfbuzz.hb_set_create();
+    for (int t = 0; t < 2; t++)
+        for (int s = 0; s < 2; s++)
+        {
+            hb_codepoint_t t_lookup = HB_SET_VALUE_INVALID;
+            while (g_harfbuzz.hb_set_next(t_lookups[s][t], &t_lookup))
+                if (!g_harfbuzz.hb_set_has(t_lookups[1 - s][t], t_lookup))
+                    g_harfbuzz.hb_ot_layout_lookup_collect_glyphs(t_face, kTables[t], t_lookup, nullptr, t_starts,
+                                                                  nullptr, nullptr);
+        }
+    // Whether the glyphs of these characters, with all the substitutions can make of them, miss every start.
+    auto Clear = [&](const CommonCharacters &p_chars) {
+        hb_set_t *t_glyphs = g_harfbuzz.hb_set_create();
+        for (hb_codepoint_t c = 0x20; c <= 0x7E; c++)
+        {
+            hb_codepoint_t t_glyph;
+            if (p_chars.Has(unichar_t(c)) && g_harfbuzz.hb_font_get_nominal_glyph(p_face->hb_font, c, &t_glyph))
+                g_harfbuzz.hb_set_add(t_glyphs, t_glyph);
+        }
+        g_harfbuzz.hb_ot_layout_lookups_substitute_closure(t_face, t_substitutions, t_glyphs);
+        g_harfbuzz.hb_set_intersect(t_glyphs, t_starts);
+        bool t_clear = g_harfbuzz.hb_set_is_empty(t_glyphs);
+        g_harfbuzz.hb_set_destroy(t_glyphs);
+        return t_clear;
+    };
+    for (unichar_t c = 0x20; c <= 0x7E; c++)
+    {
+        CommonCharacters t_one;
+        t_one.bits[c >> 6] = uint64_t(1) << (c & 63);
+        if (((c | 0x20) < 'a' || (c | 0x20) > 'z') && Clear(t_one))
+            C.bits[c >> 6] |= t_one.bits[c >> 6];
+    }
+    if (!Clear(C))
+        C = CommonCharacters();
+    g_harfbuzz.hb_set_destroy(t_starts);
+    g_harfbuzz.hb_set_destroy(t_substitutions);
+    for (auto &t_pair : t_lookups)
+        for (hb_set_t *t_set : t_pair)
+            g_harfbuzz.hb_set_destroy(t_set);
+    return C;
+}
+
+// Shapes the text whole with the font's face and keeps it as the last shaped whole.
+void ShapeWhole(ZVGPlatformFont *p_font, const unichar_t *p_text, uint32_t p_count)
+{
+    WholeShaping &W = s_text.whole;
+    W.face = nullptr;
+    unsigned t_count = ShapeWith(p_font->face, p_text, p_count, 0, p_count, false);
+    const hb_glyph_info_t *t_info = g_harfbuzz.hb_buffer_get_glyph_infos(s_text.buffer, nullptr);
+    const hb_glyph_position_t *t_pos = g_harfbuzz.hb_buffer_get_glyph_positions(s_text.buffer, nullptr);
+    W.text.assign(p_text, p_text + p_count);
+    W.glyphs.resize(t_count);
+    W.clusters.resize(t_count);
+    W.unsafe.resize(t_count);
+    W.missing = false;
+    for (unsigned i = 0; i < t_count; i++)
+    {
+        W.glyphs[i] = {t_info[i].codepoint, t_pos[i].x_advance, t_pos[i].x_offset, t_pos[i].y_offset};
+        W.clusters[i] = t_info[i].cluster;
+        W.unsafe[i] = (hb_glyph_info_get_glyph_flags(&t_info[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0;
+        W.missing = W.missing || t_info[i].codepoint == 0;
+    }
+    W.face = p_font->face;
+}
+
+// The width of [p_start, p_start + p_length) of the text last shaped whole, as shaping the piece alone
+// gives it; false where it might not be that: a glyph the face lacks (the piece alone would be shaped
+// again with a fallback face), an end of the piece where the shaper's flags say cutting the text changes
+// its shaping, or a piece whose script differs from the text's in a face where that could matter.
+bool PieceOfWhole(Face *p_face, uint32_t p_start, uint32_t p_length, float &r_width)
+{
+    const WholeShaping &W = s_text.whole;
+    uint32_t t_count = uint32_t(W.text.size()), t_end = p_start + p_length;
+    if (W.face != p_face || W.missing || t_end > t_count)
+        return false;
+    if (HasLetter(W.text.data() + p_start, p_length) != HasLetter(W.text.data(), t_count))
+    {
+        const CommonCharacters &C = CommonShapingAsLatin(p_face);
+        for (uint32_t i = p_start; i < t_end; i++)
+            if (!C.Has(W.text[i]))
+                return false;
+    }
+    // Clusters rise left to right: the piece's glyphs are those from its start's cluster to its end's.
+    size_t t_first = W.clusters.size(), t_after = W.clusters.size();
+    for (size_t i = 0; i < W.clusters.size(); i++)
+    {
+        if (t_first == W.clusters.size() && W.clusters[i] >= p_start)
+            t_first = i;
+        if (W.clusters[i] >= t_end)
+        {
+            t_after = i;
+            break;
+        }
+    }
+    auto CutIsSafe = [&](uint32_t p_at, size_t p_glyph) {
+        return p_at == 0 || p_at == t_count ||
+               (p_glyph < W.clusters.size() && W.clusters[p_glyph] == p_at && !W.unsafe[p_glyph]);
+    };
+    if (!CutIsSafe(p_start, t_first) || !CutIsSafe(t_end, t_after))
+        return false;
+    float t_width = 0;
+    for (size_t i = t_first; i < t_after; i++)
+        t_width += W.glyphs[i].x_advance / 64.0f;
+    r_width = t_width;
+    return true;
+}
+
+} // namespace
+
+float ZVGPlatformTextMeasure(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length,
+                             const float *p_transform)
+{
+    if (p_text == nullptr || p_byte_length == 0 || p_font == nullptr)
+        return 0;
+    if (p_byte_length >= 65536)
+        return ZVGPlatformTextMeasureUncached(p_font, p_text, p_byte_length);
+    byte_t *t_key;
+    uint32_t t_length;
+    float t_width;
+    if (FindMeasure(p_font, p_text, p_byte_length, p_transform, t_key, t_length, t_width))
+        return t_width;
+    if (t_key == nullptr)
+        return 0;
+    t_width = ZVGPlatformTextMeasureUncached(p_font, p_text, p_byte_length);
+    StoreMeasure(t_key, t_length, t_width);
     return t_width;
+}
+
+// Texts up to this long are shaped whole when a piece is not known: a label, a word or two of a line.
+constexpr uint32_t kWholeShapingLimit = 64;
+
+float ZVGPlatformTextMeasurePieces(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_unit_count,
+                                   const uint32_t *p_pieces, uint32_t p_piece_count, const float *p_transform)
+{
+    float t_width = 0;
+    // Cutting the text in two is what the shaper's flags answer for; more pieces are measured one by one.
+    bool t_whole = p_font != nullptr && p_text != nullptr && p_unit_count <= kWholeShapingLimit &&
+                   p_piece_count <= 2 && IsPrintableASCII(p_text, p_unit_count);
+    bool t_shaped = false;
+    for (uint32_t i = 0; i < p_piece_count; i++)
+    {
+        const unichar_t *t_piece = p_text + p_pieces[2 * i];
+        uint32_t t_bytes = 2 * p_pieces[2 * i + 1];
+        if (!t_whole)
+        {
+            t_width += ZVGPlatformTextMeasure(p_font, t_piece, t_bytes, p_transform);
+            continue;
+        }
+        byte_t *t_key;
+        uint32_t t_length;
+        float t_piece_width;
+        if (FindMeasure(p_font, t_piece, t_bytes, p_transform, t_key, t_length, t_piece_width))
+        {
+            t_width += t_piece_width;
+            continue;
+        }
+        if (t_key == nullptr)
+            continue;
+        if (!t_shaped)
+        {
+            ShapeWhole(p_font, p_text, p_unit_count);
+            t_shaped = true;
+        }
+        if (!PieceOfWhole(p_font->face, p_pieces[2 * i], p_pieces[2 * i + 1], t_piece_width))
+            t_piece_width = ZVGPlatformTextMeasureUncached(p_font, t_piece, t_bytes);
+        StoreMeasure(t_key, t_length, t_piece_width);
+        t_width += t_piece_width;
+    }
+    return t_width;
+}
+
+bool ZVGPlatformTextFindShapedWhole(const char *p_file, int p_index, uint32_t p_size_26_6, const unichar_t *p_text,
+                                    uint32_t p_unit_count, const ZVGShapedGlyph *&r_glyphs, uint32_t &r_count)
+{
+    const WholeShaping &W = s_text.whole;
+    if (W.face == nullptr || W.face->size_26_6 != p_size_26_6 || W.face->index != p_index ||
+        W.text.size() != p_unit_count || !FT_IS_SCALABLE(W.face->ft_face) || W.face->file != p_file ||
+        std::memcmp(W.text.data(), p_text, size_t(p_unit_count) * sizeof(unichar_t)) != 0)
+        return false;
+    r_glyphs = W.glyphs.data();
+    r_count = uint32_t(W.glyphs.size());
+    return true;
 }

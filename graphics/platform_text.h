@@ -65,6 +65,23 @@ bool ZVGFontFindFamilyForChar(codepoint_t p_char, ZVStringRef &r_family);
 // font's serial, its size bits and the four linear terms of the transform (null is the identity).
 float ZVGPlatformTextMeasure(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length,
                              const float *p_transform);
+// The width of a text measured in pieces ([start, start + length) pairs of units, in order): the sum of
+// ZVGPlatformTextMeasure of each piece, through the same cache, to the bit. A short text of printable
+// ASCII whose pieces are not all known is shaped whole once, and its pieces' widths are taken from that
+// shaping wherever the shaper says cutting the text there changes nothing (else the piece is shaped alone).
+float ZVGPlatformTextMeasurePieces(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_unit_count,
+                                   const uint32_t *p_pieces, uint32_t p_piece_count, const float *p_transform);
+// A glyph of a shaped text: its id, and its advance and offsets in 64ths of a pixel.
+struct ZVGShapedGlyph
+{
+    uint32_t glyph;
+    int32_t x_advance, x_offset, y_offset;
+};
+// The glyphs, left to right, of the text a measure last shaped whole, when it is this text and was shaped
+// in the face file's face of that index at that size in 26.6 (borrowed until the next measure); false
+// otherwise. Drawing takes them in place of shaping the text again.
+bool ZVGPlatformTextFindShapedWhole(const char *p_file, int p_index, uint32_t p_size_26_6, const unichar_t *p_text,
+                                    uint32_t p_unit_count, const ZVGShapedGlyph *&r_glyphs, uint32_t &r_count);
 float ZVGPlatformTextMeasureUncached(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length);
 // The ink box relative to the baseline origin: {left, -ascent of ink, width, height}.
 bool ZVGPlatformTextMeasureBounds(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length,

@@ -234,33 +234,52 @@ hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint
 }
 
 
-// The glyphs of a shaped run placed from the start of its baseline (a right-to-left run ends there).
-void Place(const hb_glyph_info_t *p_infos, const hb_glyph_position_t *p_positions, unsigned int p_count, double p_x,
-           double p_y, bool p_right_to_left, std::vector<cairo_glyph_t> &r_glyphs)
+// The glyphs of a shaped run placed from the start of its baseline (a right-to-left run ends there); p_glyph
+// gives glyph i's id, advance and offsets.
+template <typename G>
+void Place(G &&p_glyph, unsigned int p_count, double p_x, double p_y, bool p_right_to_left,
+           std::vector<cairo_glyph_t> &r_glyphs)
 {
     r_glyphs.resize(p_count);
     double t_total = 0;
     for (unsigned int i = 0; i < p_count; i++)
-        t_total += p_positions[i].x_advance / 64.0;
+        t_total += p_glyph(i).x_advance / 64.0;
     double t_pen = p_right_to_left ? p_x - t_total : p_x;
     for (unsigned int i = 0; i < p_count; i++)
     {
-        r_glyphs[i].index = p_infos[i].codepoint;
-        r_glyphs[i].x = t_pen + p_positions[i].x_offset / 64.0;
-        r_glyphs[i].y = p_y - p_positions[i].y_offset / 64.0;
-        t_pen += p_positions[i].x_advance / 64.0;
+        ZVGShapedGlyph g = p_glyph(i);
+        r_glyphs[i].index = g.glyph;
+        r_glyphs[i].x = t_pen + g.x_offset / 64.0;
+        r_glyphs[i].y = p_y - g.y_offset / 64.0;
+        t_pen += g.x_advance / 64.0;
     }
 }
 
-// A run shaped in the face at the size and its glyphs placed from (x, y), as Place places them.
+// A run shaped in the face at the size and its glyphs placed from (x, y), as Place places them. A text
+// just measured whole in the same face file at the same size was shaped by the same shaper over the same
+// outlines and advances: its glyphs are taken as they are.
 void ShapeAndPlace(DrawFace *p_face, float p_size, const unichar_t *p_text, uint32_t p_unit_count,
                    bool p_right_to_left, double p_x, double p_y, std::vector<cairo_glyph_t> &r_glyphs)
 {
+    const ZVGShapedGlyph *t_shaped;
+    uint32_t t_shaped_count;
+    if (!p_right_to_left && FT_IS_SCALABLE(p_face->face) &&
+        ZVGPlatformTextFindShapedWhole(p_face->file.c_str(), p_face->index, uint32_t(FT_F26Dot6(p_size * 64)),
+                                       p_text, p_unit_count, t_shaped, t_shaped_count))
+    {
+        Place([t_shaped](unsigned int i) { return t_shaped[i]; }, t_shaped_count, p_x, p_y, false, r_glyphs);
+        return;
+    }
     hb_buffer_t *t_buffer = Shape(p_face, p_size, p_text, p_unit_count, p_right_to_left);
     unsigned int t_count = 0;
     hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
     hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
-    Place(t_infos, t_positions, t_count, p_x, p_y, p_right_to_left, r_glyphs);
+    Place(
+        [t_infos, t_positions](unsigned int i) {
+            return ZVGShapedGlyph{t_infos[i].codepoint, t_positions[i].x_advance, t_positions[i].x_offset,
+                                  t_positions[i].y_offset};
+        },
+        t_count, p_x, p_y, p_right_to_left, r_glyphs);
 }
 
 // The scratch renderer that gives glyph outlines, set to the face at the size, unhinted.
@@ -712,7 +731,7 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
     bool t_exact = true;
     auto Fixed = [&](double v) {
         double f = double(float(v)) * 256;
-        if (f != std::floor(f) || std::fabs(f) > double(int64_t(1) << 40))
+        if (!(std::fabs(f) <= double(int64_t(1) << 40)) || double(int64_t(f)) != f)
             t_exact = false;
         return int64_t(f);
     };
@@ -740,17 +759,27 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
     for (const auto &e : s_edges)
         if (e.top < 0 || e.bottom > 15 * t_height)
             return false;
-    // Crossings of each sub-row, gathered by sub-row: counted, then placed.
+    // Crossings of each sub-row, gathered by sub-row: counted (an edge's top adds one to the edges crossing
+    // each sub-row from there, its bottom takes it away), then placed. A crossing is its x in 256ths times
+    // two, plus one where its edge runs down: as numbers they sort in order of x.
     const int32_t t_sub_rows = 15 * t_height;
     static std::vector<int32_t> s_starts;
-    static std::vector<std::pair<int64_t, int32_t>> s_crossings;
+    static std::vector<int64_t> s_crossings;
     s_starts.assign(size_t(t_sub_rows) + 1, 0);
     for (const auto &e : s_edges)
-        for (int32_t r = e.top; r < e.bottom; r++)
-            s_starts[size_t(r) + 1] += 1;
-    for (int32_t r = 0; r < t_sub_rows; r++)
-        s_starts[size_t(r) + 1] += s_starts[size_t(r)];
-    s_crossings.resize(size_t(s_starts[size_t(t_sub_rows)]));
+    {
+        s_starts[size_t(e.top)] += 1;
+        s_starts[size_t(e.bottom)] -= 1;
+    }
+    int32_t t_crossing_count = 0;
+    for (int32_t r = 0, t_through = 0; r < t_sub_rows; r++)
+    {
+        t_through += s_starts[size_t(r)];
+        s_starts[size_t(r)] = t_crossing_count;
+        t_crossing_count += t_through;
+    }
+    s_starts[size_t(t_sub_rows)] = t_crossing_count;
+    s_crossings.resize(size_t(t_crossing_count));
     static std::vector<int32_t> s_fill;
     s_fill.assign(s_starts.begin(), s_starts.end() - 1);
     for (const auto &e : s_edges)
@@ -764,7 +793,7 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
         const int64_t t_step_quo = FloorDivide(256 * e.dx, t_den), t_step_rem = 256 * e.dx - t_step_quo * t_den;
         for (int32_t r = e.top; r < e.bottom; r++)
         {
-            s_crossings[size_t(s_fill[size_t(r)]++)] = {e.x + t_quo, e.dir};
+            s_crossings[size_t(s_fill[size_t(r)]++)] = 2 * (e.x + t_quo) + (e.dir > 0 ? 1 : 0);
             t_quo += t_step_quo;
             t_rem += t_step_rem;
             if (t_rem >= t_den)
@@ -790,19 +819,20 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
             t_any = true;
             // A sub-row has a few crossings: sorted in place by x.
             for (auto *c = t_from + 1; c < t_to; c++)
-                for (auto *d = c; d > t_from && d->first < d[-1].first; d--)
+                for (auto *d = c; d > t_from && *d < d[-1]; d--)
                     std::swap(*d, d[-1]);
             int32_t t_winding = 0;
             int64_t t_start = 0;
             for (auto *c = t_from; c != t_to; c++)
             {
                 bool t_was_in = t_winding != 0;
-                t_winding += c->second;
+                int64_t t_x = *c >> 1;
+                t_winding += (*c & 1) != 0 ? 1 : -1;
                 if (!t_was_in && t_winding != 0)
-                    t_start = c->first;
-                else if (t_was_in && t_winding == 0 && c->first != t_start)
+                    t_start = t_x;
+                else if (t_was_in && t_winding == 0 && t_x != t_start)
                 {
-                    int64_t x1 = t_start, x2 = c->first;
+                    int64_t x1 = t_start, x2 = t_x;
                     int64_t i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
                     if (i1 < 0 || i2 > t_width)
                         return false;
@@ -1060,8 +1090,11 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     for (const cairo_glyph_t &g : s_glyphs)
     {
         // Positions are whole 64ths of a pixel (the shaper's units).
-        int64_t t_x = std::llround(g.x * 64), t_y = std::llround(g.y * 64);
-        if (double(t_x) != g.x * 64 || double(t_y) != g.y * 64)
+        double t_x64 = g.x * 64, t_y64 = g.y * 64;
+        if (!(std::fabs(t_x64) < 0x1p62 && std::fabs(t_y64) < 0x1p62))
+            return false;
+        int64_t t_x = int64_t(t_x64), t_y = int64_t(t_y64);
+        if (double(t_x) != t_x64 || double(t_y) != t_y64)
             return false;
         int64_t t_px = FloorDiv64(t_x), t_py = FloorDiv64(t_y);
         InkKey t_key = {t_face, t_size_bits, uint32_t(g.index), uint8_t(t_x - t_px * 64), uint8_t(t_y - t_py * 64)};
@@ -1205,10 +1238,13 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     for (const Placed *p : s_order)
     {
         const GlyphInk &k = *p->ink;
-        for (uint32_t y = 0; y < k.height; y++)
-            if (k.first[y] <= k.last[y])
-                std::memcpy(t_alpha + size_t(p->y - t + int32_t(y)) * r_ink.stride + (p->x - l + k.first[y]),
-                            k.alpha.data() + size_t(y) * k.width + k.first[y], size_t(k.last[y] - k.first[y] + 1));
+        const int16_t *t_first = k.first.data(), *t_last = k.last.data();
+        const uint8_t *t_from = k.alpha.data();
+        uint8_t *t_to = t_alpha + size_t(p->y - t) * r_ink.stride + (p->x - l);
+        // Spans are a few pixels: copied byte by byte, without a call for each.
+        for (uint32_t y = 0; y < k.height; y++, t_from += k.width, t_to += r_ink.stride)
+            for (int32_t x = t_first[y]; x <= t_last[y]; x++)
+                t_to[x] = t_from[x];
     }
     r_ink.left = l, r_ink.top = t;
     r_ink.width = t_width, r_ink.height = t_height;

@@ -292,12 +292,30 @@ void MeasurePiece(void *p_context, uint32_t p_start, uint32_t p_length)
     t_state.width += t_state.font->provider->measure(t_state.font->platform, t_state.chars + p_start, p_length,
                                                  t_state.transform);
 }
+
+void NotePiece(void *p_context, uint32_t p_start, uint32_t p_length)
+{
+    std::vector<uint32_t> &t_pieces = *static_cast<std::vector<uint32_t> *>(p_context);
+    t_pieces.push_back(p_start);
+    t_pieces.push_back(p_length);
+}
+
+// Texts up to this long are handed to the provider with their pieces, for it to shape them at once.
+constexpr uint32_t kPiecesAtOnceLimit = 64;
 } // namespace
 
 float ZVFontMeasureCharsFloat(ZVFont *p_font, const unichar_t *p_chars, uint32_t p_count, const float *p_transform)
 {
     if (p_font == nullptr || p_font->platform == nullptr || p_chars == nullptr || p_count == 0)
         return 0;
+    if (p_font->provider->measure_pieces != nullptr && p_count <= kPiecesAtOnceLimit)
+    {
+        static std::vector<uint32_t> s_pieces;
+        s_pieces.clear();
+        ZVFontBreakText(p_chars, 0, p_count, false, NotePiece, &s_pieces);
+        return p_font->provider->measure_pieces(p_font->platform, p_chars, p_count, s_pieces.data(),
+                                                uint32_t(s_pieces.size() / 2), p_transform);
+    }
     MeasureState t_state{p_font, p_chars, p_transform, 0};
     ZVFontBreakText(p_chars, 0, p_count, false, MeasurePiece, &t_state);
     return t_state.width;

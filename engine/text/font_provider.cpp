@@ -84,6 +84,13 @@ float PlatformMeasure(void *p_font, const unichar_t *p_chars, uint32_t p_count, 
     return ZVGPlatformTextMeasure(static_cast<ZVGPlatformFontRef>(p_font), p_chars, p_count * 2, p_transform);
 }
 
+float PlatformMeasurePieces(void *p_font, const unichar_t *p_chars, uint32_t p_count, const uint32_t *p_pieces,
+                            uint32_t p_piece_count, const float *p_transform)
+{
+    return ZVGPlatformTextMeasurePieces(static_cast<ZVGPlatformFontRef>(p_font), p_chars, p_count, p_pieces,
+                                        p_piece_count, p_transform);
+}
+
 bool PlatformHasChar(void *p_font, codepoint_t p_char)
 {
     return ZVGPlatformFontHasGlyph(static_cast<ZVGPlatformFontRef>(p_font), p_char);
@@ -92,7 +99,7 @@ bool PlatformHasChar(void *p_font, codepoint_t p_char)
 constexpr ZVFontProvider kPlatform = {PlatformCreate,          PlatformRelease,         PlatformMetrics,
                                       PlatformMeasure,         PlatformHasChar,         ZVGFontListFamilyNames,
                                       ZVGFontListFamilySizes,  ZVGFontListFamilyStyles, ZVGFontAddFile,
-                                      ZVGFontRemoveFile,       "fontconfig"};
+                                      ZVGFontRemoveFile,       "fontconfig",            PlatformMeasurePieces};
 
 } // namespace
 

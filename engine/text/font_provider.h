@@ -38,6 +38,10 @@ struct ZVFontProvider
     bool (*unload_file)(ZVStringRef p_path);
     // What the provider calls itself in errors ("fixed test metrics", "fontconfig").
     const char *name;
+    // The width of p_count units measured in the pieces given ([start, start + length) pairs, in order),
+    // the same to the bit as the sum of measure over them; null where the provider has no better way.
+    float (*measure_pieces)(void *p_font, const unichar_t *p_chars, uint32_t p_count, const uint32_t *p_pieces,
+                            uint32_t p_piece_count, const float *p_transform) = nullptr;
 };
 
 extern ZVSeam<ZVFontProvider> g_zv_font_provider;

@@ -152,6 +152,59 @@ TEST(PlatformTextDrawTest, ComposedInkGivesTheBytesOfTheFilledOutlines)
     EXPECT_GT(t_composed, t_cases / 3) << t_composed << " of " << t_cases;
 }
 
+// A text just measured whole is drawn with its measure's glyphs in place of shaping it again: its ink and
+// its filled outlines are those it has drawn with nothing measured.
+TEST(PlatformTextDrawTest, ATextMeasuredWholeDrawsAsItDoesUnmeasured)
+{
+    const Face kFaces[] = {{"DejaVu Sans", 5, false}, {"DejaVu Serif", 7, false}, {"Nimbus Sans", 5, false},
+                           {"Nimbus Roman", 5, true}, {"URW Gothic", 5, false}};
+    const float kSizes[] = {9, 12, 14, 13.25f};
+    const std::u16string kTexts[] = {u"Button 12", u"AVATAR Toy", u"fi office", u"Wy.Ta,Vo;", u"OK"};
+    uint32_t t_cases = 0;
+    for (const Face &t_face : kFaces)
+        for (float t_size : kSizes)
+        {
+            ZVStringRef t_family = nullptr;
+            ZVGPlatformFontRequest t_request = Request(t_face, t_size, t_family);
+            ZVGPlatformFontRef t_font = nullptr;
+            ASSERT_TRUE(ZVGPlatformFontCreate(t_request, t_font));
+            for (const std::u16string &t_text : kTexts)
+            {
+                ZVGTextInk t_ink[2];
+                ZVGContextRef t_filled[2];
+                for (int t_measured = 0; t_measured < 2; t_measured++)
+                {
+                    ZVGTextMeasureCacheClear();
+                    ZVGPlatformTextDropGlyphInk();
+                    if (t_measured != 0)
+                    {
+                        const uint32_t t_whole[2] = {0, uint32_t(t_text.size())};
+                        ZVGPlatformTextMeasurePieces(t_font, t_text.data(), uint32_t(t_text.size()), t_whole, 1,
+                                                     nullptr);
+                    }
+                    ZVGPlatformTextComposeInk(t_request, t_text.data(), uint32_t(t_text.size()), false,
+                                              t_ink[t_measured]);
+                    t_filled[t_measured] = Canvas(false);
+                    ZVGContextSetFillRGBAColor(t_filled[t_measured], 0, 0, 0, 1);
+                    EXPECT_TRUE(ZVGContextDrawPlatformText(t_filled[t_measured], t_request, t_text.data(),
+                                                           uint32_t(t_text.size()), 5.0f + float(t_cases % 5), 40,
+                                                           false));
+                }
+                std::string t_case = std::string(t_face.family) + " " + std::to_string(t_size) + " text " +
+                                     std::to_string(&t_text - kTexts);
+                EXPECT_EQ(t_ink[1].alpha, t_ink[0].alpha) << t_case;
+                EXPECT_EQ(t_ink[1].left, t_ink[0].left) << t_case;
+                EXPECT_EQ(t_ink[1].width, t_ink[0].width) << t_case;
+                EXPECT_TRUE(SamePixels(t_filled[0], t_filled[1])) << t_case;
+                ZVGContextRelease(t_filled[0]);
+                ZVGContextRelease(t_filled[1]);
+                t_cases += 1;
+            }
+            ZVGPlatformFontRelease(t_font);
+            ZVValueRelease(t_family);
+        }
+}
+
 // The ink is kept: a label drawn again makes none, a new glyph makes its own, and dropping it makes it afresh;
 // the outlines it is made from are kept too.
 TEST(PlatformTextDrawTest, GlyphInkIsMadeOnceForEachPlaceWithinAPixel)

@@ -171,6 +171,55 @@ TEST_F(PlatformTextTest, RightToLeftAndMixedLinesShapeInDirectionRuns)
     EXPECT_GT(Width(m_plain, t_word), 0);
 }
 
+// A short text measured in two pieces gives, to the bit, the widths of the pieces shaped alone: cut where its
+// second word's space begins, over faces whose layout tables give Latin and text of no script other lookups
+// (digits kerned as Latin only, for one), and cut inside a kerned pair or a ligature. Most are taken from
+// one shaping of the whole text.
+TEST_F(PlatformTextTest, ATextMeasuredInPiecesGivesTheWidthsOfItsPiecesShapedAlone)
+{
+    const char *const kFamilies[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans", "Nimbus Roman",
+                                     "URW Bookman", "P052", "C059", "URW Gothic"};
+    const float kSizes[] = {9, 12, 14, 20};
+    // Each text and where it is cut (0: at its space).
+    const std::pair<std::u16string, uint32_t> kTexts[] = {
+        {u"Button 12", 0}, {u"Button 0.", 0}, {u"Hello world", 0}, {u"AV To", 0}, {u"fi fl", 0},
+        {u"x, y", 0},      {u"(a) 1.5", 0},   {u"WAVE 77", 0},     {u"a b", 0},   {u"1 2", 0},
+        {u"Te 7-", 0},     {u"LT ,", 0},      {u"Yo ...", 0},      {u"Ty 10%", 0}, {u"Wave 1/2", 0},
+        {u"AVATAR", 1},    {u"office", 2},    {u"To", 1},          {u"fi", 1},    {u"Wave", 1}};
+    uint32_t t_cases = 0, t_whole = 0;
+    for (const char *t_family : kFamilies)
+        for (uint32_t t_weight : {5u, 7u})
+            for (float t_size : kSizes)
+            {
+                ZVGPlatformFontRef t_font = Make(t_family, t_weight, t_size);
+                for (const auto &[t_text, t_at] : kTexts)
+                {
+                    uint32_t t_cut = t_at != 0 ? t_at : uint32_t(t_text.find(u' '));
+                    const uint32_t t_pieces[4] = {0, t_cut, t_cut, uint32_t(t_text.size()) - t_cut};
+                    float t_expected = 0;
+                    t_expected += ZVGPlatformTextMeasureUncached(t_font, t_text.data(), 2 * t_cut);
+                    t_expected += ZVGPlatformTextMeasureUncached(t_font, t_text.data() + t_cut, 2 * t_pieces[3]);
+                    ZVGTextMeasureCacheClear();
+                    uint64_t t_before = ZVGTextMeasureGetLayoutCount();
+                    float t_width = ZVGPlatformTextMeasurePieces(t_font, t_text.data(), uint32_t(t_text.size()),
+                                                                 t_pieces, 2, nullptr);
+                    t_whole += ZVGTextMeasureGetLayoutCount() - t_before == 1;
+                    EXPECT_EQ(t_width, t_expected) << t_family << " " << t_weight << " " << t_size << " text "
+                                                   << t_cut << " in " << t_text.size();
+                    // Known now: the same again without shaping.
+                    t_before = ZVGTextMeasureGetLayoutCount();
+                    EXPECT_EQ(ZVGPlatformTextMeasurePieces(t_font, t_text.data(), uint32_t(t_text.size()), t_pieces, 2,
+                                                           nullptr),
+                              t_expected);
+                    EXPECT_EQ(ZVGTextMeasureGetLayoutCount(), t_before);
+                    t_cases += 1;
+                }
+                ZVGPlatformFontRelease(t_font);
+            }
+    EXPECT_GT(t_whole, t_cases / 2) << t_whole << " of " << t_cases;
+    EXPECT_LT(t_whole, t_cases) << "some pieces must be refused and shaped alone";
+}
+
 TEST_F(PlatformTextTest, CombiningMarksAddNoAdvance)
 {
     // e with a combining acute: the mark sits on the e and the cluster is as wide as the e.
