@@ -904,6 +904,9 @@ TEST(ObjectStreamTest, ArraysOfKeptKeysAndShortTextsReadBackAsWritten)
         {{"alpha", "one"}},
         {{"alpha", "one"}, {"beta", "two"}, {"gamma", "three"}, {"delta", "four"}},
         {{"alpha", "value 17 of the card"}, {"beta", "seventeen bytes.."}, {"gamma", "a"}},
+        // Keys whose bytes and a text's tag just fit the sixteen bytes told at once, and just do not.
+        {{"thirteen char", "a"}, {"fourteen chars", "b"}},
+        {{"thirteen char", "c"}, {"fourteen chars", "d"}},
     };
     std::vector<ZVArrayRef> t_written;
     Bytes t_bytes;
