@@ -1026,10 +1026,13 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(const ZVArrayKeyedText *p_
     const ZVArrayLastLayout &t_last = s_last_layout;
     if (p_count != t_last.count || p_count == 0)
         return ZVArrayTextsMade::kOtherKeys;
-    __ZVArray *t_array = nullptr;
-    __ZVArrayEntry *t_table = nullptr;
-    if (!s_create_mutable(t_array))
+    // The array's record as s_create_mutable makes it, made here without the call.
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
         return ZVArrayTextsMade::kFailed;
+    __ZVArray *t_array = static_cast<__ZVArray *>(t_value);
+    t_array->flags |= kZVArrayFlagMutable | kZVArrayFlagValuesImmutable;
+    __ZVArrayEntry *t_table = nullptr;
     static_assert(kZVArraySmallTableIndexCount == 4);
     if (t_last.index < kZVArraySmallTableIndexCount && s_scratch == nullptr)
     {

@@ -15,6 +15,7 @@
 #include "foundation/error.h"
 #include "foundation/large_pages.h"
 #include "foundation/memory_private.h"
+#include "foundation/record_pool.h"
 #include "foundation/memory_retention.h"
 
 // Freed large blocks are kept only over the C library's own allocator, whose block headers say which blocks
@@ -334,6 +335,7 @@ bool ZVMemoryShouldFail(size_t p_size)
 void ZVMemorySetFailureHook(bool (*p_should_fail)(size_t p_size))
 {
     s_failure_hook = p_should_fail;
+    g_zv_record_pool_hooked = p_should_fail != nullptr;
 }
 
 bool ZVMemoryAllocate(size_t p_size, void *&r_block)

@@ -26,6 +26,8 @@ struct ZVRecordPoolBlock
 ZVRecordPoolBlock *s_last_block = nullptr;
 } // namespace
 
+bool g_zv_record_pool_hooked = false;
+
 bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record)
 {
     if (!ZVRecordPoolTake(x_pool, r_record))
@@ -35,7 +37,7 @@ bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record)
     return true;
 }
 
-bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record)
+bool ZVRecordPoolTakeOutOfLine(ZVRecordPool &x_pool, void *&r_record)
 {
     if constexpr (!kZVValueBlocks)
         return ZVMemoryNew(x_pool.size, r_record);

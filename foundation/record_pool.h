@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct ZVRecordPool
 {
@@ -28,7 +29,32 @@ constexpr ZVRecordPool ZVRecordPoolMake(size_t p_size)
 bool ZVRecordPoolNew(ZVRecordPool &x_pool, void *&r_record);
 // A record of the pool's size with its bytes as they were left, for a constructor that sets all it reads:
 // the record an object's own operator new gives.
-bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record);
+bool ZVRecordPoolTakeOutOfLine(ZVRecordPool &x_pool, void *&r_record);
+// Whether the allocator's failure hook is set, which every record taken must then ask.
+extern bool g_zv_record_pool_hooked;
+// ZVRecordPoolTake's common case, taken where it is called: a record given back before, or the next of the
+// current block, while no hook is set (a call for each cost as much as the rest of a small record's making).
+// A build that checks memory keeps no records and cuts no blocks, so it always takes the call.
+inline bool ZVRecordPoolTake(ZVRecordPool &x_pool, void *&r_record)
+{
+    if (!g_zv_record_pool_hooked)
+    {
+        if (void *t_record = x_pool.free; t_record != nullptr)
+        {
+            // A free record's first word links to the next one.
+            memcpy(&x_pool.free, t_record, sizeof(void *));
+            r_record = t_record;
+            return true;
+        }
+        if (size_t(x_pool.end - x_pool.next) >= x_pool.size)
+        {
+            r_record = x_pool.next;
+            x_pool.next += x_pool.size;
+            return true;
+        }
+    }
+    return ZVRecordPoolTakeOutOfLine(x_pool, r_record);
+}
 // Gives back a record of the pool (null is allowed).
 void ZVRecordPoolDelete(ZVRecordPool &x_pool, void *p_record);
 

@@ -717,6 +717,9 @@ ZVIOStatus ZVObjectLoadPropertySetRecords(ZVObject *p_object, ZVStreamRef p_stre
                         !ZVCustomPropertySetCreateTakingNameAndArray(ZVValueRetain(kZVEmptyName), t_array, t_node))
                         return kZVIOStatusError;
                     s_append_set(p_object, t_node);
+                    // What follows the set is most often the next record, told by its first byte.
+                    if (t_window.read != t_window.read_end && *t_window.read != kZVCustomPropertySetRecordTag)
+                        break;
                     continue;
                 }
             }

@@ -346,7 +346,9 @@ static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValu
 constexpr uint32_t kZVIOKeyedBatch = kZVIOShortArrayMostEntries;
 static_assert(kZVIOKeyedBatch <= kZVIOReusePlaces, "each key of a short array has a place of its own");
 
-static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uint32_t p_count, ZVArrayRef &r_array)
+// With p_whole, the array is first tried as one of kept keys and short texts read whole.
+static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uint32_t p_count, ZVArrayRef &r_array,
+                                     bool p_whole = true)
 {
     ZVNameRef t_keys[kZVIOKeyedBatch];
     ZVValueRef t_values[kZVIOKeyedBatch];
@@ -354,7 +356,7 @@ static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uin
     // are read together where they lie; each other entry the general way, after which the quick reads go on.
     bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
     // Most often every entry is such, and the array is made with its texts at once.
-    if (t_plain)
+    if (t_plain && p_whole)
     {
         if (!ZVIOReadKeyedTextArrayAtPlaces(p_stream, p_count, r_array))
             return kZVIOStatusError;
@@ -581,7 +583,15 @@ ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_
 
 ZVIOStatus ZVIOReadShortArrayEntriesKeepingMutable(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
 {
-    return s_read_keyed_batch(p_stream, 0, p_count, r_array);
+    // The array of kept keys and short texts tried first, without the frame the batch of entries takes.
+    if (!ZVRecordCipherHasKey())
+    {
+        if (!ZVIOReadKeyedTextArrayAtPlaces(p_stream, p_count, r_array))
+            return kZVIOStatusError;
+        if (r_array != nullptr)
+            return kZVIOStatusNormal;
+    }
+    return s_read_keyed_batch(p_stream, 0, p_count, r_array, false);
 }
 
 ZVIOStatus ZVIOReadArrayKeepingMutable(ZVStreamRef p_stream, ZVArrayRef &r_array)
