@@ -714,8 +714,9 @@ struct ZVArrayLastLayout
     uint8_t places[kZVArrayLaidOutMostSlots];
     uint8_t slots[kZVArrayLaidOutMostSlots];
     uint32_t index;
-    // Each key's word as its entry holds it (s_key_word).
+    // Each key's word as its entry holds it (s_key_word), and the hash's half its value's word holds.
     uint64_t key_words[kZVArrayLaidOutMostSlots];
+    uint64_t value_tags[kZVArrayLaidOutMostSlots];
 };
 static thread_local ZVArrayLastLayout s_last_layout = {};
 
@@ -812,7 +813,10 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
     memcpy(s_last_layout.slots, r_layout.slots, p_count);
     s_last_layout.index = t_index;
     for (uint32_t i = 0; i < p_count; i++)
+    {
         s_last_layout.key_words[i] = s_key_word(p_keys[i], r_layout.hashes[i]);
+        s_last_layout.value_tags[i] = uint64_t(r_layout.hashes[i] & 0xFFFFu) << 48;
+    }
     return true;
 }
 
@@ -1119,7 +1123,7 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(const ZVArrayKeyedText *p_
         }
         __ZVArrayEntry &t_entry = t_table[t_last.slots[i]];
         t_entry.key_word = t_last.key_words[i];
-        t_entry.value_word = uint64_t(reinterpret_cast<uintptr_t>(t_record)) | uint64_t(t_last.hashes[i]) << 48;
+        t_entry.value_word = uint64_t(reinterpret_cast<uintptr_t>(t_record)) | t_last.value_tags[i];
         ZVValueRetainInPlace(t_key);
     }
     t_pool.free = t_free;
@@ -1137,19 +1141,10 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(const ZVArrayKeyedText *p_
     return ZVArrayTextsMade::kMade;
 }
 
-bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uint32_t p_count,
-                                            const char_t *p_readable_end, ZVArrayRef &r_array)
+// Any other keys: the strings first, then the array of them, as the stores would make it.
+[[gnu::noinline]] static bool s_create_texts_one_by_one(const ZVArrayKeyedText *p_texts, uint32_t p_count,
+                                                       ZVArrayRef &r_array)
 {
-    r_array = nullptr;
-    __ZVArray *t_array;
-    switch (s_create_texts_as_last_layout(p_texts, p_count, p_readable_end, t_array))
-    {
-    case ZVArrayTextsMade::kMade: r_array = t_array; return true;
-    case ZVArrayTextsMade::kNotASCII: return true;
-    case ZVArrayTextsMade::kFailed: return false;
-    case ZVArrayTextsMade::kOtherKeys: break;
-    }
-    // Any other keys: the strings first, then the array of them, as the stores would make it.
     ZVNameRef t_few_keys[kZVArrayLaidOutMostSlots];
     ZVValueRef t_few_values[kZVArrayLaidOutMostSlots];
     ZVNameRef *t_keys = t_few_keys;
@@ -1188,6 +1183,21 @@ bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uin
         ZVMemoryDeleteArray(t_values);
     }
     return t_ok;
+}
+
+bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uint32_t p_count,
+                                            const char_t *p_readable_end, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    __ZVArray *t_array;
+    switch (s_create_texts_as_last_layout(p_texts, p_count, p_readable_end, t_array))
+    {
+    case ZVArrayTextsMade::kMade: r_array = t_array; return true;
+    case ZVArrayTextsMade::kNotASCII: return true;
+    case ZVArrayTextsMade::kFailed: return false;
+    case ZVArrayTextsMade::kOtherKeys: break;
+    }
+    return s_create_texts_one_by_one(p_texts, p_count, r_array);
 }
 
 // Every other run: the stores themselves, with the tables grown through cut from scratch slots.
