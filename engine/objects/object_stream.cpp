@@ -4,6 +4,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/objects/io_try.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/record_cipher.h"
@@ -1027,12 +1031,20 @@ bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVAr
         const ZVPlaceSlot &t_slot = s_place_reuse[i];
         if (t_slot.name == nullptr || size_t(t_end - t_at) < kZVPlaceWordBytes + 2)
             return true;
+#if defined(__SSE2__)
+        __m128i t_head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_at));
+        __m128i t_mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_slot.text_mask));
+        __m128i t_words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_slot.text_words));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(t_head, t_mask), t_words)) != 0xFFFF)
+            return true;
+#else
         uint64_t t_first, t_second;
         memcpy(&t_first, t_at, 8);
         memcpy(&t_second, t_at + 8, 8);
         if ((t_first & t_slot.text_mask[0]) != t_slot.text_words[0] ||
             (t_second & t_slot.text_mask[1]) != t_slot.text_words[1])
             return true;
+#endif
         const uint8_t *t_length_word = t_at + t_slot.length + 3;
         uint32_t t_length = uint32_t(t_length_word[0]) << 8 | t_length_word[1];
         const uint8_t *t_text = t_length_word + 2;

@@ -898,6 +898,8 @@ TEST(ObjectStreamTest, ArraysOfKeptKeysAndShortTextsReadBackAsWritten)
         {{"alpha", "uno"}, {"beta", "dos"}, {"gamma", "tres"}},
         {{"alpha", "caf\xe9"}, {"beta", "dos"}, {"gamma", "tr\xe8s"}},
         {{"alpha", "x"}, {"beta", "", 7, false}, {"gamma", "tres"}},
+        // An integer whose first bytes would pass for a text's length word and two ASCII bytes.
+        {{"alpha", "y"}, {"beta", "", 0x00024142, false}, {"gamma", "tres"}},
         {{"alpha", ""}, {"beta", t_long}, {"gamma", t_longer}},
         {{"alpha", "one"}, {"Beta", "two"}, {"gamma", "three"}},
         {{"a key longer than fourteen", "v"}, {"beta", "w"}},
