@@ -714,8 +714,9 @@ struct ZVArrayLastLayout
     uint8_t places[kZVArrayLaidOutMostSlots];
     uint8_t slots[kZVArrayLaidOutMostSlots];
     uint32_t index;
-    // Each key's word as its entry holds it (s_key_word).
+    // Each key's word as its entry holds it (s_key_word), and the hash's half its value's word holds.
     uint64_t key_words[kZVArrayLaidOutMostSlots];
+    uint64_t value_tags[kZVArrayLaidOutMostSlots];
 };
 static thread_local ZVArrayLastLayout s_last_layout = {};
 
@@ -812,7 +813,10 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
     memcpy(s_last_layout.slots, r_layout.slots, p_count);
     s_last_layout.index = t_index;
     for (uint32_t i = 0; i < p_count; i++)
+    {
         s_last_layout.key_words[i] = s_key_word(p_keys[i], r_layout.hashes[i]);
+        s_last_layout.value_tags[i] = uint64_t(r_layout.hashes[i] & 0xFFFFu) << 48;
+    }
     return true;
 }
 
@@ -994,6 +998,206 @@ bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p
         return true;
     }
     return s_create_in_turn(p_case_sensitive, p_keys, p_values, p_count, false, r_array);
+}
+
+// Releases what s_create_texts_as_last_layout made for its first p_count entries (their strings and the
+// references to their keys), gives the table back and releases the array, which holds nothing yet.
+static void s_unmake_texts_as_last_layout(const ZVArrayKeyedText *p_texts, uint32_t p_count, __ZVArray *p_array,
+                                          __ZVArrayEntry *p_table)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVValueRelease(s_entry_value(p_table[s_last_layout.slots[i]]));
+        ZVValueRelease(p_texts[i].key);
+    }
+    s_delete_table(p_table, s_capacities[s_last_layout.index]);
+    ZVValueRelease(p_array);
+}
+
+enum class ZVArrayTextsMade
+{
+    kMade,
+    kOtherKeys,
+    kNotASCII,
+    kFailed,
+};
+
+// The keys of the last layout, each text made into its string where the entry for its key lies, as
+// s_create_as_last_layout places them. Nothing is left made unless all is.
+static ZVArrayTextsMade s_create_texts_as_last_layout(const ZVArrayKeyedText *p_texts, uint32_t p_count,
+                                                      const char_t *p_readable_end, __ZVArray *&r_array)
+{
+    const ZVArrayLastLayout &t_last = s_last_layout;
+    if (p_count != t_last.count || p_count == 0)
+        return ZVArrayTextsMade::kOtherKeys;
+    // The array's record as s_create_mutable makes it, made here without the call.
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
+        return ZVArrayTextsMade::kFailed;
+    __ZVArray *t_array = static_cast<__ZVArray *>(t_value);
+    t_array->flags |= kZVArrayFlagMutable | kZVArrayFlagValuesImmutable;
+    __ZVArrayEntry *t_table = nullptr;
+    static_assert(kZVArraySmallTableIndexCount == 4);
+    if (t_last.index < kZVArraySmallTableIndexCount && s_scratch == nullptr)
+    {
+        if (ZVRecordPoolTake(s_small_tables[t_last.index], t_table))
+            switch (t_last.index)
+            {
+            case 1: s_clear_entries<s_capacities[1]>(t_table); break;
+            case 2: s_clear_entries<s_capacities[2]>(t_table); break;
+            default: s_clear_entries<s_capacities[3]>(t_table); break;
+            }
+    }
+    else if (!s_new_table(s_capacities[t_last.index], t_table))
+        t_table = nullptr;
+    if (t_table == nullptr)
+    {
+        ZVValueRelease(t_array);
+        return ZVArrayTextsMade::kFailed;
+    }
+    // The texts' records are taken from the strings' pool held here for the run: released ones first, then
+    // the rest of its block, as ZVValueCreate takes them. A text that is not kept inside its record, or
+    // too near the end of the memory to be read whole, or one that finds the pool spent, is made the
+    // general way, the pool given back first.
+    ZVValueBlockPool &t_pool = g_zv_value_block_pools[kZVValueTypeCodeString];
+    ZVValueFreeRecord *t_free = t_pool.free;
+    char *t_next = t_pool.next;
+    uint32_t t_taken_free = 0;
+    constexpr size_t kRecordSize = sizeof(__ZVString);
+    static_assert(!kZVValueBlocks || ZVValueTakesInPlace(kZVValueTypeCodeString, kRecordSize));
+    // The last place from which 24 bytes can be read.
+    uintptr_t t_last_whole = uintptr_t(p_readable_end) >= 24 ? uintptr_t(p_readable_end) - 24 : 0;
+    ZVArrayTextsMade t_outcome = ZVArrayTextsMade::kMade;
+    uint32_t i = 0;
+    for (; i < p_count; i++)
+    {
+        const ZVArrayKeyedText &t_text = p_texts[i];
+        ZVNameRef t_key = t_text.key;
+        if (t_key != t_last.keys[i] || static_cast<const __ZVName *>(t_key)->hash != t_last.hashes[i])
+        {
+            t_outcome = ZVArrayTextsMade::kOtherKeys;
+            break;
+        }
+        uint32_t t_length = t_text.length;
+        bool t_whole = t_length - 1 < kZVStringInlineMaxLength && uintptr_t(t_text.chars) <= t_last_whole;
+        __ZVValue *t_record;
+        ZVStringInlineWords t_words;
+        if (kZVValueBlocks && t_whole && (t_free != nullptr || size_t(t_pool.end - t_next) >= kRecordSize))
+        {
+            if (!ZVStringLoadInlineWords(t_text.chars, t_length, t_words))
+            {
+                t_outcome = ZVArrayTextsMade::kNotASCII;
+                break;
+            }
+            if (t_free != nullptr)
+            {
+                t_record = t_free;
+                t_free = t_free->next;
+                __builtin_prefetch(t_free, 1);
+                t_taken_free++;
+            }
+            else
+            {
+                t_record = reinterpret_cast<__ZVValue *>(t_next);
+                t_next += kRecordSize;
+            }
+            ZVStringFillInline(t_record, t_length, t_words);
+        }
+        else
+        {
+            t_pool.free = t_free;
+            t_pool.free_count -= t_taken_free;
+            t_pool.next = t_next;
+            t_taken_free = 0;
+            ZVStringRef t_string;
+            bool t_made = t_whole ? ZVStringCreateInlineASCII(t_text.chars, t_length, t_string)
+                                  : ZVStringCreateWithASCIIChars(t_text.chars, t_length, t_string);
+            t_free = t_pool.free;
+            t_next = t_pool.next;
+            if (!t_made || t_string == nullptr)
+            {
+                t_outcome = t_made ? ZVArrayTextsMade::kNotASCII : ZVArrayTextsMade::kFailed;
+                break;
+            }
+            t_record = t_string;
+        }
+        __ZVArrayEntry &t_entry = t_table[t_last.slots[i]];
+        t_entry.key_word = t_last.key_words[i];
+        t_entry.value_word = uint64_t(reinterpret_cast<uintptr_t>(t_record)) | t_last.value_tags[i];
+        ZVValueRetainInPlace(t_key);
+    }
+    t_pool.free = t_free;
+    t_pool.free_count -= t_taken_free;
+    t_pool.next = t_next;
+    if (t_outcome != ZVArrayTextsMade::kMade)
+    {
+        s_unmake_texts_as_last_layout(p_texts, i, t_array, t_table);
+        return t_outcome;
+    }
+    t_array->table = t_table;
+    t_array->count = p_count;
+    s_set_index(t_array, t_last.index);
+    r_array = t_array;
+    return ZVArrayTextsMade::kMade;
+}
+
+// Any other keys: the strings first, then the array of them, as the stores would make it.
+[[gnu::noinline]] static bool s_create_texts_one_by_one(const ZVArrayKeyedText *p_texts, uint32_t p_count,
+                                                       ZVArrayRef &r_array)
+{
+    ZVNameRef t_few_keys[kZVArrayLaidOutMostSlots];
+    ZVValueRef t_few_values[kZVArrayLaidOutMostSlots];
+    ZVNameRef *t_keys = t_few_keys;
+    ZVValueRef *t_values = t_few_values;
+    if (p_count > kZVArrayLaidOutMostSlots && !ZVMemoryNewArray(p_count, t_keys))
+        return false;
+    if (p_count > kZVArrayLaidOutMostSlots && !ZVMemoryNewArray(p_count, t_values))
+    {
+        ZVMemoryDeleteArray(t_keys);
+        return false;
+    }
+    uint32_t t_count = 0;
+    bool t_ok = true;
+    for (; t_count < p_count; t_count++)
+    {
+        ZVStringRef t_string;
+        t_ok = ZVStringCreateWithASCIIChars(p_texts[t_count].chars, p_texts[t_count].length, t_string);
+        if (!t_ok || t_string == nullptr)
+            break;
+        t_keys[t_count] = ZVValueRetainInPlace(p_texts[t_count].key);
+        t_values[t_count] = t_string;
+    }
+    // The array takes the references when it is made; they are given up otherwise.
+    if (!t_ok || t_count != p_count || !ZVArrayCreateMutableTakingInTurn(true, t_keys, t_values, p_count, r_array))
+    {
+        t_ok = t_ok && t_count != p_count;
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            ZVValueRelease(t_keys[i]);
+            ZVValueRelease(t_values[i]);
+        }
+    }
+    if (t_keys != t_few_keys)
+    {
+        ZVMemoryDeleteArray(t_keys);
+        ZVMemoryDeleteArray(t_values);
+    }
+    return t_ok;
+}
+
+bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uint32_t p_count,
+                                            const char_t *p_readable_end, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    __ZVArray *t_array;
+    switch (s_create_texts_as_last_layout(p_texts, p_count, p_readable_end, t_array))
+    {
+    case ZVArrayTextsMade::kMade: r_array = t_array; return true;
+    case ZVArrayTextsMade::kNotASCII: return true;
+    case ZVArrayTextsMade::kFailed: return false;
+    case ZVArrayTextsMade::kOtherKeys: break;
+    }
+    return s_create_texts_one_by_one(p_texts, p_count, r_array);
 }
 
 // Every other run: the stores themselves, with the tables grown through cut from scratch slots.

@@ -29,6 +29,20 @@ bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p
 // The same, taking over the caller's references to the keys and values when it succeeds (none when it fails).
 bool ZVArrayCreateMutableTakingInTurn(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
                                       uint32_t p_count, ZVArrayRef &r_array);
+// A key, and the text (length bytes at chars) whose string its entry is to hold.
+struct ZVArrayKeyedText
+{
+    ZVNameRef key;
+    const char_t *chars;
+    uint32_t length;
+};
+// The array ZVArrayCreateMutableStoringInTurn makes, keeping keys apart by case, of the keys in turn and the
+// strings that ZVStringCreateWithASCIIChars makes of their texts, made together; the array holds references
+// to the keys of its own. The texts lie in memory readable up to p_readable_end and may be read in whole
+// words past their ends up to there. True with r_array null, and nothing made, when a text is not ASCII;
+// false when memory runs out.
+bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uint32_t p_count,
+                                            const char_t *p_readable_end, ZVArrayRef &r_array);
 
 bool ZVArrayCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);
 bool ZVArrayCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy);

@@ -2,6 +2,8 @@
 // editing, character units, formatting) share. Foundation-internal.
 #pragma once
 
+#include <cstring>
+
 #include "foundation/string.h"
 #include "foundation/value_private.h"
 
@@ -141,6 +143,75 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string);
 // units, and the storage form given; facts and numeric cache are dropped (native: bits 3, 5, 7 set).
 void ZVStringAdoptBuffer(ZVStringRef p_string, void *p_buffer, uint32_t p_length, uint32_t p_capacity,
                          bool p_unicode);
+
+// Twenty-four bytes kept and twenty-four cleared: from kZVStringInlineKeep + 24 - n, the mask of n bytes.
+inline constexpr uint8_t kZVStringInlineKeep[48] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+};
+static_assert(sizeof(__ZVString::inline_chars) == 24);
+
+// A text of 1 to kZVStringInlineMaxLength bytes as the three words of a record's room for it: its bytes,
+// then zeroes.
+struct ZVStringInlineWords
+{
+    uint64_t first, second, third;
+};
+
+// The words of p_count (1 to kZVStringInlineMaxLength) bytes at p_chars, read whole (so the 24 bytes from
+// p_chars must be readable) with those past the text cleared; whether the text is ASCII.
+inline bool ZVStringLoadInlineWords(const char_t *p_chars, uint32_t p_count, ZVStringInlineWords &r_words)
+{
+    const uint8_t *t_keep = kZVStringInlineKeep + 24 - p_count;
+    uint64_t t_mask;
+    memcpy(&r_words.first, p_chars, 8);
+    memcpy(&t_mask, t_keep, 8);
+    r_words.first &= t_mask;
+    memcpy(&r_words.second, p_chars + 8, 8);
+    memcpy(&t_mask, t_keep + 8, 8);
+    r_words.second &= t_mask;
+    memcpy(&r_words.third, p_chars + 16, 8);
+    memcpy(&t_mask, t_keep + 16, 8);
+    r_words.third &= t_mask;
+    return ((r_words.first | r_words.second | r_words.third) & 0x8080808080808080u) == 0;
+}
+
+// Writes every byte of a string record taken for the string ZVStringCreateWithASCIIChars makes of the ASCII
+// text of the words (p_count bytes), kept inside the record.
+inline void ZVStringFillInline(__ZVValue *r_record, uint32_t p_count, const ZVStringInlineWords &p_words)
+{
+    ZVStringRef t_string = static_cast<ZVStringRef>(r_record);
+    t_string->references = 1;
+    t_string->flags = uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeShift | kZVStringNativeFacts;
+    // The length's word, its upper half included.
+    uint64_t t_length = p_count;
+    memcpy(static_cast<void *>(&t_string->string), &t_length, sizeof(t_length));
+    t_string->native_chars = t_string->inline_chars;
+    t_string->numeric_value = 0;
+    memcpy(t_string->inline_chars, &p_words.first, 8);
+    memcpy(t_string->inline_chars + 8, &p_words.second, 8);
+    memcpy(t_string->inline_chars + 16, &p_words.third, 8);
+}
+
+// The string ZVStringCreateWithASCIIChars makes of 1 to kZVStringInlineMaxLength bytes at p_chars (the 24
+// bytes from there readable), made where it is called. True with r_string null, nothing made, when the text
+// is not ASCII; false when memory runs out.
+inline bool ZVStringCreateInlineASCII(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string)
+{
+    ZVStringInlineWords t_words;
+    if (!ZVStringLoadInlineWords(p_chars, p_count, t_words))
+    {
+        r_string = nullptr;
+        return true;
+    }
+    ZVValueRef t_value;
+    if (!ZVValueCreateUnfilled<kZVValueTypeCodeString, sizeof(__ZVString)>(t_value))
+        return false;
+    ZVStringFillInline(static_cast<__ZVValue *>(t_value), p_count, t_words);
+    r_string = static_cast<ZVStringRef>(t_value);
+    return true;
+}
 
 // Makes an immutable native string of p_length bytes whose text the caller writes next, through native_chars:
 // inside the record when it fits, else in a block of its own. The terminator is in place.

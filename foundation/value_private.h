@@ -69,7 +69,7 @@ constexpr bool kZVValueBlocks = true;
 
 // Arrays' records too: a stack file holds an array for every object with properties, ten thousand at a
 // load, whose records cost as much again from the C library as the rest of their making.
-inline bool ZVValueCodeUsesBlocks(uint32_t p_code)
+constexpr bool ZVValueCodeUsesBlocks(uint32_t p_code)
 {
     return kZVValueBlocks && (p_code == kZVValueTypeCodeNumber || p_code == kZVValueTypeCodeName ||
                               p_code == kZVValueTypeCodeString || p_code == kZVValueTypeCodeArray);
@@ -95,32 +95,46 @@ extern ZVValueBlockPool g_zv_value_block_pools[kZVValueBlockPoolCount];
 
 bool ZVValueCreateOutOfLine(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value);
 
+// The next record of a block pool, its bytes as they were left: from the list of released ones, else from the
+// current block; false when both are spent.
+inline bool ZVValueTakeFromBlocks(ZVValueBlockPool &x_pool, size_t p_record_size, __ZVValue *&r_record)
+{
+    if (ZVValueFreeRecord *t_free = x_pool.free; t_free != nullptr)
+    {
+        x_pool.free = t_free->next;
+        x_pool.free_count--;
+        // The list is a chain through the records: the next one's link is fetched now, so that taking
+        // it later does not wait for memory released long ago.
+        if (x_pool.free != nullptr)
+            __builtin_prefetch(x_pool.free, 1);
+        r_record = t_free;
+        return true;
+    }
+    if (size_t(x_pool.end - x_pool.next) >= p_record_size)
+    {
+        r_record = reinterpret_cast<__ZVValue *>(x_pool.next);
+        x_pool.next += p_record_size;
+        return true;
+    }
+    return false;
+}
+
+// Whether records of the code and size are taken where the maker is called (see ZVValueCreate).
+constexpr bool ZVValueTakesInPlace(ZVValueTypeCode p_code, size_t p_record_size)
+{
+    return ZVValueCodeUsesBlocks(p_code) && p_record_size >= sizeof(ZVValueFreeRecord) && p_record_size <= 64 &&
+           p_record_size % 8 == 0;
+}
+
 // Makes a record of the code with one reference, zero-filled past the header. Where the code and size are
 // known where it is called (every type's own maker) and the code's records come from blocks, the record
 // is taken there from the list or the block: a call for each number, name and string cost as much again.
 inline bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
 {
-    if (__builtin_constant_p(p_code) && __builtin_constant_p(p_record_size) && ZVValueCodeUsesBlocks(p_code) &&
-        p_record_size >= sizeof(ZVValueFreeRecord) && p_record_size <= 64 && p_record_size % 8 == 0)
+    if (__builtin_constant_p(p_code) && __builtin_constant_p(p_record_size) && ZVValueTakesInPlace(p_code, p_record_size))
     {
-        ZVValueBlockPool &t_pool = g_zv_value_block_pools[p_code];
         __ZVValue *t_record;
-        if (ZVValueFreeRecord *t_free = t_pool.free; t_free != nullptr)
-        {
-            t_pool.free = t_free->next;
-            t_pool.free_count--;
-            // The list is a chain through the records: the next one's link is fetched now, so that taking
-            // it later does not wait for memory released long ago.
-            if (t_pool.free != nullptr)
-                __builtin_prefetch(t_pool.free, 1);
-            t_record = t_free;
-        }
-        else if (size_t(t_pool.end - t_pool.next) >= p_record_size)
-        {
-            t_record = reinterpret_cast<__ZVValue *>(t_pool.next);
-            t_pool.next += p_record_size;
-        }
-        else
+        if (!ZVValueTakeFromBlocks(g_zv_value_block_pools[p_code], p_record_size, t_record))
             return ZVValueCreateOutOfLine(p_code, p_record_size, r_value);
         __builtin_memset(static_cast<void *>(t_record), 0, p_record_size);
         t_record->references = 1;
@@ -129,6 +143,23 @@ inline bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueR
         return true;
     }
     return ZVValueCreateOutOfLine(p_code, p_record_size, r_value);
+}
+
+// A record for a maker that writes every byte of it, header included: taken as ZVValueCreate takes it, its
+// bytes left as they were; where records of the code are not taken in place, or the blocks are spent,
+// ZVValueCreate's record, which the maker's writes then replace.
+template <ZVValueTypeCode Code, size_t Size> inline bool ZVValueCreateUnfilled(ZVValueRef &r_value)
+{
+    if constexpr (ZVValueTakesInPlace(Code, Size))
+    {
+        __ZVValue *t_record;
+        if (ZVValueTakeFromBlocks(g_zv_value_block_pools[Code], Size, t_record))
+        {
+            r_value = t_record;
+            return true;
+        }
+    }
+    return ZVValueCreateOutOfLine(Code, Size, r_value);
 }
 void ZVValueDestroy(ZVValueRef p_value);
 bool ZVValueImmutableCopy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy);

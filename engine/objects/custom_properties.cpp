@@ -1,6 +1,8 @@
 // Custom property sets: the list of an object's sets, one set's array, and their stack-file forms.
 #include "engine/objects/custom_properties.h"
 
+#include <bit>
+#include <cstring>
 #include <new>
 
 #include "engine/objects/legacy_helpers.h"
@@ -39,14 +41,22 @@ static ZVRecordPool s_sets = ZVRecordPoolMake(sizeof(ZVCustomPropertySet));
 
 bool ZVCustomPropertySetCreateTakingName(ZVNameRef p_name, ZVCustomPropertySet *&r_node)
 {
+    return ZVCustomPropertySetCreateTakingNameAndArray(p_name, nullptr, r_node);
+}
+
+bool ZVCustomPropertySetCreateTakingNameAndArray(ZVNameRef p_name, ZVArrayRef p_array, ZVCustomPropertySet *&r_node)
+{
     void *t_block;
     if (!ZVRecordPoolTake(s_sets, t_block))
     {
         ZVValueRelease(p_name);
+        if (p_array != nullptr)
+            ZVValueRelease(p_array);
         return false;
     }
     ZVCustomPropertySet *t_node = new (t_block) ZVCustomPropertySet();
     t_node->m_name = p_name;
+    t_node->m_array = p_array;
     r_node = t_node;
     return true;
 }
@@ -685,9 +695,35 @@ ZVIOStatus ZVObjectLoadPropertySetRecords(ZVObject *p_object, ZVStreamRef p_stre
     {
         for (;;)
         {
+            // Most objects' only set is the default one with a short array: the set's tag, the empty name's
+            // length word, which has no bytes to decipher, and the array's tag and count are told at once
+            // where they lie, when the window holds as many bytes as the entries take at least.
+            ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+            if (size_t(t_window.read_end - t_window.read) >= 8)
+            {
+                constexpr uint64_t kHead = uint64_t(kZVCustomPropertySetRecordTag) | uint64_t(kZVTypedValueTagArray) << 24;
+                uint64_t t_word;
+                memcpy(&t_word, t_window.read, 8);
+                if constexpr (std::endian::native == std::endian::big)
+                    t_word = __builtin_bswap64(t_word);
+                uint32_t t_count = uint32_t(t_word >> 56);
+                if ((t_word & 0x00FFFFFFFFFFFFFFu) == kHead && t_count <= kZVIOShortArrayMostEntries &&
+                    size_t(t_window.read_end - t_window.read) - 8 >= size_t(t_count) * 3)
+                {
+                    t_window.read += 8;
+                    ZVArrayRef t_array;
+                    ZVCustomPropertySet *t_node;
+                    if (ZVIOReadShortArrayEntriesKeepingMutable(p_stream, t_count, t_array) != kZVIOStatusNormal ||
+                        !ZVCustomPropertySetCreateTakingNameAndArray(ZVValueRetain(kZVEmptyName), t_array, t_node))
+                        return kZVIOStatusError;
+                    s_append_set(p_object, t_node);
+                    // What follows the set is most often the next record, told by its first byte.
+                    if (t_window.read != t_window.read_end && *t_window.read != kZVCustomPropertySetRecordTag)
+                        break;
+                    continue;
+                }
+            }
             ZVNameRef t_name;
-            // Most objects' only set is the default one: the tag and the empty name's length word, which has
-            // no bytes to decipher, are told at once where they lie.
             const uint8_t *t_head = ZVStreamPeekReadBytes(p_stream, 3);
             if (t_head != nullptr && t_head[0] == kZVCustomPropertySetRecordTag && t_head[1] == 0 && t_head[2] == 0)
             {

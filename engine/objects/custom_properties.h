@@ -76,6 +76,8 @@ class ZVCustomPropertySet
   private:
     friend bool ZVCustomPropertySetCreate(ZVNameRef p_name, ZVCustomPropertySet *&r_node);
     friend bool ZVCustomPropertySetCreateTakingName(ZVNameRef p_name, ZVCustomPropertySet *&r_node);
+    friend bool ZVCustomPropertySetCreateTakingNameAndArray(ZVNameRef p_name, ZVArrayRef p_array,
+                                                             ZVCustomPropertySet *&r_node);
     ZVCustomPropertySet() = default;
     ~ZVCustomPropertySet() = default;
 
@@ -87,6 +89,8 @@ class ZVCustomPropertySet
 // A new node with the name (retained, or taken over) and no array. On failure a taken name is released.
 bool ZVCustomPropertySetCreate(ZVNameRef p_name, ZVCustomPropertySet *&r_node);
 bool ZVCustomPropertySetCreateTakingName(ZVNameRef p_name, ZVCustomPropertySet *&r_node);
+// A new node taking over the name and the (mutable) array, or none. On failure both are released.
+bool ZVCustomPropertySetCreateTakingNameAndArray(ZVNameRef p_name, ZVArrayRef p_array, ZVCustomPropertySet *&r_node);
 
 // The forms of the set operations that the property dispatch and the common properties call.
 bool ZVCustomPropertySetFetchValue(ZVCustomPropertySet *p_set, ZVExecContext &x_context, ZVNameRef p_key,

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/objects/io_try.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/record_cipher.h"
@@ -675,6 +679,9 @@ struct ZVPlaceSlot
     uint32_t length;
     uint64_t words[2];
     uint64_t mask[2];
+    // The same with a text's tag after the bytes, where all fit in sixteen; else words that none match.
+    uint64_t text_words[2];
+    uint64_t text_mask[2];
     uint8_t bytes[kZVReuseMaxBytes];
 };
 constexpr uint32_t kZVPlaceWordBytes = 16;
@@ -914,6 +921,19 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
             t_words[0] = 1;
         memcpy(t_slot.words, t_words, kZVPlaceWordBytes);
         memcpy(t_slot.mask, t_mask, kZVPlaceWordBytes);
+        if (t_total < kZVPlaceWordBytes)
+        {
+            t_words[t_total] = kZVTypedValueTagString;
+            t_mask[t_total] = 0xFF;
+        }
+        else
+        {
+            memset(t_words, 0, kZVPlaceWordBytes);
+            memset(t_mask, 0, kZVPlaceWordBytes);
+            t_words[0] = 1;
+        }
+        memcpy(t_slot.text_words, t_words, kZVPlaceWordBytes);
+        memcpy(t_slot.text_mask, t_mask, kZVPlaceWordBytes);
     }
     r_name = t_name;
     return kZVIOStatusNormal;
@@ -993,6 +1013,51 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
     t_window.read = t_at;
     r_read = i;
     return t_made;
+}
+
+bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    if (s_name_reuse_depth == 0 || p_count - 1 >= kZVIOReusePlaces)
+        return true;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    const uint8_t *t_at = t_window.read;
+    const uint8_t *t_end = t_window.read_end;
+    ZVArrayKeyedText t_texts[kZVIOReusePlaces];
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        // The key kept at the entry's place and the text's tag after it, told by the words under the mask,
+        // which then leave the text's length word within the eighteen bytes from the entry.
+        const ZVPlaceSlot &t_slot = s_place_reuse[i];
+        if (t_slot.name == nullptr || size_t(t_end - t_at) < kZVPlaceWordBytes + 2)
+            return true;
+#if defined(__SSE2__)
+        __m128i t_head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_at));
+        __m128i t_mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_slot.text_mask));
+        __m128i t_words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_slot.text_words));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(t_head, t_mask), t_words)) != 0xFFFF)
+            return true;
+#else
+        uint64_t t_first, t_second;
+        memcpy(&t_first, t_at, 8);
+        memcpy(&t_second, t_at + 8, 8);
+        if ((t_first & t_slot.text_mask[0]) != t_slot.text_words[0] ||
+            (t_second & t_slot.text_mask[1]) != t_slot.text_words[1])
+            return true;
+#endif
+        const uint8_t *t_length_word = t_at + t_slot.length + 3;
+        uint32_t t_length = uint32_t(t_length_word[0]) << 8 | t_length_word[1];
+        const uint8_t *t_text = t_length_word + 2;
+        if (t_length - 1 >= 0x7fffu || size_t(t_end - t_text) < t_length)
+            return true;
+        t_texts[i] = {t_slot.name, reinterpret_cast<const char_t *>(t_text), t_length};
+        t_at = t_text + t_length;
+    }
+    if (!ZVArrayCreateMutableOfASCIITextsInTurn(t_texts, p_count, reinterpret_cast<const char_t *>(t_end), r_array))
+        return false;
+    if (r_array != nullptr)
+        t_window.read = t_at;
+    return true;
 }
 
 bool ZVIOInternStringBytes(const uint8_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)

@@ -226,6 +226,12 @@ ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef
 // is not too deep. False when memory runs out, with r_read still telling the entries that were made whole.
 bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32_t p_first, uint32_t p_count,
                                 ZVNameRef *r_keys, ZVValueRef *r_values, uint32_t &r_read);
+// All p_count entries of a short array read at once, when each is such as ZVIOReadKeyedTextsAtPlaces reads
+// for kZVTypedValueTagString (a key kept at its place and an ASCII text whose bytes lie in the window): the
+// mutable array ZVArrayCreateMutableTakingInTurn makes of them, keeping keys apart by case. True with r_array
+// null and nothing read when any entry is not such; false when memory runs out. The caller has made sure
+// that no key is set and that a text is not too deep.
+bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
 // A string of the form (as ZVIOReadStringForm) made unique (ZVValueInter): the interned value, as a new
 // reference. Link targets and metadata are read so, the same few texts on many runs.
 ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,

@@ -343,16 +343,26 @@ static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValu
 
 // A short array's entries are read first and stored together, which builds its table without the heap
 // blocks of the smaller tables it would grow through; a longer one is stored as it is read.
-constexpr uint32_t kZVIOKeyedBatch = 32;
+constexpr uint32_t kZVIOKeyedBatch = kZVIOShortArrayMostEntries;
 static_assert(kZVIOKeyedBatch <= kZVIOReusePlaces, "each key of a short array has a place of its own");
 
-static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uint32_t p_count, ZVArrayRef &r_array)
+// With p_whole, the array is first tried as one of kept keys and short texts read whole.
+static ZVIOStatus s_read_keyed_batch(ZVStreamRef p_stream, uint32_t p_depth, uint32_t p_count, ZVArrayRef &r_array,
+                                     bool p_whole = true)
 {
     ZVNameRef t_keys[kZVIOKeyedBatch];
     ZVValueRef t_values[kZVIOKeyedBatch];
     // Entries of a known key and a short ASCII text, while no key enciphers them (asked once for the array),
     // are read together where they lie; each other entry the general way, after which the quick reads go on.
     bool t_plain = p_depth + 1 <= kZVIOValueMaxDepth && !ZVRecordCipherHasKey();
+    // Most often every entry is such, and the array is made with its texts at once.
+    if (t_plain && p_whole)
+    {
+        if (!ZVIOReadKeyedTextArrayAtPlaces(p_stream, p_count, r_array))
+            return kZVIOStatusError;
+        if (r_array != nullptr)
+            return kZVIOStatusNormal;
+    }
     uint32_t t_read = 0;
     while (t_read < p_count)
     {
@@ -569,6 +579,19 @@ ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_
         return s_read_keyed(p_stream, 0, true, r_value);
     }
     return s_read_value(p_stream, 0, r_value);
+}
+
+ZVIOStatus ZVIOReadShortArrayEntriesKeepingMutable(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+{
+    // The array of kept keys and short texts tried first, without the frame the batch of entries takes.
+    if (!ZVRecordCipherHasKey())
+    {
+        if (!ZVIOReadKeyedTextArrayAtPlaces(p_stream, p_count, r_array))
+            return kZVIOStatusError;
+        if (r_array != nullptr)
+            return kZVIOStatusNormal;
+    }
+    return s_read_keyed_batch(p_stream, 0, p_count, r_array, false);
 }
 
 ZVIOStatus ZVIOReadArrayKeepingMutable(ZVStreamRef p_stream, ZVArrayRef &r_array)

@@ -63,3 +63,9 @@ ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_
 // A value that must be an array, as a mutable array of the caller's (a keyed array as it was built, any
 // other a mutable copy); any other value fails, released. The form an object's property set is read in.
 ZVIOStatus ZVIOReadArrayKeepingMutable(ZVStreamRef p_stream, ZVArrayRef &r_array);
+// The most entries a keyed array has for ZVIOReadShortArrayEntriesKeepingMutable to read.
+constexpr uint32_t kZVIOShortArrayMostEntries = 32;
+// The p_count entries (at most kZVIOShortArrayMostEntries) of a keyed array at the top whose tag and count
+// have been taken, as ZVIOReadArrayKeepingMutable reads them: for a reader that has told the tag and count
+// where they lie together with the bytes before them.
+ZVIOStatus ZVIOReadShortArrayEntriesKeepingMutable(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);

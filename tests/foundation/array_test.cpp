@@ -18,6 +18,7 @@
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
+#include "foundation/string_private.h"
 
 namespace
 {
@@ -868,6 +869,153 @@ TEST_F(ArrayTest, RunsOfTheLastLayoutsKeysStillLookAtTheirValues)
     ZVArrayRef t_missing = nullptr;
     EXPECT_FALSE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_values.data(), 5, t_missing));
     ZVErrorReset();
+}
+
+// Texts made into an array together must give the array that the stores give of the strings
+// ZVStringCreateWithASCIIChars makes of them, slot for slot, each string's record as that maker leaves it
+// (a short text inside it, zeroes past the text), whatever bytes follow a text in memory and however near
+// a text lies to the end of what may be read. Each run is made before its keys are the layout kept last and
+// again after; the strings made are edited, replaced and freed as any others. A text that is not ASCII
+// makes nothing and holds no key.
+TEST_F(ArrayTest, TextsMadeTogetherAreTheStoresOfTheirStrings)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<uint32_t> lengths;
+        // Whether the last text ends the memory that may be read.
+        bool ends_the_memory;
+        // The index of a text given a byte that is not ASCII, or -1.
+        int not_ascii;
+    };
+    const Case kCases[] = {
+        {"one to five bytes", {1, 2, 3, 4, 5}, false, -1},
+        {"six to eleven bytes", {6, 7, 8, 9, 10, 11}, false, -1},
+        {"twelve to seventeen bytes", {12, 13, 14, 15, 16, 17}, false, -1},
+        {"eighteen to twenty-three bytes", {18, 19, 20, 21, 22, 23}, false, -1},
+        {"texts past what a record keeps inside", {23, 24, 300, 2}, false, -1},
+        {"texts that end the memory", {3, 16}, true, -1},
+        {"a long last text that ends the memory", {23}, true, -1},
+        {"a text that is not ASCII after a plain one", {5, 9, 4}, false, 1},
+        {"a first text that is not ASCII", {5, 9}, false, 0},
+        {"a long text that is not ASCII", {4, 40}, false, 1},
+    };
+    uint32_t t_run = 0;
+    for (const Case &t_case : kCases)
+    {
+        // Each text in turn, followed in memory by bytes with their top bit set.
+        std::string t_memory;
+        std::vector<size_t> t_starts;
+        for (size_t i = 0; i < t_case.lengths.size(); i++)
+        {
+            t_starts.push_back(t_memory.size());
+            for (uint32_t j = 0; j < t_case.lengths[i]; j++)
+                t_memory += char('a' + (i * 7 + j) % 26);
+            if (int(i) == t_case.not_ascii)
+                t_memory[t_memory.size() - 1] = char(0xE9);
+            if (i + 1 < t_case.lengths.size() || !t_case.ends_the_memory)
+                t_memory += std::string(24, char(0xC3));
+        }
+        std::vector<ZVArrayKeyedText> t_texts;
+        std::vector<ZVNameRef> t_keys;
+        std::vector<ZVValueRef> t_strings;
+        for (size_t i = 0; i < t_case.lengths.size(); i++)
+        {
+            t_keys.push_back(Name(("key " + std::to_string(i) + " of run " + std::to_string(t_run)).c_str()));
+            t_texts.push_back({t_keys[i], t_memory.data() + t_starts[i], t_case.lengths[i]});
+            ZVStringRef t_string = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithASCIIChars(t_memory.data() + t_starts[i], t_case.lengths[i], t_string));
+            if (t_string != nullptr)
+                t_strings.push_back(Own(t_string));
+        }
+        t_run++;
+        const char_t *t_end = t_memory.data() + t_memory.size();
+        std::vector<uint32_t> t_held;
+        for (ZVNameRef t_key : t_keys)
+            t_held.push_back(ZVValueGetRetainCount(t_key));
+
+        if (t_case.not_ascii >= 0)
+        {
+            // Both before and after its keys are the last layout (which an array of other values makes).
+            for (int t_pass = 0; t_pass < 2; t_pass++)
+            {
+                if (t_pass == 1)
+                {
+                    std::vector<ZVValueRef> t_values(t_keys.size(), kZVTrue);
+                    ZVArrayRef t_layout = nullptr;
+                    ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_values.data(),
+                                                                  uint32_t(t_keys.size()), t_layout));
+                    Own(t_layout);
+                    for (uint32_t &t_count : t_held)
+                        t_count++;
+                }
+                ZVArrayRef t_made = kZVEmptyArray;
+                ASSERT_TRUE(ZVArrayCreateMutableOfASCIITextsInTurn(t_texts.data(), uint32_t(t_texts.size()), t_end, t_made))
+                    << t_case.what;
+                EXPECT_EQ(t_made, nullptr) << t_case.what;
+                for (size_t i = 0; i < t_keys.size(); i++)
+                    EXPECT_EQ(ZVValueGetRetainCount(t_keys[i]), t_held[i]) << t_case.what << " key " << i;
+                EXPECT_FALSE(ZVErrorIsPending()) << t_case.what;
+            }
+            continue;
+        }
+
+        ZVArrayRef t_before = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableOfASCIITextsInTurn(t_texts.data(), uint32_t(t_texts.size()), t_end, t_before));
+        ZVArrayRef t_stored = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_strings.data(), uint32_t(t_keys.size()),
+                                                      t_stored));
+        Own(t_stored);
+        ZVArrayRef t_after = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableOfASCIITextsInTurn(t_texts.data(), uint32_t(t_texts.size()), t_end, t_after));
+        for (ZVArrayRef t_made : {t_before, t_after})
+        {
+            ASSERT_NE(t_made, nullptr) << t_case.what;
+            EXPECT_TRUE(ZVArrayIsMutable(t_made)) << t_case.what;
+            ASSERT_EQ(ZVArrayGetCapacity(t_made), ZVArrayGetCapacity(t_stored)) << t_case.what;
+            ASSERT_EQ(ZVArrayGetCount(t_made), ZVArrayGetCount(t_stored)) << t_case.what;
+            uint32_t t_position = 0, t_other_position = 0;
+            ZVNameRef t_key, t_other_key;
+            ZVValueRef t_value, t_other_value;
+            while (ZVArrayIterate(t_stored, t_position, t_key, t_value))
+            {
+                ASSERT_TRUE(ZVArrayIterate(t_made, t_other_position, t_other_key, t_other_value)) << t_case.what;
+                ASSERT_EQ(t_other_position, t_position) << t_case.what;
+                ASSERT_EQ(t_other_key, t_key) << t_case.what;
+                ZVStringRef t_string = static_cast<ZVStringRef>(t_value);
+                ZVStringRef t_other = static_cast<ZVStringRef>(t_other_value);
+                ASSERT_EQ(ZVValueGetTypeCode(t_other), kZVValueTypeCodeString) << t_case.what;
+                EXPECT_EQ(ZVStringFlags(t_other), ZVStringFlags(t_string)) << t_case.what;
+                EXPECT_EQ(ZVStringGetLength(t_other), ZVStringGetLength(t_string)) << t_case.what;
+                EXPECT_EQ(ZVStringIsInline(t_other), ZVStringIsInline(t_string)) << t_case.what;
+                if (ZVStringIsInline(t_string))
+                    EXPECT_EQ(memcmp(t_other->inline_chars, t_string->inline_chars, sizeof(t_string->inline_chars)), 0)
+                        << t_case.what << ", " << ZVStringGetLength(t_string) << " bytes";
+                EXPECT_STREQ(ZVStringGetCString(t_other), ZVStringGetCString(t_string)) << t_case.what;
+                // Each entry is found by its key, so it holds the key's hash.
+                ZVValueRef t_found = nullptr;
+                EXPECT_TRUE(ZVArrayFetchValue(t_made, true, t_key, t_found) && t_found == t_other_value) << t_case.what;
+            }
+        }
+        // A string made is changed through a copy, replaced and removed, and the arrays go, as any others.
+        ZVValueRef t_first = nullptr;
+        ASSERT_TRUE(ZVArrayFetchValue(t_after, true, t_keys[0], t_first));
+        ZVStringRef t_copy = nullptr;
+        ASSERT_TRUE(ZVStringMutableCopy(static_cast<ZVStringRef>(t_first), t_copy));
+        Own(t_copy);
+        ASSERT_TRUE(ZVStringAppendNativeChars(t_copy, "!", 1));
+        EXPECT_EQ(std::string(ZVStringGetCString(t_copy)),
+                  std::string(t_memory.data() + t_starts[0], t_case.lengths[0]) + "!")
+            << t_case.what;
+        ASSERT_TRUE(ZVArrayStoreValue(t_after, true, t_keys[0], t_copy));
+        if (t_keys.size() > 1)
+            ASSERT_TRUE(ZVArrayRemoveValue(t_after, true, t_keys[1]));
+        ZVValueRelease(t_before);
+        ZVValueRelease(t_after);
+        for (size_t i = 0; i < t_keys.size(); i++)
+            EXPECT_EQ(ZVValueGetRetainCount(t_keys[i]), t_held[i] + 1) << t_case.what << " key " << i;
+    }
+    EXPECT_FALSE(ZVErrorIsPending());
 }
 
 TEST_F(ArrayTest, EqualityComparesKeysExactlyAndValuesAsValues)

@@ -898,12 +898,17 @@ TEST(ObjectStreamTest, ArraysOfKeptKeysAndShortTextsReadBackAsWritten)
         {{"alpha", "uno"}, {"beta", "dos"}, {"gamma", "tres"}},
         {{"alpha", "caf\xe9"}, {"beta", "dos"}, {"gamma", "tr\xe8s"}},
         {{"alpha", "x"}, {"beta", "", 7, false}, {"gamma", "tres"}},
+        // An integer whose first bytes would pass for a text's length word and two ASCII bytes.
+        {{"alpha", "y"}, {"beta", "", 0x00024142, false}, {"gamma", "tres"}},
         {{"alpha", ""}, {"beta", t_long}, {"gamma", t_longer}},
         {{"alpha", "one"}, {"Beta", "two"}, {"gamma", "three"}},
         {{"a key longer than fourteen", "v"}, {"beta", "w"}},
         {{"alpha", "one"}},
         {{"alpha", "one"}, {"beta", "two"}, {"gamma", "three"}, {"delta", "four"}},
         {{"alpha", "value 17 of the card"}, {"beta", "seventeen bytes.."}, {"gamma", "a"}},
+        // Keys whose bytes and a text's tag just fit the sixteen bytes told at once, and just do not.
+        {{"thirteen char", "a"}, {"fourteen chars", "b"}},
+        {{"thirteen char", "c"}, {"fourteen chars", "d"}},
     };
     std::vector<ZVArrayRef> t_written;
     Bytes t_bytes;
