@@ -1195,9 +1195,11 @@ bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, flo
     // edge keeps its line and only starts or ends on a pixel row's boundary, which covers the rows inside as
     // before. Cut at a side, an edge is split where it crosses, so that a new edge starts inside a row: that
     // row is then covered at sub-rows, which changes its pixels anywhere along it. So coverage stands for the
-    // fill when it lies within the clip's columns, whatever rows the clip cuts off.
+    // fill unless a side of the clip crosses it, whatever rows the clip cuts off (wholly outside, neither
+    // draws anything).
     const ZVGLayer::ClipBox &C = p_context->layer->clip_box;
-    if (M.tx < C.left || M.tx + g_cairo.cairo_image_surface_get_width(p_coverage->surface) > C.right)
+    float t_right = M.tx + float(g_cairo.cairo_image_surface_get_width(p_coverage->surface));
+    if ((M.tx < float(C.left) && t_right > float(C.left)) || (M.tx < float(C.right) && t_right > float(C.right)))
         return false;
     return MaskDirect(p_context, p_coverage->surface, M, 0x7F);
 }

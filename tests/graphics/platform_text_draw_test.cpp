@@ -233,9 +233,10 @@ TEST(PlatformTextDrawTest, AFamilyEditedInPlaceIsMatchedAfresh)
         ZVValueRelease(t_string);
 }
 
-// Coverage lands as a fill only where the state lets it give the fill's bytes: not past a side of the
+// Coverage lands as a fill only where the state lets it give the fill's bytes: not across a side of the
 // clip's box (the renderer splits a shape's edges where the side crosses them, which changes how it covers
-// those rows), not in a translucent colour, not off whole pixels.
+// those rows), not in a translucent colour, not off whole pixels. Wholly beyond a side, it lands as the
+// fill does: not at all.
 TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
 {
     ZVStringRef t_family = nullptr;
@@ -251,12 +252,20 @@ TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
     float x = 10 + float(t_ink.left), y = 40 + float(t_ink.top);
     EXPECT_TRUE(ZVGContextCanFillCoverage(t_context));
     EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x + 0.5f, y));
-    for (ZVGRectangle t_clip : {ZVGRectangle{x + 3, 0, float(kWidth), float(kHeight)},
-                                ZVGRectangle{0, 0, x + float(t_ink.width) - 3, float(kHeight)}})
+    float t_right = x + float(t_ink.width);
+    const struct
+    {
+        ZVGRectangle clip;
+        bool lands;
+    } kClips[] = {{{x + 3, 0, float(kWidth), float(kHeight)}, false},
+                  {{0, 0, t_right - 3, float(kHeight)}, false},
+                  {{t_right, 0, float(kWidth) - t_right, float(kHeight)}, true},
+                  {{0, 0, x, float(kHeight)}, true}};
+    for (const auto &t_case : kClips)
     {
         ZVGContextSave(t_context);
-        ZVGContextClipToRect(t_context, t_clip);
-        EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x, y));
+        ZVGContextClipToRect(t_context, t_case.clip);
+        EXPECT_EQ(ZVGContextFillCoverage(t_context, t_image, x, y), t_case.lands) << t_case.clip.x;
         ZVGContextRestore(t_context);
     }
     ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 0.5f);
