@@ -159,8 +159,8 @@ void ZVGContextDrawRectOfImage(ZVGContextRef p_context, ZVGImageRef p_image, con
 // An 8-bit coverage (an alpha image) standing for a shape: landed with its top-left at whole pixel (x, y)
 // in the fill colour with the very bytes the fill of the shape gives (whose rounding differs from an
 // image's). Only for an opaque solid source-over fill under a whole-pixel translation, onto 32-bit pixels,
-// with a known box of clip (CanFillCoverage says whether the state is such) that holds the whole coverage;
-// else false, nothing drawn.
+// with a known box of clip (CanFillCoverage says whether the state is such) whose sides do not cross the
+// coverage (its top and bottom may); else false, nothing drawn.
 bool ZVGContextCanFillCoverage(ZVGContextRef p_context);
 bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, float p_x, float p_y);
 // Nine parts: corners keep their size, edges stretch one way, the centre both.

@@ -1191,12 +1191,15 @@ bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, flo
     ZVGAffineTransform M = {1, 0, 0, 1, float(t_matrix.x0 + p_x), float(t_matrix.y0 + p_y)};
     if (M.tx != t_matrix.x0 + p_x || M.ty != t_matrix.y0 + p_y)
         return false;
-    // A shape the clip cuts is cut into new edges by the renderer, which may change how it covers the rows
-    // they start in: only coverage wholly inside the clip stands for the fill.
+    // The renderer cuts a shape that crosses the clip to the clip's box. Cut at the box's top or bottom an
+    // edge keeps its line and only starts or ends on a pixel row's boundary, which covers the rows inside as
+    // before. Cut at a side, an edge is split where it crosses, so that a new edge starts inside a row: that
+    // row is then covered at sub-rows, which changes its pixels anywhere along it. So coverage stands for the
+    // fill unless a side of the clip crosses it, whatever rows the clip cuts off (wholly outside, neither
+    // draws anything).
     const ZVGLayer::ClipBox &C = p_context->layer->clip_box;
-    if (M.tx < C.left || M.ty < C.top ||
-        M.tx + g_cairo.cairo_image_surface_get_width(p_coverage->surface) > C.right ||
-        M.ty + g_cairo.cairo_image_surface_get_height(p_coverage->surface) > C.bottom)
+    float t_right = M.tx + float(g_cairo.cairo_image_surface_get_width(p_coverage->surface));
+    if ((M.tx < float(C.left) && t_right > float(C.left)) || (M.tx < float(C.right) && t_right > float(C.right)))
         return false;
     return MaskDirect(p_context, p_coverage->surface, M, 0x7F);
 }

@@ -577,34 +577,28 @@ float ZVGraphicsContext::DrawInFaces(const ZVGPlatformFontRequest &p_request, co
 }
 
 // On whole device pixels, unscaled and unturned, the text's kept mask (always antialiased, as glyphs are) is
-// landed in the fill paint: the pixels its outlines would give, without shaping and filling them again.
+// landed in the fill paint: the pixels its outlines would give, without shaping and filling them again. A
+// mask lands only as the outlines' fill does, with the fill's rounding (ZVGContextFillCoverage): drawn as
+// an image it would round some edge pixels otherwise, and under an operator that works outside the shape
+// it would change the pixels round the glyphs, so that a text's later drawings would differ from its first.
+// Where it cannot land so (another operator or paint, or a clip that cuts the text at a side), the outlines
+// are filled every time.
 bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
                                      uint32_t p_count, float p_x, float p_y, bool p_right_to_left)
 {
     // A mask is drawn at the state's opacity, which outlines filled outside a layer do not take: only at
     // full opacity are the two the same.
-    if (m_tracked_opacity != 255 || p_x != std::floor(p_x) || p_y != std::floor(p_y))
+    if (m_tracked_opacity != 255 || p_x != std::floor(p_x) || p_y != std::floor(p_y) ||
+        !ZVGContextCanFillCoverage(m_context))
         return false;
     ZVGAffineTransform t = ZVGContextGetDeviceTransform(m_context);
     if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || t.tx != std::floor(t.tx) || t.ty != std::floor(t.ty))
         return false;
     ZVTextMask t_mask;
-    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, true, ZVGContextCanFillCoverage(m_context),
-                        t_mask))
+    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, true, t_mask))
         return false;
-    if (t_mask.image == nullptr)
-        return true;
-    // Landed as the outlines' fill wherever the state allows, with the fill's rounding; a mask just put
-    // together in place of a first fill is landed so or not at all.
-    if (ZVGContextFillCoverage(m_context, t_mask.image, p_x + t_mask.left, p_y + t_mask.top))
-        return true;
-    if (t_mask.composed)
-        return false;
-    ZVGContextDrawImage(m_context, t_mask.image,
-                        {p_x + t_mask.left, p_y + t_mask.top, float(ZVGImageGetWidth(t_mask.image)),
-                         float(ZVGImageGetHeight(t_mask.image))},
-                        0);
-    return true;
+    return t_mask.image == nullptr ||
+           ZVGContextFillCoverage(m_context, t_mask.image, p_x + t_mask.left, p_y + t_mask.top);
 }
 
 void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text, uint32_t p_start,

@@ -163,7 +163,7 @@ bool Compose(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, u
 } // namespace
 
 bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
-                    bool p_right_to_left, bool p_antialias, bool p_compose, ZVTextMask &r_mask)
+                    bool p_right_to_left, bool p_antialias, ZVTextMask &r_mask)
 {
     Cache &t_cache = TheCache();
     const std::string &t_key = KeyOf(p_request, p_text, p_count, p_right_to_left, p_antialias);
@@ -175,13 +175,13 @@ bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_
         // Put together from its glyphs' kept ink the mask costs less than filling the outlines once: it is
         // kept at once. Else the text is only noted, and its outlines filled.
         Entry t_entry{nullptr, 0, 0, 0, false};
-        bool t_composed = p_compose && Compose(p_request, p_text, p_count, p_right_to_left, t_entry);
+        bool t_composed = Compose(p_request, p_text, p_count, p_right_to_left, t_entry);
         t_cache.bytes += t_key.size() + (t_composed ? t_entry.bytes : 0);
         t_found = t_cache.masks.emplace(t_key, t_entry).first;
         if (!t_composed)
             return false;
         t_cache.made += 1;
-        r_mask = {t_found->second.image, t_found->second.left, t_found->second.top, true};
+        r_mask = {t_found->second.image, t_found->second.left, t_found->second.top};
         return true;
     }
     if (!t_found->second.made)
@@ -200,7 +200,7 @@ bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_
         t_cache.bytes += t_entry.bytes;
         t_found->second = t_entry;
     }
-    r_mask = {t_found->second.image, t_found->second.left, t_found->second.top, false};
+    r_mask = {t_found->second.image, t_found->second.left, t_found->second.top};
     return true;
 }
 

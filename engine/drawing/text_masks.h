@@ -18,15 +18,13 @@ struct ZVTextMask
     ZVGImageRef image;
     // Where the mask's top-left lies from the start point on the baseline (the right end when right-to-left).
     int32_t left, top;
-    // Put together just now in place of the outlines' first fill: landed as that fill
-    // (ZVGContextFillCoverage), so that a first drawing keeps the fill's very bytes.
-    bool composed;
 };
 
-// The mask of the text, made when it is not kept yet; false when it cannot be made. A text not seen before
-// is put together from its glyphs' ink only when p_compose says its landing can be the fill's.
+// The mask of the text, made when it is not kept yet; false when it cannot be made. The mask is landed as
+// the outlines' fill (ZVGContextFillCoverage), so that every drawing keeps the fill's very bytes: a text not
+// seen before is put together from its glyphs' ink, or else only noted (false) and its outlines filled.
 bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
-                    bool p_right_to_left, bool p_antialias, bool p_compose, ZVTextMask &r_mask);
+                    bool p_right_to_left, bool p_antialias, ZVTextMask &r_mask);
 // Drops every mask, and the glyphs' ink (the fonts changed).
 void ZVTextMaskCacheClear();
 // Masks kept and made since start-up (tests see the cache work).

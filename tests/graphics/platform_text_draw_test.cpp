@@ -2,6 +2,7 @@
 // many faces, sizes, texts and places within a pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -285,8 +286,10 @@ TEST(PlatformTextDrawTest, AFamilyEditedInPlaceIsMatchedAfresh)
         ZVValueRelease(t_string);
 }
 
-// Coverage lands as a fill only where the state lets it give the fill's bytes: not past the clip's box
-// (the renderer cuts a clipped shape into new edges), not in a translucent colour, not off whole pixels.
+// Coverage lands as a fill only where the state lets it give the fill's bytes: not across a side of the
+// clip's box (the renderer splits a shape's edges where the side crosses them, which changes how it covers
+// those rows), not in a translucent colour, not off whole pixels. Wholly beyond a side, it lands as the
+// fill does: not at all.
 TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
 {
     ZVStringRef t_family = nullptr;
@@ -302,10 +305,22 @@ TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
     float x = 10 + float(t_ink.left), y = 40 + float(t_ink.top);
     EXPECT_TRUE(ZVGContextCanFillCoverage(t_context));
     EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x + 0.5f, y));
-    ZVGContextSave(t_context);
-    ZVGContextClipToRect(t_context, {0, 0, float(kWidth), y + 3});
-    EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x, y));
-    ZVGContextRestore(t_context);
+    float t_right = x + float(t_ink.width);
+    const struct
+    {
+        ZVGRectangle clip;
+        bool lands;
+    } kClips[] = {{{x + 3, 0, float(kWidth), float(kHeight)}, false},
+                  {{0, 0, t_right - 3, float(kHeight)}, false},
+                  {{t_right, 0, float(kWidth) - t_right, float(kHeight)}, true},
+                  {{0, 0, x, float(kHeight)}, true}};
+    for (const auto &t_case : kClips)
+    {
+        ZVGContextSave(t_context);
+        ZVGContextClipToRect(t_context, t_case.clip);
+        EXPECT_EQ(ZVGContextFillCoverage(t_context, t_image, x, y), t_case.lands) << t_case.clip.x;
+        ZVGContextRestore(t_context);
+    }
     ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 0.5f);
     EXPECT_FALSE(ZVGContextCanFillCoverage(t_context));
     EXPECT_FALSE(ZVGContextFillCoverage(t_context, t_image, x, y));
@@ -323,4 +338,69 @@ TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
     ZVGContextRelease(t_context);
     ZVGImageRelease(t_image);
     ZVValueRelease(t_family);
+}
+
+// Coverage cut by the clip's top or bottom, at any row through a label, still lands as the fill: the
+// renderer cuts an edge there on a row's boundary, keeping its line, so the rows left are covered as before.
+// The coverage is the label's outlines filled unclipped, in black on a clear canvas, as a kept mask is made.
+TEST(PlatformTextDrawTest, CoverageCutByTheClipsTopOrBottomGivesTheBytesOfTheClippedFill)
+{
+    const Face kFaces[] = {{"DejaVu Sans", 5, false}, {"DejaVu Serif", 5, true}, {"Nimbus Roman", 7, false}};
+    const std::u16string kLabels[] = {u"Button 12", u"Wavy Qg jp", u"AVATAR Toy @%"};
+    const float x = 7, y = 40;
+    uint32_t t_cuts = 0, t_wrong = 0;
+    std::string t_first_wrong;
+    std::vector<uint8_t> t_alpha(size_t(kWidth) * kHeight);
+    for (const Face &t_face : kFaces)
+        for (float t_size : {11.0f, 17.0f})
+        {
+            ZVStringRef t_family = nullptr;
+            ZVGPlatformFontRequest t_request = Request(t_face, t_size, t_family);
+            for (const std::u16string &t_label : kLabels)
+            {
+                ZVGContextRef t_black = graphics_test::NewContext(kWidth, kHeight);
+                ZVGContextSetFillRGBAColor(t_black, 0, 0, 0, 1);
+                EXPECT_TRUE(ZVGContextDrawPlatformText(t_black, t_request, t_label.data(), uint32_t(t_label.size()),
+                                                       x, y, false));
+                uint32_t t_top = kHeight, t_bottom = 0;
+                for (uint32_t t_y = 0; t_y < kHeight; t_y++)
+                    for (uint32_t t_x = 0; t_x < kWidth; t_x++)
+                    {
+                        t_alpha[size_t(t_y) * kWidth + t_x] = uint8_t(graphics_test::PixelAt(t_black, t_x, t_y) >> 24);
+                        if (t_alpha[size_t(t_y) * kWidth + t_x] != 0)
+                            t_top = std::min(t_top, t_y), t_bottom = std::max(t_bottom, t_y + 1);
+                    }
+                ZVGContextRelease(t_black);
+                ZVGImageRef t_image = nullptr;
+                ZVGRaster t_raster = {kZVGRasterFormatAlpha, kWidth, kHeight, kWidth, t_alpha.data()};
+                ASSERT_TRUE(ZVGImageCreateWithRaster(t_raster, t_image));
+                // Each row through the ink, kept from the top down and from the bottom up.
+                for (uint32_t t_row = t_top; t_row <= t_bottom; t_row++)
+                    for (bool t_keep_below : {false, true})
+                    {
+                        float r = float(t_row);
+                        ZVGRectangle t_clip = t_keep_below ? ZVGRectangle{0, r, float(kWidth), float(kHeight) - r}
+                                                           : ZVGRectangle{0, 0, float(kWidth), r};
+                        ZVGContextRef t_filled = Canvas(true), t_landed = Canvas(true);
+                        for (ZVGContextRef c : {t_filled, t_landed})
+                        {
+                            ZVGContextSetFillRGBAColor(c, 0.7f, 0.1f, 0.29f, 1);
+                            ZVGContextClipToRect(c, t_clip);
+                        }
+                        EXPECT_TRUE(ZVGContextDrawPlatformText(t_filled, t_request, t_label.data(),
+                                                               uint32_t(t_label.size()), x, y, false));
+                        EXPECT_TRUE(ZVGContextFillCoverage(t_landed, t_image, 0, 0));
+                        t_cuts += 1;
+                        if (!SamePixels(t_filled, t_landed) && t_wrong++ == 0)
+                            t_first_wrong = std::string(t_face.family) + " " + std::to_string(t_size) + " row " +
+                                            std::to_string(t_row) + (t_keep_below ? " and below" : " and above");
+                        ZVGContextRelease(t_filled);
+                        ZVGContextRelease(t_landed);
+                    }
+                ZVGImageRelease(t_image);
+            }
+            ZVValueRelease(t_family);
+        }
+    EXPECT_GT(t_cuts, 300u);
+    EXPECT_EQ(t_wrong, 0u) << "first: " << t_first_wrong;
 }

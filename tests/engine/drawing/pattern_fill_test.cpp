@@ -35,9 +35,10 @@ struct Canvas
 {
     ZVGContextRef gcontext;
     ZVGraphicsContext *context;
-    explicit Canvas(uint32_t p_size = 32)
+    explicit Canvas(uint32_t p_size = 32) : Canvas(p_size, p_size) {}
+    Canvas(uint32_t p_width, uint32_t p_height)
     {
-        gcontext = NewContext(p_size, p_size);
+        gcontext = NewContext(p_width, p_height);
         context = new ZVGraphicsContext(gcontext);
     }
     ~Canvas()
@@ -375,50 +376,98 @@ TEST(ContextTextTest, CharactersTheFaceLacksAreDrawnInAFallbackFace)
         ZVValueRelease(t);
 }
 
-// Text on whole pixels is drawn from its kept mask once the antialiasing is known and the text was drawn
-// before: the same pixels as its outlines filled directly, in the fill colour, the mask made once.
+// Text on whole pixels is drawn from its kept mask once its opacity is known to be full and the text was
+// drawn before: its first, second and third drawings (filled or put together from glyph ink, then from the mask
+// made, then from the mask kept) are each the very bytes of its outlines filled directly under the same
+// clip, the mask made once. So it is whether the clip holds the text or cuts it at its top, bottom, left or
+// right, through nested clips or at the canvas's edge, on a clear or a coloured ground, and in inks that
+// work outside the shape or round otherwise.
 TEST(ContextTextTest, KeptTextMasksGiveThePixelsOfTheOutlines)
 {
+    constexpr uint32_t kWidth = 160, kHeight = 48;
+    constexpr int16_t kX = 6;
+    const ZVColor kLinkBlue = {0, 0, 0xEFBE}, kPlum = {0xB3B3, 0x1919, 0x4949}, kWhite = {0xFFFF, 0xFFFF, 0xFFFF},
+                  kOlive = {0xC8C8, 0xE1E1, 0x5A5A};
+    struct Case
+    {
+        const char *name;
+        int16_t y;
+        std::vector<ZVRectangle> clips;
+        ZVColor color;
+        const ZVColor *ground;
+        uint8_t ink;
+        bool smooth;
+    };
+    const Case kCases[] = {
+        {"held by the clip", 30, {{0, 0, kWidth, kHeight}}, {0xFFFF, 0, 0}, nullptr, kZVInkSrcCopy, true},
+        {"held, aliased", 30, {}, {0xFFFF, 0, 0}, nullptr, kZVInkSrcCopy, false},
+        {"descenders cut at the bottom", 30, {{0, 0, kWidth, 31}}, kLinkBlue, &kWhite, kZVInkSrcCopy, true},
+        {"cut through its letters at the bottom", 30, {{0, 0, kWidth, 27}}, kPlum, &kOlive, kZVInkSrcCopy, true},
+        {"cut at the top", 30, {{0, 24, kWidth, 24}}, kPlum, nullptr, kZVInkSrcCopy, true},
+        {"cut at the left", 30, {{kX + 3, 0, kWidth, kHeight}}, kPlum, &kOlive, kZVInkSrcCopy, true},
+        {"cut at the right", 30, {{0, 0, kX + 40, kHeight}}, kPlum, &kOlive, kZVInkSrcCopy, true},
+        {"cut by nested clips at the bottom and left", 30, {{0, 0, kWidth, 32}, {kX + 2, 10, kWidth, kHeight}}, kPlum,
+         &kOlive, kZVInkSrcCopy, true},
+        {"cut by nested clips at the top and bottom", 30, {{0, 25, kWidth, kHeight}, {0, 0, kWidth, 31}}, kLinkBlue,
+         &kWhite, kZVInkSrcCopy, true},
+        {"cut by the canvas's bottom edge", 46, {}, kPlum, nullptr, kZVInkSrcCopy, true},
+        {"in an ink that works outside the shape", 30, {}, kPlum, &kOlive, 31, true},
+        {"in the additive ink", 30, {}, kPlum, nullptr, 38, true},
+        {"in the additive ink, cut at the bottom", 30, {{0, 0, kWidth, 31}}, kPlum, nullptr, 38, true},
+    };
     ZVStringRef t_text = nullptr;
-    ASSERT_TRUE(ZVStringCreateWithCString("Masked label", t_text));
+    ASSERT_TRUE(ZVStringCreateWithCString("Masked label gj", t_text));
     ZVContextFont t_font;
     t_font.size = 14;
-    for (bool t_smooth : {false, true})
+    for (const Case &t_case : kCases)
     {
-        SCOPED_TRACE(t_smooth ? "antialiased" : "aliased");
+        SCOPED_TRACE(t_case.name);
         ZVTextMaskCacheClear();
-        Canvas t_masked(128), t_direct(128);
-        t_masked.context->SetQuality(t_smooth ? 1 : 0);
-        t_masked.context->SetOpacity(255);
-        // The direct canvas never says its antialiasing, so it fills the outlines.
-        ZVGContextSetShouldAntialias(t_direct.gcontext, t_smooth);
-        for (Canvas *c : {&t_masked, &t_direct})
-            c->context->SetForeground({0xFFFF, 0, 0});
-        uint64_t t_made = ZVTextMaskMadeCount();
-        // Filled the first time, from the mask made the second time, and from the mask again the third.
-        t_masked.context->DrawText(5, 30, t_text, t_font, false, false);
-        EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
-        t_masked.context->DrawText(5, 60, t_text, t_font, false, false);
-        t_masked.context->DrawText(5, 90, t_text, t_font, false, false);
-        for (int16_t y : {30, 60, 90})
-            t_direct.context->DrawText(5, y, t_text, t_font, false, false);
-        EXPECT_EQ(ZVTextMaskMadeCount(), t_made + 1);
-        EXPECT_EQ(ZVTextMaskCacheCount(), 1u);
-        uint32_t t_inked = 0, t_off = 0;
-        for (uint32_t y = 0; y < 128; y++)
-            for (uint32_t x = 0; x < 128; x++)
+        Canvas t_drawings[3] = {{kWidth, kHeight}, {kWidth, kHeight}, {kWidth, kHeight}};
+        Canvas t_direct(kWidth, kHeight);
+        auto Prepare = [&](Canvas &c) {
+            if (t_case.ground != nullptr)
             {
-                uint32_t a = t_masked.At(x, y), b = t_direct.At(x, y);
-                t_inked += b != 0;
-                for (int i = 0; i < 32; i += 8)
-                    t_off += std::abs(int((a >> i) & 0xFF) - int((b >> i) & 0xFF)) > 1;
-                // Red ink only.
-                EXPECT_EQ(a & 0xFFFF, 0u);
+                c.context->SetForeground(*t_case.ground);
+                c.context->FillRect({0, 0, kWidth, kHeight}, false);
+            }
+            c.context->SetForeground(t_case.color);
+            c.context->SetFunction(t_case.ink);
+            for (const ZVRectangle &t_clip : t_case.clips)
+                c.context->ClipToRect(t_clip);
+        };
+        // The direct canvas never says its opacity, so it fills the outlines.
+        ZVGContextSetShouldAntialias(t_direct.gcontext, t_case.smooth);
+        Prepare(t_direct);
+        t_direct.context->DrawText(kX, t_case.y, t_text, t_font, false, false);
+        uint64_t t_made = ZVTextMaskMadeCount();
+        for (Canvas &c : t_drawings)
+        {
+            c.context->SetQuality(t_case.smooth ? 1 : 0);
+            c.context->SetOpacity(255);
+            Prepare(c);
+            c.context->DrawText(kX, t_case.y, t_text, t_font, false, false);
+        }
+        // A mask serves only the plain ink.
+        EXPECT_EQ(ZVTextMaskMadeCount(), t_made + (t_case.ink == kZVInkSrcCopy ? 1 : 0));
+        EXPECT_EQ(ZVTextMaskCacheCount(), t_case.ink == kZVInkSrcCopy ? 1u : 0u);
+        uint32_t t_inked = 0, t_differ[3] = {};
+        uint32_t t_ground = t_direct.At(0, 0);
+        for (uint32_t y = 0; y < kHeight; y++)
+            for (uint32_t x = 0; x < kWidth; x++)
+            {
+                uint32_t t_filled = t_direct.At(x, y);
+                t_inked += t_filled != t_ground;
+                for (int i = 0; i < 3; i++)
+                    t_differ[i] += t_drawings[i].At(x, y) != t_filled;
             }
         EXPECT_GT(t_inked, 100u);
-        EXPECT_EQ(t_off, 0u);
+        EXPECT_EQ(t_differ[0], 0u) << "first drawing";
+        EXPECT_EQ(t_differ[1], 0u) << "second drawing";
+        EXPECT_EQ(t_differ[2], 0u) << "third drawing";
     }
     // Off whole pixels the outlines are filled, and no mask is made.
+    ZVTextMaskCacheClear();
     uint64_t t_made = ZVTextMaskMadeCount();
     Canvas t_between(128);
     t_between.context->SetQuality(1);
@@ -426,14 +475,14 @@ TEST(ContextTextTest, KeptTextMasksGiveThePixelsOfTheOutlines)
     for (int i = 0; i < 2; i++)
         t_between.context->DrawText(5.5f, 40, t_text, t_font, false, false);
     EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
-    // Below full opacity, or after a change of antialiasing inside a layer, no mask either.
+    // Below full opacity, or after a layer that changed the opacity inside it, no mask either.
     t_between.context->SetOpacity(128);
     for (int i = 0; i < 2; i++)
         t_between.context->DrawText(5, 60, t_text, t_font, false, false);
     EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
     t_between.context->SetOpacity(255);
     t_between.context->Begin(false);
-    t_between.context->SetQuality(0);
+    t_between.context->SetOpacity(128);
     t_between.context->End();
     for (int i = 0; i < 2; i++)
         t_between.context->DrawText(5, 80, t_text, t_font, false, false);
