@@ -97,6 +97,7 @@ struct ZVBlockFontMemo
 };
 
 struct ZVBlockRecordValues;
+struct ZVLogicalFontTableView;
 
 struct ZVBlockAttrs
 {
@@ -171,6 +172,19 @@ enum class ZVBlockInPlaceStop
 };
 // The values a reader keeps at once.
 constexpr uint32_t kZVBlockRecordBatch = 32;
+
+// How the runs read so far for one paragraph cover its text, kept as they are read: where the next one must
+// start, and whether one started elsewhere. The paragraph then asks only whether they ended at its end.
+struct ZVBlockTiling
+{
+    int32_t end = 0;
+    bool broken = false;
+    void Add(int32_t p_start, int32_t p_size)
+    {
+        broken |= p_start != end;
+        end = p_start + p_size;
+    }
+};
 // Lets the values' strings go.
 void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count);
 
@@ -254,6 +268,12 @@ struct ZVBlockRecordMemo
     {
         for (Text &t_text : texts)
             t_text.value = nullptr;
+        // An entry that holds no values begins no bytes: no word masked with nothing is 1.
+        for (Entry &t_entry : entries)
+        {
+            t_entry.masks[0] = 0;
+            t_entry.words[0] = 1;
+        }
     }
     ~ZVBlockRecordMemo();
     ZVBlockRecordMemo(const ZVBlockRecordMemo &) = delete;
@@ -286,6 +306,58 @@ class ZVBlockSlab
     }
 
     ZVBlockRecordMemo &Records() { return m_records; }
+
+    // A mutable string of the native characters whose text lies in a block of the slab (lent to it, a member
+    // of the block until the string gives it back): a paragraph's text, which would otherwise take an
+    // allocation of its own. False when memory runs out.
+    bool CreateText(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_text);
+    // Before the text: its offset in the block, then the function the string gives it back with.
+    static constexpr size_t kTextPrefix = 16;
+
+    // The slab's place, held by a reader that carves many pieces in a row: kept in the cursor's own members,
+    // which stores into the pieces cannot reach (the compiler would fetch the slab's again after each), and
+    // the pieces counted in their block at once when the place is given back. Nothing else carves from the
+    // slab while the cursor holds its place.
+    class Cursor
+    {
+      public:
+        explicit Cursor(ZVBlockSlab &x_slab) : m_slab(x_slab) { Take(); }
+        ~Cursor() { GiveBack(); }
+        Cursor(const Cursor &) = delete;
+        Cursor &operator=(const Cursor &) = delete;
+        // p_bytes (a multiple of 8) in the block, r_at where they start in it; null when the block has no
+        // room left for them (the caller then carves through the slab, the place given back meanwhile).
+        char *Carve(size_t p_bytes, size_t &r_at)
+        {
+            if (m_size - m_next < p_bytes)
+                return nullptr;
+            r_at = m_next;
+            m_next += p_bytes;
+            m_count += 1;
+            return m_block;
+        }
+        // Gives the place back to the slab (which may then carve) and takes it again.
+        void GiveBack()
+        {
+            m_slab.m_next = m_next;
+            if (m_count != 0)
+                ZVBlockGroupRetain(m_block, m_count);
+            m_count = 0;
+        }
+        void Take()
+        {
+            m_block = m_slab.m_block;
+            m_next = m_slab.m_next;
+            m_size = m_slab.m_size;
+        }
+
+      private:
+        ZVBlockSlab &m_slab;
+        char *m_block;
+        size_t m_next;
+        size_t m_size;
+        uint32_t m_count = 0;
+    };
 
   private:
     bool CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at);
@@ -512,8 +584,10 @@ class ZVBlock : public ZVListNode
     // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
     // window are read from it in place: with a slab each run is carved from it as its record is read, without
     // one the runs are made in groups of their own.
+    // With a tiling (and a slab) each run is marked UTF-16 and added to it as it is made, in place of the
+    // paragraph's walk over its runs afterwards.
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                  ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr);
+                                  ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr, ZVBlockTiling *x_tiling = nullptr);
     // The records of a file of version 7000 or later that lie whole in the read window, read in place into
     // the values (room for p_room) and taken from the stream, while no stack key is set (the caller asks):
     // how the reading stopped, r_count the values read.
@@ -522,11 +596,35 @@ class ZVBlock : public ZVListNode
     uint32_t GetMinimumFileVersion() const;
 
   private:
+    // A run as a record makes it, every member written once.
+    ZVBlock(ZVParagraph *p_paragraph, uint32_t p_flags, uint32_t p_group_offset, ZVBlockAttrs *p_attrs, int32_t p_start,
+            int32_t p_size, bool p_has_room)
+        : m_paragraph(p_paragraph), m_flags(p_flags), m_group_offset(p_group_offset), m_attrs(p_attrs),
+          m_start(p_start), m_size(p_size), m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0),
+          m_has_room(p_has_room), m_segment(nullptr), m_font(nullptr)
+    {
+    }
     // The records that lie whole in the read window, read in place as ReadRecordsInPlace reads them (no
     // stack key set) and each made at once into a run carved from the slab, appended to x_runs: how the
     // reading stopped (never kFull); r_failed when memory ran out, the runs made so far kept.
+    // Each run is marked UTF-16 and added to the tiling.
     static ZVBlockInPlaceStop ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed);
+                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, ZVBlockTiling &x_tiling,
+                                                  bool &r_failed);
+    // One record that lies whole before p_end read as s_read_record_in_place reads it, into a run carved from
+    // the slab and counted in its block, unlinked; x_at moves past it. Null when the reading stopped there
+    // (r_failed when memory ran out).
+    static ZVBlock *ReadRecordInPlaceIntoSlab(const uint8_t *&x_at, const uint8_t *p_end, ZVParagraph *p_paragraph,
+                                              uint32_t p_version, const ZVLogicalFontTableView &p_fonts,
+                                              ZVBlockSlab &x_slab, bool &r_failed);
+    template <bool p_wide>
+    static ZVBlockInPlaceStop ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVStreamRef p_stream,
+                                                    uint32_t p_version, ZVBlockSlab &x_slab, ZVBlock *&x_runs,
+                                                    ZVBlockTiling &x_tiling, bool &r_failed);
+    // A loaded run at p_offset of the block, unlinked and not counted in it: its flags (marked UTF-16),
+    // range and attribute record (null, shared, or in the room after it) set, the rest as a new run's.
+    static ZVBlock *MakeLoadedAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, uint32_t p_flags,
+                                 int32_t p_start, int32_t p_size, ZVBlockAttrs *p_attrs, bool p_has_room);
     // A record of the run's own that it may change: made when it has none, copied when it shares one. False
     // when memory runs out (the run keeps what it had).
     bool EnsureAttributes();
@@ -610,6 +708,13 @@ inline ZVBlock *ZVBlock::MakeSharingAt(char *x_block, size_t p_offset, ZVParagra
     t_run->m_attrs = p_shared;
     p_shared->holders += 1;
     return t_run;
+}
+
+inline ZVBlock *ZVBlock::MakeLoadedAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, uint32_t p_flags,
+                                      int32_t p_start, int32_t p_size, ZVBlockAttrs *p_attrs, bool p_has_room)
+{
+    return ::new (x_block + p_offset)
+        ZVBlock(p_paragraph, p_flags | kZVBlockFlagUnicode, uint32_t(p_offset), p_attrs, p_start, p_size, p_has_room);
 }
 
 // Adds the run's effective font to the logical font table, so that its record's index finds it (the table
