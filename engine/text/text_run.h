@@ -284,11 +284,12 @@ struct ZVBlockRecordMemo
 // so that its text takes a few allocations rather than one per paragraph. A block is as large as the first
 // piece carved, then each new one twice the last, up to kMostBytes (or as large as a larger piece). The
 // slab counts as a member of the block it carves while it may still carve it; what it did not carve stays
-// unused until the block is freed. The reader's memo of run records lives with it. Not copied.
+// unused until the block is freed, which for the last block of a field is up to kMostBytes: the bound keeps
+// that waste small beside the field's text. The reader's memo of run records lives with it. Not copied.
 class ZVBlockSlab
 {
   public:
-    static constexpr size_t kMostBytes = 16384;
+    static constexpr size_t kMostBytes = 8192;
     ZVBlockSlab() = default;
     ZVBlockSlab(const ZVBlockSlab &) = delete;
     ZVBlockSlab &operator=(const ZVBlockSlab &) = delete;
@@ -588,6 +589,20 @@ class ZVBlock : public ZVListNode
     // paragraph's walk over its runs afterwards.
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
                                   ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr, ZVBlockTiling *x_tiling = nullptr);
+    // The same with a slab and a tiling while no stack key is set (the caller asks): most paragraphs' runs lie
+    // whole in the window, and are read in one step without the rest of LoadRecords.
+    static ZVIOStatus LoadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                          ZVBlock *&x_runs, ZVBlockSlab &x_slab, ZVBlockTiling &x_tiling)
+    {
+        bool t_failed;
+        ZVBlockInPlaceStop t_stop =
+            ReadRecordsIntoSlab(p_paragraph, p_stream, p_version, x_slab, x_runs, x_tiling, t_failed);
+        if (t_failed)
+            return kZVIOStatusError;
+        if (t_stop == ZVBlockInPlaceStop::kEndOfRuns)
+            return kZVIOStatusNormal;
+        return LoadRecords(p_paragraph, p_stream, p_version, x_runs, &x_slab, &x_tiling);
+    }
     // The records of a file of version 7000 or later that lie whole in the read window, read in place into
     // the values (room for p_room) and taken from the stream, while no stack key is set (the caller asks):
     // how the reading stopped, r_count the values read.
