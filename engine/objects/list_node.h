@@ -62,17 +62,6 @@ class ZVListNode
             x_head->Splice(this);
     }
 
-    // Links a new, alone node in as the tail of the ring whose head and tail are given, and makes it the tail:
-    // a reader that appends many nodes keeps both, rather than finding the tail through the head each time.
-    void LinkAsTail(ZVListNode *p_head, ZVListNode *&x_tail)
-    {
-        m_prev = x_tail;
-        m_next = p_head;
-        x_tail->m_next = this;
-        p_head->m_prev = this;
-        x_tail = this;
-    }
-
     // p_node's ring goes in right after this node: this, p_node, ..., p_node's old prev, this's old next.
     void InsertAfter(ZVListNode *p_node)
     {

@@ -315,51 +315,6 @@ class ZVBlockSlab
     // Before the text: its offset in the block, then the function the string gives it back with.
     static constexpr size_t kTextPrefix = 16;
 
-    // The slab's place, held by a reader that carves many pieces in a row: kept in the cursor's own members,
-    // which stores into the pieces cannot reach (the compiler would fetch the slab's again after each), and
-    // the pieces counted in their block at once when the place is given back. Nothing else carves from the
-    // slab while the cursor holds its place.
-    class Cursor
-    {
-      public:
-        explicit Cursor(ZVBlockSlab &x_slab) : m_slab(x_slab) { Take(); }
-        ~Cursor() { GiveBack(); }
-        Cursor(const Cursor &) = delete;
-        Cursor &operator=(const Cursor &) = delete;
-        // p_bytes (a multiple of 8) in the block, r_at where they start in it; null when the block has no
-        // room left for them (the caller then carves through the slab, the place given back meanwhile).
-        char *Carve(size_t p_bytes, size_t &r_at)
-        {
-            if (m_size - m_next < p_bytes)
-                return nullptr;
-            r_at = m_next;
-            m_next += p_bytes;
-            m_count += 1;
-            return m_block;
-        }
-        // Gives the place back to the slab (which may then carve) and takes it again.
-        void GiveBack()
-        {
-            m_slab.m_next = m_next;
-            if (m_count != 0)
-                ZVBlockGroupRetain(m_block, m_count);
-            m_count = 0;
-        }
-        void Take()
-        {
-            m_block = m_slab.m_block;
-            m_next = m_slab.m_next;
-            m_size = m_slab.m_size;
-        }
-
-      private:
-        ZVBlockSlab &m_slab;
-        char *m_block;
-        size_t m_next;
-        size_t m_size;
-        uint32_t m_count = 0;
-    };
-
   private:
     bool CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at);
     void Leave();

@@ -1181,19 +1181,17 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
     ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
     ZVBlockRecordMemo &x_memo = x_slab.Records();
     constexpr size_t kRangeBytes = p_wide ? 8 : 4;
-    // What each record changes lives here meanwhile, where the stores of the runs being made cannot reach it,
-    // and goes back to where it belongs before anything else is asked to read or change it.
+    // The ring's head and the tiling live here meanwhile, where the stores of the runs being made cannot
+    // reach them. (Keeping more of the reader's state so, the slab's place and the ring's tail, took more
+    // instructions than it saved: the loop then ran out of registers.)
     ZVListNode *t_head = x_runs;
-    ZVListNode *t_tail = t_head != nullptr ? t_head->Prev() : nullptr;
     ZVBlockTiling t_tiling = x_tiling;
-    uint32_t t_last = x_memo.last_entry;
-    ZVBlockSlab::Cursor t_cursor(x_slab);
     const uint8_t *c = t_start;
     ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
     while (c != t_end)
     {
         uint8_t t_tag = *c;
-        uint32_t t_next = x_memo.follows[t_last];
+        uint32_t t_next = x_memo.follows[x_memo.last_entry];
         ZVBlock *t_run;
         bool t_known = t_tag == kZVBlockTag && t_end - (c + 1) >= kZVBlockRecordMostFixed &&
                        s_entry_begins(x_memo, t_next, s_word(c + 1), c + 1) &&
@@ -1223,12 +1221,11 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
                 t_start_bytes = s_be16(t_at);
                 t_size_bytes = s_be16(t_at + 2);
             }
-            t_last = t_next;
+            x_memo.last_entry = t_next;
             // The record the run shares: the memo's for its values and link, or its entry's without one.
             ZVBlockAttrs *t_attrs = t_entry.plain;
             if (t_link != nullptr || (t_entry.values.attributes && t_attrs == nullptr)) [[unlikely]]
             {
-                t_cursor.GiveBack();
                 if (t_link != nullptr)
                     t_attrs = s_shared_attributes(x_slab, t_entry.serial, t_entry.values, t_link);
                 else
@@ -1236,7 +1233,6 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
                     ZVBlockRecordValues t_values = t_entry.values;
                     t_attrs = t_entry.plain = s_carve_attributes(x_slab, t_values);
                 }
-                t_cursor.Take();
                 if (t_attrs == nullptr)
                 {
                     r_failed = true;
@@ -1246,20 +1242,13 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
             else if (!t_entry.values.attributes)
                 t_attrs = nullptr;
             size_t t_place;
-            char *t_block = t_cursor.Carve(kZVBlockPlainSlot, t_place);
-            if (t_block == nullptr) [[unlikely]]
+            char *t_block;
+            if (!x_slab.Carve(kZVBlockPlainSlot, t_block, t_place)) [[unlikely]]
             {
-                t_cursor.GiveBack();
-                bool t_carved = x_slab.Carve(kZVBlockPlainSlot, t_block, t_place);
-                if (t_carved)
-                    ZVBlockGroupRetain(t_block);
-                t_cursor.Take();
-                if (!t_carved)
-                {
-                    r_failed = true;
-                    break;
-                }
+                r_failed = true;
+                break;
             }
+            ZVBlockGroupRetain(t_block);
             if (t_attrs != nullptr)
                 t_attrs->holders += 1;
             int32_t t_run_start = int32_t(t_start_bytes / 2);
@@ -1276,23 +1265,14 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
                 t_stop = ZVBlockInPlaceStop::kEndOfRuns;
                 break;
             }
-            t_cursor.GiveBack();
-            x_memo.last_entry = t_last;
             t_run = ReadRecordInPlaceIntoSlab(c, t_end, p_paragraph, p_version, t_fonts, x_slab, r_failed);
-            t_last = x_memo.last_entry;
-            t_cursor.Take();
             if (t_run == nullptr)
                 break;
             t_run->MarkUnicode();
             t_tiling.Add(t_run->GetStart(), t_run->GetSize());
         }
-        if (t_head == nullptr)
-            t_head = t_tail = t_run;
-        else
-            t_run->LinkAsTail(t_head, t_tail);
+        t_run->AppendTo(t_head);
     }
-    t_cursor.GiveBack();
-    x_memo.last_entry = t_last;
     x_runs = static_cast<ZVBlock *>(t_head);
     x_tiling = t_tiling;
     ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));
