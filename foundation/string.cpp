@@ -78,6 +78,27 @@ inline size_t UnitSize(bool p_unicode)
     return p_unicode ? sizeof(unichar_t) : sizeof(char_t);
 }
 
+inline bool IsLent(ZVStringRef p_string)
+{
+    return (p_string->flags & kZVStringFlagLent) != 0;
+}
+
+// Frees the block of a direct string with a buffer, or gives it back to its lender; the string then has none
+// of its own, until the caller gives it one.
+void FreeBlock(ZVStringRef p_string)
+{
+    void *t_block = ZVStringBlock(p_string);
+    if (!IsLent(p_string))
+    {
+        ZVMemoryDeallocate(t_block);
+        return;
+    }
+    p_string->flags &= ~kZVStringFlagLent;
+    ZVStringGiveBackFunction t_give_back;
+    memcpy(&t_give_back, static_cast<char *>(t_block) - sizeof(t_give_back), sizeof(t_give_back));
+    t_give_back(t_block);
+}
+
 inline uint32_t SaturatingAdd(uint32_t p_left, uint32_t p_right)
 {
     uint32_t t_sum = p_left + p_right;
@@ -127,7 +148,8 @@ void TrimToText(ZVStringRef p_string)
         p_string->front = 0;
     }
     size_t t_front_bytes = size_t(p_string->front) * t_unit;
-    t_block = static_cast<char *>(ShrinkBlock(t_block, t_front_bytes + t_text_bytes));
+    if (!IsLent(p_string))
+        t_block = static_cast<char *>(ShrinkBlock(t_block, t_front_bytes + t_text_bytes));
     p_string->chars = reinterpret_cast<unichar_t *>(t_block + t_front_bytes);
     p_string->capacity = 0;
 }
@@ -265,7 +287,7 @@ bool NarrowInPlace(ZVStringRef p_string)
         return false;
     ZVUnicodeMapToNativeChars(p_string->chars, t_length, '?', t_buffer);
     t_buffer[t_length] = 0;
-    ZVMemoryDeallocate(ZVStringBlock(p_string));
+    FreeBlock(p_string);
     p_string->native_chars = t_buffer;
     p_string->front = 0;
     p_string->capacity = IsMutable(p_string) ? t_length + 1 : 0;
@@ -280,9 +302,11 @@ bool NarrowInPlace(ZVStringRef p_string)
 bool MakeIndirect(ZVStringRef p_string)
 {
     ZVStringRef t_partner;
-    uint32_t t_flags = (p_string->flags & kZVStringFlagUnicode) | CopiedUnicodeFacts(p_string->flags);
+    uint32_t t_flags = (p_string->flags & (kZVStringFlagUnicode | kZVStringFlagLent)) |
+                       CopiedUnicodeFacts(p_string->flags);
     if (!ZVStringCreateWithBuffer(p_string->chars, p_string->length, p_string->capacity, t_flags, t_partner))
         return false;
+    p_string->flags &= ~kZVStringFlagLent;
     t_partner->front = p_string->front;
     p_string->chars = nullptr;
     p_string->capacity = 0;
@@ -594,6 +618,8 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
     void *t_buffer;
     uint32_t t_capacity;
     uint32_t t_front = 0;
+    // Whether the block taken over was lent: that goes with it.
+    uint32_t t_lent = 0;
     // An interned target keeps its record and text whatever its count: the uniquing table finds it again
     // by the hash of that text when it is destroyed. Text inside the target's record cannot be taken over.
     bool t_inline = ZVStringIsInline(t_target);
@@ -602,6 +628,8 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
         t_buffer = t_target->chars;
         t_capacity = t_target->capacity;
         t_front = t_target->front;
+        t_lent = t_target->flags & kZVStringFlagLent;
+        t_target->flags &= ~kZVStringFlagLent;
         t_target->chars = nullptr;
         t_target->length = 0;
         t_target->capacity = 0;
@@ -620,6 +648,8 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
             t_buffer = t_target->chars;
             t_capacity = t_target->capacity;
             t_front = t_target->front;
+            t_lent = t_target->flags & kZVStringFlagLent;
+            t_target->flags &= ~kZVStringFlagLent;
             t_target->chars = static_cast<unichar_t *>(t_copy);
             t_target->capacity = 0;
             t_target->front = 0;
@@ -632,7 +662,8 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
     }
 
     p_string->flags &= ~(kZVStringFlagIndirect | kZVStringFlagUnicode | kZVStringNativeFacts |
-                         kZVStringFlagFactsComputed | kZVStringFlagNumericCached);
+                         kZVStringFlagFactsComputed | kZVStringFlagNumericCached | kZVStringFlagLent);
+    p_string->flags |= t_lent;
     if (t_unicode)
         p_string->flags |= kZVStringFlagUnicode | CopiedUnicodeFacts(t_target->flags);
     else
@@ -721,7 +752,15 @@ bool ZVStringOpenGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count)
             {
                 size_t t_size = ZVStringGrowthSize(uint32_t(t_new_length), t_unicode);
                 void *t_buffer;
-                if (!ZVMemoryReallocate(static_cast<void *>(p_string->chars), t_size, t_buffer))
+                if (IsLent(p_string))
+                {
+                    // A lent block is never resized: the text moves to a block of its own.
+                    if (!ZVMemoryAllocate(t_size, t_buffer))
+                        return false;
+                    memcpy(t_buffer, p_string->chars, (size_t(t_length) + 1) * t_unit);
+                    FreeBlock(p_string);
+                }
+                else if (!ZVMemoryReallocate(static_cast<void *>(p_string->chars), t_size, t_buffer))
                     return false;
                 p_string->chars = static_cast<unichar_t *>(t_buffer);
                 p_string->capacity = uint32_t(t_size / t_unit);
@@ -762,7 +801,8 @@ void ZVStringCloseGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count)
     p_string->length = t_length - p_count;
     p_string->flags &= ~(kZVStringFlagFactsComputed | kZVStringFlagNumericCached);
 
-    if (uint64_t(p_string->length) + 1 < t_block / 2)
+    // A lent block keeps its size: it is not the string's to change.
+    if (uint64_t(p_string->length) + 1 < t_block / 2 && !IsLent(p_string))
     {
         size_t t_size = ZVStringGrowthSize(p_string->length, t_unicode);
         if (t_size / t_unit < t_block)
@@ -807,7 +847,7 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string)
         p_string->native_form = nullptr;
     }
     else
-        ZVMemoryDeallocate(ZVStringBlock(p_string));
+        FreeBlock(p_string);
     p_string->chars = t_units;
     p_string->front = 0;
     p_string->capacity = IsMutable(p_string) ? t_length + 1 : 0;
@@ -819,7 +859,7 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string)
 void ZVStringAdoptBuffer(ZVStringRef p_string, void *p_buffer, uint32_t p_length, uint32_t p_capacity,
                          bool p_unicode)
 {
-    ZVMemoryDeallocate(ZVStringBlock(p_string));
+    FreeBlock(p_string);
     p_string->chars = static_cast<unichar_t *>(p_buffer);
     p_string->front = 0;
     p_string->length = p_length;
@@ -1123,6 +1163,13 @@ bool ZVStringCreateMutable(uint32_t p_initial_capacity, ZVStringRef &r_string)
         return false;
     }
     return true;
+}
+
+bool ZVStringCreateMutableWithLentNativeChars(char_t *p_block, uint32_t p_count, ZVStringRef &r_string)
+{
+    p_block[p_count] = 0;
+    return ZVStringCreateWithBuffer(p_block, p_count, p_count + 1, kZVStringFlagMutable | kZVStringFlagLent,
+                                    r_string);
 }
 
 bool ZVStringCreateMutableWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string)
@@ -2149,7 +2196,7 @@ static void ZVStringDestroyOp(ZVValueRef p_value)
     else if (ZVStringIsInline(t_string))
         return;
     else
-        ZVMemoryDeallocate(ZVStringBlock(t_string));
+        FreeBlock(t_string);
     ZVMemoryDeallocate(t_string->native_form);
 }
 

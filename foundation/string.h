@@ -57,6 +57,14 @@ bool ZVStringCreateWithCStringAndRelease(char *p_cstring, ZVStringRef &r_string)
 bool ZVStringCreateWithNativeCharsAndRelease(char_t *p_chars, uint32_t p_count, ZVStringRef &r_string);
 bool ZVStringCreateWithNativeCharBufferAndRelease(char_t *p_buffer, uint32_t p_count, uint32_t p_size,
                                                   ZVStringRef &r_string);
+// A block that another owner lends a string for its text, so that many texts made together (the paragraphs
+// of a file being read) need no allocation each: the 8 bytes just before the block hold a pointer to the
+// owner's function below, which the string calls once, with the block, when it stops using it (its text
+// moved to a block of its own, or it went away). The owner keeps the block until then.
+typedef void (*ZVStringGiveBackFunction)(void *p_block);
+// A mutable native string over p_count characters that lie in a lent block with room for a terminator after
+// them (written here). On failure the block stays the caller's.
+bool ZVStringCreateMutableWithLentNativeChars(char_t *p_block, uint32_t p_count, ZVStringRef &r_string);
 // Native storage whenever every unit has a native form, else a UTF-16 copy.
 bool ZVStringCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVStringRef &r_string);
 bool ZVStringCreateWithCharsAndRelease(unichar_t *p_chars, uint32_t p_count, ZVStringRef &r_string);

@@ -22,6 +22,10 @@ constexpr uint32_t kZVStringFlagTrivial = 1u << 5;        // one unit per charac
 constexpr uint32_t kZVStringFlagNumericCached = 1u << 6;  // numeric_value holds the string's number
 constexpr uint32_t kZVStringFlagCanBeNative = 1u << 7;    // every unit has a native form
 
+// The block that holds the text was lent by another owner (ZVStringCreateMutableWithLentNativeChars): it is
+// given back rather than freed, and never resized. Travels with the block from one string record to another.
+constexpr uint32_t kZVStringFlagLent = 1u << 8;
+
 // The three facts that every native string has.
 constexpr uint32_t kZVStringNativeFacts = kZVStringFlagBasic | kZVStringFlagTrivial | kZVStringFlagCanBeNative;
 

@@ -522,9 +522,12 @@ ZVIOStatus ZVParagraph::FinishLoad()
 }
 
 // A text of the new form (ZVIOReadString) made mutable, from where it lies when the read window holds it
-// whole: no stack key is set, so its bytes are its UTF-8.
-static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text)
+// whole: no stack key is set, so its bytes are its UTF-8. With a slab, ASCII text lies in one of its blocks.
+// r_length is the text's length when it is known without asking, else -1.
+static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text, ZVBlockSlab *x_slab,
+                                       int32_t &r_length)
 {
+    r_length = -1;
     if (const uint8_t *t_at = ZVStreamPeekReadBytes(p_stream, 2))
     {
         uint32_t t_count = uint32_t(t_at[0]) << 8 | t_at[1];
@@ -542,9 +545,11 @@ static ZVIOStatus s_read_text_in_place(ZVStreamRef p_stream, ZVStringRef &r_text
             ZVStringRef t_text;
             if (ZVRecordBytesAreASCII(t_bytes, t_count))
             {
-                if (!ZVStringCreateMutableWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count,
-                                                          r_text))
+                const char_t *t_chars = reinterpret_cast<const char_t *>(t_bytes);
+                if (x_slab != nullptr ? !x_slab->CreateText(t_chars, t_count, r_text)
+                                      : !ZVStringCreateMutableWithNativeChars(t_chars, t_count, r_text))
                     return kZVIOStatusError;
+                r_length = int32_t(t_count);
             }
             else if (!ZVStringCreateWithBytes(t_bytes, t_count, kZVStringEncodingUTF8, false, t_text) ||
                      !ZVStringMutableCopyAndRelease(t_text, r_text))
@@ -587,7 +592,8 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
     }
 
     ZVStringRef t_text;
-    ZV_TRY(s_read_text_in_place(p_stream, t_text));
+    int32_t t_length;
+    ZV_TRY(s_read_text_in_place(p_stream, t_text, x_slab, t_length));
     ZVParagraph *t_paragraph;
     ZVIOStatus t_status = kZVIOStatusNormal;
     if (x_slab != nullptr)
@@ -605,8 +611,23 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         ZVBlockGroupRetain(t_block);
         t_paragraph->SetOwner(p_owner);
         t_paragraph->m_text = t_text;
-        t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs, x_slab);
-        return KeepIfFinished(t_paragraph, t_status, r_paragraph);
+        ZVBlockTiling t_tiling;
+        t_status = ZVBlock::LoadRecordsIntoSlab(t_paragraph, p_stream, p_version, t_paragraph->m_runs, *x_slab,
+                                                t_tiling);
+        // The runs were marked and their tiling followed as they were read (as FinishLoad does).
+        if (t_status == kZVIOStatusNormal && t_paragraph->m_runs != nullptr &&
+            (t_tiling.broken ||
+             t_tiling.end != (t_length >= 0 ? t_length : int32_t(ZVStringGetLength(t_text)))))
+            t_status = kZVIOStatusError;
+        if (t_status != kZVIOStatusNormal)
+        {
+            delete t_paragraph;
+            return t_status;
+        }
+        t_paragraph->MarkRunsChanged();
+        t_paragraph->m_layout_flags |= kZVParagraphLayoutNeeded;
+        r_paragraph = t_paragraph;
+        return kZVIOStatusNormal;
     }
 
     // Without a slab, as many runs as lie whole in the window; when they are all the paragraph's, it is made

@@ -3,6 +3,7 @@
 #include "engine/text/text_run.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -145,6 +146,40 @@ bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at
     m_size = kZVBlockGroupHeaderSize + t_room;
     r_block = t_block;
     r_at = kZVBlockGroupHeaderSize;
+    return true;
+}
+
+namespace
+{
+void s_give_back_text(void *p_text)
+{
+    char *t_place = static_cast<char *>(p_text) - ZVBlockSlab::kTextPrefix;
+    uint32_t t_offset;
+    memcpy(&t_offset, t_place, sizeof(t_offset));
+#if defined(__SANITIZE_ADDRESS__)
+    // What the string held stays allocated while the block lives: marked so, a use after it is caught.
+    ASAN_POISON_MEMORY_REGION(t_place, ZVBlockSlab::kTextPrefix + 1);
+#endif
+    ZVBlockGroupRelease(t_place - t_offset);
+}
+} // namespace
+
+bool ZVBlockSlab::CreateText(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_text)
+{
+    char *t_block;
+    size_t t_at;
+    if (!Carve((kTextPrefix + size_t(p_count) + 1 + 7) & ~size_t(7), t_block, t_at))
+        return false;
+    char *t_place = t_block + t_at;
+    uint32_t t_offset = uint32_t(t_at);
+    ZVStringGiveBackFunction t_give_back = s_give_back_text;
+    memcpy(t_place, &t_offset, sizeof(t_offset));
+    memcpy(t_place + kTextPrefix - sizeof(t_give_back), &t_give_back, sizeof(t_give_back));
+    char_t *t_text = reinterpret_cast<char_t *>(t_place + kTextPrefix);
+    memcpy(t_text, p_chars, p_count);
+    if (!ZVStringCreateMutableWithLentNativeChars(t_text, p_count, r_text))
+        return false;
+    ZVBlockGroupRetain(t_block);
     return true;
 }
 

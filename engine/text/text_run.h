@@ -97,6 +97,7 @@ struct ZVBlockFontMemo
 };
 
 struct ZVBlockRecordValues;
+struct ZVLogicalFontTableView;
 
 struct ZVBlockAttrs
 {
@@ -171,6 +172,19 @@ enum class ZVBlockInPlaceStop
 };
 // The values a reader keeps at once.
 constexpr uint32_t kZVBlockRecordBatch = 32;
+
+// How the runs read so far for one paragraph cover its text, kept as they are read: where the next one must
+// start, and whether one started elsewhere. The paragraph then asks only whether they ended at its end.
+struct ZVBlockTiling
+{
+    int32_t end = 0;
+    bool broken = false;
+    void Add(int32_t p_start, int32_t p_size)
+    {
+        broken |= p_start != end;
+        end = p_start + p_size;
+    }
+};
 // Lets the values' strings go.
 void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count);
 
@@ -254,6 +268,12 @@ struct ZVBlockRecordMemo
     {
         for (Text &t_text : texts)
             t_text.value = nullptr;
+        // An entry that holds no values begins no bytes: no word masked with nothing is 1.
+        for (Entry &t_entry : entries)
+        {
+            t_entry.masks[0] = 0;
+            t_entry.words[0] = 1;
+        }
     }
     ~ZVBlockRecordMemo();
     ZVBlockRecordMemo(const ZVBlockRecordMemo &) = delete;
@@ -264,11 +284,12 @@ struct ZVBlockRecordMemo
 // so that its text takes a few allocations rather than one per paragraph. A block is as large as the first
 // piece carved, then each new one twice the last, up to kMostBytes (or as large as a larger piece). The
 // slab counts as a member of the block it carves while it may still carve it; what it did not carve stays
-// unused until the block is freed. The reader's memo of run records lives with it. Not copied.
+// unused until the block is freed, which for the last block of a field is up to kMostBytes: the bound keeps
+// that waste small beside the field's text. The reader's memo of run records lives with it. Not copied.
 class ZVBlockSlab
 {
   public:
-    static constexpr size_t kMostBytes = 16384;
+    static constexpr size_t kMostBytes = 8192;
     ZVBlockSlab() = default;
     ZVBlockSlab(const ZVBlockSlab &) = delete;
     ZVBlockSlab &operator=(const ZVBlockSlab &) = delete;
@@ -286,6 +307,13 @@ class ZVBlockSlab
     }
 
     ZVBlockRecordMemo &Records() { return m_records; }
+
+    // A mutable string of the native characters whose text lies in a block of the slab (lent to it, a member
+    // of the block until the string gives it back): a paragraph's text, which would otherwise take an
+    // allocation of its own. False when memory runs out.
+    bool CreateText(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_text);
+    // Before the text: its offset in the block, then the function the string gives it back with.
+    static constexpr size_t kTextPrefix = 16;
 
   private:
     bool CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at);
@@ -512,8 +540,24 @@ class ZVBlock : public ZVListNode
     // left in the stream, and the end of the data ends the runs. Records that lie whole in the stream's read
     // window are read from it in place: with a slab each run is carved from it as its record is read, without
     // one the runs are made in groups of their own.
+    // With a tiling (and a slab) each run is marked UTF-16 and added to it as it is made, in place of the
+    // paragraph's walk over its runs afterwards.
     static ZVIOStatus LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                  ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr);
+                                  ZVBlock *&x_runs, ZVBlockSlab *x_slab = nullptr, ZVBlockTiling *x_tiling = nullptr);
+    // The same with a slab and a tiling while no stack key is set (the caller asks): most paragraphs' runs lie
+    // whole in the window, and are read in one step without the rest of LoadRecords.
+    static ZVIOStatus LoadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                          ZVBlock *&x_runs, ZVBlockSlab &x_slab, ZVBlockTiling &x_tiling)
+    {
+        bool t_failed;
+        ZVBlockInPlaceStop t_stop =
+            ReadRecordsIntoSlab(p_paragraph, p_stream, p_version, x_slab, x_runs, x_tiling, t_failed);
+        if (t_failed)
+            return kZVIOStatusError;
+        if (t_stop == ZVBlockInPlaceStop::kEndOfRuns)
+            return kZVIOStatusNormal;
+        return LoadRecords(p_paragraph, p_stream, p_version, x_runs, &x_slab, &x_tiling);
+    }
     // The records of a file of version 7000 or later that lie whole in the read window, read in place into
     // the values (room for p_room) and taken from the stream, while no stack key is set (the caller asks):
     // how the reading stopped, r_count the values read.
@@ -522,11 +566,35 @@ class ZVBlock : public ZVListNode
     uint32_t GetMinimumFileVersion() const;
 
   private:
+    // A run as a record makes it, every member written once.
+    ZVBlock(ZVParagraph *p_paragraph, uint32_t p_flags, uint32_t p_group_offset, ZVBlockAttrs *p_attrs, int32_t p_start,
+            int32_t p_size, bool p_has_room)
+        : m_paragraph(p_paragraph), m_flags(p_flags), m_group_offset(p_group_offset), m_attrs(p_attrs),
+          m_start(p_start), m_size(p_size), m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0),
+          m_has_room(p_has_room), m_segment(nullptr), m_font(nullptr)
+    {
+    }
     // The records that lie whole in the read window, read in place as ReadRecordsInPlace reads them (no
     // stack key set) and each made at once into a run carved from the slab, appended to x_runs: how the
     // reading stopped (never kFull); r_failed when memory ran out, the runs made so far kept.
+    // Each run is marked UTF-16 and added to the tiling.
     static ZVBlockInPlaceStop ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed);
+                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, ZVBlockTiling &x_tiling,
+                                                  bool &r_failed);
+    // One record that lies whole before p_end read as s_read_record_in_place reads it, into a run carved from
+    // the slab and counted in its block, unlinked; x_at moves past it. Null when the reading stopped there
+    // (r_failed when memory ran out).
+    static ZVBlock *ReadRecordInPlaceIntoSlab(const uint8_t *&x_at, const uint8_t *p_end, ZVParagraph *p_paragraph,
+                                              uint32_t p_version, const ZVLogicalFontTableView &p_fonts,
+                                              ZVBlockSlab &x_slab, bool &r_failed);
+    template <bool p_wide>
+    static ZVBlockInPlaceStop ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVStreamRef p_stream,
+                                                    uint32_t p_version, ZVBlockSlab &x_slab, ZVBlock *&x_runs,
+                                                    ZVBlockTiling &x_tiling, bool &r_failed);
+    // A loaded run at p_offset of the block, unlinked and not counted in it: its flags (marked UTF-16),
+    // range and attribute record (null, shared, or in the room after it) set, the rest as a new run's.
+    static ZVBlock *MakeLoadedAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, uint32_t p_flags,
+                                 int32_t p_start, int32_t p_size, ZVBlockAttrs *p_attrs, bool p_has_room);
     // A record of the run's own that it may change: made when it has none, copied when it shares one. False
     // when memory runs out (the run keeps what it had).
     bool EnsureAttributes();
@@ -610,6 +678,13 @@ inline ZVBlock *ZVBlock::MakeSharingAt(char *x_block, size_t p_offset, ZVParagra
     t_run->m_attrs = p_shared;
     p_shared->holders += 1;
     return t_run;
+}
+
+inline ZVBlock *ZVBlock::MakeLoadedAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, uint32_t p_flags,
+                                      int32_t p_start, int32_t p_size, ZVBlockAttrs *p_attrs, bool p_has_room)
+{
+    return ::new (x_block + p_offset)
+        ZVBlock(p_paragraph, p_flags | kZVBlockFlagUnicode, uint32_t(p_offset), p_attrs, p_start, p_size, p_has_room);
 }
 
 // Adds the run's effective font to the logical font table, so that its record's index finds it (the table

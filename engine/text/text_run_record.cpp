@@ -752,37 +752,70 @@ const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVSt
     return p_at + t_count;
 }
 
-// The same, the text found first among those the memo keeps (when given) by its bytes, and kept there.
-inline const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string,
-                                        ZVBlockRecordMemo *x_memo)
+// Whether p_count bytes (from 8 to ZVBlockRecordMemo::kTextMostBytes) are equal, word by word: the links
+// compared are a few words long, shorter than the call a comparison would take.
+inline bool s_text_bytes_equal(const uint8_t *p_left, const uint8_t *p_right, uint32_t p_count)
 {
-    if (x_memo == nullptr)
-        return s_intern_in_place(p_at, p_end, r_string);
+    uint64_t t_left, t_right;
+    for (uint32_t i = 0; i + 8 < p_count; i += 8)
+    {
+        memcpy(&t_left, p_left + i, 8);
+        memcpy(&t_right, p_right + i, 8);
+        if (t_left != t_right)
+            return false;
+    }
+    memcpy(&t_left, p_left + p_count - 8, 8);
+    memcpy(&t_right, p_right + p_count - 8, 8);
+    return t_left == t_right;
+}
+
+// The new-form string at p_at among the texts the memo keeps, found by its bytes or interned and kept there,
+// borrowed from the memo: the byte after it; null, with nothing kept, when it does not lie whole before
+// p_end, is empty or longer than the memo keeps, or memory runs out.
+inline const uint8_t *s_kept_text_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string,
+                                           ZVBlockRecordMemo &x_memo)
+{
     uint32_t t_count;
     const uint8_t *t_bytes = s_length_in_place(p_at, p_end, t_count);
     if (t_bytes == nullptr || t_count == 0 || t_count > ZVBlockRecordMemo::kTextMostBytes)
-        return s_intern_in_place(p_at, p_end, r_string);
+        return nullptr;
     // Links differ most at their ends.
     uint64_t t_last = 0;
     if (t_count >= 8)
         memcpy(&t_last, t_bytes + t_count - 8, 8);
     else
         memcpy(&t_last, t_bytes, t_count);
-    ZVBlockRecordMemo::Text &t_slot =
-        x_memo->texts[((t_last ^ t_count) * 0x9E3779B97F4A7C15ull) >> (64 - 5)];
+    ZVBlockRecordMemo::Text &t_slot = x_memo.texts[((t_last ^ t_count) * 0x9E3779B97F4A7C15ull) >> (64 - 5)];
     static_assert(ZVBlockRecordMemo::kTextCount == 32);
-    if (t_slot.value != nullptr && t_slot.length == t_count && memcmp(t_slot.bytes, t_bytes, t_count) == 0)
+    if (t_slot.value != nullptr && t_slot.length == t_count &&
+        (t_count >= 8 ? s_text_bytes_equal(t_slot.bytes, t_bytes, t_count)
+                      : memcmp(t_slot.bytes, t_bytes, t_count) == 0)) [[likely]]
     {
-        r_string = ZVValueRetain(t_slot.value);
+        r_string = t_slot.value;
         return t_bytes + t_count;
     }
-    if (!ZVIOInternStringBytes(t_bytes, t_count, r_string))
+    ZVStringRef t_text;
+    if (!ZVIOInternStringBytes(t_bytes, t_count, t_text))
         return nullptr;
     ZVValueRelease(t_slot.value);
-    t_slot.value = ZVValueRetain(r_string);
+    t_slot.value = t_text;
     t_slot.length = t_count;
     memcpy(t_slot.bytes, t_bytes, t_count);
+    r_string = t_text;
     return t_bytes + t_count;
+}
+
+// The same, the text found first among those the memo keeps (when given) by its bytes, and kept there.
+inline const uint8_t *s_intern_in_place(const uint8_t *p_at, const uint8_t *p_end, ZVStringRef &r_string,
+                                        ZVBlockRecordMemo *x_memo)
+{
+    if (x_memo != nullptr)
+        if (const uint8_t *t_after = s_kept_text_in_place(p_at, p_end, r_string, *x_memo))
+        {
+            ZVValueRetain(r_string);
+            return t_after;
+        }
+    return s_intern_in_place(p_at, p_end, r_string);
 }
 
 // Up to eight bytes from the start of a word, the rest masked out.
@@ -798,11 +831,12 @@ inline uint64_t s_word(const uint8_t *p_bytes)
     return t_word;
 }
 
-// Whether the memo's entry holds values and its leading bytes begin p_at (whose first word is p_first).
+// Whether the memo's entry holds values and its leading bytes begin p_at (whose first word is p_first); one
+// that holds none begins no bytes (see ZVBlockRecordMemo).
 inline bool s_entry_begins(const ZVBlockRecordMemo &p_memo, uint32_t p_entry, uint64_t p_first, const uint8_t *p_at)
 {
     const ZVBlockRecordMemo::Entry &t_entry = p_memo.entries[p_entry];
-    return (p_memo.used >> p_entry & 1) != 0 && (p_first & t_entry.masks[0]) == t_entry.words[0] &&
+    return (p_first & t_entry.masks[0]) == t_entry.words[0] &&
            (s_word(p_at + 8) & t_entry.masks[1]) == t_entry.words[1] &&
            (s_word(p_at + 16) & t_entry.masks[2]) == t_entry.words[2];
 }
@@ -1044,15 +1078,17 @@ inline ZVBlockAttrs *s_carve_attributes(ZVBlockSlab &x_slab, ZVBlockRecordValues
 }
 
 // The record the memo shares for values read from leading bytes whose entry has the serial, with texts
-// (no image source): made and kept when there is none, in the first free slot from its home slot on or in
-// the home slot's place; null when memory runs out. The values' strings stay theirs.
-inline ZVBlockAttrs *s_shared_attributes(ZVBlockSlab &x_slab, uint32_t p_serial, const ZVBlockRecordValues &p_values)
+// (no image source; the link text given in place of the values' own): made and kept when there is none, in
+// the first free slot from its home slot on or in the home slot's place; null when memory runs out. The
+// strings stay the caller's.
+inline ZVBlockAttrs *s_shared_attributes(ZVBlockSlab &x_slab, uint32_t p_serial, const ZVBlockRecordValues &p_values,
+                                        ZVStringRef p_link_text)
 {
     ZVBlockRecordMemo &x_memo = x_slab.Records();
     constexpr uint32_t kMask = ZVBlockRecordMemo::kSharedCount - 1;
     constexpr uint32_t kProbes = 8;
     static_assert(ZVBlockRecordMemo::kSharedCount == 64);
-    uint64_t t_key = (uint64_t(p_serial) << 32) ^ reinterpret_cast<uintptr_t>(p_values.link_text) ^
+    uint64_t t_key = (uint64_t(p_serial) << 32) ^ reinterpret_cast<uintptr_t>(p_link_text) ^
                      reinterpret_cast<uintptr_t>(p_values.metadata) >> 4;
     uint32_t t_home = uint32_t((t_key * 0x9E3779B97F4A7C15ull) >> (64 - 6));
     uint32_t t_free = t_home;
@@ -1065,11 +1101,12 @@ inline ZVBlockAttrs *s_shared_attributes(ZVBlockSlab &x_slab, uint32_t p_serial,
             break;
         }
         ZVBlockRecordMemo::Shared &t_kept = x_memo.shared[t_at];
-        if (t_kept.serial == p_serial && t_kept.link_text == p_values.link_text &&
+        if (t_kept.serial == p_serial && t_kept.link_text == p_link_text &&
             t_kept.metadata == p_values.metadata) [[likely]]
             return t_kept.attrs;
     }
     ZVBlockRecordValues t_values = p_values;
+    t_values.link_text = p_link_text;
     s_retain_strings(t_values);
     ZVBlockAttrs *t_attrs = s_carve_attributes(x_slab, t_values);
     if (t_attrs == nullptr)
@@ -1081,7 +1118,7 @@ inline ZVBlockAttrs *s_shared_attributes(ZVBlockSlab &x_slab, uint32_t p_serial,
     if ((x_memo.shared_used >> t_free & 1) != 0)
         ZVBlockAttrsRelease(t_slot.attrs);
     x_memo.shared_used |= uint64_t(1) << t_free;
-    t_slot = {p_serial, p_values.link_text, p_values.metadata, t_attrs};
+    t_slot = {p_serial, p_link_text, p_values.metadata, t_attrs};
     return t_attrs;
 }
 
@@ -1127,8 +1164,13 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_
     }
 }
 
-ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                                ZVBlockSlab &x_slab, ZVBlock *&x_runs, bool &r_failed)
+// Most records repeat the leading bytes of the record the entry after the last one found was kept for, and
+// carry no text or only a link: those are read here from the entry itself, the run made at once with the
+// record its values share. Every other record goes the way s_read_record_in_place reads it.
+template <bool p_wide>
+ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, ZVBlockTiling &x_tiling,
+                                                  bool &r_failed)
 {
     r_failed = false;
     const uint8_t *t_start = ZVStreamPeekReadBytes(p_stream, 1);
@@ -1137,58 +1179,159 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStre
     // Nothing but these records reads the window meanwhile: what they took is taken from it once, at the end.
     const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
     ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
+    ZVBlockRecordMemo &x_memo = x_slab.Records();
+    constexpr size_t kRangeBytes = p_wide ? 8 : 4;
+    // The ring's head and the tiling live here meanwhile, where the stores of the runs being made cannot
+    // reach them. (Keeping more of the reader's state so, the slab's place and the ring's tail, took more
+    // instructions than it saved: the loop then ran out of registers.)
+    ZVListNode *t_head = x_runs;
+    ZVBlockTiling t_tiling = x_tiling;
     const uint8_t *c = t_start;
     ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
     while (c != t_end)
     {
         uint8_t t_tag = *c;
-        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+        uint32_t t_next = x_memo.follows[x_memo.last_entry];
+        ZVBlock *t_run;
+        bool t_known = t_tag == kZVBlockTag && t_end - (c + 1) >= kZVBlockRecordMostFixed &&
+                       s_entry_begins(x_memo, t_next, s_word(c + 1), c + 1) &&
+                       (x_memo.entries[t_next].values.flags & kZVBlockFlagImageSource) == 0;
+        if (t_known) [[likely]]
         {
-            t_stop = ZVBlockInPlaceStop::kEndOfRuns;
-            break;
-        }
-        ZVBlockRecordValues t_values;
-        ZVBlockRecordMemo::Entry *t_entry;
-        const uint8_t *t_after =
-            s_read_record_in_place(c, t_end, p_version, t_fonts, t_values, &x_slab.Records(), t_entry);
-        if (t_after == nullptr)
-            break;
-        // Runs whose record the memo knew share their attributes with the runs of the same values before.
-        ZVBlockAttrs *t_shared = nullptr;
-        if (t_entry != nullptr && t_values.attributes && (t_values.flags & kZVBlockFlagImageSource) == 0)
-        {
-            if ((t_values.flags & (kZVBlockFlagLinkText | kZVBlockFlagMetadata)) != 0)
-                t_shared = s_shared_attributes(x_slab, t_entry->serial, t_values);
-            else if ((t_shared = t_entry->plain) == nullptr)
-                t_shared = t_entry->plain = s_carve_attributes(x_slab, t_values);
-            if (t_shared == nullptr)
+            ZVBlockRecordMemo::Entry &t_entry = x_memo.entries[t_next];
+            uint32_t t_flags = t_entry.values.flags;
+            const uint8_t *t_at = c + 1 + 4 + t_entry.length;
+            // The link, borrowed from the memo. The fixed fields lie in the window, but the link may reach
+            // past it; one the memo does not keep is read as every other record is.
+            ZVStringRef t_link = nullptr;
+            if ((t_flags & kZVBlockFlagLinkText) != 0 &&
+                ((t_at = s_kept_text_in_place(t_at, t_end, t_link, x_memo)) == nullptr ||
+                 size_t(t_end - t_at) < kRangeBytes)) [[unlikely]]
+                goto general;
+            uint32_t t_start_bytes, t_size_bytes;
+            if constexpr (p_wide)
             {
-                s_release_strings(t_values);
+                t_start_bytes = s_be32(t_at);
+                t_size_bytes = s_be32(t_at + 4);
+                if (t_start_bytes > 0x7FFFFFFFu || t_size_bytes > 0x7FFFFFFFu)
+                    goto general;
+            }
+            else
+            {
+                t_start_bytes = s_be16(t_at);
+                t_size_bytes = s_be16(t_at + 2);
+            }
+            x_memo.last_entry = t_next;
+            // The record the run shares: the memo's for its values and link, or its entry's without one.
+            ZVBlockAttrs *t_attrs = t_entry.plain;
+            if (t_link != nullptr || (t_entry.values.attributes && t_attrs == nullptr)) [[unlikely]]
+            {
+                if (t_link != nullptr)
+                    t_attrs = s_shared_attributes(x_slab, t_entry.serial, t_entry.values, t_link);
+                else
+                {
+                    ZVBlockRecordValues t_values = t_entry.values;
+                    t_attrs = t_entry.plain = s_carve_attributes(x_slab, t_values);
+                }
+                if (t_attrs == nullptr)
+                {
+                    r_failed = true;
+                    break;
+                }
+            }
+            else if (!t_entry.values.attributes)
+                t_attrs = nullptr;
+            size_t t_place;
+            char *t_block;
+            if (!x_slab.Carve(kZVBlockPlainSlot, t_block, t_place)) [[unlikely]]
+            {
                 r_failed = true;
                 break;
             }
+            ZVBlockGroupRetain(t_block);
+            if (t_attrs != nullptr)
+                t_attrs->holders += 1;
+            int32_t t_run_start = int32_t(t_start_bytes / 2);
+            int32_t t_run_size = int32_t(t_size_bytes / 2);
+            t_run = MakeLoadedAt(t_block, t_place, p_paragraph, t_flags, t_run_start, t_run_size, t_attrs, false);
+            t_tiling.Add(t_run_start, t_run_size);
+            c = t_at + kRangeBytes;
         }
-        char *t_block;
-        size_t t_at;
-        if (!x_slab.Carve(t_shared != nullptr ? kZVBlockPlainSlot : SlotSize(t_values), t_block, t_at))
+        else
+        {
+        general:
+            if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+            {
+                t_stop = ZVBlockInPlaceStop::kEndOfRuns;
+                break;
+            }
+            t_run = ReadRecordInPlaceIntoSlab(c, t_end, p_paragraph, p_version, t_fonts, x_slab, r_failed);
+            if (t_run == nullptr)
+                break;
+            t_run->MarkUnicode();
+            t_tiling.Add(t_run->GetStart(), t_run->GetSize());
+        }
+        t_run->AppendTo(t_head);
+    }
+    x_runs = static_cast<ZVBlock *>(t_head);
+    x_tiling = t_tiling;
+    ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));
+    return t_stop;
+}
+
+ZVBlock *ZVBlock::ReadRecordInPlaceIntoSlab(const uint8_t *&x_at, const uint8_t *p_end, ZVParagraph *p_paragraph,
+                                            uint32_t p_version, const ZVLogicalFontTableView &p_fonts,
+                                            ZVBlockSlab &x_slab, bool &r_failed)
+{
+    ZVBlockRecordValues t_values;
+    ZVBlockRecordMemo::Entry *t_entry;
+    const uint8_t *t_after = s_read_record_in_place(x_at, p_end, p_version, p_fonts, t_values, &x_slab.Records(), t_entry);
+    if (t_after == nullptr)
+        return nullptr;
+    // Runs whose record the memo knew share their attributes with the runs of the same values before.
+    ZVBlockAttrs *t_shared = nullptr;
+    if (t_entry != nullptr && t_values.attributes && (t_values.flags & kZVBlockFlagImageSource) == 0)
+    {
+        if ((t_values.flags & (kZVBlockFlagLinkText | kZVBlockFlagMetadata)) != 0)
+            t_shared = s_shared_attributes(x_slab, t_entry->serial, t_values, t_values.link_text);
+        else if ((t_shared = t_entry->plain) == nullptr)
+            t_shared = t_entry->plain = s_carve_attributes(x_slab, t_values);
+        if (t_shared == nullptr)
         {
             s_release_strings(t_values);
             r_failed = true;
-            break;
+            return nullptr;
         }
-        ZVBlockGroupRetain(t_block);
-        if (t_shared != nullptr)
-        {
-            MakeSharingAt(t_block, t_at, p_paragraph, t_values, t_shared)->AppendTo(x_runs);
-            if ((t_values.flags & (kZVBlockFlagLinkText | kZVBlockFlagMetadata)) != 0)
-                s_release_strings(t_values);
-        }
-        else
-            MakeAt(t_block, t_at, p_paragraph, t_values)->AppendTo(x_runs);
-        c = t_after;
     }
-    ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));
-    return t_stop;
+    char *t_block;
+    size_t t_at;
+    if (!x_slab.Carve(t_shared != nullptr ? kZVBlockPlainSlot : SlotSize(t_values), t_block, t_at))
+    {
+        s_release_strings(t_values);
+        r_failed = true;
+        return nullptr;
+    }
+    ZVBlockGroupRetain(t_block);
+    ZVBlock *t_run;
+    if (t_shared != nullptr)
+    {
+        t_run = MakeSharingAt(t_block, t_at, p_paragraph, t_values, t_shared);
+        if ((t_values.flags & (kZVBlockFlagLinkText | kZVBlockFlagMetadata)) != 0)
+            s_release_strings(t_values);
+    }
+    else
+        t_run = MakeAt(t_block, t_at, p_paragraph, t_values);
+    x_at = t_after;
+    return t_run;
+}
+
+ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
+                                                ZVBlockSlab &x_slab, ZVBlock *&x_runs, ZVBlockTiling &x_tiling,
+                                                bool &r_failed)
+{
+    if (p_version >= kZVStackFileVersion8100)
+        return ReadRecordsIntoSlabOf<true>(p_paragraph, p_stream, p_version, x_slab, x_runs, x_tiling, r_failed);
+    return ReadRecordsIntoSlabOf<false>(p_paragraph, p_stream, p_version, x_slab, x_runs, x_tiling, r_failed);
 }
 
 void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
@@ -1198,8 +1341,10 @@ void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)
 }
 
 ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                ZVBlock *&x_runs, ZVBlockSlab *x_slab)
+                                ZVBlock *&x_runs, ZVBlockSlab *x_slab, ZVBlockTiling *x_tiling)
 {
+    ZVBlockTiling t_untold;
+    ZVBlockTiling &t_tiling = x_tiling != nullptr ? *x_tiling : t_untold;
     // Runs read in place wait here to be made together, in the order of their records.
     ZVBlockRecordValues t_values[kZVBlockRecordBatch];
     bool t_in_place = !ZVRecordCipherHasKey();
@@ -1210,7 +1355,7 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
         if (t_in_place && x_slab != nullptr)
         {
             bool t_failed;
-            t_stop = ReadRecordsIntoSlab(p_paragraph, p_stream, p_version, *x_slab, x_runs, t_failed);
+            t_stop = ReadRecordsIntoSlab(p_paragraph, p_stream, p_version, *x_slab, x_runs, t_tiling, t_failed);
             if (t_failed)
                 return kZVIOStatusError;
         }
@@ -1239,6 +1384,11 @@ ZVIOStatus ZVBlock::LoadRecords(ZVParagraph *p_paragraph, ZVStreamRef p_stream, 
         ZVBlock *t_run;
         ZV_TRY(ReadRecord(p_paragraph, p_stream, p_version, t_tag == kZVBlockTagExtended, t_run));
         t_run->SetRange(t_run->GetStart() / 2, t_run->GetSize() / 2);
+        if (x_tiling != nullptr)
+        {
+            t_run->MarkUnicode();
+            x_tiling->Add(t_run->GetStart(), t_run->GetSize());
+        }
         t_run->AppendTo(x_runs);
     }
 }

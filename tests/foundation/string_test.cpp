@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1433,4 +1434,138 @@ TEST(StringInternTest, SoleReferenceToAnInternedStringStillGetsAMutableCopy)
     ASSERT_TRUE(ZVValueInterAndRelease(Native("interned-sole"), t_again));
     EXPECT_STREQ(ZVStringGetCString(static_cast<ZVStringRef>(t_again)), "interned-sole");
     ZVValueRelease(t_again);
+}
+
+namespace
+{
+// A lender of one block at a time, which counts what comes back.
+struct Lender
+{
+    static inline void *s_given_back = nullptr;
+    static inline uint32_t s_returns = 0;
+    static void GiveBack(void *p_block)
+    {
+        s_given_back = p_block;
+        s_returns += 1;
+    }
+
+    // The block, after the 8 bytes that name the function, with room for the text and its terminator only.
+    alignas(8) char bytes[8 + 64];
+    char_t *Lend(const std::string &p_text)
+    {
+        s_given_back = nullptr;
+        s_returns = 0;
+        ZVStringGiveBackFunction t_give_back = GiveBack;
+        memcpy(bytes, &t_give_back, sizeof(t_give_back));
+        memset(bytes + 8, '#', sizeof(bytes) - 8);
+        memcpy(bytes + 8, p_text.data(), p_text.size());
+        return reinterpret_cast<char_t *>(bytes + 8);
+    }
+};
+} // namespace
+
+// A string over a lent block never frees nor resizes it: the block is given back exactly once, when the text
+// leaves it or the last string holding it goes, whichever string record holds it by then.
+TEST(StringLentTest, TheLentBlockGoesBackOnceWhenTheTextLeavesItOrItsLastHolderGoes)
+{
+    const std::string kText = "a text of the file";
+    struct Case
+    {
+        const char *what;
+        // Works on the string (which it may release, answering null), and answers the strings left to release
+        // and the text that the first of them holds then; whether the block was already given back.
+        std::function<std::vector<ZVStringRef>(ZVStringRef, std::string &)> work;
+        bool given_back_by_work;
+    };
+    const Case kCases[] = {
+        {"released as it is",
+         [&](ZVStringRef s, std::string &r_text) {
+             r_text = kText;
+             return std::vector<ZVStringRef>{s};
+         },
+         false},
+        {"appended to past its room",
+         [&](ZVStringRef s, std::string &r_text) {
+             EXPECT_TRUE(ZVStringAppendNativeChars(s, "!", 1));
+             r_text = kText + "!";
+             return std::vector<ZVStringRef>{s};
+         },
+         true},
+        {"shortened at both ends",
+         [&](ZVStringRef s, std::string &r_text) {
+             EXPECT_TRUE(ZVStringRemove(s, ZVRangeMake(0, 2)));
+             EXPECT_TRUE(ZVStringRemove(s, ZVRangeMake(ZVStringGetLength(s) - 5, 5)));
+             EXPECT_TRUE(ZVStringInsertNativeChars(s, 0, "A", 1));
+             r_text = "A" + kText.substr(2, kText.size() - 7);
+             return std::vector<ZVStringRef>{s};
+         },
+         false},
+        {"copied, the copy kept after the string",
+         [&](ZVStringRef s, std::string &r_text) {
+             ZVStringRef t_copy = nullptr;
+             EXPECT_TRUE(ZVStringCopy(s, t_copy));
+             ZVValueRelease(s);
+             EXPECT_EQ(Lender::s_returns, 0u);
+             r_text = kText;
+             return std::vector<ZVStringRef>{t_copy};
+         },
+         false},
+        {"copied, then changed while the copy lives",
+         [&](ZVStringRef s, std::string &r_text) {
+             ZVStringRef t_copy = nullptr;
+             EXPECT_TRUE(ZVStringCopy(s, t_copy));
+             EXPECT_TRUE(ZVStringAppendNativeChars(s, "?", 1));
+             EXPECT_EQ(std::string(ZVStringGetCString(s)), kText + "?");
+             r_text = kText;
+             return std::vector<ZVStringRef>{t_copy, s};
+         },
+         false},
+        {"copied, the copy let go, then changed",
+         [&](ZVStringRef s, std::string &r_text) {
+             ZVStringRef t_copy = nullptr;
+             EXPECT_TRUE(ZVStringCopy(s, t_copy));
+             ZVValueRelease(t_copy);
+             EXPECT_TRUE(ZVStringRemove(s, ZVRangeMake(0, 1)));
+             r_text = kText.substr(1);
+             return std::vector<ZVStringRef>{s};
+         },
+         false},
+        {"frozen in place",
+         [&](ZVStringRef s, std::string &r_text) {
+             ZVStringRef t_frozen = nullptr;
+             EXPECT_TRUE(ZVStringCopyAndRelease(s, t_frozen));
+             EXPECT_FALSE(ZVStringIsMutable(t_frozen));
+             r_text = kText;
+             return std::vector<ZVStringRef>{t_frozen};
+         },
+         false},
+        {"widened to UTF-16",
+         [&](ZVStringRef s, std::string &r_text) {
+             EXPECT_TRUE(ZVStringInsertChar(s, 0, u'\u0416'));
+             EXPECT_EQ(UnitsOf(s), u"\u0416" + std::u16string(kText.begin(), kText.end()));
+             r_text.clear();
+             return std::vector<ZVStringRef>{s};
+         },
+         true},
+    };
+    for (const Case &t_case : kCases)
+    {
+        Lender t_lender;
+        char_t *t_block = t_lender.Lend(kText);
+        ZVStringRef t_string = nullptr;
+        ASSERT_TRUE(ZVStringCreateMutableWithLentNativeChars(t_block, uint32_t(kText.size()), t_string));
+        EXPECT_EQ(t_block[kText.size()], 0) << t_case.what;
+        ExpectNativeText(t_string, kText, t_case.what);
+        EXPECT_EQ(ZVStringGetNativeCharPtr(t_string), t_block) << t_case.what;
+
+        std::string t_text;
+        std::vector<ZVStringRef> t_left = t_case.work(t_string, t_text);
+        EXPECT_EQ(Lender::s_returns, t_case.given_back_by_work ? 1u : 0u) << t_case.what;
+        if (!t_text.empty())
+            ExpectNativeText(t_left.front(), t_text, t_case.what);
+        for (ZVStringRef t_each : t_left)
+            ZVValueRelease(t_each);
+        EXPECT_EQ(Lender::s_returns, 1u) << t_case.what;
+        EXPECT_EQ(Lender::s_given_back, t_block) << t_case.what;
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 
 #include "engine/stacks/logical_font_table.h"
 #include "engine/objects/object_stream.h"
+#include "engine/text/field_paragraph_edit.h"
 #include "engine/text/paragraph.h"
 #include "foundation/name.h"
+#include "foundation/string.h"
 #include "foundation/stream_window.h"
 #include "tests/engine/text/text_fixture.h"
 #include "tests/foundation/windowed_output.h"
@@ -784,14 +787,20 @@ TEST_F(ParagraphRecordTest, ParagraphsReadWithOneSlabShareItsBlocks)
             EXPECT_EQ(Save(*t_read[i], 8100), t_one) << t_case.what << ", paragraph " << i;
             const char *t_paragraph = reinterpret_cast<const char *>(t_read[i]);
             const char *t_last_run = reinterpret_cast<const char *>(t_read[i]->GetRuns()->PrevRun());
-            if (i + 1 < t_case.paragraphs &&
-                reinterpret_cast<const char *>(t_read[i + 1]) == t_last_run + sizeof(ZVBlock))
+            // The next paragraph's text comes between, with what names its place before it.
+            const char *t_next_text =
+                i + 1 < t_case.paragraphs ? ZVStringGetNativeCharPtr(t_read[i + 1]->GetText()) : nullptr;
+            size_t t_text_bytes =
+                i + 1 < t_case.paragraphs ? (ZVBlockSlab::kTextPrefix + t_read[i + 1]->GetLength() + 1 + 7) & ~7 : 0;
+            if (i + 1 < t_case.paragraphs && t_next_text == t_last_run + sizeof(ZVBlock) + ZVBlockSlab::kTextPrefix &&
+                reinterpret_cast<const char *>(t_read[i + 1]) == t_last_run + sizeof(ZVBlock) + t_text_bytes)
                 t_adjacent += 1;
             if (reinterpret_cast<const char *>(t_read[i]->GetRuns()) == t_paragraph + sizeof(ZVParagraph))
                 t_runs_follow += 1;
         }
-        // Every paragraph but the first of each block follows the one before it, and its runs follow it. A
-        // short paragraph is carved whole with its runs, so each new block shows as one that does not.
+        // Every paragraph but the first of each block follows the one before it and its text, and its runs
+        // follow it. A short paragraph is carved whole with its runs, so each new block shows as one that
+        // does not.
         EXPECT_GE(t_adjacent, t_case.adjacent) << t_case.what;
         EXPECT_GE(t_runs_follow, t_case.adjacent) << t_case.what;
         if (t_case.repeats == 1)
@@ -981,4 +990,181 @@ TEST_F(ParagraphRecordTest, RunsOfOneStyleShareARecordThatAnEditOfOneLeavesToThe
     EXPECT_EQ(Save(*t_other, 8100), t_record);
     NthRun(*t_other, 2)->SetTextColor(&kBlue);
     delete t_other;
+}
+
+// The texts of paragraphs read with one slab lie in its blocks, lent to their strings: every edit and copy of
+// them works as on any text, and a copy of one outlives its paragraph and the slab (under the address
+// sanitizer, a reach into a block freed too early, or a lent block freed as the string's own, is caught).
+TEST_F(ParagraphRecordTest, TextsReadWithOneSlabLieInItsBlocksAndEditAsAnyText)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    for (const char *t_piece : {"plain ", "linked ", "plain again"})
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
+        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+        ASSERT_NE(t_run, nullptr);
+        if (t_piece[0] == 'l')
+            ASSERT_TRUE(t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
+    }
+    const std::string kText = "plain linked plain again";
+    Bytes t_one = Save(t_styled, 7000);
+    constexpr uint32_t kCount = 40;
+    Bytes t_record;
+    for (uint32_t i = 0; i < kCount; i++)
+        t_record.insert(t_record.end(), t_one.begin(), t_one.end());
+    t_record.push_back(0);
+
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVMemoryInputStreamCreate(t_record.data(), t_record.size(), t_stream.Out()));
+    std::vector<ZVParagraph *> t_read;
+    {
+        ZVBlockSlab t_slab;
+        for (uint32_t i = 0; i < kCount; i++)
+        {
+            uint8_t t_tag = 0;
+            ASSERT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+            ZVParagraph *t_paragraph = nullptr;
+            ASSERT_EQ(ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), 7000, false, t_paragraph, &t_slab),
+                      kZVIOStatusNormal);
+            t_read.push_back(t_paragraph);
+        }
+    }
+    // Each text lies just before its paragraph, unless a new block began between them (the first blocks are
+    // small).
+    uint32_t t_before = 0;
+    for (ZVParagraph *t_paragraph : t_read)
+    {
+        EXPECT_EQ(Utf8(t_paragraph->GetText()), kText);
+        size_t t_bytes = (kText.size() + 1 + 7) & ~size_t(7);
+        if (ZVStringGetNativeCharPtr(t_paragraph->GetText()) + t_bytes == reinterpret_cast<const char *>(t_paragraph))
+            t_before += 1;
+    }
+    EXPECT_GE(t_before, kCount - 8);
+
+    // One card's text, as its reader links it; then edits of each kind, each on a paragraph of its own, and a
+    // copy of one text kept.
+    ZVParagraph *t_head = nullptr;
+    for (ZVParagraph *t_paragraph : t_read)
+        t_paragraph->AppendTo(t_head);
+    ZVAutoRelease<ZVStringRef> t_grown(Str(" and more, past the room the text had")), t_short(Str("P"));
+    ASSERT_TRUE(field_edit::InsertPlain(t_read[0], 6, t_grown.Get()));
+    ASSERT_TRUE(field_edit::DeleteRange(t_read[1], 0, 6));
+    ASSERT_TRUE(field_edit::InsertPlain(t_read[1], 0, t_short.Get()));
+    ZVParagraph *t_split = field_edit::SplitAt(t_read[2], 13);
+    ASSERT_NE(t_split, nullptr);
+    ASSERT_TRUE(field_edit::JoinNext(t_read[4], false));
+    t_read.erase(t_read.begin() + 5);
+    ZVAutoRelease<ZVStringRef> t_copy;
+    ASSERT_TRUE(t_read[6]->CopyText(t_copy.Out()));
+    ZVAutoRelease<ZVStringRef> t_wide(Str("\xD0\x96"));
+    ASSERT_TRUE(field_edit::InsertPlain(t_read[7], 0, t_wide.Get()));
+    ASSERT_TRUE(t_read[8]->SetText(t_short.Get()));
+
+    EXPECT_EQ(Utf8(t_read[0]->GetText()), "plain  and more, past the room the text hadlinked plain again");
+    EXPECT_EQ(Utf8(t_read[1]->GetText()), "Plinked plain again");
+    EXPECT_EQ(Utf8(t_read[2]->GetText()), "plain linked ");
+    EXPECT_EQ(Utf8(t_split->GetText()), "plain again");
+    EXPECT_EQ(Utf8(t_read[4]->GetText()), kText + kText);
+    EXPECT_EQ(Utf8(t_read[7]->GetText()), "\xD0\x96" + kText);
+    EXPECT_EQ(Utf8(t_read[8]->GetText()), "P");
+    // The edited runs still tile their texts and save as such runs do.
+    for (ZVParagraph *t_paragraph : t_read)
+    {
+        int32_t t_end = 0;
+        ZVBlock *t_run = t_paragraph->GetRuns();
+        do
+        {
+            EXPECT_EQ(t_run->GetStart(), t_end);
+            t_end = t_run->GetEnd();
+            t_run = t_run->NextRun();
+        } while (t_run != t_paragraph->GetRuns());
+        EXPECT_EQ(t_end, int32_t(t_paragraph->GetLength()));
+    }
+    EXPECT_EQ(Save(*t_read[3], 7000), t_one);
+
+    // Every paragraph goes, the copied text's last; the copy still reads its text after.
+    delete t_split;
+    for (uint32_t i = uint32_t(t_read.size()); i-- > 0;)
+        delete t_read[i];
+    EXPECT_EQ(Utf8(t_copy.Get()), kText);
+}
+
+// Runs read after runs of the same styles (from the leading bytes the reader keeps) are checked as they are
+// read: a paragraph whose runs leave a gap, stop short of its text's end or pass it fails, after one that
+// reads whole.
+TEST_F(ParagraphRecordTest, RunsOfKnownStylesThatDoNotTileTheirTextFail)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    // Three styles, each run's own (runs of one style that follow different ones are read another way).
+    for (const char *t_piece : {"plain ", "linked ", "backed again"})
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
+        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+        ASSERT_NE(t_run, nullptr);
+        if (t_piece[0] == 'l')
+            ASSERT_TRUE(t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
+        if (t_piece[0] == 'b')
+            ASSERT_TRUE(t_run->SetBackColor(&kRed));
+    }
+    const Bytes t_one = Save(t_styled, 7000);
+    // The tag, the 16-bit length of the text, its bytes; the first run (plain) is tag, flags, font index and
+    // the 16-bit start and size of its UTF-16 bytes.
+    const size_t t_length = size_t(t_one[1]) << 8 | t_one[2];
+    const size_t t_first_size = 3 + t_length + 1 + 4 + 2 + 2;
+    ASSERT_EQ(t_one[3 + t_length], kZVBlockTag);
+    ASSERT_EQ(t_one[t_first_size + 1], 12); // "plain " in UTF-16 bytes
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(Bytes &)> damage;
+    };
+    const Case kCases[] = {
+        {"a gap after the first run", [&](Bytes &x_record) { x_record[t_first_size + 1] = 10; }},
+        {"runs that stop short of the end",
+         [&](Bytes &x_record) {
+             x_record.insert(x_record.begin() + 3, 'x');
+             x_record[2] += 1;
+         }},
+        {"a last run past the end",
+         [&](Bytes &x_record) {
+             x_record.erase(x_record.begin() + 3);
+             x_record[2] -= 1;
+         }},
+    };
+    for (const Case &t_case : kCases)
+    {
+        Bytes t_damaged = t_one;
+        t_case.damage(t_damaged);
+        // Whole paragraphs before (which the reader learns the styles from) and after.
+        Bytes t_record = t_one;
+        t_record.insert(t_record.end(), t_one.begin(), t_one.end());
+        t_record.insert(t_record.end(), t_damaged.begin(), t_damaged.end());
+        t_record.insert(t_record.end(), t_one.begin(), t_one.end());
+        t_record.push_back(0);
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_record.data(), t_record.size(), t_stream.Out()));
+        ZVBlockSlab t_slab;
+        ZVParagraph *t_whole = nullptr, *t_broken = nullptr;
+        uint8_t t_tag = 0;
+        for (int i = 0; i < 2; i++)
+        {
+            delete t_whole;
+            ASSERT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+            ASSERT_EQ(ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), 7000, false, t_whole, &t_slab),
+                      kZVIOStatusNormal)
+                << t_case.what;
+        }
+        ASSERT_EQ(ZVIOReadUInt8(t_stream.Get(), t_tag), kZVIOStatusNormal);
+        EXPECT_NE(ZVParagraph::CreateFromRecord(nullptr, t_stream.Get(), 7000, false, t_broken, &t_slab),
+                  kZVIOStatusNormal)
+            << t_case.what;
+        EXPECT_EQ(t_broken, nullptr) << t_case.what;
+        EXPECT_EQ(Save(*t_whole, 7000), t_one) << t_case.what;
+        delete t_whole;
+    }
 }
