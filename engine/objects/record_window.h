@@ -108,6 +108,29 @@ inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef 
     return t_value + 3 + t_text_count;
 }
 
+// A property's value alone, put at the cursor as ZVRecordPutProperty puts it after the key: the tag, the
+// text's length word and the text, and the cursor past them; null, with only bytes past the cursor
+// written, whenever that would be. The caller has made sure of kZVRecordPropertyMostBytes of room.
+inline uint8_t *ZVRecordPutPropertyText(uint8_t *p_out, ZVValueRef p_value, uint8_t p_tag)
+{
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
+    uint32_t t_flags = ZVStringPeekFlags(t_record), t_text_count;
+    constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
+    if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
+        return nullptr;
+    memcpy(&t_text_count, t_record + kZVStringLengthOffset, sizeof t_text_count);
+    if (t_text_count - 1 >= kZVIOWindowStringBytes)
+        return nullptr;
+    const char_t *t_text;
+    memcpy(&t_text, t_record + kZVStringCharsOffset, sizeof t_text);
+    if (ZVTextCopyHighBits(p_out + 3, t_text, t_text_count) != 0)
+        return nullptr;
+    p_out[0] = p_tag;
+    p_out[1] = uint8_t(t_text_count >> 8);
+    p_out[2] = uint8_t(t_text_count);
+    return p_out + 3 + t_text_count;
+}
+
 // Big-endian fields put at a cursor, which each gives back moved past the field: the caller keeps it in a
 // variable of its own, which stores through bytes cannot be taken to change.
 inline uint8_t *ZVRecordPutUInt8(uint8_t *p_out, uint8_t p_value)

@@ -120,6 +120,47 @@ static ZVIOStatus s_write_entry(ZVStreamRef p_stream, ZVNameRef p_key, ZVValueRe
     return s_write_value(p_stream, p_element, p_depth + 1);
 }
 
+// The key put at each of the first places of the keyed arrays a file save writes, with its bytes: the arrays
+// of a stack's objects mostly have the same keys in the same slots, and a key met again at its place is
+// put as the bytes it was put as before, with one comparison. Each kept key is retained, so that no other
+// name can come to its address while it is kept; they are let go when a save starts and ends.
+namespace
+{
+constexpr uint32_t kZVKeptKeyPlaces = 8;
+constexpr uint32_t kZVKeptKeyBytes = 16;
+struct ZVKeptKey
+{
+    ZVNameRef key;
+    uint32_t bytes;
+    uint8_t head[kZVKeptKeyBytes];
+};
+ZVKeptKey s_kept_keys[kZVKeptKeyPlaces];
+bool s_checked_as_written = false;
+
+void s_forget_kept_keys()
+{
+    for (ZVKeptKey &x_kept : s_kept_keys)
+        if (x_kept.key != nullptr)
+        {
+            ZVValueRelease(x_kept.key);
+            x_kept.key = nullptr;
+        }
+}
+
+// Keeps the key just put at the cursor (its length word and text) for its place, when they fit.
+void s_keep_key(ZVKeptKey &x_kept, ZVNameRef p_key, const uint8_t *p_put)
+{
+    uint32_t t_bytes = 2 + (uint32_t(p_put[0]) << 8 | p_put[1]);
+    if (t_bytes > kZVKeptKeyBytes)
+        return;
+    if (x_kept.key != nullptr)
+        ZVValueRelease(x_kept.key);
+    x_kept.key = ZVValueRetain(p_key);
+    x_kept.bytes = t_bytes;
+    memcpy(x_kept.head, p_put, kZVKeptKeyBytes);
+}
+} // namespace
+
 // Elements are a level deeper than their array or list. Kept out of line: an object's property array is
 // written by a call straight to it (ZVIOWriteValue), not through s_write_value's frame.
 [[gnu::noinline]] static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array, uint32_t p_depth)
@@ -178,19 +219,37 @@ static ZVIOStatus s_write_entry(ZVStreamRef p_stream, ZVNameRef p_key, ZVValueRe
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
     uint8_t *t_out = t_window.write;
     uint8_t *t_end = t_window.write_end;
-    for (; t_left != 0 && t_slot != t_slots_end; t_slot++)
+    // Only a file save keeps keys (see s_kept_keys); its places are the first live entries'.
+    uint32_t t_places = s_checked_as_written ? kZVKeptKeyPlaces : 0;
+    for (uint32_t t_place = 0; t_left != 0 && t_slot != t_slots_end; t_slot++)
     {
         if (!ZVArraySlotIsLive(*t_slot))
             continue;
         t_left--;
         ZVNameRef t_key = ZVArraySlotKey(*t_slot);
         ZVValueRef t_element = ZVArraySlotValue(*t_slot);
+        ZVKeptKey *t_kept = t_place < t_places ? &s_kept_keys[t_place] : nullptr;
+        t_place++;
         if (size_t(t_end - t_out) >= kZVRecordPropertyMostBytes)
-            if (uint8_t *t_past = ZVRecordPutProperty(t_out, t_key, t_element, kZVTypedValueTagString))
+        {
+            uint8_t *t_past;
+            if (t_kept != nullptr && t_kept->key == t_key)
+            {
+                memcpy(t_out, t_kept->head, kZVKeptKeyBytes);
+                t_past = ZVRecordPutPropertyText(t_out + t_kept->bytes, t_element, kZVTypedValueTagString);
+            }
+            else
+            {
+                t_past = ZVRecordPutProperty(t_out, t_key, t_element, kZVTypedValueTagString);
+                if (t_past != nullptr && t_kept != nullptr)
+                    s_keep_key(*t_kept, t_key, t_out);
+            }
+            if (t_past != nullptr)
             {
                 t_out = t_past;
                 continue;
             }
+        }
         t_window.write = t_out;
         if (s_write_entry(p_stream, t_key, t_element, p_depth, true) != kZVIOStatusNormal)
             return kZVIOStatusError;
@@ -274,12 +333,11 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32
     }
 }
 
-static bool s_checked_as_written = false;
-
 bool ZVIOSetValuesCheckedAsWritten(bool p_flag)
 {
     bool t_before = s_checked_as_written;
     s_checked_as_written = p_flag;
+    s_forget_kept_keys();
     return t_before;
 }
 

@@ -52,7 +52,9 @@ constexpr uint32_t kZVIOValueMaxDepth = 64;
 ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value);
 // While set, ZVIOWriteValue checks a value as it writes it instead of walking it once more first: the same
 // bytes, but a failure leaves part of the value written. For a writer that gives up all it wrote when any
-// part fails, as the stack file writer does (a failed save abandons its file). Answers the setting before.
+// part fails, as the stack file writer does (a failed save abandons its file). Keyed arrays' keys met again
+// at the same place are then put as they were put before, the keys kept until the setting next changes.
+// Answers the setting before.
 bool ZVIOSetValuesCheckedAsWritten(bool p_flag);
 // A new value owned by the caller; untouched on failure (whatever was built is released).
 ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value);

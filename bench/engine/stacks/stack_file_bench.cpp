@@ -7,7 +7,8 @@
 // make each pass wait for the disk to finish the pass before it, on both sides.
 // Two save comparisons: the serialiser writing to an open file beside the copy, neither synced; and the
 // whole safe save (temporary file, sync, backup link, rename) beside a copy that is as safe (new file,
-// sync, rename over the target), the sync counted on both sides.
+// sync, rename over the target), the sync counted on both sides. In both, each pass makes one save and one
+// copy and times its own side, so that the two meet the same machine.
 // Each pass deletes the file of the pass before. Unsynced, that file has no blocks yet and only its pages
 // go. Synced, its blocks go too, and on this machine's file system that waits for the disk to discard them
 // (about 1.3 ms for 2 MB, against 0.2 ms of processor time): the synced copy waits in its rename. The safe
@@ -379,19 +380,66 @@ void Load_Ours(benchmark::State &p_state, Shape p_shape)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-void Save_Ours(benchmark::State &p_state, Shape p_shape)
+// The serialiser's save to an open file beside a copy of the same bytes, neither synced. A side measured in
+// runs of its own met whatever load the machine had during them: the save, which follows the pointers of
+// thousands of objects, loses far more to other programs' use of the shared cache than the copy, which
+// streams, so the two drifted apart by the minute. So every pass of either benchmark makes one save and one
+// copy, in that order, and times only its own side, as the safe saves below do: both meet the same machine,
+// the same disk and the same state of the caches. Each side still writes a new file at every pass (the save
+// to the ".saved" file, the copy to the ".copy" one), its file of the pass before deleted first.
+void SaveBesideCopy(benchmark::State &p_state, Shape p_shape, bool p_time_ours, bool (*p_copy)(const StackFile &))
 {
     StackFile *t_file = ReadyFile(p_state, p_shape);
     if (t_file == nullptr)
         return;
     std::string t_target = t_file->path + ".saved";
     for (auto _ : p_state)
+    {
+        if (!p_time_ours)
+            p_state.PauseTiming();
         if (SaveTo(t_file->stack, t_target) != kZVIOStatusNormal)
         {
             p_state.SkipWithError("the stack did not save");
             break;
         }
+        if (p_time_ours)
+            p_state.PauseTiming();
+        else
+            p_state.ResumeTiming();
+        if (!p_copy(*t_file))
+        {
+            p_state.SkipWithError("the copy failed");
+            break;
+        }
+        if (p_time_ours)
+            p_state.ResumeTiming();
+    }
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
+}
+
+bool CopyInProcessUnsynced(const StackFile &p_file)
+{
+    return CopyInProcess(p_file);
+}
+
+void SaveBesideCp_Ours(benchmark::State &p_state, Shape p_shape)
+{
+    SaveBesideCopy(p_state, p_shape, true, Copy);
+}
+
+void SaveBesideCp_Baseline(benchmark::State &p_state, Shape p_shape)
+{
+    SaveBesideCopy(p_state, p_shape, false, Copy);
+}
+
+void SaveBesideCopyInProcess_Ours(benchmark::State &p_state, Shape p_shape)
+{
+    SaveBesideCopy(p_state, p_shape, true, CopyInProcessUnsynced);
+}
+
+void SaveBesideCopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
+{
+    SaveBesideCopy(p_state, p_shape, false, CopyInProcessUnsynced);
 }
 
 // Whether a descriptor of this process still holds the file that had this name: the host's thread that
@@ -493,12 +541,12 @@ void RegisterShape(Shape p_shape, const std::string &p_shape_name)
     };
     t_add("stack load " + p_shape_name + " vs cp/ours", Load_Ours);
     t_add("stack load " + p_shape_name + " vs cp/baseline", Copy_Baseline);
-    t_add("stack save " + p_shape_name + " vs cp/ours", Save_Ours);
-    t_add("stack save " + p_shape_name + " vs cp/baseline", Copy_Baseline);
+    t_add("stack save " + p_shape_name + " vs cp/ours", SaveBesideCp_Ours);
+    t_add("stack save " + p_shape_name + " vs cp/baseline", SaveBesideCp_Baseline);
     t_add("stack load " + p_shape_name + " vs copy in process/ours", Load_Ours);
     t_add("stack load " + p_shape_name + " vs copy in process/baseline", CopyInProcess_Baseline);
-    t_add("stack save " + p_shape_name + " vs copy in process/ours", Save_Ours);
-    t_add("stack save " + p_shape_name + " vs copy in process/baseline", CopyInProcess_Baseline);
+    t_add("stack save " + p_shape_name + " vs copy in process/ours", SaveBesideCopyInProcess_Ours);
+    t_add("stack save " + p_shape_name + " vs copy in process/baseline", SaveBesideCopyInProcess_Baseline);
     t_add("stack safe save " + p_shape_name + " vs synced copy in process/ours", SafeSave_Ours);
     t_add("stack safe save " + p_shape_name + " vs synced copy in process/baseline", SafeCopyInProcess_Baseline);
 }

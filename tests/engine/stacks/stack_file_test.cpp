@@ -30,6 +30,7 @@
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
+#include "foundation/number.h"
 #include "foundation/set.h"
 #include "foundation/stream.h"
 #include "platform/posix_system.h"
@@ -739,6 +740,82 @@ TEST_F(StackFileTest, SavesEndingAroundWholeBuffersAreTheSaveToMemory)
             EXPECT_EQ(t_handle->WritesHere(), t_handle->m_writes.size());
         t_handle->Close();
     }
+}
+
+// A file save puts the keys of the cards' property arrays that it meets again at the same place as it put
+// them before; every array still gets its own keys: the same names, another name or a name of the same
+// text in another case at a kept place, a key too long to keep, places past the kept ones, a value at a
+// kept place that is no text, and a second save after the keys changed. The bytes are the save's to
+// memory, which keeps none, and they load back to the same stack.
+TEST_F(StackFileTest, KeysAFileSaveMeetsAgainAtTheirPlacesAreEachArraysOwn)
+{
+    ZVStack *t_stack = MakeStack("Keys", 7);
+    const char *kKeys[] = {"alpha", "beta", "gamma", "delta", "eps", "zeta", "eta", "theta", "iota", "kappa"};
+    auto t_fill = [&](ZVCard *p_card, uint32_t p_card_index, const char *p_other_at_2) {
+        for (uint32_t i = 0; i < 10; i++)
+        {
+            const char *t_key = i == 2 && p_other_at_2 != nullptr ? p_other_at_2 : kKeys[i];
+            std::string t_text = "value " + std::to_string(p_card_index * 10 + i);
+            ZVAutoRelease<ZVStringRef> t_value(MakeString(t_text));
+            SetCustom(p_card, "", t_key, t_value.Get());
+        }
+    };
+    ZVCard *t_card = t_stack->GetCards();
+    const char *kOthers[] = {nullptr, nullptr, "other", "GAMMA", "a key longer than the bytes kept", nullptr, nullptr};
+    for (uint32_t i = 0; i < 7; i++, t_card = static_cast<ZVCard *>(t_card->Next()))
+    {
+        t_fill(t_card, i, kOthers[i]);
+        if (i == 5)
+        {
+            ZVAutoRelease<ZVNumberRef> t_number;
+            ASSERT_TRUE(ZVNumberCreateWithInteger(12, t_number.Out()));
+            SetCustom(t_card, "", "beta", t_number.Get());
+        }
+    }
+    auto t_file_save = [&]() {
+        RecordingFileHandle *t_handle = new RecordingFileHandle(SIZE_MAX);
+        ZVAutoRelease<ZVStringRef> t_message;
+        EXPECT_EQ(ZVStackFileWriteBinaryStackToHandle(t_handle, t_stack, 7000, t_message.Out()), kZVIOStatusNormal);
+        Bytes t_bytes = t_handle->Held();
+        t_handle->Close();
+        return t_bytes;
+    };
+    Bytes t_expected = Save(t_stack, 7000);
+    EXPECT_TRUE(t_file_save() == t_expected);
+    ZVStack *t_loaded = Load(t_expected);
+    ASSERT_NE(t_loaded, nullptr);
+    t_card = t_loaded->GetCards();
+    for (uint32_t i = 0; i < 7; i++, t_card = static_cast<ZVCard *>(t_card->Next()))
+    {
+        SCOPED_TRACE(i);
+        ZVCustomPropertySet *t_set = nullptr;
+        ASSERT_TRUE(ZVObjectFindCustomPropertySet(t_card, kZVEmptyName, false, t_set));
+        ZVArrayRef t_array = t_set->GetArray();
+        EXPECT_EQ(ZVArrayGetCount(t_array), 10u);
+        for (uint32_t j : {0u, 2u, 3u, 9u})
+        {
+            const char *t_key = j == 2 && kOthers[i] != nullptr ? kOthers[i] : kKeys[j];
+            ZVAutoRelease<ZVNameRef> t_name;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_key, uint32_t(strlen(t_key)), t_name.Out()));
+            ZVValueRef t_value = nullptr;
+            ASSERT_TRUE(ZVArrayFetchValue(t_array, true, t_name.Get(), t_value)) << t_key;
+            EXPECT_EQ(Text(static_cast<ZVStringRef>(t_value)), "value " + std::to_string(i * 10 + j)) << t_key;
+        }
+    }
+
+    // The keys of the save before are not taken for the next one's.
+    t_card = t_stack->GetCards();
+    for (uint32_t i = 0; i < 7; i++, t_card = static_cast<ZVCard *>(t_card->Next()))
+    {
+        ZVAutoRelease<ZVArrayRef> t_empty;
+        ASSERT_TRUE(ZVArrayCreateMutable(t_empty.Out()));
+        ZVCustomPropertySet *t_set = nullptr;
+        ASSERT_TRUE(ZVObjectEnsureCustomPropertySet(t_card, kZVEmptyName, false, t_set));
+        ASSERT_TRUE(ZVCustomPropertySetSetArray(t_set, t_empty.Get()));
+        t_fill(t_card, i + 100, i % 2 == 0 ? "renamed" : nullptr);
+    }
+    t_expected = Save(t_stack, 7000);
+    EXPECT_TRUE(t_file_save() == t_expected);
 }
 
 // The file writer checks values as it writes them, the other writers before: both give the same bytes and
