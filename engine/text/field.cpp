@@ -232,9 +232,12 @@ bool ZVField::VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisit
         if (t_first == nullptr)
             return;
         ZVParagraph *t_paragraph = t_first;
+        // A visitor that takes a paragraph's runs itself is called once per paragraph, before or after
+        // alike: it is told here without a call through the paragraph.
+        bool t_whole = p_visitor->TakesParagraphRuns();
         do
         {
-            t_answer = t_paragraph->Visit(t_flags, p_visitor);
+            t_answer = t_whole ? p_visitor->OnParagraph(t_paragraph) : t_paragraph->Visit(t_flags, p_visitor);
             if (!t_answer)
                 break;
             t_paragraph = t_paragraph->NextParagraph();

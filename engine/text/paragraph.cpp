@@ -303,10 +303,9 @@ bool ZVParagraph::UpdateFonts(ZVFont *p_field_font)
 
 // ---- Runs.
 
-ZVBlock *ZVParagraph::GetRuns()
+ZVBlock *ZVParagraph::ResetAndGetRuns()
 {
-    if (m_runs == nullptr)
-        ResetRuns();
+    ResetRuns();
     return m_runs;
 }
 

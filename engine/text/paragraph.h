@@ -108,12 +108,14 @@ class ZVParagraph : public ZVListNode
     ZVFont *GetFieldFont() const;
 
     // ---- Runs.
-    // The head of the run list, rebuilding one plain run first when there is none.
-    ZVBlock *GetRuns();
+    // The head of the run list, rebuilding one plain run first when there is none. Inline: the walks of a
+    // save ask for it at every paragraph.
+    ZVBlock *GetRuns() { return m_runs != nullptr ? m_runs : ResetAndGetRuns(); }
     // The head as it is: null until runs are needed.
     ZVBlock *PeekRuns() const { return m_runs; }
     ZVBlock *GetLastRun() { return GetRuns()->PrevRun(); }
     void ResetRuns();
+    ZVBlock *ResetAndGetRuns();
     // Appends text as a new run (the last run when it is empty) and answers it for styling; the text is cut
     // so the paragraph stays within kZVParagraphMaxLength. Null when memory runs out.
     ZVBlock *AppendRun(ZVStringRef p_text);

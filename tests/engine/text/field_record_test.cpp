@@ -12,6 +12,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/object_pickle.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/object_visitor.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/text/field.h"
@@ -347,6 +348,48 @@ TEST_F(FieldRecordTest, ACopySharesNoParagraphsWithItsOriginal)
     EXPECT_EQ(t_copied->GetOwner(), &t_copy);
     ASSERT_TRUE(t_field.SetPlainText(1002, ZVSTR("changed"), false));
     EXPECT_EQ(Paragraphs(t_copy.GetParagraphs(1002)), "one|two");
+}
+
+// Notes the paragraphs and runs a walk over a field's text is handed, in order.
+class TextWalkLog final : public ZVObjectVisitor
+{
+  public:
+    explicit TextWalkLog(bool p_takes_runs) { m_takes_paragraph_runs = p_takes_runs; }
+    bool OnParagraph(ZVParagraph *p_paragraph) override
+    {
+        log += "p:" + Text(p_paragraph->GetText()) + " ";
+        return true;
+    }
+    bool OnBlock(ZVBlock *p_run) override
+    {
+        log += "r" + std::to_string(p_run->GetSize()) + " ";
+        return true;
+    }
+    std::string log;
+};
+
+TEST_F(FieldRecordTest, AWalkThatTakesParagraphRunsMeetsEachParagraphOnceInEitherOrderAndNoRun)
+{
+    ZVField t_field;
+    ASSERT_TRUE(t_field.SetPlainText(0, ZVSTR("one\ntwo two\nthree"), false));
+    struct Case
+    {
+        ZVVisitStyle style;
+        bool takes_runs;
+        const char *log;
+    } t_cases[] = {
+        {kZVVisitStyleDepthFirst, true, "p:one p:two two p:three "},
+        {kZVVisitStyleDepthLast, true, "p:one p:two two p:three "},
+        {kZVVisitStyleDepthFirst, false, "p:one r3 p:two two r7 p:three r5 "},
+        {kZVVisitStyleDepthLast, false, "r3 p:one r7 p:two two r5 p:three "},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(std::to_string(int(t_case.style)) + (t_case.takes_runs ? " takes runs" : ""));
+        TextWalkLog t_log(t_case.takes_runs);
+        EXPECT_TRUE(t_field.VisitChildren(t_case.style, 0, &t_log));
+        EXPECT_EQ(t_log.log, t_case.log);
+    }
 }
 
 TEST_F(FieldRecordTest, APickleOfOneCardCarriesThatCardsTextAndReadsBackToTheSameBytes)
