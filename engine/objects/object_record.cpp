@@ -16,6 +16,7 @@
 #include "engine/objects/pattern_services.h"
 #include "engine/script/property_type.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_cipher.h"
 #include "engine/objects/record_window.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
@@ -527,6 +528,73 @@ static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream
     return t_status;
 }
 
+// The fields from the flags to the rectangle when there is no script, colour or pattern among them, at the
+// cursor, and the cursor past them (at most kZVRecordPlainHeadBytes).
+constexpr size_t kZVRecordPlainHeadBytes = 4 + 4 + 2 + 2 + 2 + 8;
+static inline uint8_t *s_put_plain_head(uint8_t *p_out, ZVObject *p_object, const ZVObjectRecordPlan &p_plan,
+                                        uint16_t p_font_index)
+{
+    const ZVRectangle &t_rect = p_object->GetRect();
+    uint8_t *t_out = ZVRecordPutUInt32(p_out, p_plan.flags);
+    if (p_plan.font_info)
+        t_out = ZVRecordPutUInt16(ZVRecordPutUInt16(t_out, p_font_index), p_object->GetTextHeight());
+    t_out = ZVRecordPutUInt16(t_out, p_object->GetColorMask());
+    t_out = ZVRecordPutUInt16(t_out, 0);
+    t_out = ZVRecordPutUInt16(t_out, p_plan.attributes);
+    t_out = ZVRecordPutUInt16(t_out, uint16_t(int16_t(t_rect.x + s_saving_origin_x)));
+    t_out = ZVRecordPutUInt16(t_out, uint16_t(int16_t(t_rect.y + s_saving_origin_y)));
+    t_out = ZVRecordPutUInt16(t_out, t_rect.width);
+    return ZVRecordPutUInt16(t_out, t_rect.height);
+}
+
+// The numbers after the rectangle when nothing but numbers follow it, at the cursor, and the cursor past
+// them (at most kZVRecordPlainTailBytes).
+constexpr size_t kZVRecordPlainTailBytes = 1 + 1 + 2 + 1 + 1 + 1;
+static inline uint8_t *s_put_plain_tail(uint8_t *p_out, ZVObject *p_object, const ZVObjectRecordPlan &p_plan,
+                                        uint32_t p_id, uint32_t p_version)
+{
+    uint8_t *t_out = p_out;
+    if ((p_plan.attributes & kZVObjectAttributeBorderWidth) != 0)
+        t_out = ZVRecordPutUInt8(t_out, p_object->GetBorderWidth());
+    if ((p_plan.attributes & kZVObjectAttributeShadowOffset) != 0)
+        t_out = ZVRecordPutUInt8(t_out, uint8_t(int8_t(p_object->GetShadowOffset())));
+    if ((p_plan.attributes & kZVObjectAttributeAltId) != 0)
+        t_out = ZVRecordPutUInt16(t_out, p_object->GetAltId());
+    if ((p_plan.attributes & kZVObjectAttributeInk) != 0)
+        t_out = ZVRecordPutUInt8(t_out, p_plan.ink);
+    if ((p_plan.attributes & kZVObjectAttributeOpacity) != 0)
+        t_out = ZVRecordPutUInt8(t_out, p_object->GetOpacity());
+    if (p_version >= kZVStackFileVersion2700)
+        t_out = ZVRecordPutUInt8(t_out, ZVObjectRecordCheckByte(p_id, p_plan.flags));
+    return t_out;
+}
+
+// A record that is plain from end to end (the new form's name, a plain head and tail, nothing enciphered)
+// put whole into the write window with one check of its room: most of a stack's cards and controls are such
+// records. False, with nothing written, when the window lacks room for the longest such record or the name
+// is not a short ASCII text held where it can be read.
+static bool s_put_plain_record(ZVObject *p_object, ZVStreamRef p_stream, const ZVObjectRecordPlan &p_plan,
+                               uint32_t p_id, uint16_t p_font_index, uint32_t p_version)
+{
+    constexpr size_t kMostBytes = 4 + 2 + kZVIOWindowStringBytes + kZVRecordPlainHeadBytes + kZVRecordPlainTailBytes;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    if (t_window.write == nullptr || size_t(t_window.write_end - t_window.write) < kMostBytes)
+        return false;
+    ZVNameRef t_name = p_object->GetName();
+    uint32_t t_count = 0;
+    const char_t *t_chars = t_name != nullptr ? ZVNamePeekNativeChars(t_name, t_count) : nullptr;
+    if (t_chars == nullptr || t_count > kZVIOWindowStringBytes)
+        return false;
+    uint8_t *t_out = ZVRecordPutUInt32(t_window.write, p_id);
+    // Copied before it is known to be ASCII: nothing counts until the cursor moves.
+    if (!ZVRecordCopyASCII(t_out + 2, t_chars, t_count))
+        return false;
+    t_out = ZVRecordPutUInt16(t_out, uint16_t(t_count)) + t_count;
+    t_out = s_put_plain_head(t_out, p_object, p_plan, p_font_index);
+    t_window.write = s_put_plain_tail(t_out, p_object, p_plan, p_id, p_version);
+    return true;
+}
+
 // The record writer and reader stop at the first step that does not succeed, passing its status on.
 
 ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without_ids, bool p_extended,
@@ -535,35 +603,33 @@ ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without
     ZVObjectRecordPlan t_plan = s_plan_record(p_object, p_extended, p_version);
     uint32_t t_id = p_without_ids ? 0 : p_object->GetId();
 
+    // Most records have no script, colours or patterns before the rectangle, and nothing but numbers after
+    // it: each such run of fixed fields goes out in one gathering, and the whole record in one when its name
+    // allows. The rest is written field by field, to the same bytes.
+    bool t_plain_head = (t_plan.flags & kZVObjectFlagScript) == 0 && p_object->GetColorCount() == 0 &&
+                        p_object->GetPatternCount() == 0 &&
+                        (!t_plan.font_info || p_version >= kZVStackFileVersion1301);
+    bool t_legacy_properties =
+        p_version < kZVStackFileVersion7000 && (t_plan.attributes & kZVObjectAttributeCustomProperties) != 0;
+    bool t_plain_tail = !t_legacy_properties && (t_plan.attributes & kZVObjectAttributeToolTip) == 0 &&
+                        !t_plan.script_in_extended && !t_plan.extended;
+    uint16_t t_font_index = 0;
+    if (t_plain_head && t_plan.font_info && !ZVObjectGetFontTableIndex(p_object, t_font_index))
+        return kZVIOStatusError;
+    if (t_plain_head && t_plain_tail && p_version >= kZVStackFileVersion7000 && !ZVRecordCipherHasKey() &&
+        s_put_plain_record(p_object, p_stream, t_plan, t_id, t_font_index, p_version))
+        return kZVIOStatusNormal;
+
     ZV_TRY(ZVIOWriteUInt32(p_stream, t_id));
     if (p_version >= kZVStackFileVersion7000)
         ZV_TRY(ZVIOWriteName(p_stream, p_object->GetName()));
     else
         ZV_TRY(ZVIOWriteNameLegacy(p_stream, p_object->GetName(), 2));
-    // Most records have no script, colours or patterns before the rectangle, and nothing but numbers after
-    // it: each such run of fixed fields goes out in one gathering. The rest is written field by field, to
-    // the same bytes.
-    bool t_plain_head = (t_plan.flags & kZVObjectFlagScript) == 0 && p_object->GetColorCount() == 0 &&
-                        p_object->GetPatternCount() == 0 &&
-                        (!t_plan.font_info || p_version >= kZVStackFileVersion1301);
     const ZVRectangle &t_rect = p_object->GetRect();
     if (t_plain_head)
     {
-        uint16_t t_font_index = 0;
-        if (t_plan.font_info && !ZVObjectGetFontTableIndex(p_object, t_font_index))
-            return kZVIOStatusError;
-        ZVRecordFields<4 + 4 + 2 + 2 + 2 + 8> t_fields(p_stream);
-        uint8_t *t_out = ZVRecordPutUInt32(t_fields.Start(), t_plan.flags);
-        if (t_plan.font_info)
-            t_out = ZVRecordPutUInt16(ZVRecordPutUInt16(t_out, t_font_index), p_object->GetTextHeight());
-        t_out = ZVRecordPutUInt16(t_out, p_object->GetColorMask());
-        t_out = ZVRecordPutUInt16(t_out, 0);
-        t_out = ZVRecordPutUInt16(t_out, t_plan.attributes);
-        t_out = ZVRecordPutUInt16(t_out, uint16_t(int16_t(t_rect.x + s_saving_origin_x)));
-        t_out = ZVRecordPutUInt16(t_out, uint16_t(int16_t(t_rect.y + s_saving_origin_y)));
-        t_out = ZVRecordPutUInt16(t_out, t_rect.width);
-        t_out = ZVRecordPutUInt16(t_out, t_rect.height);
-        if (!t_fields.Finish(t_out))
+        ZVRecordFields<kZVRecordPlainHeadBytes> t_fields(p_stream);
+        if (!t_fields.Finish(s_put_plain_head(t_fields.Start(), p_object, t_plan, t_font_index)))
             return kZVIOStatusError;
     }
     else
@@ -591,26 +657,12 @@ ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without
         ZV_TRY(ZVIOWriteUInt16(p_stream, t_rect.height));
     }
 
-    bool t_legacy_properties =
-        p_version < kZVStackFileVersion7000 && (t_plan.attributes & kZVObjectAttributeCustomProperties) != 0;
-    if (!t_legacy_properties && (t_plan.attributes & kZVObjectAttributeToolTip) == 0 && !t_plan.script_in_extended &&
-        !t_plan.extended)
+    if (t_plain_tail)
     {
-        ZVRecordFields<1 + 1 + 2 + 1 + 1 + 1> t_fields(p_stream);
-        uint8_t *t_out = t_fields.Start();
-        if ((t_plan.attributes & kZVObjectAttributeBorderWidth) != 0)
-            t_out = ZVRecordPutUInt8(t_out, p_object->GetBorderWidth());
-        if ((t_plan.attributes & kZVObjectAttributeShadowOffset) != 0)
-            t_out = ZVRecordPutUInt8(t_out, uint8_t(int8_t(p_object->GetShadowOffset())));
-        if ((t_plan.attributes & kZVObjectAttributeAltId) != 0)
-            t_out = ZVRecordPutUInt16(t_out, p_object->GetAltId());
-        if ((t_plan.attributes & kZVObjectAttributeInk) != 0)
-            t_out = ZVRecordPutUInt8(t_out, t_plan.ink);
-        if ((t_plan.attributes & kZVObjectAttributeOpacity) != 0)
-            t_out = ZVRecordPutUInt8(t_out, p_object->GetOpacity());
-        if (p_version >= kZVStackFileVersion2700)
-            t_out = ZVRecordPutUInt8(t_out, ZVObjectRecordCheckByte(t_id, t_plan.flags));
-        return t_fields.Finish(t_out) ? kZVIOStatusNormal : kZVIOStatusError;
+        ZVRecordFields<kZVRecordPlainTailBytes> t_fields(p_stream);
+        return t_fields.Finish(s_put_plain_tail(t_fields.Start(), p_object, t_plan, t_id, p_version))
+                   ? kZVIOStatusNormal
+                   : kZVIOStatusError;
     }
     if (t_legacy_properties)
         ZV_TRY(ZVObjectSaveDefaultPropertySetLegacy(p_object, p_stream));

@@ -22,6 +22,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "tests/engine/objects/test_object.h"
+#include "tests/foundation/windowed_output.h"
 
 namespace
 {
@@ -189,6 +190,121 @@ TEST_F(RecordTest, PlainObjectWritesOnlyTheFixedFields)
     EXPECT_EQ(Text(ZVNameGetString(t_loaded.GetName())), "btn");
     EXPECT_EQ(t_loaded.GetFlags(), kZVObjectDefaultFlags);
     EXPECT_TRUE(ZVRectangleIsEqual(t_loaded.GetRect(), ZVRectangle{10, 20, 100, 50}));
+}
+
+// A record written into a stream's window, whole when it is plain from end to end, is the record the field
+// by field writer gives (a memory stream lends no window): for a plain object, for each optional part alone,
+// for names the whole-record path cannot take, and for windows too small for it or just large enough.
+TEST_F(RecordTest, WindowedRecordsMatchTheFieldByFieldWriter)
+{
+    auto t_name = [](const std::string &p_text) {
+        ZVStringRef t_string = nullptr;
+        EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text.data()), uint32_t(p_text.size()),
+                                            kZVStringEncodingUTF8, false, t_string));
+        ZVNameRef t_made = nullptr;
+        EXPECT_TRUE(ZVNameCreateAndRelease(t_string, t_made));
+        return t_made;
+    };
+    struct Case
+    {
+        const char *label;
+        std::function<void(TestObject &)> dress;
+    };
+    const Case kCases[] = {
+        {"plain", [](TestObject &) {}},
+        {"empty name", [](TestObject &x_object) { x_object.SetName(kZVEmptyName); }},
+        {"non-ASCII name", [&](TestObject &x_object) {
+             ZVNameRef t_made = t_name("caf\xc3\xa9");
+             x_object.SetName(t_made);
+             ZVValueRelease(t_made);
+         }},
+        {"name of 256 bytes", [&](TestObject &x_object) {
+             ZVNameRef t_made = t_name(std::string(256, 'n'));
+             x_object.SetName(t_made);
+             ZVValueRelease(t_made);
+         }},
+        {"name of 257 bytes", [&](TestObject &x_object) {
+             ZVNameRef t_made = t_name(std::string(257, 'n'));
+             x_object.SetName(t_made);
+             ZVValueRelease(t_made);
+         }},
+        {"script", [](TestObject &x_object) {
+             ZVStringRef t_script = nullptr;
+             ASSERT_TRUE(ZVStringCreateWithCString("on mouseUp\nbeep\nend mouseUp", t_script));
+             x_object.SetScriptText(t_script);
+             ZVValueRelease(t_script);
+         }},
+        {"colour", [](TestObject &x_object) {
+             ASSERT_TRUE(ZVObjectSetOwnColor(&x_object, 2, ZVColor{1, 2, 3}, ZVSTR("navy")));
+         }},
+        {"pattern", [](TestObject &x_object) { ASSERT_TRUE(ZVObjectSetOwnPattern(&x_object, 1, 5)); }},
+        {"tooltip", [](TestObject &x_object) {
+             ZVStringRef t_tip = nullptr;
+             ASSERT_TRUE(ZVStringCreateWithCString("tip", t_tip));
+             ZVValueRelease(x_object.*F::tooltip);
+             x_object.*F::tooltip = t_tip;
+         }},
+        {"border width", [](TestObject &x_object) { x_object.*F::border_width = 5; }},
+        {"shadow offset", [](TestObject &x_object) { x_object.*F::shadow_offset = -3; }},
+        {"alt id", [](TestObject &x_object) { x_object.*F::alt_id = 0x1234; }},
+        {"ink", [](TestObject &x_object) { x_object.*F::ink = 30; }},
+        {"opacity", [](TestObject &x_object) { x_object.*F::opacity = 40; }},
+        {"extra flags", [](TestObject &x_object) {
+             x_object.SetExtraFlag(kZVObjectExtraFlagCantSelect, true);
+             x_object.SetExtraFlag(kZVObjectExtraFlagNoFocusBorder, true);
+         }},
+        {"font", [](TestObject &x_object) {
+             ASSERT_TRUE(ZVObjectSetFontAttributes(&x_object, ZVNAME("Courier"), 12, 0x55));
+             x_object.*F::text_height = 20;
+         }},
+        {"partial font", [](TestObject &x_object) {
+             ASSERT_TRUE(ZVObjectSetFontAttributesMasked(&x_object, kZVObjectFontFlagHasSize, nullptr, 0, 18));
+         }},
+        {"custom properties", [](TestObject &x_object) {
+             ZVExecContext t_context(nullptr, nullptr, nullptr);
+             ZVCustomPropertySet *t_set = nullptr;
+             ASSERT_TRUE(ZVObjectEnsureCustomPropertySet(&x_object, kZVEmptyName, false, t_set));
+             ASSERT_TRUE(t_set->StoreValue(t_context, ZVNAME("colour"), ZVSTR("blue")));
+         }},
+        {"everything", [](TestObject &x_object) { Dress(x_object); }},
+    };
+    // The longest plain record the whole-record path takes is 291 bytes: windows just short of it and of it.
+    const size_t kWindows[] = {0, 8, 40, 290, 291, 2048};
+    for (const Case &t_case : kCases)
+        for (uint32_t t_version : {2400u, 5500u, 7000u, 8100u})
+            for (bool t_extended : {false, true})
+            {
+                TestObject t_object;
+                t_object.SetIdForTest(5);
+                t_object.SetName(ZVNAME("btn"));
+                t_object.SetRect(ZVRectangle{10, -20, 100, 50});
+                t_case.dress(t_object);
+                Bytes t_expected = Save(&t_object, t_version, t_extended);
+                for (size_t t_window : kWindows)
+                {
+                    WindowedOutput t_output(t_window);
+                    ASSERT_EQ(ZVObjectSave(&t_object, t_output.Get(), false, t_extended, t_version),
+                              kZVIOStatusNormal);
+                    EXPECT_EQ(t_output.Take(), t_expected)
+                        << t_case.label << ", format " << t_version << (t_extended ? ", extended" : "")
+                        << ", window " << t_window;
+                }
+            }
+
+    // And what both give for the plain object, field by field.
+    TestObject t_plain;
+    t_plain.SetIdForTest(5);
+    t_plain.SetName(ZVNAME("btn"));
+    t_plain.SetRect(ZVRectangle{1, 2, 3, 4});
+    t_plain.*F::alt_id = 0x1234;
+    t_plain.*F::opacity = 40;
+    WindowedOutput t_output(2048);
+    ASSERT_EQ(ZVObjectSave(&t_plain, t_output.Get(), false, false, 8100), kZVIOStatusNormal);
+    Fixture t_fixture;
+    t_fixture.u32(5).str("btn").u32(kZVObjectDefaultFlags).u16(0).u16(0);
+    t_fixture.u16(kZVObjectAttributeAltId | kZVObjectAttributeOpacity).u16(1).u16(2).u16(3).u16(4);
+    t_fixture.u16(0x1234).u8(40).u8(ZVObjectRecordCheckByte(5, kZVObjectDefaultFlags));
+    EXPECT_EQ(t_output.Take(), t_fixture.bytes);
 }
 
 TEST_F(RecordTest, Format2400WritesNoExtendedPartOpacityOrCheckByte)
