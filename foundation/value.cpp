@@ -119,20 +119,10 @@ bool ZVValueBlockNew(char *&r_start, char *&r_end)
 // Not zero-filled.
 bool ZVValueBlockTake(ZVValueBlockPool &x_pool, size_t p_record_size, __ZVValue *&r_record)
 {
-    if (x_pool.free != nullptr)
-    {
-        ZVValueFreeRecord *t_free = x_pool.free;
-        x_pool.free = t_free->next;
-        x_pool.free_count--;
-        // The list is a chain through the records: the next one's link is fetched now, so that taking it
-        // later does not wait for memory released long ago.
-        if (x_pool.free != nullptr)
-            __builtin_prefetch(x_pool.free, 1);
-        r_record = t_free;
-        return true;
-    }
     size_t t_size = (p_record_size + 7) & ~size_t(7);
-    if (size_t(x_pool.end - x_pool.next) < t_size && !ZVValueBlockNew(x_pool.next, x_pool.end))
+    if (ZVValueTakeFromBlocks(x_pool, t_size, r_record))
+        return true;
+    if (!ZVValueBlockNew(x_pool.next, x_pool.end))
         return false;
     r_record = reinterpret_cast<__ZVValue *>(x_pool.next);
     x_pool.next += t_size;

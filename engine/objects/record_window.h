@@ -50,6 +50,23 @@ inline bool ZVRecordPutTextInWindow(ZVStreamRef p_stream, const char_t *p_chars,
 // their heads (a short key's word lies within the key's room).
 constexpr size_t kZVRecordPropertyMostBytes = 2 + kZVIOWindowStringBytes + 3 + kZVIOWindowStringBytes;
 
+// A value's native bytes and their count when it is a text holding its own, of one byte up to the most a
+// window's string takes; false for anything else. The record is read as ZVValuePeekStringNativeChars reads
+// it; a text of its own with one byte or more has its bytes somewhere, so no test of their address is needed.
+inline bool ZVRecordPeekPropertyText(ZVValueRef p_value, const char_t *&r_text, uint32_t &r_count)
+{
+    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
+    uint32_t t_flags = ZVStringPeekFlags(t_record);
+    constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
+    if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
+        return false;
+    memcpy(&r_count, t_record + kZVStringLengthOffset, sizeof r_count);
+    if (r_count - 1 >= kZVIOWindowStringBytes)
+        return false;
+    memcpy(&r_text, t_record + kZVStringCharsOffset, sizeof r_text);
+    return true;
+}
+
 // A property's key and its value when that is a text, one after the other at the cursor (the key untagged,
 // the text after the tag), and the cursor past them; null when the value is no text holding its own native
 // bytes, either is not ASCII or is longer than the path takes, or the text is empty (it has a tag of its
@@ -59,18 +76,10 @@ constexpr size_t kZVRecordPropertyMostBytes = 2 + kZVIOWindowStringBytes + 3 + k
 // value's bytes then overwriting what lies past its text.
 inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef p_value, uint8_t p_tag)
 {
-    // The value's record read as ZVValuePeekStringNativeChars reads it. A text of its own with one byte or
-    // more has its bytes somewhere, so no test of their address is needed.
-    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
-    uint32_t t_flags = ZVStringPeekFlags(t_record), t_text_count;
-    constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
-    if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
-        return nullptr;
-    memcpy(&t_text_count, t_record + kZVStringLengthOffset, sizeof t_text_count);
-    if (t_text_count - 1 >= kZVIOWindowStringBytes)
-        return nullptr;
     const char_t *t_text;
-    memcpy(&t_text, t_record + kZVStringCharsOffset, sizeof t_text);
+    uint32_t t_text_count;
+    if (!ZVRecordPeekPropertyText(p_value, t_text, t_text_count))
+        return nullptr;
     uint64_t t_key_word;
     uint32_t t_key_count;
     // The top bits of the key's bytes, then the text's too: 0 while both are ASCII.
@@ -113,16 +122,10 @@ inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef 
 // written, whenever that would be. The caller has made sure of kZVRecordPropertyMostBytes of room.
 inline uint8_t *ZVRecordPutPropertyText(uint8_t *p_out, ZVValueRef p_value, uint8_t p_tag)
 {
-    const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_value);
-    uint32_t t_flags = ZVStringPeekFlags(t_record), t_text_count;
-    constexpr uint32_t kTypeBits = ~uint32_t(0) << kZVValueTypeCodeBitsShift;
-    if ((t_flags & (kTypeBits | kZVStringNotOwnNativeFlags)) != uint32_t(kZVValueTypeCodeString) << kZVValueTypeCodeBitsShift)
-        return nullptr;
-    memcpy(&t_text_count, t_record + kZVStringLengthOffset, sizeof t_text_count);
-    if (t_text_count - 1 >= kZVIOWindowStringBytes)
-        return nullptr;
     const char_t *t_text;
-    memcpy(&t_text, t_record + kZVStringCharsOffset, sizeof t_text);
+    uint32_t t_text_count;
+    if (!ZVRecordPeekPropertyText(p_value, t_text, t_text_count))
+        return nullptr;
     if (ZVTextCopyHighBits(p_out + 3, t_text, t_text_count) != 0)
         return nullptr;
     p_out[0] = p_tag;
