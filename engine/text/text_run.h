@@ -565,6 +565,14 @@ class ZVBlock : public ZVListNode
                                                  ZVBlockRecordValues *r_values, uint32_t p_room, uint32_t &r_count);
     uint32_t GetMinimumFileVersion() const;
 
+    // ReadRecordsIntoSlab's work on the bytes from p_at to p_end, which the caller takes from the window: the
+    // byte after the last record read, r_stop how the reading stopped. p_wide: 32-bit ranges (8100 on).
+    template <bool p_wide>
+    static const uint8_t *ReadRunsAt(ZVParagraph *p_paragraph, const uint8_t *p_at, const uint8_t *p_end,
+                                     uint32_t p_version, const ZVLogicalFontTableView &p_fonts, ZVBlockSlab &x_slab,
+                                     ZVBlock *&x_runs, ZVBlockTiling &x_tiling, ZVBlockInPlaceStop &r_stop,
+                                     bool &r_failed);
+
   private:
     // A run as a record makes it, every member written once.
     ZVBlock(ZVParagraph *p_paragraph, uint32_t p_flags, uint32_t p_group_offset, ZVBlockAttrs *p_attrs, int32_t p_start,
@@ -587,10 +595,6 @@ class ZVBlock : public ZVListNode
     static ZVBlock *ReadRecordInPlaceIntoSlab(const uint8_t *&x_at, const uint8_t *p_end, ZVParagraph *p_paragraph,
                                               uint32_t p_version, const ZVLogicalFontTableView &p_fonts,
                                               ZVBlockSlab &x_slab, bool &r_failed);
-    template <bool p_wide>
-    static ZVBlockInPlaceStop ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVStreamRef p_stream,
-                                                    uint32_t p_version, ZVBlockSlab &x_slab, ZVBlock *&x_runs,
-                                                    ZVBlockTiling &x_tiling, bool &r_failed);
     // A loaded run at p_offset of the block, unlinked and not counted in it: its flags (marked UTF-16),
     // range and attribute record (null, shared, or in the room after it) set, the rest as a new run's.
     static ZVBlock *MakeLoadedAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, uint32_t p_flags,
