@@ -613,6 +613,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         t_paragraph->SetOwner(p_owner);
         t_paragraph->m_text = t_text;
         ZVBlockTiling t_tiling;
+        x_slab->Records().last_entry = ZVBlockRecordMemo::kParagraphStart;
         t_status = ZVBlock::LoadRecordsIntoSlab(t_paragraph, p_stream, p_version, t_paragraph->m_runs, *x_slab,
                                                 t_tiling);
         // The runs were marked and their tiling followed as they were read (as FinishLoad does).
@@ -738,6 +739,7 @@ ZVIOStatus ZVParagraph::LoadFieldParagraphs(ZVField *p_owner, ZVStreamRef p_stre
                 t_paragraph->m_text = t_text;
                 t_length = int32_t(t_count);
                 t_tiling = ZVBlockTiling{};
+                x_slab.Records().last_entry = ZVBlockRecordMemo::kParagraphStart;
                 ZVBlockInPlaceStop t_stop;
                 bool t_failed;
                 c = t_wide ? ZVBlock::ReadRunsAt<true>(t_paragraph, c, t_end, p_version, t_fonts, x_slab,

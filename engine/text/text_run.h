@@ -234,8 +234,13 @@ struct ZVBlockRecordMemo
     Entry entries[kEntryCount];
     // The entry the last record found or kept, and for each entry the one found or kept after it last:
     // the styled runs of one paragraph after another come in the same order, so that entry is tried first.
+    // A paragraph's first record follows kParagraphStart, not the last record of the paragraph before, so
+    // that a style met again within a paragraph (plain, bold, plain) keeps what follows it there.
+    static constexpr uint32_t kParagraphStart = kEntryCount;
     uint32_t last_entry = 0;
-    uint8_t follows[kEntryCount] = {};
+    uint8_t follows[kEntryCount + 1] = {};
+    // The records of tag 13 that were not the entry tried first, and were read the other ways.
+    uint32_t guesses_missed = 0;
 
     // The interned texts (links, image sources, metadata) of the records, by their bytes: a field's links
     // repeat. Each holds a reference, let go with the memo.

@@ -1262,6 +1262,7 @@ const uint8_t *ZVBlock::ReadRunsAt(ZVParagraph *p_paragraph, const uint8_t *p_at
                 t_stop = ZVBlockInPlaceStop::kEndOfRuns;
                 break;
             }
+            x_memo.guesses_missed += t_tag == kZVBlockTag;
             t_run = ReadRecordInPlaceIntoSlab(c, t_end, p_paragraph, p_version, t_fonts, x_slab, r_failed);
             if (t_run == nullptr)
                 break;

@@ -1271,3 +1271,51 @@ TEST_F(ParagraphRecordTest, AFieldsParagraphsReadInOneWalkAreThoseReadOneByOne)
         }
     }
 }
+
+// Paragraphs that each meet a style again (plain, red, plain) are read from the entry guessed for each
+// record once the first has taught it: the boundary between paragraphs teaches nothing about what follows
+// a paragraph's last run within it.
+TEST_F(ParagraphRecordTest, AStyleMetAgainWithinEachParagraphIsGuessedAfterTheFirst)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    for (const char *t_piece : {"plain ", "red ", "plain again"})
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
+        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+        ASSERT_NE(t_run, nullptr);
+        if (t_piece[0] == 'r')
+            ASSERT_TRUE(t_run->SetTextColor(&kRed));
+    }
+    const Bytes t_one = Save(t_styled, 8100);
+    ASSERT_EQ(RunCount(t_styled.GetRuns()), 3u);
+    const uint32_t kParagraphs = 20;
+    Bytes t_field;
+    for (uint32_t i = 0; i < kParagraphs; i++)
+        t_field.insert(t_field.end(), t_one.begin(), t_one.end());
+    // What ends the paragraphs, and room after the last record for the guess's one bound check, as a field's
+    // later records give it.
+    t_field.insert(t_field.end(), 32, 0);
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVMemoryInputStreamCreate(t_field.data(), t_field.size(), t_stream.Out()));
+    ZVParagraph *t_read = nullptr;
+    uint32_t t_missed;
+    {
+        ZVBlockSlab t_slab;
+        ASSERT_EQ(ZVParagraph::LoadFieldParagraphs(nullptr, t_stream.Get(), 8100, t_slab, t_read), kZVIOStatusNormal);
+        t_missed = t_slab.Records().guesses_missed;
+    }
+    // The first paragraph's three records, each new or not yet followed by what it is followed by.
+    EXPECT_EQ(t_missed, 3u);
+    uint32_t t_count = 0;
+    while (t_read != nullptr)
+    {
+        ZVParagraph *t_first = t_read;
+        EXPECT_EQ(Save(*t_first, 8100), t_one) << "paragraph " << t_count;
+        t_first->RemoveFrom(t_read);
+        delete t_first;
+        t_count += 1;
+    }
+    EXPECT_EQ(t_count, kParagraphs);
+}
