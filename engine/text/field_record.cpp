@@ -63,20 +63,8 @@ ZVIOStatus ZVCardContent::Load(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
     }
     // The paragraphs and their runs are carved one after another from a few blocks.
     ZVBlockSlab t_slab;
-    for (;;)
-    {
-        uint8_t t_tag;
-        ZVIOStatus t_status = ZVIOReadUInt8(p_stream, t_tag);
-        // A record at the very end of a stream has no further tag.
-        if (t_status != kZVIOStatusNormal)
-            return kZVIOStatusNormal;
-        if (t_tag != kZVParagraphTag && t_tag != kZVParagraphTagWithAttributes)
-            return ZVIOUnreadByte(p_stream);
-        ZVParagraph *t_paragraph;
-        ZV_TRY(ZVParagraph::CreateFromRecord(static_cast<ZVField *>(p_owner), p_stream, p_version,
-                                             t_tag == kZVParagraphTagWithAttributes, t_paragraph, &t_slab));
-        t_paragraph->AppendTo(m_paragraphs);
-    }
+    return ZVParagraph::LoadFieldParagraphs(static_cast<ZVField *>(p_owner), p_stream, p_version, t_slab,
+                                            m_paragraphs);
 }
 
 ZVIOStatus ZVCardContent::Save(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t p_id, bool p_button,

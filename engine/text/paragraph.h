@@ -256,6 +256,12 @@ class ZVParagraph : public ZVListNode
     static ZVIOStatus CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
                                        bool p_with_attributes, ZVParagraph *&r_paragraph,
                                        ZVBlockSlab *x_slab = nullptr);
+    // The paragraphs of a field's card content, from the tag of the first, appended to x_paragraphs as
+    // CreateFromRecord makes them with the slab, up to the first byte that is not a paragraph's tag, left
+    // unread. Those of tag 12 whose text is ASCII and lies with its runs in the read window are read in one
+    // walk over the window. On failure the paragraphs made before stay in the list.
+    static ZVIOStatus LoadFieldParagraphs(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
+                                          ZVBlockSlab &x_slab, ZVParagraph *&x_paragraphs);
     // Paragraphs come from the global allocator; one made with its runs gives its place back to their block.
     static void *operator new(size_t p_size) { return ::operator new(p_size); }
     static void *operator new(size_t p_size, const std::nothrow_t &) noexcept

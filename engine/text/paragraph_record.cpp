@@ -15,6 +15,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_stream.h"
 #include "engine/objects/record_cipher.h"
+#include "engine/stacks/logical_font_table.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
@@ -612,6 +613,7 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
         t_paragraph->SetOwner(p_owner);
         t_paragraph->m_text = t_text;
         ZVBlockTiling t_tiling;
+        x_slab->Records().last_entry = ZVBlockRecordMemo::kParagraphStart;
         t_status = ZVBlock::LoadRecordsIntoSlab(t_paragraph, p_stream, p_version, t_paragraph->m_runs, *x_slab,
                                                 t_tiling);
         // The runs were marked and their tiling followed as they were read (as FinishLoad does).
@@ -679,4 +681,124 @@ ZVIOStatus ZVParagraph::CreateFromRecord(ZVField *p_owner, ZVStreamRef p_stream,
             t_status = ZVBlock::LoadRecords(t_paragraph, p_stream, p_version, t_paragraph->m_runs);
     }
     return KeepIfFinished(t_paragraph, t_status, r_paragraph);
+}
+
+ZVIOStatus ZVParagraph::LoadFieldParagraphs(ZVField *p_owner, ZVStreamRef p_stream, uint32_t p_version,
+                                            ZVBlockSlab &x_slab, ZVParagraph *&x_paragraphs)
+{
+    bool t_in_window = p_version >= kZVStackFileVersion7000 && !ZVRecordCipherHasKey();
+    bool t_wide = p_version >= kZVStackFileVersion8100;
+    ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
+    for (;;)
+    {
+        // As many paragraphs as lie whole in the window, each text, paragraph and runs one after another,
+        // taken from the window once when the walk stops.
+        if (const uint8_t *t_start = t_in_window ? ZVStreamPeekReadBytes(p_stream, 1) : nullptr)
+        {
+            const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
+            const uint8_t *c = t_start;
+            ZVIOStatus t_status = kZVIOStatusNormal;
+            // Set when a paragraph's runs go on past the window: the rest are read through the stream.
+            ZVParagraph *t_unfinished = nullptr;
+            ZVBlockTiling t_tiling;
+            int32_t t_length = 0;
+            while (t_end - c >= 3 && *c == kZVParagraphTag)
+            {
+                uint32_t t_count = uint32_t(c[1]) << 8 | c[2];
+                size_t t_head = 3;
+                if (t_count & 0x8000)
+                {
+                    if (t_end - c < 5)
+                        break;
+                    t_count = uint32_t(c[3]) << 23 | uint32_t(c[4]) << 15 | (t_count & 0x7FFF);
+                    t_head = 5;
+                }
+                // An empty or wider text goes the way CreateFromRecord reads it.
+                if (t_count == 0 || size_t(t_end - c) - t_head < t_count ||
+                    !ZVRecordBytesAreASCII(c + t_head, t_count))
+                    break;
+                ZVStringRef t_text;
+                if (!x_slab.CreateText(reinterpret_cast<const char_t *>(c + t_head), t_count, t_text))
+                {
+                    t_status = kZVIOStatusError;
+                    break;
+                }
+                char *t_block;
+                size_t t_at;
+                if (!x_slab.Carve((sizeof(ZVParagraph) + 7) & ~size_t(7), t_block, t_at))
+                {
+                    ZVValueRelease(t_text);
+                    t_status = kZVIOStatusError;
+                    break;
+                }
+                c += t_head + t_count;
+                ZVParagraph *t_paragraph = ::new (t_block + t_at) ZVParagraph(ZVParagraphToLoad{});
+                t_paragraph->m_group_offset = uint32_t(t_at);
+                ZVBlockGroupRetain(t_block);
+                t_paragraph->SetOwner(p_owner);
+                t_paragraph->m_text = t_text;
+                t_length = int32_t(t_count);
+                t_tiling = ZVBlockTiling{};
+                x_slab.Records().last_entry = ZVBlockRecordMemo::kParagraphStart;
+                ZVBlockInPlaceStop t_stop;
+                bool t_failed;
+                c = t_wide ? ZVBlock::ReadRunsAt<true>(t_paragraph, c, t_end, p_version, t_fonts, x_slab,
+                                                        t_paragraph->m_runs, t_tiling, t_stop, t_failed)
+                           : ZVBlock::ReadRunsAt<false>(t_paragraph, c, t_end, p_version, t_fonts, x_slab,
+                                                         t_paragraph->m_runs, t_tiling, t_stop, t_failed);
+                if (t_failed)
+                {
+                    delete t_paragraph;
+                    t_status = kZVIOStatusError;
+                    break;
+                }
+                if (t_stop != ZVBlockInPlaceStop::kEndOfRuns)
+                {
+                    t_unfinished = t_paragraph;
+                    break;
+                }
+                // The runs were marked and their tiling followed as they were read (as FinishLoad does).
+                if (t_paragraph->m_runs != nullptr && (t_tiling.broken || t_tiling.end != t_length))
+                {
+                    delete t_paragraph;
+                    t_status = kZVIOStatusError;
+                    break;
+                }
+                t_paragraph->MarkRunsChanged();
+                t_paragraph->m_layout_flags |= kZVParagraphLayoutNeeded;
+                t_paragraph->AppendTo(x_paragraphs);
+            }
+            ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));
+            if (t_unfinished != nullptr && t_status == kZVIOStatusNormal)
+            {
+                t_status = ZVBlock::LoadRecords(t_unfinished, p_stream, p_version, t_unfinished->m_runs, &x_slab,
+                                                &t_tiling);
+                if (t_status == kZVIOStatusNormal && t_unfinished->m_runs != nullptr &&
+                    (t_tiling.broken || t_tiling.end != t_length))
+                    t_status = kZVIOStatusError;
+                if (t_status == kZVIOStatusNormal)
+                {
+                    t_unfinished->MarkRunsChanged();
+                    t_unfinished->m_layout_flags |= kZVParagraphLayoutNeeded;
+                    t_unfinished->AppendTo(x_paragraphs);
+                    continue;
+                }
+            }
+            if (t_unfinished != nullptr && t_status != kZVIOStatusNormal)
+                delete t_unfinished;
+            ZV_TRY(t_status);
+        }
+        // One paragraph the walk did not take, or the byte after the last.
+        uint8_t t_tag;
+        ZVIOStatus t_status = ZVIOReadUInt8(p_stream, t_tag);
+        // A record at the very end of a stream has no further tag.
+        if (t_status != kZVIOStatusNormal)
+            return kZVIOStatusNormal;
+        if (t_tag != kZVParagraphTag && t_tag != kZVParagraphTagWithAttributes)
+            return ZVIOUnreadByte(p_stream);
+        ZVParagraph *t_paragraph;
+        ZV_TRY(CreateFromRecord(p_owner, p_stream, p_version, t_tag == kZVParagraphTagWithAttributes, t_paragraph,
+                                &x_slab));
+        t_paragraph->AppendTo(x_paragraphs);
+    }
 }

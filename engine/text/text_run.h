@@ -234,8 +234,13 @@ struct ZVBlockRecordMemo
     Entry entries[kEntryCount];
     // The entry the last record found or kept, and for each entry the one found or kept after it last:
     // the styled runs of one paragraph after another come in the same order, so that entry is tried first.
+    // A paragraph's first record follows kParagraphStart, not the last record of the paragraph before, so
+    // that a style met again within a paragraph (plain, bold, plain) keeps what follows it there.
+    static constexpr uint32_t kParagraphStart = kEntryCount;
     uint32_t last_entry = 0;
-    uint8_t follows[kEntryCount] = {};
+    uint8_t follows[kEntryCount + 1] = {};
+    // The records of tag 13 that were not the entry tried first, and were read the other ways.
+    uint32_t guesses_missed = 0;
 
     // The interned texts (links, image sources, metadata) of the records, by their bytes: a field's links
     // repeat. Each holds a reference, let go with the memo.
@@ -565,6 +570,14 @@ class ZVBlock : public ZVListNode
                                                  ZVBlockRecordValues *r_values, uint32_t p_room, uint32_t &r_count);
     uint32_t GetMinimumFileVersion() const;
 
+    // ReadRecordsIntoSlab's work on the bytes from p_at to p_end, which the caller takes from the window: the
+    // byte after the last record read, r_stop how the reading stopped. p_wide: 32-bit ranges (8100 on).
+    template <bool p_wide>
+    static const uint8_t *ReadRunsAt(ZVParagraph *p_paragraph, const uint8_t *p_at, const uint8_t *p_end,
+                                     uint32_t p_version, const ZVLogicalFontTableView &p_fonts, ZVBlockSlab &x_slab,
+                                     ZVBlock *&x_runs, ZVBlockTiling &x_tiling, ZVBlockInPlaceStop &r_stop,
+                                     bool &r_failed);
+
   private:
     // A run as a record makes it, every member written once.
     ZVBlock(ZVParagraph *p_paragraph, uint32_t p_flags, uint32_t p_group_offset, ZVBlockAttrs *p_attrs, int32_t p_start,
@@ -587,10 +600,6 @@ class ZVBlock : public ZVListNode
     static ZVBlock *ReadRecordInPlaceIntoSlab(const uint8_t *&x_at, const uint8_t *p_end, ZVParagraph *p_paragraph,
                                               uint32_t p_version, const ZVLogicalFontTableView &p_fonts,
                                               ZVBlockSlab &x_slab, bool &r_failed);
-    template <bool p_wide>
-    static ZVBlockInPlaceStop ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVStreamRef p_stream,
-                                                    uint32_t p_version, ZVBlockSlab &x_slab, ZVBlock *&x_runs,
-                                                    ZVBlockTiling &x_tiling, bool &r_failed);
     // A loaded run at p_offset of the block, unlinked and not counted in it: its flags (marked UTF-16),
     // range and attribute record (null, shared, or in the room after it) set, the rest as a new run's.
     static ZVBlock *MakeLoadedAt(char *x_block, size_t p_offset, ZVParagraph *p_paragraph, uint32_t p_flags,

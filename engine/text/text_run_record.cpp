@@ -1168,17 +1168,14 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsInPlace(ZVStreamRef p_stream, uint32_t p_
 // carry no text or only a link: those are read here from the entry itself, the run made at once with the
 // record its values share. Every other record goes the way s_read_record_in_place reads it.
 template <bool p_wide>
-ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVStreamRef p_stream, uint32_t p_version,
-                                                  ZVBlockSlab &x_slab, ZVBlock *&x_runs, ZVBlockTiling &x_tiling,
-                                                  bool &r_failed)
+const uint8_t *ZVBlock::ReadRunsAt(ZVParagraph *p_paragraph, const uint8_t *p_at, const uint8_t *p_end,
+                                   uint32_t p_version, const ZVLogicalFontTableView &p_fonts, ZVBlockSlab &x_slab,
+                                   ZVBlock *&x_runs, ZVBlockTiling &x_tiling, ZVBlockInPlaceStop &r_stop,
+                                   bool &r_failed)
 {
     r_failed = false;
-    const uint8_t *t_start = ZVStreamPeekReadBytes(p_stream, 1);
-    if (t_start == nullptr)
-        return ZVBlockInPlaceStop::kStream;
-    // Nothing but these records reads the window meanwhile: what they took is taken from it once, at the end.
-    const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
-    ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
+    const uint8_t *t_end = p_end;
+    const ZVLogicalFontTableView &t_fonts = p_fonts;
     ZVBlockRecordMemo &x_memo = x_slab.Records();
     constexpr size_t kRangeBytes = p_wide ? 8 : 4;
     // The ring's head and the tiling live here meanwhile, where the stores of the runs being made cannot
@@ -1186,7 +1183,7 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
     // instructions than it saved: the loop then ran out of registers.)
     ZVListNode *t_head = x_runs;
     ZVBlockTiling t_tiling = x_tiling;
-    const uint8_t *c = t_start;
+    const uint8_t *c = p_at;
     ZVBlockInPlaceStop t_stop = ZVBlockInPlaceStop::kStream;
     while (c != t_end)
     {
@@ -1265,6 +1262,7 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
                 t_stop = ZVBlockInPlaceStop::kEndOfRuns;
                 break;
             }
+            x_memo.guesses_missed += t_tag == kZVBlockTag;
             t_run = ReadRecordInPlaceIntoSlab(c, t_end, p_paragraph, p_version, t_fonts, x_slab, r_failed);
             if (t_run == nullptr)
                 break;
@@ -1275,9 +1273,16 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlabOf(ZVParagraph *p_paragraph, ZVSt
     }
     x_runs = static_cast<ZVBlock *>(t_head);
     x_tiling = t_tiling;
-    ZVStreamTakeReadBytes(p_stream, size_t(c - t_start));
-    return t_stop;
+    r_stop = t_stop;
+    return c;
 }
+
+template const uint8_t *ZVBlock::ReadRunsAt<true>(ZVParagraph *, const uint8_t *, const uint8_t *, uint32_t,
+                                                  const ZVLogicalFontTableView &, ZVBlockSlab &, ZVBlock *&,
+                                                  ZVBlockTiling &, ZVBlockInPlaceStop &, bool &);
+template const uint8_t *ZVBlock::ReadRunsAt<false>(ZVParagraph *, const uint8_t *, const uint8_t *, uint32_t,
+                                                   const ZVLogicalFontTableView &, ZVBlockSlab &, ZVBlock *&,
+                                                   ZVBlockTiling &, ZVBlockInPlaceStop &, bool &);
 
 ZVBlock *ZVBlock::ReadRecordInPlaceIntoSlab(const uint8_t *&x_at, const uint8_t *p_end, ZVParagraph *p_paragraph,
                                             uint32_t p_version, const ZVLogicalFontTableView &p_fonts,
@@ -1329,9 +1334,22 @@ ZVBlockInPlaceStop ZVBlock::ReadRecordsIntoSlab(ZVParagraph *p_paragraph, ZVStre
                                                 ZVBlockSlab &x_slab, ZVBlock *&x_runs, ZVBlockTiling &x_tiling,
                                                 bool &r_failed)
 {
-    if (p_version >= kZVStackFileVersion8100)
-        return ReadRecordsIntoSlabOf<true>(p_paragraph, p_stream, p_version, x_slab, x_runs, x_tiling, r_failed);
-    return ReadRecordsIntoSlabOf<false>(p_paragraph, p_stream, p_version, x_slab, x_runs, x_tiling, r_failed);
+    r_failed = false;
+    const uint8_t *t_start = ZVStreamPeekReadBytes(p_stream, 1);
+    if (t_start == nullptr)
+        return ZVBlockInPlaceStop::kStream;
+    // Nothing but these records reads the window meanwhile: what they took is taken from it once, at the end.
+    const uint8_t *t_end = ZVStreamWindowsOf(p_stream).read_end;
+    ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
+    ZVBlockInPlaceStop t_stop;
+    const uint8_t *t_after =
+        p_version >= kZVStackFileVersion8100
+            ? ReadRunsAt<true>(p_paragraph, t_start, t_end, p_version, t_fonts, x_slab, x_runs, x_tiling, t_stop,
+                               r_failed)
+            : ReadRunsAt<false>(p_paragraph, t_start, t_end, p_version, t_fonts, x_slab, x_runs, x_tiling, t_stop,
+                                r_failed);
+    ZVStreamTakeReadBytes(p_stream, size_t(t_after - t_start));
+    return t_stop;
 }
 
 void ZVBlockReleaseRecordValues(ZVBlockRecordValues *x_values, uint32_t p_count)

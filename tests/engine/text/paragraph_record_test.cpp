@@ -1168,3 +1168,154 @@ TEST_F(ParagraphRecordTest, RunsOfKnownStylesThatDoNotTileTheirTextFail)
         delete t_whole;
     }
 }
+
+// A field's paragraphs read in one walk over the window come out as each is read on its own, whatever lies
+// between them (an empty text, a text beyond ASCII, a paragraph with attributes, runs reaching past the
+// window), and the walk leaves the byte after the last unread; one whose runs do not tile fails the walk.
+TEST_F(ParagraphRecordTest, AFieldsParagraphsReadInOneWalkAreThoseReadOneByOne)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    for (uint32_t t_version : {7000u, 8100u})
+    {
+        std::vector<Bytes> t_records;
+        auto t_add = [&](const char *p_plain, uint32_t p_links, bool p_attributes) {
+            ZVParagraph t_paragraph;
+            ASSERT_TRUE(t_paragraph.SetText(kZVEmptyString));
+            if (p_plain != nullptr)
+                for (uint32_t i = 0; i <= p_links; i++)
+                {
+                    ZVAutoRelease<ZVStringRef> t_plain(Str(p_plain)), t_linked(Str("linked "));
+                    ASSERT_NE(t_paragraph.AppendRun(t_plain.Get()), nullptr);
+                    if (i == p_links)
+                        break;
+                    ZVBlock *t_run = t_paragraph.AppendRun(t_linked.Get());
+                    ASSERT_TRUE(t_run != nullptr && t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
+                }
+            if (p_attributes)
+                ASSERT_TRUE(t_paragraph.SetMetadata(ZVSTR("m")));
+            t_records.push_back(Save(t_paragraph, t_version));
+        };
+        t_add("plain ", 1, false);
+        t_add(nullptr, 0, false); // empty
+        t_add("plain ", 1, false);
+        t_add("caf\xC3\xA9 ", 1, false);
+        t_add("plain ", 2, false);
+        t_add("plain ", 1, true);
+        t_add("plain ", 40, false);
+        t_add("plain ", 1, false);
+        ASSERT_EQ(t_records[5][0], kZVParagraphTagWithAttributes);
+        Bytes t_field;
+        for (const Bytes &t_record : t_records)
+            t_field.insert(t_field.end(), t_record.begin(), t_record.end());
+        const uint8_t kAfter = 11; // the next card content's tag
+        t_field.push_back(kAfter);
+
+        for (size_t t_piece : {size_t(0), size_t(1), size_t(7), size_t(29), size_t(64), size_t(300), size_t(8192)})
+        {
+            ZVAutoRelease<ZVStreamRef> t_stream;
+            ASSERT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
+            Pieces(t_stream.Get()) = {t_field.data(), t_field.size(), t_piece, 0};
+            PieceMoveTo(t_stream.Get(), 0);
+            ZVParagraph *t_read = nullptr;
+            {
+                ZVBlockSlab t_slab;
+                ASSERT_EQ(ZVParagraph::LoadFieldParagraphs(nullptr, t_stream.Get(), t_version, t_slab, t_read),
+                          kZVIOStatusNormal)
+                    << t_version << ", window of " << t_piece;
+            }
+            uint8_t t_next = 0;
+            EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_next), kZVIOStatusNormal);
+            EXPECT_EQ(t_next, kAfter) << t_version << ", window of " << t_piece;
+            size_t i = 0;
+            for (ZVParagraph *t_paragraph = t_read; t_paragraph != nullptr && i < t_records.size(); i++)
+            {
+                EXPECT_EQ(Save(*t_paragraph, t_version), t_records[i])
+                    << t_version << ", window of " << t_piece << ", paragraph " << i;
+                t_paragraph = t_paragraph->NextParagraph();
+                if (t_paragraph == t_read)
+                    t_paragraph = nullptr;
+            }
+            EXPECT_EQ(i, t_records.size()) << t_version << ", window of " << t_piece;
+            while (t_read != nullptr)
+            {
+                ZVParagraph *t_first = t_read;
+                t_first->RemoveFrom(t_read);
+                delete t_first;
+            }
+        }
+
+        // A gap after the first run of the third paragraph: its text one byte shorter, the runs unchanged.
+        Bytes t_damaged = t_field;
+        size_t t_third = t_records[0].size() + t_records[1].size();
+        t_damaged.erase(t_damaged.begin() + ptrdiff_t(t_third) + 3);
+        t_damaged[t_third + 2] -= 1;
+        for (size_t t_piece : {size_t(29), size_t(8192)})
+        {
+            ZVAutoRelease<ZVStreamRef> t_stream;
+            ASSERT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
+            Pieces(t_stream.Get()) = {t_damaged.data(), t_damaged.size(), t_piece, 0};
+            PieceMoveTo(t_stream.Get(), 0);
+            ZVParagraph *t_read = nullptr;
+            {
+                ZVBlockSlab t_slab;
+                EXPECT_NE(ZVParagraph::LoadFieldParagraphs(nullptr, t_stream.Get(), t_version, t_slab, t_read),
+                          kZVIOStatusNormal)
+                    << t_version << ", window of " << t_piece;
+            }
+            while (t_read != nullptr)
+            {
+                ZVParagraph *t_first = t_read;
+                t_first->RemoveFrom(t_read);
+                delete t_first;
+            }
+        }
+    }
+}
+
+// Paragraphs that each meet a style again (plain, red, plain) are read from the entry guessed for each
+// record once the first has taught it: the boundary between paragraphs teaches nothing about what follows
+// a paragraph's last run within it.
+TEST_F(ParagraphRecordTest, AStyleMetAgainWithinEachParagraphIsGuessedAfterTheFirst)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    ZVParagraph t_styled;
+    ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
+    for (const char *t_piece : {"plain ", "red ", "plain again"})
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
+        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
+        ASSERT_NE(t_run, nullptr);
+        if (t_piece[0] == 'r')
+            ASSERT_TRUE(t_run->SetTextColor(&kRed));
+    }
+    const Bytes t_one = Save(t_styled, 8100);
+    ASSERT_EQ(RunCount(t_styled.GetRuns()), 3u);
+    const uint32_t kParagraphs = 20;
+    Bytes t_field;
+    for (uint32_t i = 0; i < kParagraphs; i++)
+        t_field.insert(t_field.end(), t_one.begin(), t_one.end());
+    // What ends the paragraphs, and room after the last record for the guess's one bound check, as a field's
+    // later records give it.
+    t_field.insert(t_field.end(), 32, 0);
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVMemoryInputStreamCreate(t_field.data(), t_field.size(), t_stream.Out()));
+    ZVParagraph *t_read = nullptr;
+    uint32_t t_missed;
+    {
+        ZVBlockSlab t_slab;
+        ASSERT_EQ(ZVParagraph::LoadFieldParagraphs(nullptr, t_stream.Get(), 8100, t_slab, t_read), kZVIOStatusNormal);
+        t_missed = t_slab.Records().guesses_missed;
+    }
+    // The first paragraph's three records, each new or not yet followed by what it is followed by.
+    EXPECT_EQ(t_missed, 3u);
+    uint32_t t_count = 0;
+    while (t_read != nullptr)
+    {
+        ZVParagraph *t_first = t_read;
+        EXPECT_EQ(Save(*t_first, 8100), t_one) << "paragraph " << t_count;
+        t_first->RemoveFrom(t_read);
+        delete t_first;
+        t_count += 1;
+    }
+    EXPECT_EQ(t_count, kParagraphs);
+}
