@@ -717,6 +717,8 @@ struct ZVArrayLastLayout
     // Each key's word as its entry holds it (s_key_word), and the hash's half its value's word holds.
     uint64_t key_words[kZVArrayLaidOutMostSlots];
     uint64_t value_tags[kZVArrayLaidOutMostSlots];
+    // Counts the layouts worked out, so that keys found to be this one's stay known to be until the next.
+    uint64_t generation;
 };
 static thread_local ZVArrayLastLayout s_last_layout = {};
 
@@ -806,6 +808,7 @@ static bool s_lay_out_distinct(const ZVNameRef *p_keys, uint32_t p_count, ZVArra
             r_layout.slots[t_held] = uint8_t(i);
     if (p_count == 0)
         return true;
+    s_last_layout.generation++;
     s_last_layout.count = p_count;
     memcpy(s_last_layout.keys, p_keys, p_count * sizeof(ZVNameRef));
     memcpy(s_last_layout.hashes, r_layout.hashes, p_count * sizeof(uint32_t));
@@ -1002,13 +1005,13 @@ bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p
 
 // Releases what s_create_texts_as_last_layout made for its first p_count entries (their strings and the
 // references to their keys), gives the table back and releases the array, which holds nothing yet.
-static void s_unmake_texts_as_last_layout(const ZVArrayKeyedText *p_texts, uint32_t p_count, __ZVArray *p_array,
-                                          __ZVArrayEntry *p_table)
+static void s_unmake_texts_as_last_layout(uint32_t p_count, __ZVArray *p_array, __ZVArrayEntry *p_table)
 {
     for (uint32_t i = 0; i < p_count; i++)
     {
-        ZVValueRelease(s_entry_value(p_table[s_last_layout.slots[i]]));
-        ZVValueRelease(p_texts[i].key);
+        const __ZVArrayEntry &t_entry = p_table[s_last_layout.slots[i]];
+        ZVValueRelease(s_entry_value(t_entry));
+        ZVValueRelease(s_entry_key(t_entry));
     }
     s_delete_table(p_table, s_capacities[s_last_layout.index]);
     ZVValueRelease(p_array);
@@ -1022,9 +1025,52 @@ enum class ZVArrayTextsMade
     kFailed,
 };
 
+// The texts of an array given whole: each entry's key and text as they were found.
+struct ZVArrayTextsGiven
+{
+    const ZVArrayKeyedText *texts;
+
+    bool Next(uint32_t p_index, ZVArrayKeyedText &r_text)
+    {
+        r_text = texts[p_index];
+        return true;
+    }
+};
+
+// The texts of an array found in turn in its bytes, each entry told by its framed key as the entry is made:
+// a key or frame that does not match stops the making, as other keys would.
+struct ZVArrayTextsFramed
+{
+    const ZVArrayFramedKey *keys;
+    const uint8_t *at;
+    const uint8_t *end;
+
+    bool Next(uint32_t p_index, ZVArrayKeyedText &r_text)
+    {
+        const ZVArrayFramedKey &t_key = keys[p_index];
+        if (size_t(end - at) < kZVArrayFramedHeadBytes + 2)
+            return false;
+        uint64_t t_first, t_second;
+        memcpy(&t_first, at, 8);
+        memcpy(&t_second, at + 8, 8);
+        if (((t_first & t_key.mask[0]) ^ t_key.words[0]) | ((t_second & t_key.mask[1]) ^ t_key.words[1]))
+            return false;
+        const uint8_t *t_count = at + t_key.count_at;
+        uint32_t t_length = uint32_t(t_count[0]) << 8 | t_count[1];
+        const uint8_t *t_text = t_count + 2;
+        if (t_length - 1 >= 0x7fffu || size_t(end - t_text) < t_length)
+            return false;
+        r_text = {t_key.key, reinterpret_cast<const char_t *>(t_text), t_length};
+        at = t_text + t_length;
+        return true;
+    }
+};
+
 // The keys of the last layout, each text made into its string where the entry for its key lies, as
 // s_create_as_last_layout places them. Nothing is left made unless all is.
-static ZVArrayTextsMade s_create_texts_as_last_layout(const ZVArrayKeyedText *p_texts, uint32_t p_count,
+// Keys known to be the last layout's (p_known) are not looked at; the bytes that tell them still are.
+template <bool p_known = false, typename Texts>
+static ZVArrayTextsMade s_create_texts_as_last_layout(Texts &p_texts, uint32_t p_count,
                                                       const char_t *p_readable_end, __ZVArray *&r_array)
 {
     const ZVArrayLastLayout &t_last = s_last_layout;
@@ -1071,9 +1117,15 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(const ZVArrayKeyedText *p_
     uint32_t i = 0;
     for (; i < p_count; i++)
     {
-        const ZVArrayKeyedText &t_text = p_texts[i];
+        ZVArrayKeyedText t_text;
+        if (!p_texts.Next(i, t_text))
+        {
+            t_outcome = ZVArrayTextsMade::kOtherKeys;
+            break;
+        }
         ZVNameRef t_key = t_text.key;
-        if (t_key != t_last.keys[i] || static_cast<const __ZVName *>(t_key)->hash != t_last.hashes[i])
+        if (!p_known &&
+            (t_key != t_last.keys[i] || static_cast<const __ZVName *>(t_key)->hash != t_last.hashes[i]))
         {
             t_outcome = ZVArrayTextsMade::kOtherKeys;
             break;
@@ -1131,7 +1183,7 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(const ZVArrayKeyedText *p_
     t_pool.next = t_next;
     if (t_outcome != ZVArrayTextsMade::kMade)
     {
-        s_unmake_texts_as_last_layout(p_texts, i, t_array, t_table);
+        s_unmake_texts_as_last_layout(i, t_array, t_table);
         return t_outcome;
     }
     t_array->table = t_table;
@@ -1190,7 +1242,8 @@ bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uin
 {
     r_array = nullptr;
     __ZVArray *t_array;
-    switch (s_create_texts_as_last_layout(p_texts, p_count, p_readable_end, t_array))
+    ZVArrayTextsGiven t_texts = {p_texts};
+    switch (s_create_texts_as_last_layout(t_texts, p_count, p_readable_end, t_array))
     {
     case ZVArrayTextsMade::kMade: r_array = t_array; return true;
     case ZVArrayTextsMade::kNotASCII: return true;
@@ -1198,6 +1251,44 @@ bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uin
     case ZVArrayTextsMade::kOtherKeys: break;
     }
     return s_create_texts_one_by_one(p_texts, p_count, r_array);
+}
+
+// The framed keys last found to be the last layout's, and the versions they were found at.
+struct ZVArrayFramedKnown
+{
+    const ZVArrayFramedKey *keys;
+    uint32_t count;
+    uint64_t version;
+    uint64_t generation;
+};
+static thread_local ZVArrayFramedKnown s_framed_known = {};
+
+bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint32_t p_count, uint64_t p_version,
+                                             const uint8_t *p_at, const uint8_t *p_end, ZVArrayRef &r_array,
+                                             const uint8_t *&r_after)
+{
+    r_array = nullptr;
+    r_after = p_at;
+    const ZVArrayFramedKnown &t_known = s_framed_known;
+    bool t_is_known = p_version != 0 && t_known.keys == p_keys && t_known.count == p_count &&
+                      t_known.version == p_version && t_known.generation == s_last_layout.generation;
+    ZVArrayTextsFramed t_texts = {p_keys, p_at, p_end};
+    __ZVArray *t_array;
+    const char_t *t_end = reinterpret_cast<const char_t *>(p_end);
+    switch (t_is_known ? s_create_texts_as_last_layout<true>(t_texts, p_count, t_end, t_array)
+                       : s_create_texts_as_last_layout(t_texts, p_count, t_end, t_array))
+    {
+    case ZVArrayTextsMade::kMade:
+        if (!t_is_known && p_version != 0)
+            s_framed_known = {p_keys, p_count, p_version, s_last_layout.generation};
+        r_array = t_array;
+        r_after = t_texts.at;
+        return true;
+    case ZVArrayTextsMade::kFailed: return false;
+    case ZVArrayTextsMade::kNotASCII:
+    case ZVArrayTextsMade::kOtherKeys: return true;
+    }
+    return true;
 }
 
 // Every other run: the stores themselves, with the tables grown through cut from scratch slots.

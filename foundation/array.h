@@ -44,6 +44,28 @@ struct ZVArrayKeyedText
 bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uint32_t p_count,
                                             const char_t *p_readable_end, ZVArrayRef &r_array);
 
+// How an entry of a key and its text lies in bytes: the sixteen bytes from the entry's start, under mask,
+// equal words; a big-endian 16-bit count of the text's bytes (1
+// to 0x7fff) lies at count_at, within the first kZVArrayFramedHeadBytes + 2, and the text right after it.
+struct ZVArrayFramedKey
+{
+    ZVNameRef key;
+    uint32_t count_at;
+    uint64_t words[2];
+    uint64_t mask[2];
+};
+constexpr uint32_t kZVArrayFramedHeadBytes = 16;
+// The array ZVArrayCreateMutableOfASCIITextsInTurn makes of p_count entries lying in turn from p_at (the
+// bytes readable up to p_end), entry i framed by p_keys[i], when their keys are those of the last array so
+// made or stored (a null key is never one of them) and the texts are ASCII; r_after is then past the
+// last entry. True with r_array null, nothing made and nothing read otherwise (the entries are to be read the
+// general way); false when memory runs out. The caller holds the keys, and changes p_version (never 0 but
+// to have them checked each time) whenever it changes any of them: keys once found to be the last layout's
+// at one version are not looked at again until the version or the layout changes.
+bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint32_t p_count, uint64_t p_version,
+                                             const uint8_t *p_at, const uint8_t *p_end, ZVArrayRef &r_array,
+                                             const uint8_t *&r_after);
+
 bool ZVArrayCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);
 bool ZVArrayCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy);
 bool ZVArrayMutableCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);

@@ -679,13 +679,17 @@ struct ZVPlaceSlot
     uint32_t length;
     uint64_t words[2];
     uint64_t mask[2];
-    // The same with a text's tag after the bytes, where all fit in sixteen; else words that none match.
-    uint64_t text_words[2];
-    uint64_t text_mask[2];
     uint8_t bytes[kZVReuseMaxBytes];
 };
 constexpr uint32_t kZVPlaceWordBytes = 16;
+static_assert(kZVPlaceWordBytes == kZVArrayFramedHeadBytes);
 ZVPlaceSlot s_place_reuse[kZVIOReusePlaces];
+// Beside each place, its kept name followed by a text's tag, where all fit in sixteen bytes (else words that
+// none match), and where the text's length word lies after them: an array of such entries is made as it is
+// read.
+ZVArrayFramedKey s_place_texts[kZVIOReusePlaces];
+// Changed with any of them, so that keys once found to be an array's layout need not be looked at again.
+uint64_t s_place_texts_version = 1;
 ZVReuseSlot s_interned_reuse[kZVReuseSlots];
 uint32_t s_name_reuse_depth = 0;
 
@@ -775,6 +779,9 @@ void ZVIOEndNameReuse()
             ZVValueRelease(t_slot.name);
             t_slot.name = nullptr;
         }
+    for (ZVArrayFramedKey &t_text : s_place_texts)
+        t_text = {};
+    s_place_texts_version++;
 }
 
 // A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1
@@ -932,8 +939,12 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
             memset(t_mask, 0, kZVPlaceWordBytes);
             t_words[0] = 1;
         }
-        memcpy(t_slot.text_words, t_words, kZVPlaceWordBytes);
-        memcpy(t_slot.text_mask, t_mask, kZVPlaceWordBytes);
+        ZVArrayFramedKey &t_text = s_place_texts[p_place];
+        s_place_texts_version++;
+        t_text.key = t_name;
+        t_text.count_at = t_count + 3;
+        memcpy(t_text.words, t_words, kZVPlaceWordBytes);
+        memcpy(t_text.mask, t_mask, kZVPlaceWordBytes);
     }
     r_name = t_name;
     return kZVIOStatusNormal;
@@ -1021,6 +1032,16 @@ bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVAr
     if (s_name_reuse_depth == 0 || p_count - 1 >= kZVIOReusePlaces)
         return true;
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    // Made as it is read, where its keys are those of the last array made; else read first, then made.
+    const uint8_t *t_after;
+    if (!ZVArrayCreateMutableOfFramedASCIITexts(s_place_texts, p_count, s_place_texts_version, t_window.read,
+                                                t_window.read_end, r_array, t_after))
+        return false;
+    if (r_array != nullptr)
+    {
+        t_window.read = t_after;
+        return true;
+    }
     const uint8_t *t_at = t_window.read;
     const uint8_t *t_end = t_window.read_end;
     ZVArrayKeyedText t_texts[kZVIOReusePlaces];
@@ -1029,23 +1050,23 @@ bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVAr
         // The key kept at the entry's place and the text's tag after it, told by the words under the mask,
         // which then leave the text's length word within the eighteen bytes from the entry.
         const ZVPlaceSlot &t_slot = s_place_reuse[i];
+        const ZVArrayFramedKey &t_framed = s_place_texts[i];
         if (t_slot.name == nullptr || size_t(t_end - t_at) < kZVPlaceWordBytes + 2)
             return true;
 #if defined(__SSE2__)
         __m128i t_head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_at));
-        __m128i t_mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_slot.text_mask));
-        __m128i t_words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_slot.text_words));
+        __m128i t_mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_framed.mask));
+        __m128i t_words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_framed.words));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(t_head, t_mask), t_words)) != 0xFFFF)
             return true;
 #else
         uint64_t t_first, t_second;
         memcpy(&t_first, t_at, 8);
         memcpy(&t_second, t_at + 8, 8);
-        if ((t_first & t_slot.text_mask[0]) != t_slot.text_words[0] ||
-            (t_second & t_slot.text_mask[1]) != t_slot.text_words[1])
+        if ((t_first & t_framed.mask[0]) != t_framed.words[0] || (t_second & t_framed.mask[1]) != t_framed.words[1])
             return true;
 #endif
-        const uint8_t *t_length_word = t_at + t_slot.length + 3;
+        const uint8_t *t_length_word = t_at + t_framed.count_at;
         uint32_t t_length = uint32_t(t_length_word[0]) << 8 | t_length_word[1];
         const uint8_t *t_text = t_length_word + 2;
         if (t_length - 1 >= 0x7fffu || size_t(t_end - t_text) < t_length)

@@ -1018,6 +1018,148 @@ TEST_F(ArrayTest, TextsMadeTogetherAreTheStoresOfTheirStrings)
     EXPECT_FALSE(ZVErrorIsPending());
 }
 
+// Entries lying in bytes as a key's length word, its bytes and a tag, then a text's length word and text:
+// made as they are read when their keys are the last layout's, otherwise left whole for the general read.
+TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<uint32_t> lengths;
+        bool last_layout;
+        // The entry whose tag is another, or whose text is not ASCII, or -1.
+        int other_tag, not_ascii;
+        // Whether the last entry's length word tells more bytes than there are.
+        bool cut_short;
+        bool made;
+    };
+    const Case kCases[] = {
+        {"short texts of the last layout", {1, 5, 23, 8}, true, -1, -1, false, true},
+        {"a text past what a record keeps inside", {3, 40, 2}, true, -1, -1, false, true},
+        {"keys that are not the last layout", {1, 5}, false, -1, -1, false, false},
+        {"another tag after the third key", {1, 5, 6, 7}, true, 2, -1, false, false},
+        {"a text that is not ASCII", {4, 6, 9}, true, -1, 1, false, false},
+        {"an empty text", {4, 0, 9}, true, -1, -1, false, false},
+        {"a last text cut short", {4, 6}, true, -1, -1, true, false},
+    };
+    uint32_t t_run = 0;
+    for (const Case &t_case : kCases)
+    {
+        std::vector<ZVNameRef> t_keys;
+        std::vector<ZVArrayFramedKey> t_framed;
+        std::string t_bytes;
+        std::vector<ZVValueRef> t_strings;
+        for (size_t i = 0; i < t_case.lengths.size(); i++)
+        {
+            std::string t_key = "k" + std::to_string(i) + "r" + std::to_string(t_run);
+            t_keys.push_back(Name(t_key.c_str()));
+            std::string t_head = std::string(1, '\0') + char(t_key.size()) + t_key + 'T';
+            ZVArrayFramedKey t_frame = {t_keys[i], uint32_t(t_head.size()), {}, {}};
+            uint8_t t_words[16] = {}, t_mask[16] = {};
+            memcpy(t_words, t_head.data(), t_head.size());
+            memset(t_mask, 0xFF, t_head.size());
+            memcpy(t_frame.words, t_words, 16);
+            memcpy(t_frame.mask, t_mask, 16);
+            t_framed.push_back(t_frame);
+            if (int(i) == t_case.other_tag)
+                t_head.back() = 'U';
+            std::string t_text;
+            for (uint32_t j = 0; j < t_case.lengths[i]; j++)
+                t_text += char('a' + (i * 5 + j) % 26);
+            if (int(i) == t_case.not_ascii)
+                t_text[1] = char(0xE9);
+            uint32_t t_told = t_case.lengths[i] + (t_case.cut_short && i + 1 == t_case.lengths.size() ? 100 : 0);
+            t_bytes += t_head + char(t_told >> 8) + char(t_told & 0xFF) + t_text;
+            ZVStringRef t_string = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithASCIIChars(t_text.data(), uint32_t(t_text.size()), t_string));
+            t_strings.push_back(t_string != nullptr ? ZVValueRef(Own(t_string)) : ZVValueRef(kZVTrue));
+        }
+        t_run++;
+        // What follows the entries, for the sixteen bytes and more that each entry's frame is read in.
+        size_t t_entries = t_bytes.size();
+        t_bytes += std::string(24, char(0xC3));
+        std::vector<ZVValueRef> t_values(t_keys.size(), kZVTrue);
+        ZVArrayRef t_stored = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(),
+                                                      t_case.last_layout ? t_strings.data() : t_values.data(),
+                                                      uint32_t(t_keys.size()), t_stored));
+        Own(t_stored);
+        if (!t_case.last_layout)
+        {
+            ZVNameRef t_other = Name(("another key of run " + std::to_string(t_run)).c_str());
+            ZVValueRef t_true = kZVTrue;
+            ZVArrayRef t_layout = nullptr;
+            ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, &t_other, &t_true, 1, t_layout));
+            Own(t_layout);
+        }
+        std::vector<uint32_t> t_held;
+        for (ZVNameRef t_key : t_keys)
+            t_held.push_back(ZVValueGetRetainCount(t_key));
+
+        const uint8_t *t_at = reinterpret_cast<const uint8_t *>(t_bytes.data());
+        const uint8_t *t_end = t_at + t_bytes.size();
+        ZVArrayRef t_made = kZVEmptyArray;
+        const uint8_t *t_after = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
+                                                           t_end, t_made, t_after))
+            << t_case.what;
+        EXPECT_FALSE(ZVErrorIsPending()) << t_case.what;
+        if (!t_case.made)
+        {
+            EXPECT_EQ(t_made, nullptr) << t_case.what;
+            EXPECT_EQ(t_after, t_at) << t_case.what;
+            for (size_t i = 0; i < t_keys.size(); i++)
+                EXPECT_EQ(ZVValueGetRetainCount(t_keys[i]), t_held[i]) << t_case.what << " key " << i;
+            continue;
+        }
+        ASSERT_NE(t_made, nullptr) << t_case.what;
+        Own(t_made);
+        EXPECT_EQ(t_after, t_at + t_entries) << t_case.what;
+        EXPECT_TRUE(ZVValueIsEqualTo(t_made, t_stored)) << t_case.what;
+        uint32_t t_position = 0, t_other_position = 0;
+        ZVNameRef t_key, t_other_key;
+        ZVValueRef t_value, t_other_value;
+        while (ZVArrayIterate(t_stored, t_position, t_key, t_value))
+        {
+            ASSERT_TRUE(ZVArrayIterate(t_made, t_other_position, t_other_key, t_other_value)) << t_case.what;
+            EXPECT_EQ(t_other_position, t_position) << t_case.what;
+            EXPECT_EQ(t_other_key, t_key) << t_case.what;
+            EXPECT_EQ(ZVStringFlags(static_cast<ZVStringRef>(t_other_value)),
+                      ZVStringFlags(static_cast<ZVStringRef>(t_value)))
+                << t_case.what;
+        }
+        for (size_t i = 0; i < t_keys.size(); i++)
+            EXPECT_EQ(ZVValueGetRetainCount(t_keys[i]), t_held[i] + 1) << t_case.what << " key " << i;
+
+        // The keys found at this version are not looked at again, but the bytes still are, and a new layout
+        // has them looked at.
+        ZVArrayRef t_again = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
+                                                           t_end, t_again, t_after));
+        ASSERT_NE(t_again, nullptr) << t_case.what;
+        Own(t_again);
+        EXPECT_TRUE(ZVValueIsEqualTo(t_again, t_stored)) << t_case.what;
+        std::string t_other_bytes = t_bytes;
+        t_other_bytes[2] = 'j';
+        const uint8_t *t_other_at = reinterpret_cast<const uint8_t *>(t_other_bytes.data());
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run,
+                                                           t_other_at, t_other_at + t_other_bytes.size(), t_again,
+                                                           t_after));
+        EXPECT_EQ(t_again, nullptr) << t_case.what;
+        // As many other keys, so that only their names tell the layouts apart.
+        std::vector<ZVNameRef> t_others;
+        for (size_t i = 0; i < t_keys.size(); i++)
+            t_others.push_back(Name(("other " + std::to_string(i) + " after run " + std::to_string(t_run)).c_str()));
+        ZVArrayRef t_layout = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_others.data(), t_values.data(), uint32_t(t_others.size()),
+                                                      t_layout));
+        Own(t_layout);
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
+                                                           t_end, t_again, t_after));
+        EXPECT_EQ(t_again, nullptr) << t_case.what;
+    }
+}
+
 TEST_F(ArrayTest, EqualityComparesKeysExactlyAndValuesAsValues)
 {
     ZVArrayRef t_left = Mutable(), t_right = Mutable(), t_other_case = Mutable();
