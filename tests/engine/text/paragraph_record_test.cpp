@@ -889,6 +889,27 @@ ZVBlock *NthRun(ZVParagraph &p_paragraph, uint32_t p_index)
         t_run = t_run->NextRun();
     return t_run;
 }
+
+// Appends a run for each piece, styled by its first letter: "l" red with a link, "r" red, "b" on a red
+// ground, any other plain.
+void AppendRunsStyledByFirstLetter(ZVParagraph &x_paragraph, std::initializer_list<const char *> p_pieces)
+{
+    const ZVColor kRed = {0xFFFF, 0, 0};
+    for (const char *t_piece : p_pieces)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
+        ZVBlock *t_run = x_paragraph.AppendRun(t_text.Get());
+        ASSERT_NE(t_run, nullptr);
+        bool t_styled = true;
+        if (t_piece[0] == 'l')
+            t_styled = t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u"));
+        else if (t_piece[0] == 'r')
+            t_styled = t_run->SetTextColor(&kRed);
+        else if (t_piece[0] == 'b')
+            t_styled = t_run->SetBackColor(&kRed);
+        ASSERT_TRUE(t_styled) << t_piece;
+    }
+}
 } // namespace
 
 // The runs of one style that one slab reads share one attribute record, a link's runs one per text: each
@@ -997,17 +1018,9 @@ TEST_F(ParagraphRecordTest, RunsOfOneStyleShareARecordThatAnEditOfOneLeavesToThe
 // sanitizer, a reach into a block freed too early, or a lent block freed as the string's own, is caught).
 TEST_F(ParagraphRecordTest, TextsReadWithOneSlabLieInItsBlocksAndEditAsAnyText)
 {
-    const ZVColor kRed = {0xFFFF, 0, 0};
     ZVParagraph t_styled;
     ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
-    for (const char *t_piece : {"plain ", "linked ", "plain again"})
-    {
-        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
-        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
-        ASSERT_NE(t_run, nullptr);
-        if (t_piece[0] == 'l')
-            ASSERT_TRUE(t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
-    }
+    ASSERT_NO_FATAL_FAILURE(AppendRunsStyledByFirstLetter(t_styled, {"plain ", "linked ", "plain again"}));
     const std::string kText = "plain linked plain again";
     Bytes t_one = Save(t_styled, 7000);
     constexpr uint32_t kCount = 40;
@@ -1096,20 +1109,10 @@ TEST_F(ParagraphRecordTest, TextsReadWithOneSlabLieInItsBlocksAndEditAsAnyText)
 // reads whole.
 TEST_F(ParagraphRecordTest, RunsOfKnownStylesThatDoNotTileTheirTextFail)
 {
-    const ZVColor kRed = {0xFFFF, 0, 0};
     ZVParagraph t_styled;
     ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
     // Three styles, each run's own (runs of one style that follow different ones are read another way).
-    for (const char *t_piece : {"plain ", "linked ", "backed again"})
-    {
-        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
-        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
-        ASSERT_NE(t_run, nullptr);
-        if (t_piece[0] == 'l')
-            ASSERT_TRUE(t_run->SetTextColor(&kRed) && t_run->SetLinkText(ZVSTR("u")));
-        if (t_piece[0] == 'b')
-            ASSERT_TRUE(t_run->SetBackColor(&kRed));
-    }
+    ASSERT_NO_FATAL_FAILURE(AppendRunsStyledByFirstLetter(t_styled, {"plain ", "linked ", "backed again"}));
     const Bytes t_one = Save(t_styled, 7000);
     // The tag, the 16-bit length of the text, its bytes; the first run (plain) is tag, flags, font index and
     // the 16-bit start and size of its UTF-16 bytes.
@@ -1277,17 +1280,9 @@ TEST_F(ParagraphRecordTest, AFieldsParagraphsReadInOneWalkAreThoseReadOneByOne)
 // a paragraph's last run within it.
 TEST_F(ParagraphRecordTest, AStyleMetAgainWithinEachParagraphIsGuessedAfterTheFirst)
 {
-    const ZVColor kRed = {0xFFFF, 0, 0};
     ZVParagraph t_styled;
     ASSERT_TRUE(t_styled.SetText(kZVEmptyString));
-    for (const char *t_piece : {"plain ", "red ", "plain again"})
-    {
-        ZVAutoRelease<ZVStringRef> t_text(Str(t_piece));
-        ZVBlock *t_run = t_styled.AppendRun(t_text.Get());
-        ASSERT_NE(t_run, nullptr);
-        if (t_piece[0] == 'r')
-            ASSERT_TRUE(t_run->SetTextColor(&kRed));
-    }
+    ASSERT_NO_FATAL_FAILURE(AppendRunsStyledByFirstLetter(t_styled, {"plain ", "red ", "plain again"}));
     const Bytes t_one = Save(t_styled, 8100);
     ASSERT_EQ(RunCount(t_styled.GetRuns()), 3u);
     const uint32_t kParagraphs = 20;
