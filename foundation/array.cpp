@@ -1045,25 +1045,7 @@ struct ZVArrayTextsFramed
     const uint8_t *at;
     const uint8_t *end;
 
-    bool Next(uint32_t p_index, ZVArrayKeyedText &r_text)
-    {
-        const ZVArrayFramedKey &t_key = keys[p_index];
-        if (size_t(end - at) < kZVArrayFramedHeadBytes + 2)
-            return false;
-        uint64_t t_first, t_second;
-        memcpy(&t_first, at, 8);
-        memcpy(&t_second, at + 8, 8);
-        if (((t_first & t_key.mask[0]) ^ t_key.words[0]) | ((t_second & t_key.mask[1]) ^ t_key.words[1]))
-            return false;
-        const uint8_t *t_count = at + t_key.count_at;
-        uint32_t t_length = uint32_t(t_count[0]) << 8 | t_count[1];
-        const uint8_t *t_text = t_count + 2;
-        if (t_length - 1 >= 0x7fffu || size_t(end - t_text) < t_length)
-            return false;
-        r_text = {t_key.key, reinterpret_cast<const char_t *>(t_text), t_length};
-        at = t_text + t_length;
-        return true;
-    }
+    bool Next(uint32_t p_index, ZVArrayKeyedText &r_text) { return ZVArrayReadFramedText(keys[p_index], at, end, r_text); }
 };
 
 // The keys of the last layout, each text made into its string where the entry for its key lies, as

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/value.h"
 
@@ -55,6 +56,27 @@ struct ZVArrayFramedKey
     uint64_t mask[2];
 };
 constexpr uint32_t kZVArrayFramedHeadBytes = 16;
+// The text of the entry at x_at framed by p_key, x_at then moved past it; false, with nothing moved, when
+// the bytes up to p_end do not hold an entry of that frame with a text of 1 to 32,766 bytes.
+inline bool ZVArrayReadFramedText(const ZVArrayFramedKey &p_key, const uint8_t *&x_at, const uint8_t *p_end,
+                                  ZVArrayKeyedText &r_text)
+{
+    if (size_t(p_end - x_at) < kZVArrayFramedHeadBytes + 2)
+        return false;
+    uint64_t t_first, t_second;
+    memcpy(&t_first, x_at, 8);
+    memcpy(&t_second, x_at + 8, 8);
+    if (((t_first & p_key.mask[0]) ^ p_key.words[0]) | ((t_second & p_key.mask[1]) ^ p_key.words[1]))
+        return false;
+    const uint8_t *t_count = x_at + p_key.count_at;
+    uint32_t t_length = uint32_t(t_count[0]) << 8 | t_count[1];
+    const uint8_t *t_text = t_count + 2;
+    if (t_length - 1 >= 0x7fffu || size_t(p_end - t_text) < t_length)
+        return false;
+    r_text = {p_key.key, reinterpret_cast<const char_t *>(t_text), t_length};
+    x_at = t_text + t_length;
+    return true;
+}
 // The array ZVArrayCreateMutableOfASCIITextsInTurn makes of p_count entries lying in turn from p_at (the
 // bytes readable up to p_end), entry i framed by p_keys[i], when their keys are those of the last array so
 // made or stored (a null key is never one of them) and the texts are ASCII; r_after is then past the

@@ -1050,29 +1050,9 @@ bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVAr
         // The key kept at the entry's place and the text's tag after it, told by the words under the mask,
         // which then leave the text's length word within the eighteen bytes from the entry.
         const ZVPlaceSlot &t_slot = s_place_reuse[i];
-        const ZVArrayFramedKey &t_framed = s_place_texts[i];
-        if (t_slot.name == nullptr || size_t(t_end - t_at) < kZVPlaceWordBytes + 2)
+        if (t_slot.name == nullptr || !ZVArrayReadFramedText(s_place_texts[i], t_at, t_end, t_texts[i]))
             return true;
-#if defined(__SSE2__)
-        __m128i t_head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_at));
-        __m128i t_mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_framed.mask));
-        __m128i t_words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_framed.words));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(t_head, t_mask), t_words)) != 0xFFFF)
-            return true;
-#else
-        uint64_t t_first, t_second;
-        memcpy(&t_first, t_at, 8);
-        memcpy(&t_second, t_at + 8, 8);
-        if ((t_first & t_framed.mask[0]) != t_framed.words[0] || (t_second & t_framed.mask[1]) != t_framed.words[1])
-            return true;
-#endif
-        const uint8_t *t_length_word = t_at + t_framed.count_at;
-        uint32_t t_length = uint32_t(t_length_word[0]) << 8 | t_length_word[1];
-        const uint8_t *t_text = t_length_word + 2;
-        if (t_length - 1 >= 0x7fffu || size_t(t_end - t_text) < t_length)
-            return true;
-        t_texts[i] = {t_slot.name, reinterpret_cast<const char_t *>(t_text), t_length};
-        t_at = t_text + t_length;
+        t_texts[i].key = t_slot.name;
     }
     if (!ZVArrayCreateMutableOfASCIITextsInTurn(t_texts, p_count, reinterpret_cast<const char_t *>(t_end), r_array))
         return false;
