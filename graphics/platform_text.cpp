@@ -34,6 +34,20 @@ struct CommonCharacters
     bool Has(unichar_t c) const { return c < 128 && (bits[c >> 6] >> (c & 63) & 1) != 0; }
 };
 
+// What the face's FreeType font for HarfBuzz has answered for characters and glyphs, kept as it answered.
+// The shaper asks it for every character's glyph and every glyph's advance at each shaping, and it answers
+// each under a lock and through FreeType's tables; a label asks the same few again and again. Forgotten
+// with the measures.
+struct GlyphAnswers
+{
+    // Per code point below 256: 0 while not asked, else the glyph + 1, with kNoGlyph when the face has none.
+    static constexpr uint32_t kNoGlyph = 0x80000000u;
+    uint32_t glyphs[256] = {};
+    // Per glyph id, made on the first advance asked: the advance, or kUnknown.
+    static constexpr hb_position_t kUnknown = INT32_MIN;
+    std::vector<hb_position_t> advances;
+};
+
 // One loaded face at one pixel size, shared by the fonts and fallbacks that use it.
 struct Face
 {
@@ -42,6 +56,10 @@ struct Face
     uint32_t size_26_6;
     FT_Face ft_face;
     hb_font_t *hb_font;
+    // The font shaping goes through: hb_font's child, answering from the kept answers and asking hb_font
+    // for the rest, so that every answer is hb_font's own.
+    hb_font_t *shaping_font = nullptr;
+    GlyphAnswers answers;
     // The characters that shape alone as within Latin text in this face (known once asked).
     CommonCharacters common;
     bool common_known = false;
@@ -70,6 +88,7 @@ struct Services
     uint64_t next_serial = 1;
     uint64_t layouts = 0;
     hb_buffer_t *buffer = nullptr;
+    hb_font_funcs_t *answer_funcs = nullptr;
     WholeShaping whole;
 };
 
@@ -122,6 +141,8 @@ void ZVGPlatformTextFinalize()
     ZVGTextMeasureCacheFinalize();
     for (Face *t_face : s_text.faces)
     {
+        if (t_face->shaping_font != nullptr)
+            g_harfbuzz.hb_font_destroy(t_face->shaping_font);
         g_harfbuzz.hb_font_destroy(t_face->hb_font);
         g_freetype.FT_Done_Face(t_face->ft_face);
         delete t_face;
@@ -131,6 +152,9 @@ void ZVGPlatformTextFinalize()
     if (s_text.buffer != nullptr)
         g_harfbuzz.hb_buffer_destroy(s_text.buffer);
     s_text.buffer = nullptr;
+    if (s_text.answer_funcs != nullptr)
+        g_harfbuzz.hb_font_funcs_destroy(s_text.answer_funcs);
+    s_text.answer_funcs = nullptr;
     if (s_text.library != nullptr)
         g_freetype.FT_Done_FreeType(s_text.library);
     s_text.library = nullptr;
@@ -145,6 +169,83 @@ static bool EnsureServices()
     return s_text.library != nullptr || ZVGPlatformTextInitialize();
 }
 
+// The kept answers of a face's HarfBuzz font: the font data of its shaping font is the face.
+
+static hb_bool_t AnswerGlyph(hb_font_t *, void *p_face, hb_codepoint_t p_char, hb_codepoint_t *r_glyph, void *)
+{
+    Face *t_face = static_cast<Face *>(p_face);
+    if (p_char >= 256)
+        return g_harfbuzz.hb_font_get_nominal_glyph(t_face->hb_font, p_char, r_glyph);
+    uint32_t &t_kept = t_face->answers.glyphs[p_char];
+    if (t_kept == 0)
+    {
+        hb_codepoint_t t_glyph = 0;
+        bool t_has = g_harfbuzz.hb_font_get_nominal_glyph(t_face->hb_font, p_char, &t_glyph);
+        // A glyph id is below 65536: the flag and the + 1 cannot meet it.
+        t_kept = (t_glyph + 1) | (t_has ? 0 : GlyphAnswers::kNoGlyph);
+    }
+    *r_glyph = (t_kept & ~GlyphAnswers::kNoGlyph) - 1;
+    return (t_kept & GlyphAnswers::kNoGlyph) == 0;
+}
+
+static unsigned AnswerGlyphs(hb_font_t *p_font, void *p_face, unsigned p_count, const hb_codepoint_t *p_chars,
+                             unsigned p_char_stride, hb_codepoint_t *r_glyphs, unsigned p_glyph_stride, void *)
+{
+    // As HarfBuzz asks: glyphs up to the first character without one, and how many were found.
+    for (unsigned i = 0; i < p_count; i++)
+    {
+        if (!AnswerGlyph(p_font, p_face, *p_chars, r_glyphs, nullptr))
+            return i;
+        p_chars = reinterpret_cast<const hb_codepoint_t *>(reinterpret_cast<const char *>(p_chars) + p_char_stride);
+        r_glyphs = reinterpret_cast<hb_codepoint_t *>(reinterpret_cast<char *>(r_glyphs) + p_glyph_stride);
+    }
+    return p_count;
+}
+
+static hb_position_t AnswerAdvance(hb_font_t *, void *p_face, hb_codepoint_t p_glyph, void *)
+{
+    Face *t_face = static_cast<Face *>(p_face);
+    std::vector<hb_position_t> &t_advances = t_face->answers.advances;
+    if (t_advances.empty() && t_face->ft_face->num_glyphs > 0)
+        t_advances.assign(size_t(t_face->ft_face->num_glyphs), GlyphAnswers::kUnknown);
+    if (p_glyph >= t_advances.size())
+        return g_harfbuzz.hb_font_get_glyph_h_advance(t_face->hb_font, p_glyph);
+    hb_position_t &t_kept = t_advances[p_glyph];
+    if (t_kept == GlyphAnswers::kUnknown)
+        t_kept = g_harfbuzz.hb_font_get_glyph_h_advance(t_face->hb_font, p_glyph);
+    return t_kept;
+}
+
+static void AnswerAdvances(hb_font_t *p_font, void *p_face, unsigned p_count, const hb_codepoint_t *p_glyphs,
+                           unsigned p_glyph_stride, hb_position_t *r_advances, unsigned p_advance_stride, void *)
+{
+    for (unsigned i = 0; i < p_count; i++)
+    {
+        *r_advances = AnswerAdvance(p_font, p_face, *p_glyphs, nullptr);
+        p_glyphs = reinterpret_cast<const hb_codepoint_t *>(reinterpret_cast<const char *>(p_glyphs) + p_glyph_stride);
+        r_advances = reinterpret_cast<hb_position_t *>(reinterpret_cast<char *>(r_advances) + p_advance_stride);
+    }
+}
+
+// The face's shaping font: a child of its HarfBuzz font at the same scale, which asks its parent for all
+// but the kept answers.
+static hb_font_t *ShapingFontOf(Face *p_face)
+{
+    if (s_text.answer_funcs == nullptr)
+    {
+        hb_font_funcs_t *t_funcs = g_harfbuzz.hb_font_funcs_create();
+        g_harfbuzz.hb_font_funcs_set_nominal_glyph_func(t_funcs, AnswerGlyph, nullptr, nullptr);
+        g_harfbuzz.hb_font_funcs_set_nominal_glyphs_func(t_funcs, AnswerGlyphs, nullptr, nullptr);
+        g_harfbuzz.hb_font_funcs_set_glyph_h_advance_func(t_funcs, AnswerAdvance, nullptr, nullptr);
+        g_harfbuzz.hb_font_funcs_set_glyph_h_advances_func(t_funcs, AnswerAdvances, nullptr, nullptr);
+        g_harfbuzz.hb_font_funcs_make_immutable(t_funcs);
+        s_text.answer_funcs = t_funcs;
+    }
+    hb_font_t *t_font = g_harfbuzz.hb_font_create_sub_font(p_face->hb_font);
+    g_harfbuzz.hb_font_set_funcs(t_font, s_text.answer_funcs, p_face, nullptr);
+    return t_font;
+}
+
 static Face *FaceFor(const char *p_file, int p_index, float p_size)
 {
     uint32_t t_size = uint32_t(p_size * 64.0f + 0.5f);
@@ -157,13 +258,18 @@ static Face *FaceFor(const char *p_file, int p_index, float p_size)
     // Pixels are points here: the engine's sizes are in pixels at 72 dots per inch.
     if (g_freetype.FT_Set_Char_Size(t_ft, 0, t_size, 72, 72) != 0 && t_ft->num_fixed_sizes > 0)
         g_freetype.FT_Select_Size(t_ft, 0);
-    Face *t_face =
-        new (std::nothrow) Face{p_file, p_index, t_size, t_ft, g_harfbuzz.hb_ft_font_create_referenced(t_ft)};
+    Face *t_face = new (std::nothrow) Face;
     if (t_face == nullptr)
     {
         g_freetype.FT_Done_Face(t_ft);
         return nullptr;
     }
+    t_face->file = p_file;
+    t_face->index = p_index;
+    t_face->size_26_6 = t_size;
+    t_face->ft_face = t_ft;
+    t_face->hb_font = g_harfbuzz.hb_ft_font_create_referenced(t_ft);
+    t_face->shaping_font = ShapingFontOf(t_face);
     s_text.faces.push_back(t_face);
     return t_face;
 }
@@ -586,7 +692,7 @@ unsigned ShapeWith(Face *p_face, const unichar_t *p_text, uint32_t p_total, uint
                                    int(p_count));
     g_harfbuzz.hb_buffer_set_direction(t_buffer, p_rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
-    g_harfbuzz.hb_shape(p_face->hb_font, t_buffer, nullptr, 0);
+    g_harfbuzz.hb_shape(p_face->shaping_font, t_buffer, nullptr, 0);
     s_text.layouts++;
     return g_harfbuzz.hb_buffer_get_length(t_buffer);
 }
@@ -792,6 +898,8 @@ void ZVGTextMeasureCacheClear()
 {
     ZVGCacheTableClear(s_text.cache);
     s_text.whole = WholeShaping();
+    for (Face *t_face : s_text.faces)
+        t_face->answers = GlyphAnswers();
 }
 
 uint64_t ZVGTextMeasureGetLayoutCount()

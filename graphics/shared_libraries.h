@@ -61,8 +61,12 @@
 #define ZVG_HARFBUZZ_FUNCTIONS(X)                                                                              \
     X(hb_buffer_add_utf16) X(hb_buffer_clear_contents) X(hb_buffer_create) X(hb_buffer_destroy)                \
     X(hb_buffer_get_glyph_infos) X(hb_buffer_get_glyph_positions) X(hb_buffer_get_length)                      \
-    X(hb_buffer_guess_segment_properties) X(hb_buffer_set_direction) X(hb_font_destroy) X(hb_font_get_face)    \
-    X(hb_font_get_nominal_glyph) X(hb_ft_font_changed) X(hb_ft_font_create_referenced)                         \
+    X(hb_buffer_guess_segment_properties) X(hb_buffer_set_direction) X(hb_font_create_sub_font)               \
+    X(hb_font_destroy) X(hb_font_funcs_create) X(hb_font_funcs_destroy) X(hb_font_funcs_make_immutable)        \
+    X(hb_font_funcs_set_glyph_h_advance_func) X(hb_font_funcs_set_glyph_h_advances_func)                       \
+    X(hb_font_funcs_set_nominal_glyph_func) X(hb_font_funcs_set_nominal_glyphs_func) X(hb_font_get_face)       \
+    X(hb_font_get_glyph_h_advance) X(hb_font_get_nominal_glyph) X(hb_font_set_funcs) X(hb_ft_font_changed)     \
+    X(hb_ft_font_create_referenced)                                                                            \
     X(hb_language_get_default) X(hb_ot_layout_lookup_collect_glyphs)                                           \
     X(hb_ot_layout_lookups_substitute_closure) X(hb_ot_shape_plan_collect_lookups) X(hb_set_add)               \
     X(hb_set_create) X(hb_set_destroy) X(hb_set_has) X(hb_set_intersect) X(hb_set_is_empty) X(hb_set_next)    \

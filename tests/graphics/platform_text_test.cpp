@@ -12,6 +12,7 @@
 #include "foundation/string_compare.h"
 #include "graphics/graphics.h"
 #include "graphics/platform_text.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -218,6 +219,128 @@ TEST_F(PlatformTextTest, ATextMeasuredInPiecesGivesTheWidthsOfItsPiecesShapedAlo
             }
     EXPECT_GT(t_whole, t_cases / 2) << t_whole << " of " << t_cases;
     EXPECT_LT(t_whole, t_cases) << "some pieces must be refused and shaped alone";
+}
+
+// Shaping answers each character's glyph and each glyph's advance from what the face's FreeType font answered
+// before: over faces, sizes and scripts, every run comes out as that font alone shapes it (its glyphs, and
+// its advance to the bit), and a short label's glyphs with their advances and offsets; again after the
+// measures (and the answers kept with them) are dropped.
+TEST_F(PlatformTextTest, ShapingGivesWhatTheFacesOwnFontGives)
+{
+    const char *const kFamilies[] = {"DejaVu Sans", "DejaVu Serif", "Nimbus Sans", "Nimbus Roman", "URW Gothic"};
+    const float kSizes[] = {9, 14, 13.25f, 40};
+    const std::u16string kTexts[] = {u"Button 12",         u"AVATAR office fi", u"caf\u00E9 na\u00EFve \u00C6r\u00F8",
+                                     u"\u0391\u03B8\u03AE\u03BD\u03B1", u"\u041C\u043E\u0441\u043A\u0432\u0430",
+                                     u"e\u0301 n\u0303o",  u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 12",
+                                     u"\u05E9\u05DC\u05D5\u05DD abc", u"Wy.Ta,Vo; 1/2 %"};
+    FT_Library t_library = nullptr;
+    ASSERT_EQ(g_freetype.FT_Init_FreeType(&t_library), 0);
+    hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
+    uint32_t t_runs = 0, t_labels = 0;
+    for (const char *t_family : kFamilies)
+        for (float t_size : kSizes)
+        {
+            // The face fontconfig gives the family, at the size, in a font of the test's own.
+            FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
+            g_fontconfig.FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family));
+            g_fontconfig.FcPatternAddInteger(t_pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+            g_fontconfig.FcPatternAddDouble(t_pattern, FC_PIXEL_SIZE, t_size);
+            g_fontconfig.FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
+            g_fontconfig.FcDefaultSubstitute(t_pattern);
+            FcResult t_result;
+            FcPattern *t_match = g_fontconfig.FcFontMatch(nullptr, t_pattern, &t_result);
+            g_fontconfig.FcPatternDestroy(t_pattern);
+            ASSERT_NE(t_match, nullptr);
+            FcChar8 *t_file = nullptr;
+            int t_index = 0;
+            ASSERT_EQ(g_fontconfig.FcPatternGetString(t_match, FC_FILE, 0, &t_file), FcResultMatch);
+            g_fontconfig.FcPatternGetInteger(t_match, FC_INDEX, 0, &t_index);
+            std::string t_path = reinterpret_cast<const char *>(t_file);
+            g_fontconfig.FcPatternDestroy(t_match);
+            FT_Face t_ft = nullptr;
+            ASSERT_EQ(g_freetype.FT_New_Face(t_library, t_path.c_str(), t_index, &t_ft), 0);
+            uint32_t t_size_26_6 = uint32_t(t_size * 64 + 0.5f);
+            ASSERT_EQ(g_freetype.FT_Set_Char_Size(t_ft, 0, t_size_26_6, 72, 72), 0);
+            hb_font_t *t_own = g_harfbuzz.hb_ft_font_create_referenced(t_ft);
+            ZVGPlatformFontRef t_font = Make(t_family, 5, t_size);
+            for (int t_pass = 0; t_pass < 2; t_pass++)
+            {
+                ZVGTextMeasureCacheClear();
+                for (const std::u16string &t_text : kTexts)
+                {
+                    std::string t_case = std::string(t_family) + " " + std::to_string(t_size) + " text " +
+                                         std::to_string(&t_text - kTexts);
+                    ZVGShapedText *t_shaped = nullptr;
+                    ASSERT_TRUE(ZVGPlatformTextShape(t_font, t_text.data(), uint32_t(t_text.size()), t_shaped));
+                    for (uint32_t r = 0; r < ZVGShapedTextGetRunCount(t_shaped); r++)
+                    {
+                        const ZVGShapedRun &t_run = ZVGShapedTextGetRun(t_shaped, r);
+                        if (t_run.fallback)
+                            continue;
+                        t_runs += 1;
+                        g_harfbuzz.hb_buffer_clear_contents(t_buffer);
+                        g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(t_text.data()),
+                                                       int(t_text.size()), t_run.first_unit, int(t_run.unit_count));
+                        g_harfbuzz.hb_buffer_set_direction(t_buffer,
+                                                           t_run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+                        g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
+                        g_harfbuzz.hb_shape(t_own, t_buffer, nullptr, 0);
+                        unsigned t_count = g_harfbuzz.hb_buffer_get_length(t_buffer);
+                        const hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, nullptr);
+                        const hb_glyph_position_t *t_positions =
+                            g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, nullptr);
+                        std::vector<uint32_t> t_glyphs;
+                        float t_advance = 0;
+                        for (unsigned i = 0; i < t_count; i++)
+                        {
+                            t_glyphs.push_back(t_infos[i].codepoint);
+                            t_advance += t_positions[i].x_advance / 64.0f;
+                        }
+                        EXPECT_EQ(std::vector<uint32_t>(t_run.glyphs, t_run.glyphs + t_run.glyph_count), t_glyphs)
+                            << t_case << " run " << r;
+                        EXPECT_EQ(t_run.advance, t_advance) << t_case << " run " << r;
+                    }
+                    ZVGShapedTextDestroy(t_shaped);
+                }
+                // A label measured whole, glyph by glyph.
+                for (const std::u16string t_label : {u"Button 12", u"AVATAR office fi", u"Wy.Ta,Vo; 1/2 %"})
+                {
+                    const uint32_t t_whole[2] = {0, uint32_t(t_label.size())};
+                    ZVGPlatformTextMeasurePieces(t_font, t_label.data(), uint32_t(t_label.size()), t_whole, 1, nullptr);
+                    const ZVGShapedGlyph *t_kept = nullptr;
+                    uint32_t t_kept_count = 0;
+                    ASSERT_TRUE(ZVGPlatformTextFindShapedWhole(t_path.c_str(), t_index, t_size_26_6, t_label.data(),
+                                                               uint32_t(t_label.size()), t_kept, t_kept_count))
+                        << t_family << " " << t_size;
+                    g_harfbuzz.hb_buffer_clear_contents(t_buffer);
+                    g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(t_label.data()),
+                                                   int(t_label.size()), 0, int(t_label.size()));
+                    g_harfbuzz.hb_buffer_set_direction(t_buffer, HB_DIRECTION_LTR);
+                    g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
+                    g_harfbuzz.hb_shape(t_own, t_buffer, nullptr, 0);
+                    unsigned t_count = g_harfbuzz.hb_buffer_get_length(t_buffer);
+                    const hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, nullptr);
+                    const hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, nullptr);
+                    ASSERT_EQ(t_kept_count, t_count) << t_family << " " << t_size;
+                    for (unsigned i = 0; i < t_count; i++)
+                    {
+                        EXPECT_EQ(t_kept[i].glyph, t_infos[i].codepoint) << t_family << " " << t_size << " glyph " << i;
+                        EXPECT_EQ(t_kept[i].x_advance, t_positions[i].x_advance) << t_family << " " << t_size;
+                        EXPECT_EQ(t_kept[i].x_offset, t_positions[i].x_offset) << t_family << " " << t_size;
+                        EXPECT_EQ(t_kept[i].y_offset, t_positions[i].y_offset) << t_family << " " << t_size;
+                    }
+                    t_labels += 1;
+                }
+            }
+            ZVGPlatformFontRelease(t_font);
+            g_harfbuzz.hb_font_destroy(t_own);
+            g_freetype.FT_Done_Face(t_ft);
+        }
+    g_harfbuzz.hb_buffer_destroy(t_buffer);
+    g_freetype.FT_Done_FreeType(t_library);
+    // Most runs are the faces' own; the rest came from fallbacks and are not compared.
+    EXPECT_GT(t_runs, 2 * std::size(kFamilies) * std::size(kSizes) * std::size(kTexts) / 2);
+    EXPECT_EQ(t_labels, 2 * 3 * std::size(kFamilies) * std::size(kSizes));
 }
 
 TEST_F(PlatformTextTest, CombiningMarksAddNoAdvance)
