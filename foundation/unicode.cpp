@@ -1212,6 +1212,9 @@ bool ZVUnicodeComposeToISO885915(codepoint_t p_base, codepoint_t p_mark, byte_t 
 
 bool ZVUnicodeIsCombiningMark(codepoint_t p_codepoint)
 {
+    // Most text asked about is below the first mark.
+    if (p_codepoint < uint32_t(kZVCombiningMarkRows[0].start))
+        return false;
     // The last row that starts at or before the codepoint.
     size_t t_low = 0, t_high = 84;
     while (t_low < t_high)

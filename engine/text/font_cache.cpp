@@ -326,12 +326,19 @@ float ZVFontMeasureTextSubstringFloat(ZVFont *p_font, ZVStringRef p_text, uint32
 {
     if (p_text == nullptr || p_length == 0)
         return 0;
-    // A native string is widened into a copy: its own storage stays as it is.
+    // A native string is widened into a copy: its own storage stays as it is. A label's fits on the stack.
     if (ZVStringIsNative(p_text))
     {
-        std::vector<unichar_t> t_chars(p_length);
-        ZVStringGetChars(p_text, ZVRangeMake(p_start, p_length), t_chars.data());
-        return ZVFontMeasureCharsFloat(p_font, t_chars.data(), p_length, p_transform);
+        unichar_t t_short[kPiecesAtOnceLimit];
+        std::vector<unichar_t> t_long;
+        unichar_t *t_chars = t_short;
+        if (p_length > kPiecesAtOnceLimit)
+        {
+            t_long.resize(p_length);
+            t_chars = t_long.data();
+        }
+        ZVStringGetChars(p_text, ZVRangeMake(p_start, p_length), t_chars);
+        return ZVFontMeasureCharsFloat(p_font, t_chars, p_length, p_transform);
     }
     const unichar_t *t_chars = ZVStringGetCharPtr(p_text);
     if (t_chars == nullptr)
