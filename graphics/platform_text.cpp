@@ -1,6 +1,7 @@
 #include "graphics/platform_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,15 @@ struct Services
 };
 
 Services s_text;
+
+// The shaper makes numerators, denominators and fractions only of the digits around a fraction slash: text
+// without one shapes as it would with those features, and without walking their lookups (eleven of them in
+// some faces, more than all the rest a label needs).
+constexpr hb_feature_t kNoFractions[3] = {
+    {HB_TAG('f', 'r', 'a', 'c'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('n', 'u', 'm', 'r'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('d', 'n', 'o', 'm'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+constexpr unichar_t kFractionSlash = 0x2044;
 
 } // namespace
 
@@ -692,7 +702,10 @@ unsigned ShapeWith(Face *p_face, const unichar_t *p_text, uint32_t p_total, uint
                                    int(p_count));
     g_harfbuzz.hb_buffer_set_direction(t_buffer, p_rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
-    g_harfbuzz.hb_shape(p_face->shaping_font, t_buffer, nullptr, 0);
+    const unichar_t *t_end = p_text + p_start + p_count;
+    bool t_fractions = std::find(p_text + p_start, t_end, kFractionSlash) != t_end;
+    g_harfbuzz.hb_shape(p_face->shaping_font, t_buffer, t_fractions ? nullptr : kNoFractions,
+                        t_fractions ? 0 : unsigned(std::size(kNoFractions)));
     s_text.layouts++;
     return g_harfbuzz.hb_buffer_get_length(t_buffer);
 }
@@ -991,7 +1004,9 @@ const CommonCharacters &CommonShapingAsLatin(Face *p_face)
         t_props.direction = HB_DIRECTION_LTR;
         t_props.script = s == 0 ? HB_SCRIPT_LATIN : HB_SCRIPT_INVALID;
         t_props.language = g_harfbuzz.hb_language_get_default();
-        hb_shape_plan_t *t_plan = g_harfbuzz.hb_shape_plan_create_cached(t_face, &t_props, nullptr, 0, nullptr);
+        // The plans of text without a fraction slash, as printable ASCII shapes.
+        hb_shape_plan_t *t_plan = g_harfbuzz.hb_shape_plan_create_cached(t_face, &t_props, kNoFractions,
+                                                                         unsigned(std::size(kNoFractions)), nullptr);
         for (int t = 0; t < 2; t++)
         {
             t_lookups[s][t] = g_harfbuzz.hb_set_create();

@@ -222,8 +222,9 @@ TEST_F(PlatformTextTest, ATextMeasuredInPiecesGivesTheWidthsOfItsPiecesShapedAlo
 }
 
 // Shaping answers each character's glyph and each glyph's advance from what the face's FreeType font answered
-// before: over faces, sizes and scripts, every run comes out as that font alone shapes it (its glyphs, and
-// its advance to the bit), and a short label's glyphs with their advances and offsets; again after the
+// before, and leaves out the fraction features where there is no fraction slash: over faces, sizes and
+// scripts, every run comes out as that font alone shapes it with every feature (its glyphs, and its advance
+// to the bit), fractions too, and a short label's glyphs with their advances and offsets; again after the
 // measures (and the answers kept with them) are dropped.
 TEST_F(PlatformTextTest, ShapingGivesWhatTheFacesOwnFontGives)
 {
@@ -232,7 +233,8 @@ TEST_F(PlatformTextTest, ShapingGivesWhatTheFacesOwnFontGives)
     const std::u16string kTexts[] = {u"Button 12",         u"AVATAR office fi", u"caf\u00E9 na\u00EFve \u00C6r\u00F8",
                                      u"\u0391\u03B8\u03AE\u03BD\u03B1", u"\u041C\u043E\u0441\u043A\u0432\u0430",
                                      u"e\u0301 n\u0303o",  u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 12",
-                                     u"\u05E9\u05DC\u05D5\u05DD abc", u"Wy.Ta,Vo; 1/2 %"};
+                                     u"\u05E9\u05DC\u05D5\u05DD abc", u"Wy.Ta,Vo; 1/2 %",
+                                     u"3\u20444 of 12\u204434"};
     FT_Library t_library = nullptr;
     ASSERT_EQ(g_freetype.FT_Init_FreeType(&t_library), 0);
     hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
