@@ -322,7 +322,8 @@ TEST_F(PlatformTextTest, ShapingGivesWhatTheFacesOwnFontGives)
                     g_harfbuzz.hb_shape(t_own, t_buffer, nullptr, 0);
                     unsigned t_count = g_harfbuzz.hb_buffer_get_length(t_buffer);
                     const hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, nullptr);
-                    const hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, nullptr);
+                    const hb_glyph_position_t *t_positions =
+                        g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, nullptr);
                     ASSERT_EQ(t_kept_count, t_count) << t_family << " " << t_size;
                     for (unsigned i = 0; i < t_count; i++)
                     {
