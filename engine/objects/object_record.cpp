@@ -906,7 +906,10 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
 
     ZVNameRef t_name;
     if (p_version >= kZVStackFileVersion7000)
-        ZV_TRY(ZVIOReadName(p_stream, t_name));
+    {
+        if (!ZVIOReadNameInTurn(p_stream, t_name))
+            ZV_TRY(ZVIOReadNameNotInTurn(p_stream, t_name));
+    }
     else
         ZV_TRY(ZVIOReadNameLegacy(p_stream, 2, t_name));
     p_object->SetNameAndRelease(t_name);
