@@ -1059,7 +1059,15 @@ bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef
     s_run.last_digit = t_digit;
     memcpy(&s_run.text_first, p_chars, 8);
     memcpy(&s_run.text_last, p_chars + p_count - 8, 8);
-    ZVNameRunFetchAhead(p_chars, p_count, s_run.lead_hash, t_digit, [](uint32_t) {});
+    // Nothing is fetched ahead: an object's name is looked up once among the other work of reading its
+    // record, and fetching the next names' places cost more than it saved. The run still takes the next
+    // leading text's hash where the fetches would (the text after a nine is told by it), so that it goes
+    // on as it would through ZVNameCreateWithNativeCharsInTurn.
+    if (t_digit + kZVNameRunFarAhead > 9 && (!s_run.has_next_lead || s_run.next_lead_of != s_run.lead_hash))
+    {
+        s_run.has_next_lead = ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
+        s_run.next_lead_of = s_run.lead_hash;
+    }
     return ZVNameFindOrMakeInTurn(p_chars, p_count, t_hash, r_name);
 }
 

@@ -5,10 +5,7 @@
 namespace
 {
 
-bool DefaultHasKey()
-{
-    return false;
-}
+constexpr bool kNoKey = false;
 
 // The flag's state at start-up; with no key it changes nothing.
 bool DefaultIsEncrypted()
@@ -41,7 +38,7 @@ bool DefaultCreateOutputStream(ZVStreamRef, ZVObjectOutputStream *&r_stream)
     return false;
 }
 
-constexpr ZVCipherServices kDefaults = {DefaultHasKey,   DefaultIsEncrypted,       DefaultSetEncrypted,
+constexpr ZVCipherServices kDefaults = {&kNoKey,         DefaultIsEncrypted,       DefaultSetEncrypted,
                                         DefaultWrite,    DefaultDecipher,          DefaultCreateInputStream,
                                         DefaultCreateOutputStream};
 

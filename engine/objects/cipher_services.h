@@ -15,7 +15,9 @@ class ZVObjectOutputStream;
 
 struct ZVCipherServices
 {
-    bool (*has_key)();
+    // True while a key is set: the owner's flag, read in place (see ZVRecordCipherHasKey), as every name and
+    // text of a load asks it.
+    const bool *key_set;
     // When off, deciphering is skipped even with a key (the legacy property-array reader switches it).
     bool (*is_encrypted)();
     void (*set_encrypted)(bool p_encrypted);

@@ -4,7 +4,8 @@
 #include "engine/objects/object_hooks.h"
 #include "foundation/memory.h"
 
-static ZVDeletedObjectPool *s_current = nullptr;
+constinit ZVDeletedObjectPool *g_zv_deleted_objects_current = nullptr;
+static ZVDeletedObjectPool *&s_current = g_zv_deleted_objects_current;
 static ZVDeletedObjectPool *s_base = nullptr;
 // One freed record kept for the next wait, since waits enter and leave pools all the time.
 static ZVDeletedObjectPool *s_spare = nullptr;
@@ -135,9 +136,7 @@ void ZVDeletedObjectsLeavePool(bool p_dispatching)
 
 void ZVDeletedObjectsOnObjectCreated(ZVObject *p_object)
 {
-    if (s_current != nullptr)
-        s_current->references += 1;
-    p_object->m_pool = s_current;
+    p_object->m_pool = ZVDeletedObjectsReferenceCurrentPool();
     p_object->m_object_flags &= ~kZVObjectObjectFlagPoolMoved;
 }
 

@@ -52,6 +52,18 @@ void ZVDeletedObjectsEnterPool(bool p_dispatching);
 void ZVDeletedObjectsLeavePool(bool p_dispatching);
 
 void ZVDeletedObjectsOnObjectCreated(ZVObject *p_object);
+// The pool that is current (null before initialisation and after finalisation).
+extern ZVDeletedObjectPool *g_zv_deleted_objects_current;
+// The current pool with a reference to it counted, for a new object's constructor to remember: what
+// ZVDeletedObjectsOnObjectCreated does for an object that has not been moved, made where it is called, as
+// ten thousand cards of a load are made.
+inline ZVDeletedObjectPool *ZVDeletedObjectsReferenceCurrentPool()
+{
+    ZVDeletedObjectPool *t_pool = g_zv_deleted_objects_current;
+    if (t_pool != nullptr)
+        t_pool->references += 1;
+    return t_pool;
+}
 void ZVDeletedObjectsOnObjectDeleted(ZVObject *p_object);
 void ZVDeletedObjectsOnObjectDestroyed(ZVObject *p_object);
 

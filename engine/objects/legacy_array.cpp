@@ -20,7 +20,7 @@
 
 bool ZVIOHasStackKey()
 {
-    return g_zv_cipher_services->has_key();
+    return *g_zv_cipher_services->key_set;
 }
 
 bool ZVIOGetStackKeyFlag()
@@ -297,7 +297,7 @@ ZVIOStatus ZVArrayWriteLegacy(ZVArrayRef p_array, ZVStreamRef p_stream)
 // header's bit 31) and a stack key is set; the stack-file string reader does the same.
 static void s_decipher(char_t *x_chars, uint32_t p_count)
 {
-    if (p_count != 0 && g_zv_cipher_services->has_key() && g_zv_cipher_services->is_encrypted())
+    if (p_count != 0 && *g_zv_cipher_services->key_set && g_zv_cipher_services->is_encrypted())
         g_zv_cipher_services->decipher(reinterpret_cast<byte_t *>(x_chars), p_count);
 }
 

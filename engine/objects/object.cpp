@@ -4,6 +4,7 @@
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/object_handle_cells.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/font_services.h"
@@ -25,8 +26,9 @@ ZVObject::ZVObject(ZVObjectNamedByRecord)
 {
     m_script = ZVValueRetain(kZVEmptyString);
     m_tooltip = ZVValueRetain(kZVEmptyString);
-    m_handle = ZVObjectHandle::Create(this);
-    ZVDeletedObjectsOnObjectCreated(this);
+    m_handle = ZVObjectHandleCreateCell(this);
+    // A new object has not been moved to an outer pool.
+    m_pool = ZVDeletedObjectsReferenceCurrentPool();
 }
 
 ZVObject::ZVObject(const ZVObject &p_source) : ZVListNode(p_source)

@@ -372,12 +372,14 @@ class ZVObject : public ZVListNode
     ZVNameRef GetName() const { return m_name; }
     // Retains the new name; the old one is released.
     void SetName(ZVNameRef p_name);
-    // The same with the caller's reference, which the object takes over.
+    // The same with the caller's reference, which the object takes over. An object read from a record has
+    // no name before it (see ZVObjectNamedByRecord): nothing to release, and no call made.
     void SetNameAndRelease(ZVNameRef p_name)
     {
         ZVNameRef t_old = m_name;
         m_name = p_name;
-        ZVValueRelease(t_old);
+        if (t_old != nullptr)
+            ZVValueRelease(t_old);
     }
     bool SetNameFromCString(const char *p_name);
     bool HasName(ZVNameRef p_name) const;

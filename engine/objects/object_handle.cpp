@@ -2,21 +2,16 @@
 
 #include "engine/objects/handler_generation.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_handle_cells.h"
 #include "foundation/memory.h"
 #include "foundation/record_pool.h"
 
 // A cell for every object made, ten thousand at a load of a stack of as many cards.
-static ZVRecordPool s_cells = ZVRecordPoolMake(sizeof(ZVObjectHandle::Cell));
+constinit ZVRecordPool g_zv_object_handle_cells = ZVRecordPoolMake(sizeof(ZVObjectHandle::Cell));
 
 ZVObjectHandle::Cell *ZVObjectHandle::Create(ZVObject *p_object)
 {
-    // Both fields are set here: the record need not be zeroed first.
-    Cell *t_cell;
-    if (!ZVRecordPoolTake(s_cells, t_cell))
-        return nullptr;
-    t_cell->count = 1;
-    t_cell->object = p_object;
-    return t_cell;
+    return ZVObjectHandleCreateCell(p_object);
 }
 
 ZVObjectHandle::Cell *ZVObjectHandle::Retain(Cell *p_cell)
@@ -32,7 +27,7 @@ void ZVObjectHandle::Release(Cell *p_cell)
         return;
     p_cell->count -= 1;
     if (p_cell->count == 0)
-        ZVRecordPoolDelete(s_cells, p_cell);
+        ZVRecordPoolDelete(g_zv_object_handle_cells, p_cell);
 }
 
 void ZVObjectHandle::Clear(Cell *p_cell)

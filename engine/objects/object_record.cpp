@@ -906,7 +906,10 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
 
     ZVNameRef t_name;
     if (p_version >= kZVStackFileVersion7000)
-        ZV_TRY(ZVIOReadName(p_stream, t_name));
+    {
+        if (!ZVIOReadNameInTurn(p_stream, t_name))
+            ZV_TRY(ZVIOReadNameNotInTurn(p_stream, t_name));
+    }
     else
         ZV_TRY(ZVIOReadNameLegacy(p_stream, 2, t_name));
     p_object->SetNameAndRelease(t_name);
@@ -936,10 +939,14 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
             p_object->*F::color_mask = 0;
         }
         t_attributes = t_word(p_fields);
-        t_rect.x = int16_t(t_word(p_fields + 2));
-        t_rect.y = int16_t(t_word(p_fields + 4));
-        t_rect.width = t_word(p_fields + 6);
-        t_rect.height = t_word(p_fields + 8);
+        // The rectangle's four words are swapped at once and stored whole: four stores of a word each, read
+        // back as one, waited for each of them to land.
+        uint64_t t_rect_words;
+        memcpy(&t_rect_words, p_fields + 2, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            t_rect_words = (t_rect_words & 0x00FF00FF00FF00FFu) << 8 | (t_rect_words >> 8 & 0x00FF00FF00FF00FFu);
+        static_assert(sizeof(ZVRectangle) == 8);
+        memcpy(&t_rect, &t_rect_words, 8);
     };
     auto t_plain = [&](const uint8_t *p_mask) {
         uint32_t t_mask_and_count;

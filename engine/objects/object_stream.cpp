@@ -643,6 +643,8 @@ ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
     return ZVIOWriteString(p_stream, p_name != nullptr ? ZVNameGetString(p_name) : nullptr);
 }
 
+uint32_t g_zv_io_name_reuse_depth = 0;
+
 // The kept names, and the kept interned strings, each in a table indexed by a hash of their bytes: a new
 // value takes the place of the one its bytes hash to. The bytes are kept beside the value, so that telling
 // a match reads nothing else.
@@ -691,7 +693,7 @@ ZVArrayFramedKey s_place_texts[kZVIOReusePlaces];
 // Changed with any of them, so that keys once found to be an array's layout need not be looked at again.
 uint64_t s_place_texts_version = 1;
 ZVReuseSlot s_interned_reuse[kZVReuseSlots];
-uint32_t s_name_reuse_depth = 0;
+uint32_t &s_name_reuse_depth = g_zv_io_name_reuse_depth;
 
 // Up to eight bytes as one little-endian word, gathered in a register: copied through memory a short
 // count's bytes are stored one by one and read back as a word, which waits for every store to finish.
@@ -786,8 +788,10 @@ void ZVIOEndNameReuse()
 
 // A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1
 // to kZVReuseMaxBytes and the bytes after it, all in the window, while names are kept and nothing is
-// enciphered. False, with nothing read, for any other.
-static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name, bool &r_ok)
+// enciphered. False, with nothing read, for any other. p_in_turn asks the name table first whether the
+// name counts up from the one before (ZVIOReadNameInTurn has asked already when it is false).
+[[gnu::always_inline]] static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name, bool &r_ok,
+                                                              bool p_in_turn)
 {
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
     const uint8_t *t_head = t_window.read;
@@ -810,7 +814,7 @@ static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name
     bool t_ascii = ZVRecordBytesAreASCII(t_bytes, t_count);
     // A name that counts up from the one before ("card 18" after "card 17") is a new object's, met once: the
     // table finds it without a hash of its bytes, and keeping it would only push out a name met again.
-    if (t_ascii)
+    if (t_ascii && p_in_turn)
     {
         r_ok = ZVNameCreateIfNextInTurn(t_chars, t_count, r_name);
         if (!r_ok || r_name != nullptr)
@@ -842,10 +846,10 @@ static inline bool s_read_name_in_window(ZVStreamRef p_stream, ZVNameRef &r_name
     return true;
 }
 
-ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
+[[gnu::always_inline]] static inline ZVIOStatus s_read_name(ZVStreamRef p_stream, ZVNameRef &r_name, bool p_in_turn)
 {
     bool t_ok;
-    if (s_read_name_in_window(p_stream, r_name, t_ok)) [[likely]]
+    if (s_read_name_in_window(p_stream, r_name, t_ok, p_in_turn)) [[likely]]
         return t_ok ? kZVIOStatusNormal : kZVIOStatusError;
     uint32_t t_count;
     if (ZVIOReadVarLength(p_stream, t_count) != kZVIOStatusNormal)
@@ -881,6 +885,16 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
     ReuseKeep(t_slot, t_name, t_key);
     r_name = t_name;
     return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
+{
+    return s_read_name(p_stream, r_name, true);
+}
+
+ZVIOStatus ZVIOReadNameNotInTurn(ZVStreamRef p_stream, ZVNameRef &r_name)
+{
+    return s_read_name(p_stream, r_name, false);
 }
 
 // Every read at a place that the words do not settle: apart, so that their path needs no frame.

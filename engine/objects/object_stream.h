@@ -21,10 +21,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
+#include "engine/objects/record_cipher.h"
 #include "engine/objects/typed_value.h"
+#include "foundation/name.h"
 #include "foundation/stream_window.h"
 #include "foundation/value.h"
 
@@ -206,6 +209,34 @@ bool ZVIOWriteStringInWindow(ZVStreamRef p_stream, ZVStringRef p_string, bool p_
 ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string);
 ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name);
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);
+// Above zero while a stack file is read (ZVIOBeginNameReuse): names are kept and may count up in turn.
+extern uint32_t g_zv_io_name_reuse_depth;
+// The name of an object that counts up from the one read before it ("card 18" after "card 17"), as
+// ZVIOReadName would read it, taken from the read window with no call but the name table's: every card of a
+// large stack has one. False, with nothing read, for any other name (and when memory runs out): the caller
+// then reads it with ZVIOReadNameNotInTurn, which does not ask the table again.
+inline bool ZVIOReadNameInTurn(ZVStreamRef p_stream, ZVNameRef &r_name)
+{
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    const uint8_t *t_head = t_window.read;
+    size_t t_held = size_t(t_window.read_end - t_head);
+    // A name in turn has eight to sixteen bytes: its one-word length's high byte is zero.
+    if (t_held < 2 + 16 || t_head[0] != 0 || g_zv_io_name_reuse_depth == 0 || ZVRecordCipherHasKey())
+        return false;
+    uint32_t t_count = t_head[1];
+    if (t_count - 8 > 8)
+        return false;
+    uint64_t t_first, t_last;
+    memcpy(&t_first, t_head + 2, 8);
+    memcpy(&t_last, t_head + 2 + t_count - 8, 8);
+    if (((t_first | t_last) & 0x8080808080808080u) != 0)
+        return false;
+    if (!ZVNameCreateIfNextInTurn(reinterpret_cast<const char_t *>(t_head + 2), t_count, r_name) || r_name == nullptr)
+        return false;
+    t_window.read = t_head + 2 + t_count;
+    return true;
+}
+ZVIOStatus ZVIOReadNameNotInTurn(ZVStreamRef p_stream, ZVNameRef &r_name);
 // While a stack file is read, the names ZVIOReadName makes are kept, so that a name read again from the same
 // bytes (the keys of custom properties, repeated on every card) is the kept one, found without the name
 // table; so are the strings ZVIOReadInternedStringForm interns. The kept values are let go at the end; the

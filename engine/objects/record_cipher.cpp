@@ -9,11 +9,6 @@
 #include "foundation/stream_window.h"
 #include "foundation/string.h"
 
-bool ZVRecordCipherHasKey()
-{
-    return g_zv_cipher_services->has_key();
-}
-
 ZVIOStatus ZVRecordCipherWrite(const void *p_bytes, uint32_t p_count, ZVStreamRef p_stream)
 {
     return g_zv_cipher_services->write(p_bytes, p_count, p_stream);
@@ -23,7 +18,7 @@ ZVIOStatus ZVRecordCipherRead(byte_t *x_buffer, uint32_t p_count, ZVStreamRef p_
 {
     if (p_count != 0 && !ZVStreamRead(p_stream, x_buffer, p_count))
         return kZVIOStatusError;
-    if (g_zv_cipher_services->has_key() && g_zv_cipher_services->is_encrypted())
+    if (ZVRecordCipherHasKey() && g_zv_cipher_services->is_encrypted())
         g_zv_cipher_services->decipher(x_buffer, p_count + 1);
     return kZVIOStatusNormal;
 }
@@ -41,7 +36,7 @@ template <typename F>
 static ZVIOStatus s_read_utf8(uint32_t p_count, ZVStreamRef p_stream, F p_decode)
 {
     // Plain text in a file's bytes in memory is decoded where it lies.
-    if (!g_zv_cipher_services->has_key())
+    if (!ZVRecordCipherHasKey())
         if (const byte_t *t_in_place = ZVStreamTakeReadBytes(p_stream, p_count))
             return p_decode(t_in_place, p_count, ZVRecordBytesAreASCII(t_in_place, p_count)) ? kZVIOStatusNormal
                                                                                   : kZVIOStatusError;
@@ -53,7 +48,7 @@ static ZVIOStatus s_read_utf8(uint32_t p_count, ZVStreamRef p_stream, F p_decode
     ZVIOStatus t_status = ZVRecordCipherRead(t_bytes, p_count, p_stream);
     if (t_status == kZVIOStatusNormal && !p_decode(t_bytes, p_count, ZVRecordBytesAreASCII(t_bytes, p_count)))
         t_status = kZVIOStatusError;
-    if (g_zv_cipher_services->has_key())
+    if (ZVRecordCipherHasKey())
         s_wipe(t_bytes, size_t(p_count) + 1);
     if (t_bytes != t_small)
         ZVMemoryDeallocate(t_bytes);

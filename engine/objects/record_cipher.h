@@ -10,11 +10,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/objects/cipher_services.h"
 #include "engine/objects/engine_utilities.h"
 #include "foundation/value.h"
 
-// True while a stack key is set: bytes written then are enciphered.
-bool ZVRecordCipherHasKey();
+// True while a stack key is set: bytes written then are enciphered. Read where it is asked, with no call:
+// the readers of names and texts ask it for each.
+inline bool ZVRecordCipherHasKey()
+{
+    return *g_zv_cipher_services->key_set;
+}
 // Writes the bytes, enciphered into a temporary copy while a key is set.
 ZVIOStatus ZVRecordCipherWrite(const void *p_bytes, uint32_t p_count, ZVStreamRef p_stream);
 // Reads exactly p_count bytes; while a key is set and the encrypted flag is on, deciphers them in place

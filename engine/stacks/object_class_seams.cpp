@@ -78,7 +78,7 @@ void DecipherWithStackKey(byte_t *x_bytes, uint32_t p_count)
 }
 
 constexpr ZVCipherServices kCipher = {
-    ZVStackSecurityHasKey, ZVStackSecurityIsEncrypted, ZVStackSecuritySetEncrypted,
+    &g_zv_stack_security_key_set, ZVStackSecurityIsEncrypted, ZVStackSecuritySetEncrypted,
     ZVStackSecurityWrite,  DecipherWithStackKey,       ZVStackSecurityCreateInputStream,
     ZVStackSecurityCreateOutputStream,
 };

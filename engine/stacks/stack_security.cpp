@@ -18,6 +18,7 @@
 // ---- Module state.
 
 static ZVDataRef s_key = nullptr;
+bool g_zv_stack_security_key_set = false;
 static bool s_encrypted = true;
 static uint32_t s_derived_constant = kZVStackSecurityDefaultDerivedConstant;
 static void (*s_passkey_delay)(double) = nullptr;
@@ -42,6 +43,7 @@ void ZVStackSecuritySetKey(ZVDataRef p_key)
 {
     ZVDataRef t_old = s_key;
     s_key = (p_key != nullptr && ZVDataGetLength(p_key) != 0) ? ZVValueRetain(p_key) : nullptr;
+    g_zv_stack_security_key_set = s_key != nullptr;
     if (t_old != nullptr)
         ZVValueRelease(t_old);
 }

@@ -29,6 +29,8 @@ void ZVStackSecurityFinalize();
 ZVDataRef ZVStackSecurityGetKey();
 void ZVStackSecuritySetKey(ZVDataRef p_key);
 bool ZVStackSecurityHasKey();
+// Whether a key is set, kept by ZVStackSecuritySetKey alone: the cipher service's flag.
+extern bool g_zv_stack_security_key_set;
 // When off, ZVRecordCipherRead does not decipher even with a key (the legacy property-array reader
 // switches it per array).
 bool ZVStackSecurityIsEncrypted();

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/error.h"
+#include "foundation/foundation.h"
 #include "foundation/hash.h"
 #include "foundation/memory_private.h"
 #include "foundation/name.h"
@@ -346,76 +349,104 @@ bool FailLargeAllocationsAndSmallBlocks(size_t p_size)
 }
 } // namespace
 
+// The index table never shrinks, and a test in this process may have made it hold every index (the last
+// one's name is among the names of decimal texts). So the tests of a name it cannot hold run in a child
+// whose foundation is started afresh, with a table that holds none of the indices they use: the child's
+// exit code tells whether every check in it held.
+template <typename Check> void RunWithAFreshNameTable(Check p_check)
+{
+    EXPECT_EXIT(
+        {
+            ZVFoundationFinalize();
+            if (!ZVFoundationInitialize())
+                _exit(2);
+            p_check();
+            // The checks that failed go to the error output, which the parent shows; the exit handlers are
+            // passed by, and with them the names of the process before the fresh start, left as they are.
+            const ::testing::TestResult *t_result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+            for (int i = 0; i < t_result->total_part_count(); i++)
+            {
+                const ::testing::TestPartResult &t_part = t_result->GetTestPartResult(i);
+                std::fprintf(stderr, "%s:%d: %s\n", t_part.file_name(), t_part.line_number(), t_part.message());
+            }
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(NameTest, IndexNameTheTableCannotHoldNeedsItsTextAtOnce)
 {
-    // Into the chains a name goes with its text: when that cannot be made either, no name is made.
-    // (The index table stays below 3,000,000 entries here, as the test after this one needs.) The text of an
-    // index lies inside its string record, so only the record can be refused: a build that checks memory
-    // takes each record from the allocator once the few kept for reuse are gone; elsewhere records come
-    // from blocks kept for the process, and the name is made without a small block.
-    const int32_t t_index = 2999999;
-    const uint32_t t_classes = ZVNameTableGetClassCount();
+    // Into the chains a name goes with its text: when that cannot be made either, no name is made. The text
+    // of an index lies inside its string record, so only the record can be refused: a build that checks
+    // memory takes each record from the allocator once the few kept for reuse are gone; elsewhere records
+    // come from blocks kept for the process, and the name is made without a small block.
+    RunWithAFreshNameTable([] {
+        const int32_t t_index = 2999999;
+        const uint32_t t_classes = ZVNameTableGetClassCount();
 #if defined(__SANITIZE_ADDRESS__)
-    std::vector<ZVStringRef> t_held;
-    while (ZVValueGetPoolCount(kZVValueTypeCodeString) != 0)
-    {
-        ZVStringRef t_string = nullptr;
-        ASSERT_TRUE(ZVStringCreateWithCString("held", t_string));
-        t_held.push_back(t_string);
-    }
+        std::vector<ZVStringRef> t_held;
+        while (ZVValueGetPoolCount(kZVValueTypeCodeString) != 0)
+        {
+            ZVStringRef t_string = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithCString("held", t_string));
+            t_held.push_back(t_string);
+        }
 #endif
-    ZVMemorySetFailureHook(FailLargeAllocationsAndSmallBlocks);
-    ZVNameRef t_name = nullptr;
-    bool t_made = ZVNameCreateWithIndex(t_index, t_name);
-    ZVMemorySetFailureHook(nullptr);
+        ZVMemorySetFailureHook(FailLargeAllocationsAndSmallBlocks);
+        ZVNameRef t_name = nullptr;
+        bool t_made = ZVNameCreateWithIndex(t_index, t_name);
+        ZVMemorySetFailureHook(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
-    for (ZVStringRef t_string : t_held)
-        ZVValueRelease(t_string);
-    EXPECT_FALSE(t_made);
-    EXPECT_TRUE(ZVErrorIsPending());
-    ZVErrorReset();
-    EXPECT_EQ(ZVNameLookupIndex(t_index), nullptr);
+        for (ZVStringRef t_string : t_held)
+            ZVValueRelease(t_string);
+        EXPECT_FALSE(t_made);
+        EXPECT_TRUE(ZVErrorIsPending());
+        ZVErrorReset();
+        EXPECT_EQ(ZVNameLookupIndex(t_index), nullptr);
 #else
-    ASSERT_TRUE(t_made);
-    EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
-    EXPECT_STREQ(ZVStringGetCString(ZVNameGetString(t_name)), "2999999");
-    ZVValueRelease(t_name);
+        ASSERT_TRUE(t_made);
+        EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
+        EXPECT_STREQ(ZVStringGetCString(ZVNameGetString(t_name)), "2999999");
+        ZVValueRelease(t_name);
 #endif
-    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
-    EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+        EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+        EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+    });
 }
 
 TEST(NameTest, IndexNameTheTableCannotHoldIsFoundInTheChains)
 {
-    const int32_t t_index = 3000000;
-    const uint32_t t_classes = ZVNameTableGetClassCount();
-    ZVMemorySetFailureHook(FailLargeAllocations);
-    ZVNameRef t_name = nullptr;
-    bool t_made = ZVNameCreateWithIndex(t_index, t_name);
-    ZVMemorySetFailureHook(nullptr);
-    ASSERT_TRUE(t_made);
-    EXPECT_FALSE(ZVErrorIsPending());
-    EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
-    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + 1);
+    RunWithAFreshNameTable([] {
+        const int32_t t_index = 3000000;
+        const uint32_t t_classes = ZVNameTableGetClassCount();
+        ZVMemorySetFailureHook(FailLargeAllocations);
+        ZVNameRef t_name = nullptr;
+        bool t_made = ZVNameCreateWithIndex(t_index, t_name);
+        ZVMemorySetFailureHook(nullptr);
+        ASSERT_TRUE(t_made);
+        EXPECT_FALSE(ZVErrorIsPending());
+        EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+        EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + 1);
 
-    // Every way of asking finds the chained name, not a second one.
-    ZVNameRef t_again = nullptr;
-    ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_again));
-    EXPECT_EQ(t_again, t_name);
-    ZVNameRef t_by_text = MakeName("3000000");
-    EXPECT_EQ(t_by_text, t_name);
-    EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
-    EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
-    ZVValueRelease(t_by_text);
-    ZVValueRelease(t_again);
-    ZVValueRelease(t_name);
-    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
-    EXPECT_EQ(ZVNameLookupIndex(t_index), nullptr);
+        // Every way of asking finds the chained name, not a second one.
+        ZVNameRef t_again = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_again));
+        EXPECT_EQ(t_again, t_name);
+        ZVNameRef t_by_text = MakeName("3000000");
+        EXPECT_EQ(t_by_text, t_name);
+        EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
+        EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+        ZVValueRelease(t_by_text);
+        ZVValueRelease(t_again);
+        ZVValueRelease(t_name);
+        EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+        EXPECT_EQ(ZVNameLookupIndex(t_index), nullptr);
 
-    // With memory, the name made next is listed.
-    ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_name));
-    EXPECT_EQ(ZVNameIndexTableGet(t_index), t_name);
-    ZVValueRelease(t_name);
+        // With memory, the name made next is listed.
+        ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_name));
+        EXPECT_EQ(ZVNameIndexTableGet(t_index), t_name);
+        ZVValueRelease(t_name);
+    });
 }
 
 TEST(NameTest, ListedIndexNameMakesItsTextWhenFirstAskedAndKeepsIt)

@@ -1468,6 +1468,66 @@ TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
     }
 }
 
+// Cards named as a large stack's are, each counting up from the one before, are read back as the names of
+// their own texts, whatever breaks the count: a text too short or too long to be told in turn, across a
+// nine into a longer text, a skipped count, a case partner, a byte past ASCII. So they are under a key,
+// whose bytes are enciphered and never read in turn; and so through buffers that end inside a name.
+TEST_F(StackFileTest, CardsNamedInTurnReadBackAsTheNamesOfTheirTextsPlainOrUnderAKey)
+{
+    std::vector<std::string> t_texts;
+    for (uint32_t i = 97; i <= 121; i++)
+        t_texts.push_back("card " + std::to_string(i));
+    for (const char *t_text : {"card 1009", "card 1010", "Card 1011", "card 1012", "card 1014", "card 1015",
+                               "caf\xE9 1016", "caf\xE9 1017", "card 1018", "card 99999999998", "card 99999999999",
+                               "card 100000000000", "a 34567890123456", "a 34567890123457"})
+        t_texts.push_back(t_text);
+    auto t_make = [&](const char *p_password) {
+        ZVStack *t_stack = MakeStack("Turns", 0);
+        for (const std::string &t_text : t_texts)
+        {
+            ZVCard *t_card = new ZVCard();
+            t_card->SetNameFromCString(t_text.c_str());
+            t_stack->AppendCard(t_card);
+        }
+        t_stack->SetCurrentCardField(t_stack->GetCards());
+        if (p_password != nullptr)
+        {
+            EXPECT_EQ(Set(t_stack, 345, p_password), 0u);
+        }
+        return t_stack;
+    };
+    auto t_load_through = [&](const Bytes &p_bytes, uint32_t p_buffer) {
+        FileOnDisk t_file(p_bytes, "");
+        ZVAutoRelease<ZVStringRef> t_path(MakeString(t_file.path));
+        ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenRead, false, false, 0);
+        EXPECT_NE(t_handle, nullptr);
+        ZVStack *t_loaded = nullptr;
+        ZVAutoRelease<ZVStringRef> t_message;
+        ZVStackFileLoadBinaryStackFromHandleBuffered(t_path.Get(), t_path.Get(), t_handle, nullptr, p_buffer, t_loaded,
+                                                     t_message.Out());
+        ZVSystemClose(t_handle);
+        if (t_loaded != nullptr)
+            m_made.push_back(t_loaded);
+        return t_loaded;
+    };
+    for (const char *t_password : {static_cast<const char *>(nullptr), "pw"})
+    {
+        ZVStack *t_stack = t_make(t_password);
+        Bytes t_bytes = Save(t_stack, 8100);
+        std::string t_file(t_bytes.begin(), t_bytes.end());
+        EXPECT_EQ(t_file.find("card 10") == std::string::npos, t_password != nullptr);
+        for (uint32_t t_buffer : {0u, 7u, 19u, 33u})
+        {
+            SCOPED_TRACE(testing::Message() << (t_password != nullptr ? "under a key" : "plain") << " through "
+                                            << t_buffer);
+            ZVStack *t_loaded = t_buffer == 0 ? Load(t_bytes) : t_load_through(t_bytes, t_buffer);
+            ASSERT_NE(t_loaded, nullptr);
+            for (uint32_t i = 0; i < t_texts.size(); i++)
+                EXPECT_EQ(CardAt(t_loaded, i)->GetName(), CardAt(t_stack, i)->GetName()) << t_texts[i];
+        }
+    }
+}
+
 // Link targets and metadata are interned as they are read, and those read again from the same bytes are the
 // ones kept from before: whatever comes between two readings of one (more distinct texts than are kept,
 // paragraph and run texts mixed), each is the interned value of its own text.
