@@ -1026,22 +1026,10 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
     return t_made;
 }
 
-bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+// The texts of the entries read first, then made into the array, for keys other than the last array's.
+[[gnu::noinline]] static bool s_read_keyed_texts_then_make(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
 {
-    r_array = nullptr;
-    if (s_name_reuse_depth == 0 || p_count - 1 >= kZVIOReusePlaces)
-        return true;
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    // Made as it is read, where its keys are those of the last array made; else read first, then made.
-    const uint8_t *t_after;
-    if (!ZVArrayCreateMutableOfFramedASCIITexts(s_place_texts, p_count, s_place_texts_version, t_window.read,
-                                                t_window.read_end, r_array, t_after))
-        return false;
-    if (r_array != nullptr)
-    {
-        t_window.read = t_after;
-        return true;
-    }
     const uint8_t *t_at = t_window.read;
     const uint8_t *t_end = t_window.read_end;
     ZVArrayKeyedText t_texts[kZVIOReusePlaces];
@@ -1058,6 +1046,23 @@ bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVAr
         return false;
     if (r_array != nullptr)
         t_window.read = t_at;
+    return true;
+}
+
+bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    if (s_name_reuse_depth == 0 || p_count - 1 >= kZVIOReusePlaces)
+        return true;
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    // Made as it is read, where its keys are those of the last array made; else read first, then made.
+    const uint8_t *t_after;
+    if (!ZVArrayCreateMutableOfFramedASCIITexts(s_place_texts, p_count, s_place_texts_version, t_window.read,
+                                                t_window.read_end, r_array, t_after))
+        return false;
+    if (r_array == nullptr)
+        return s_read_keyed_texts_then_make(p_stream, p_count, r_array);
+    t_window.read = t_after;
     return true;
 }
 
