@@ -1278,17 +1278,15 @@ struct ZVArrayFramedKnown
 static thread_local ZVArrayFramedKnown s_framed_known = {};
 
 bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint32_t p_count, uint64_t p_version,
-                                             const uint8_t *p_at, const uint8_t *p_end, ZVArrayRef &r_array,
-                                             const uint8_t *&r_after)
+                                             const uint8_t *&x_at, const uint8_t *p_end, ZVArrayRef &r_array)
 {
     r_array = nullptr;
-    r_after = p_at;
     const ZVArrayFramedKnown &t_known = s_framed_known;
     bool t_is_known = p_version != 0 && t_known.keys == p_keys && t_known.count == p_count &&
                       t_known.version == p_version && t_known.generation == s_last_layout.generation;
     uintptr_t t_inline_last =
-        size_t(p_end - p_at) >= kZVArrayFramedInlineReach ? uintptr_t(p_end - kZVArrayFramedInlineReach) : 0;
-    ZVArrayTextsFramed t_texts = {p_keys, p_at, p_end, t_inline_last};
+        size_t(p_end - x_at) >= kZVArrayFramedInlineReach ? uintptr_t(p_end - kZVArrayFramedInlineReach) : 0;
+    ZVArrayTextsFramed t_texts = {p_keys, x_at, p_end, t_inline_last};
     __ZVArray *t_array;
     const char_t *t_end = reinterpret_cast<const char_t *>(p_end);
     switch (t_is_known ? s_create_texts_as_last_layout<true>(t_texts, p_count, t_end, t_array)
@@ -1298,7 +1296,7 @@ bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint
         if (!t_is_known && p_version != 0)
             s_framed_known = {p_keys, p_count, p_version, s_last_layout.generation};
         r_array = t_array;
-        r_after = t_texts.at;
+        x_at = t_texts.at;
         return true;
     case ZVArrayTextsMade::kFailed: return false;
     case ZVArrayTextsMade::kNotASCII:

@@ -1056,14 +1056,10 @@ bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVAr
         return true;
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
     // Made as it is read, where its keys are those of the last array made; else read first, then made.
-    const uint8_t *t_after;
     if (!ZVArrayCreateMutableOfFramedASCIITexts(s_place_texts, p_count, s_place_texts_version, t_window.read,
-                                                t_window.read_end, r_array, t_after))
+                                                t_window.read_end, r_array))
         return false;
-    if (r_array == nullptr)
-        return s_read_keyed_texts_then_make(p_stream, p_count, r_array);
-    t_window.read = t_after;
-    return true;
+    return r_array != nullptr || s_read_keyed_texts_then_make(p_stream, p_count, r_array);
 }
 
 bool ZVIOInternStringBytes(const uint8_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)

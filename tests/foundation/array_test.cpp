@@ -1099,9 +1099,9 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
         const uint8_t *t_at = reinterpret_cast<const uint8_t *>(t_bytes.data());
         const uint8_t *t_end = t_at + t_bytes.size();
         ZVArrayRef t_made = kZVEmptyArray;
-        const uint8_t *t_after = nullptr;
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
-                                                           t_end, t_made, t_after))
+        const uint8_t *t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_end, t_made))
             << t_case.what;
         EXPECT_FALSE(ZVErrorIsPending()) << t_case.what;
         if (!t_case.made)
@@ -1134,18 +1134,20 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
         // The keys found at this version are not looked at again, but the bytes still are, and a new layout
         // has them looked at.
         ZVArrayRef t_again = nullptr;
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
-                                                           t_end, t_again, t_after));
+        t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_end, t_again));
         ASSERT_NE(t_again, nullptr) << t_case.what;
         Own(t_again);
         EXPECT_TRUE(ZVValueIsEqualTo(t_again, t_stored)) << t_case.what;
         std::string t_other_bytes = t_bytes;
         t_other_bytes[2] = 'j';
         const uint8_t *t_other_at = reinterpret_cast<const uint8_t *>(t_other_bytes.data());
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run,
-                                                           t_other_at, t_other_at + t_other_bytes.size(), t_again,
-                                                           t_after));
+        t_after = t_other_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_other_at + t_other_bytes.size(), t_again));
         EXPECT_EQ(t_again, nullptr) << t_case.what;
+        EXPECT_EQ(t_after, t_other_at) << t_case.what;
         // As many other keys, so that only their names tell the layouts apart.
         std::vector<ZVNameRef> t_others;
         for (size_t i = 0; i < t_keys.size(); i++)
@@ -1154,9 +1156,11 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
         ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_others.data(), t_values.data(), uint32_t(t_others.size()),
                                                       t_layout));
         Own(t_layout);
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
-                                                           t_end, t_again, t_after));
+        t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_end, t_again));
         EXPECT_EQ(t_again, nullptr) << t_case.what;
+        EXPECT_EQ(t_after, t_at) << t_case.what;
     }
 }
 
@@ -1242,9 +1246,9 @@ TEST_F(ArrayTest, FramedTextsEndingTheBytesAreReadNoFurtherAndMakeOrdinaryArrays
         uint32_t t_released_count = ZVValueGetPoolCount(kZVValueTypeCodeString);
         const uint8_t *t_at = t_block.data();
         ZVArrayRef t_made = kZVEmptyArray;
-        const uint8_t *t_after = nullptr;
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_version, t_at,
-                                                           t_at + t_block.size(), t_made, t_after))
+        const uint8_t *t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_version,
+                                                           t_after, t_at + t_block.size(), t_made))
             << t_what;
         if (kZVValueBlocks)
             EXPECT_EQ(ZVValueGetPoolCount(kZVValueTypeCodeString),
