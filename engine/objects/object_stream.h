@@ -25,6 +25,7 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
 #include "engine/objects/typed_value.h"
+#include "foundation/array.h"
 #include "foundation/stream_window.h"
 #include "foundation/value.h"
 
@@ -231,7 +232,36 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
 // mutable array ZVArrayCreateMutableTakingInTurn makes of them, keeping keys apart by case. True with r_array
 // null and nothing read when any entry is not such; false when memory runs out. The caller has made sure
 // that no key is set and that a text is not too deep.
-bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
+inline bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
+// The same for entries whose keys are not the last array's: their texts read first, then made.
+bool ZVIOReadKeyedTextArrayAtPlacesReadingFirst(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
+// What the reads at places keep while names are read again (reuse_depth not 0): beside each place, its kept
+// name followed by a text's tag, where all fit in sixteen bytes (else words that none match), and where the
+// text's length word lies after them, so that an array of such entries is made as it is read; the version
+// changes with any of them, so that keys once found to be an array's layout need not be looked at again.
+// Kept by the reads of names; read by ZVIOReadKeyedTextArrayAtPlaces where it is called, so that the reader
+// of the many objects' property sets reaches the array's builder without a call between.
+struct ZVIOPlaceTexts
+{
+    uint32_t reuse_depth;
+    uint64_t version;
+    ZVArrayFramedKey keys[kZVIOReusePlaces];
+};
+extern ZVIOPlaceTexts g_zv_io_place_texts;
+
+inline bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    const ZVIOPlaceTexts &t_kept = g_zv_io_place_texts;
+    if (t_kept.reuse_depth == 0 || p_count - 1 >= kZVIOReusePlaces)
+        return true;
+    // Made as it is read, where its keys are those of the last array made; else read first, then made.
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    if (!ZVArrayCreateMutableOfFramedASCIITexts(t_kept.keys, p_count, t_kept.version, t_window.read,
+                                                t_window.read_end, r_array))
+        return false;
+    return r_array != nullptr || ZVIOReadKeyedTextArrayAtPlacesReadingFirst(p_stream, p_count, r_array);
+}
 // A string of the form (as ZVIOReadStringForm) made unique (ZVValueInter): the interned value, as a new
 // reference. Link targets and metadata are read so, the same few texts on many runs.
 ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,
