@@ -1004,8 +1004,8 @@ bool ZVArrayCreateMutableStoringInTurn(bool p_case_sensitive, const ZVNameRef *p
 }
 
 // Releases what s_create_texts_as_last_layout made for its first p_count entries (their strings and the
-// references to their keys), gives the table back and releases the array, which holds nothing yet.
-static void s_unmake_texts_as_last_layout(uint32_t p_count, __ZVArray *p_array, __ZVArrayEntry *p_table)
+// references to their keys) and gives the table back.
+static void s_unmake_texts_as_last_layout(uint32_t p_count, __ZVArrayEntry *p_table)
 {
     for (uint32_t i = 0; i < p_count; i++)
     {
@@ -1014,7 +1014,6 @@ static void s_unmake_texts_as_last_layout(uint32_t p_count, __ZVArray *p_array, 
         ZVValueRelease(s_entry_key(t_entry));
     }
     s_delete_table(p_table, s_capacities[s_last_layout.index]);
-    ZVValueRelease(p_array);
 }
 
 enum class ZVArrayTextsMade
@@ -1035,6 +1034,7 @@ struct ZVArrayTextsGiven
         r_text = texts[p_index];
         return true;
     }
+    bool NextInline(uint32_t, ZVArrayKeyedText &) { return false; }
 };
 
 // The texts of an array found in turn in its bytes, each entry told by its framed key as the entry is made:
@@ -1045,8 +1045,36 @@ struct ZVArrayTextsFramed
     const uint8_t *at;
     const uint8_t *end;
 
+    // The last place from which an entry's head and then a text kept inside its string, read whole, lie
+    // before the end; 0 when no entry can.
+    uintptr_t inline_last;
+
     bool Next(uint32_t p_index, ZVArrayKeyedText &r_text) { return ZVArrayReadFramedText(keys[p_index], at, end, r_text); }
+    // The entry read as Next reads it when it starts at or before inline_last and its text is of 1 to
+    // kZVStringInlineMaxLength bytes: the text's end and the 24 bytes read from its start then lie within
+    // the bytes, and neither is checked. False, with nothing read, for any other entry, which Next then reads.
+    bool NextInline(uint32_t p_index, ZVArrayKeyedText &r_text)
+    {
+        if (uintptr_t(at) > inline_last)
+            return false;
+        const ZVArrayFramedKey &t_key = keys[p_index];
+        uint64_t t_first, t_second;
+        memcpy(&t_first, at, 8);
+        memcpy(&t_second, at + 8, 8);
+        if (((t_first & t_key.mask[0]) ^ t_key.words[0]) | ((t_second & t_key.mask[1]) ^ t_key.words[1]))
+            return false;
+        const uint8_t *t_count = at + t_key.count_at;
+        uint32_t t_length = uint32_t(t_count[0]) << 8 | t_count[1];
+        if (t_length - 1 >= kZVStringInlineMaxLength)
+            return false;
+        r_text = {t_key.key, reinterpret_cast<const char_t *>(t_count + 2), t_length};
+        at = t_count + 2 + t_length;
+        return true;
+    }
 };
+// An entry's head ends at most this far from its start; the text kept inside a string is read in 24 bytes.
+constexpr size_t kZVArrayFramedInlineReach = kZVArrayFramedHeadBytes + 2 + 24;
+static_assert(kZVStringInlineMaxLength < 24);
 
 // The keys of the last layout, each text made into its string where the entry for its key lies, as
 // s_create_as_last_layout places them. Nothing is left made unless all is.
@@ -1056,14 +1084,9 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(Texts &p_texts, uint32_t p
                                                       const char_t *p_readable_end, __ZVArray *&r_array)
 {
     const ZVArrayLastLayout &t_last = s_last_layout;
-    if (p_count != t_last.count || p_count == 0)
+    // Keys known to be the last layout's are as many as its keys, which are not none.
+    if (!p_known && (p_count != t_last.count || p_count == 0))
         return ZVArrayTextsMade::kOtherKeys;
-    // The array's record as s_create_mutable makes it, made here without the call.
-    ZVValueRef t_value;
-    if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
-        return ZVArrayTextsMade::kFailed;
-    __ZVArray *t_array = static_cast<__ZVArray *>(t_value);
-    t_array->flags |= kZVArrayFlagMutable | kZVArrayFlagValuesImmutable;
     __ZVArrayEntry *t_table = nullptr;
     static_assert(kZVArraySmallTableIndexCount == 4);
     if (t_last.index < kZVArraySmallTableIndexCount && s_scratch == nullptr)
@@ -1079,10 +1102,7 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(Texts &p_texts, uint32_t p
     else if (!s_new_table(s_capacities[t_last.index], t_table))
         t_table = nullptr;
     if (t_table == nullptr)
-    {
-        ZVValueRelease(t_array);
         return ZVArrayTextsMade::kFailed;
-    }
     // The texts' records are taken from the strings' pool held here for the run: released ones first, then
     // the rest of its block, as ZVValueCreate takes them. A text that is not kept inside its record, or
     // too near the end of the memory to be read whole, or one that finds the pool spent, is made the
@@ -1093,14 +1113,13 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(Texts &p_texts, uint32_t p
     uint32_t t_taken_free = 0;
     constexpr size_t kRecordSize = sizeof(__ZVString);
     static_assert(!kZVValueBlocks || ZVValueTakesInPlace(kZVValueTypeCodeString, kRecordSize));
-    // The last place from which 24 bytes can be read.
-    uintptr_t t_last_whole = uintptr_t(p_readable_end) >= 24 ? uintptr_t(p_readable_end) - 24 : 0;
     ZVArrayTextsMade t_outcome = ZVArrayTextsMade::kMade;
     uint32_t i = 0;
     for (; i < p_count; i++)
     {
         ZVArrayKeyedText t_text;
-        if (!p_texts.Next(i, t_text))
+        bool t_inline = p_texts.NextInline(i, t_text);
+        if (!t_inline && !p_texts.Next(i, t_text))
         {
             t_outcome = ZVArrayTextsMade::kOtherKeys;
             break;
@@ -1113,7 +1132,9 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(Texts &p_texts, uint32_t p
             break;
         }
         uint32_t t_length = t_text.length;
-        bool t_whole = t_length - 1 < kZVStringInlineMaxLength && uintptr_t(t_text.chars) <= t_last_whole;
+        // Else whether the text is kept inside its string and 24 bytes can be read from its start.
+        bool t_whole = t_inline || (t_length - 1 < kZVStringInlineMaxLength &&
+                                    size_t(p_readable_end - t_text.chars) >= 24);
         __ZVValue *t_record;
         ZVStringInlineWords t_words;
         if (kZVValueBlocks && t_whole && (t_free != nullptr || size_t(t_pool.end - t_next) >= kRecordSize))
@@ -1163,14 +1184,25 @@ static ZVArrayTextsMade s_create_texts_as_last_layout(Texts &p_texts, uint32_t p
     t_pool.free = t_free;
     t_pool.free_count -= t_taken_free;
     t_pool.next = t_next;
+    // The array's record as s_create_mutable makes it and the stores leave it, written whole.
+    ZVValueRef t_value = nullptr;
+    if (t_outcome == ZVArrayTextsMade::kMade &&
+        !ZVValueCreateUnfilled<kZVValueTypeCodeArray, sizeof(__ZVArray)>(t_value))
+        t_outcome = ZVArrayTextsMade::kFailed;
     if (t_outcome != ZVArrayTextsMade::kMade)
     {
-        s_unmake_texts_as_last_layout(i, t_array, t_table);
+        s_unmake_texts_as_last_layout(i, t_table);
         return t_outcome;
     }
+    __ZVArray *t_array = static_cast<__ZVArray *>(t_value);
+    t_array->references = 1;
+    t_array->flags = uint32_t(kZVValueTypeCodeArray) << kZVValueTypeCodeShift | kZVArrayFlagMutable |
+                     kZVArrayFlagValuesImmutable | t_last.index;
     t_array->table = t_table;
-    t_array->count = p_count;
-    s_set_index(t_array, t_last.index);
+    // The count's word, the padding after it included, as a cleared record has it.
+    uint64_t t_count_word = p_count;
+    static_assert(sizeof(__ZVArray) == 2 * sizeof(void *) + sizeof(t_count_word));
+    memcpy(static_cast<void *>(&t_array->count), &t_count_word, sizeof(t_count_word));
     r_array = t_array;
     return ZVArrayTextsMade::kMade;
 }
@@ -1246,15 +1278,15 @@ struct ZVArrayFramedKnown
 static thread_local ZVArrayFramedKnown s_framed_known = {};
 
 bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint32_t p_count, uint64_t p_version,
-                                             const uint8_t *p_at, const uint8_t *p_end, ZVArrayRef &r_array,
-                                             const uint8_t *&r_after)
+                                             const uint8_t *&x_at, const uint8_t *p_end, ZVArrayRef &r_array)
 {
     r_array = nullptr;
-    r_after = p_at;
     const ZVArrayFramedKnown &t_known = s_framed_known;
     bool t_is_known = p_version != 0 && t_known.keys == p_keys && t_known.count == p_count &&
                       t_known.version == p_version && t_known.generation == s_last_layout.generation;
-    ZVArrayTextsFramed t_texts = {p_keys, p_at, p_end};
+    uintptr_t t_inline_last =
+        size_t(p_end - x_at) >= kZVArrayFramedInlineReach ? uintptr_t(p_end - kZVArrayFramedInlineReach) : 0;
+    ZVArrayTextsFramed t_texts = {p_keys, x_at, p_end, t_inline_last};
     __ZVArray *t_array;
     const char_t *t_end = reinterpret_cast<const char_t *>(p_end);
     switch (t_is_known ? s_create_texts_as_last_layout<true>(t_texts, p_count, t_end, t_array)
@@ -1264,7 +1296,7 @@ bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint
         if (!t_is_known && p_version != 0)
             s_framed_known = {p_keys, p_count, p_version, s_last_layout.generation};
         r_array = t_array;
-        r_after = t_texts.at;
+        x_at = t_texts.at;
         return true;
     case ZVArrayTextsMade::kFailed: return false;
     case ZVArrayTextsMade::kNotASCII:

@@ -77,16 +77,15 @@ inline bool ZVArrayReadFramedText(const ZVArrayFramedKey &p_key, const uint8_t *
     x_at = t_text + t_length;
     return true;
 }
-// The array ZVArrayCreateMutableOfASCIITextsInTurn makes of p_count entries lying in turn from p_at (the
+// The array ZVArrayCreateMutableOfASCIITextsInTurn makes of p_count entries lying in turn from x_at (the
 // bytes readable up to p_end), entry i framed by p_keys[i], when their keys are those of the last array so
-// made or stored (a null key is never one of them) and the texts are ASCII; r_after is then past the
-// last entry. True with r_array null, nothing made and nothing read otherwise (the entries are to be read the
-// general way); false when memory runs out. The caller holds the keys, and changes p_version (never 0 but
+// made or stored (a null key is never one of them) and the texts are ASCII; x_at is then moved past the
+// last entry. True with r_array null, nothing made and x_at where it was otherwise (the entries are to be
+// read the general way); false when memory runs out, x_at where it was. The caller holds the keys, and changes p_version (never 0 but
 // to have them checked each time) whenever it changes any of them: keys once found to be the last layout's
 // at one version are not looked at again until the version or the layout changes.
 bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint32_t p_count, uint64_t p_version,
-                                             const uint8_t *p_at, const uint8_t *p_end, ZVArrayRef &r_array,
-                                             const uint8_t *&r_after);
+                                             const uint8_t *&x_at, const uint8_t *p_end, ZVArrayRef &r_array);
 
 bool ZVArrayCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);
 bool ZVArrayCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy);

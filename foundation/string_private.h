@@ -2,7 +2,12 @@
 // editing, character units, formatting) share. Foundation-internal.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/string.h"
 #include "foundation/value_private.h"
@@ -162,12 +167,24 @@ struct ZVStringInlineWords
 {
     uint64_t first, second, third;
 };
+static_assert(offsetof(ZVStringInlineWords, second) == 8, "the first two words lie as sixteen bytes");
 
 // The words of p_count (1 to kZVStringInlineMaxLength) bytes at p_chars, read whole (so the 24 bytes from
 // p_chars must be readable) with those past the text cleared; whether the text is ASCII.
 inline bool ZVStringLoadInlineWords(const char_t *p_chars, uint32_t p_count, ZVStringInlineWords &r_words)
 {
     const uint8_t *t_keep = kZVStringInlineKeep + 24 - p_count;
+#if defined(__SSE2__)
+    // The first sixteen bytes' top bits taken in one step rather than their two words joined.
+    __m128i t_head = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_chars)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_keep)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(&r_words.first), t_head);
+    uint64_t t_third_mask;
+    memcpy(&r_words.third, p_chars + 16, 8);
+    memcpy(&t_third_mask, t_keep + 16, 8);
+    r_words.third &= t_third_mask;
+    return (uint64_t(uint32_t(_mm_movemask_epi8(t_head))) | (r_words.third & 0x8080808080808080u)) == 0;
+#else
     uint64_t t_mask;
     memcpy(&r_words.first, p_chars, 8);
     memcpy(&t_mask, t_keep, 8);
@@ -179,6 +196,7 @@ inline bool ZVStringLoadInlineWords(const char_t *p_chars, uint32_t p_count, ZVS
     memcpy(&t_mask, t_keep + 16, 8);
     r_words.third &= t_mask;
     return ((r_words.first | r_words.second | r_words.third) & 0x8080808080808080u) == 0;
+#endif
 }
 
 // Writes every byte of a string record taken for the string ZVStringCreateWithASCIIChars makes of the ASCII

@@ -711,10 +711,17 @@ ZVIOStatus ZVObjectLoadPropertySetRecords(ZVObject *p_object, ZVStreamRef p_stre
                     size_t(t_window.read_end - t_window.read) - 8 >= size_t(t_count) * 3)
                 {
                     t_window.read += 8;
-                    ZVArrayRef t_array;
+                    // Most often the array of kept keys and short texts, read here without the call that
+                    // tries it first for the other short arrays.
+                    ZVArrayRef t_array = nullptr;
+                    bool t_plain = !ZVRecordCipherHasKey();
+                    if (t_plain && !ZVIOReadKeyedTextArrayAtPlaces(p_stream, t_count, t_array))
+                        return kZVIOStatusError;
                     ZVCustomPropertySet *t_node;
-                    if (ZVIOReadShortArrayEntriesKeepingMutable(p_stream, t_count, t_array) != kZVIOStatusNormal ||
-                        !ZVCustomPropertySetCreateTakingNameAndArray(ZVValueRetain(kZVEmptyName), t_array, t_node))
+                    if (t_array == nullptr && ZVIOReadShortArrayEntriesKeepingMutable(p_stream, t_count, t_array,
+                                                                                      t_plain) != kZVIOStatusNormal)
+                        return kZVIOStatusError;
+                    if (!ZVCustomPropertySetCreateTakingNameAndArray(ZVValueRetain(kZVEmptyName), t_array, t_node))
                         return kZVIOStatusError;
                     s_append_set(p_object, t_node);
                     // What follows the set is most often the next record, told by its first byte.

@@ -643,7 +643,7 @@ ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
     return ZVIOWriteString(p_stream, p_name != nullptr ? ZVNameGetString(p_name) : nullptr);
 }
 
-uint32_t g_zv_io_name_reuse_depth = 0;
+ZVIOPlaceTexts g_zv_io_place_texts = {0, 1, {}};
 
 // The kept names, and the kept interned strings, each in a table indexed by a hash of their bytes: a new
 // value takes the place of the one its bytes hash to. The bytes are kept beside the value, so that telling
@@ -686,14 +686,11 @@ struct ZVPlaceSlot
 constexpr uint32_t kZVPlaceWordBytes = 16;
 static_assert(kZVPlaceWordBytes == kZVArrayFramedHeadBytes);
 ZVPlaceSlot s_place_reuse[kZVIOReusePlaces];
-// Beside each place, its kept name followed by a text's tag, where all fit in sixteen bytes (else words that
-// none match), and where the text's length word lies after them: an array of such entries is made as it is
-// read.
-ZVArrayFramedKey s_place_texts[kZVIOReusePlaces];
-// Changed with any of them, so that keys once found to be an array's layout need not be looked at again.
-uint64_t s_place_texts_version = 1;
+// Beside each place, its framed text (see ZVIOPlaceTexts).
+ZVArrayFramedKey (&s_place_texts)[kZVIOReusePlaces] = g_zv_io_place_texts.keys;
+uint64_t &s_place_texts_version = g_zv_io_place_texts.version;
 ZVReuseSlot s_interned_reuse[kZVReuseSlots];
-uint32_t &s_name_reuse_depth = g_zv_io_name_reuse_depth;
+uint32_t &s_name_reuse_depth = g_zv_io_place_texts.reuse_depth;
 
 // Up to eight bytes as one little-endian word, gathered in a register: copied through memory a short
 // count's bytes are stored one by one and read back as a word, which waits for every store to finish.
@@ -1040,22 +1037,9 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
     return t_made;
 }
 
-bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+bool ZVIOReadKeyedTextArrayAtPlacesReadingFirst(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
 {
-    r_array = nullptr;
-    if (s_name_reuse_depth == 0 || p_count - 1 >= kZVIOReusePlaces)
-        return true;
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    // Made as it is read, where its keys are those of the last array made; else read first, then made.
-    const uint8_t *t_after;
-    if (!ZVArrayCreateMutableOfFramedASCIITexts(s_place_texts, p_count, s_place_texts_version, t_window.read,
-                                                t_window.read_end, r_array, t_after))
-        return false;
-    if (r_array != nullptr)
-    {
-        t_window.read = t_after;
-        return true;
-    }
     const uint8_t *t_at = t_window.read;
     const uint8_t *t_end = t_window.read_end;
     ZVArrayKeyedText t_texts[kZVIOReusePlaces];

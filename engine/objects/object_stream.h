@@ -27,6 +27,7 @@
 #include "engine/objects/geometry.h"
 #include "engine/objects/record_cipher.h"
 #include "engine/objects/typed_value.h"
+#include "foundation/array.h"
 #include "foundation/name.h"
 #include "foundation/stream_window.h"
 #include "foundation/value.h"
@@ -209,33 +210,11 @@ bool ZVIOWriteStringInWindow(ZVStreamRef p_stream, ZVStringRef p_string, bool p_
 ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string);
 ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name);
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);
-// Above zero while a stack file is read (ZVIOBeginNameReuse): names are kept and may count up in turn.
-extern uint32_t g_zv_io_name_reuse_depth;
 // The name of an object that counts up from the one read before it ("card 18" after "card 17"), as
 // ZVIOReadName would read it, taken from the read window with no call but the name table's: every card of a
 // large stack has one. False, with nothing read, for any other name (and when memory runs out): the caller
 // then reads it with ZVIOReadNameNotInTurn, which does not ask the table again.
-inline bool ZVIOReadNameInTurn(ZVStreamRef p_stream, ZVNameRef &r_name)
-{
-    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    const uint8_t *t_head = t_window.read;
-    size_t t_held = size_t(t_window.read_end - t_head);
-    // A name in turn has eight to sixteen bytes: its one-word length's high byte is zero.
-    if (t_held < 2 + 16 || t_head[0] != 0 || g_zv_io_name_reuse_depth == 0 || ZVRecordCipherHasKey())
-        return false;
-    uint32_t t_count = t_head[1];
-    if (t_count - 8 > 8)
-        return false;
-    uint64_t t_first, t_last;
-    memcpy(&t_first, t_head + 2, 8);
-    memcpy(&t_last, t_head + 2 + t_count - 8, 8);
-    if (((t_first | t_last) & 0x8080808080808080u) != 0)
-        return false;
-    if (!ZVNameCreateIfNextInTurn(reinterpret_cast<const char_t *>(t_head + 2), t_count, r_name) || r_name == nullptr)
-        return false;
-    t_window.read = t_head + 2 + t_count;
-    return true;
-}
+inline bool ZVIOReadNameInTurn(ZVStreamRef p_stream, ZVNameRef &r_name);
 ZVIOStatus ZVIOReadNameNotInTurn(ZVStreamRef p_stream, ZVNameRef &r_name);
 // While a stack file is read, the names ZVIOReadName makes are kept, so that a name read again from the same
 // bytes (the keys of custom properties, repeated on every card) is the kept one, found without the name
@@ -262,7 +241,60 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
 // mutable array ZVArrayCreateMutableTakingInTurn makes of them, keeping keys apart by case. True with r_array
 // null and nothing read when any entry is not such; false when memory runs out. The caller has made sure
 // that no key is set and that a text is not too deep.
-bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
+inline bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
+// The same for entries whose keys are not the last array's: their texts read first, then made.
+bool ZVIOReadKeyedTextArrayAtPlacesReadingFirst(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
+// What the reads at places keep while names are read again (reuse_depth above zero while a stack file is
+// read, ZVIOBeginNameReuse: names are kept and may count up in turn): beside each place, its kept
+// name followed by a text's tag, where all fit in sixteen bytes (else words that none match), and where the
+// text's length word lies after them, so that an array of such entries is made as it is read; the version
+// changes with any of them, so that keys once found to be an array's layout need not be looked at again.
+// Kept by the reads of names; read by ZVIOReadKeyedTextArrayAtPlaces and ZVIOReadNameInTurn where they are
+// called, so that the reader of the many objects' names and property sets reaches the builders without a
+// call between.
+struct ZVIOPlaceTexts
+{
+    uint32_t reuse_depth;
+    uint64_t version;
+    ZVArrayFramedKey keys[kZVIOReusePlaces];
+};
+extern ZVIOPlaceTexts g_zv_io_place_texts;
+
+inline bool ZVIOReadNameInTurn(ZVStreamRef p_stream, ZVNameRef &r_name)
+{
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    const uint8_t *t_head = t_window.read;
+    size_t t_held = size_t(t_window.read_end - t_head);
+    // A name in turn has eight to sixteen bytes: its one-word length's high byte is zero.
+    if (t_held < 2 + 16 || t_head[0] != 0 || g_zv_io_place_texts.reuse_depth == 0 || ZVRecordCipherHasKey())
+        return false;
+    uint32_t t_count = t_head[1];
+    if (t_count - 8 > 8)
+        return false;
+    uint64_t t_first, t_last;
+    memcpy(&t_first, t_head + 2, 8);
+    memcpy(&t_last, t_head + 2 + t_count - 8, 8);
+    if (((t_first | t_last) & 0x8080808080808080u) != 0)
+        return false;
+    if (!ZVNameCreateIfNextInTurn(reinterpret_cast<const char_t *>(t_head + 2), t_count, r_name) || r_name == nullptr)
+        return false;
+    t_window.read = t_head + 2 + t_count;
+    return true;
+}
+
+inline bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    const ZVIOPlaceTexts &t_kept = g_zv_io_place_texts;
+    if (t_kept.reuse_depth == 0 || p_count - 1 >= kZVIOReusePlaces)
+        return true;
+    // Made as it is read, where its keys are those of the last array made; else read first, then made.
+    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
+    if (!ZVArrayCreateMutableOfFramedASCIITexts(t_kept.keys, p_count, t_kept.version, t_window.read,
+                                                t_window.read_end, r_array))
+        return false;
+    return r_array != nullptr || ZVIOReadKeyedTextArrayAtPlacesReadingFirst(p_stream, p_count, r_array);
+}
 // A string of the form (as ZVIOReadStringForm) made unique (ZVValueInter): the interned value, as a new
 // reference. Link targets and metadata are read so, the same few texts on many runs.
 ZVIOStatus ZVIOReadInternedStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size,

@@ -639,10 +639,11 @@ ZVIOStatus ZVIOReadValueKeepingArrayMutable(ZVStreamRef p_stream, ZVValueRef &r_
     return s_read_value(p_stream, 0, r_value);
 }
 
-ZVIOStatus ZVIOReadShortArrayEntriesKeepingMutable(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array)
+ZVIOStatus ZVIOReadShortArrayEntriesKeepingMutable(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array,
+                                                   bool p_texts_tried)
 {
     // The array of kept keys and short texts tried first, without the frame the batch of entries takes.
-    if (!ZVRecordCipherHasKey())
+    if (!p_texts_tried && !ZVRecordCipherHasKey())
     {
         if (!ZVIOReadKeyedTextArrayAtPlaces(p_stream, p_count, r_array))
             return kZVIOStatusError;

@@ -69,5 +69,7 @@ ZVIOStatus ZVIOReadArrayKeepingMutable(ZVStreamRef p_stream, ZVArrayRef &r_array
 constexpr uint32_t kZVIOShortArrayMostEntries = 32;
 // The p_count entries (at most kZVIOShortArrayMostEntries) of a keyed array at the top whose tag and count
 // have been taken, as ZVIOReadArrayKeepingMutable reads them: for a reader that has told the tag and count
-// where they lie together with the bytes before them.
-ZVIOStatus ZVIOReadShortArrayEntriesKeepingMutable(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
+// where they lie together with the bytes before them. With p_texts_tried, the caller has found that
+// ZVIOReadKeyedTextArrayAtPlaces does not read them, and that is not asked again.
+ZVIOStatus ZVIOReadShortArrayEntriesKeepingMutable(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array,
+                                                   bool p_texts_tried = false);

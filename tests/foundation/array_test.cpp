@@ -1099,9 +1099,9 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
         const uint8_t *t_at = reinterpret_cast<const uint8_t *>(t_bytes.data());
         const uint8_t *t_end = t_at + t_bytes.size();
         ZVArrayRef t_made = kZVEmptyArray;
-        const uint8_t *t_after = nullptr;
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
-                                                           t_end, t_made, t_after))
+        const uint8_t *t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_end, t_made))
             << t_case.what;
         EXPECT_FALSE(ZVErrorIsPending()) << t_case.what;
         if (!t_case.made)
@@ -1134,18 +1134,20 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
         // The keys found at this version are not looked at again, but the bytes still are, and a new layout
         // has them looked at.
         ZVArrayRef t_again = nullptr;
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
-                                                           t_end, t_again, t_after));
+        t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_end, t_again));
         ASSERT_NE(t_again, nullptr) << t_case.what;
         Own(t_again);
         EXPECT_TRUE(ZVValueIsEqualTo(t_again, t_stored)) << t_case.what;
         std::string t_other_bytes = t_bytes;
         t_other_bytes[2] = 'j';
         const uint8_t *t_other_at = reinterpret_cast<const uint8_t *>(t_other_bytes.data());
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run,
-                                                           t_other_at, t_other_at + t_other_bytes.size(), t_again,
-                                                           t_after));
+        t_after = t_other_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_other_at + t_other_bytes.size(), t_again));
         EXPECT_EQ(t_again, nullptr) << t_case.what;
+        EXPECT_EQ(t_after, t_other_at) << t_case.what;
         // As many other keys, so that only their names tell the layouts apart.
         std::vector<ZVNameRef> t_others;
         for (size_t i = 0; i < t_keys.size(); i++)
@@ -1154,9 +1156,136 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
         ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_others.data(), t_values.data(), uint32_t(t_others.size()),
                                                       t_layout));
         Own(t_layout);
-        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_at,
-                                                           t_end, t_again, t_after));
+        t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_run, t_after,
+                                                           t_end, t_again));
         EXPECT_EQ(t_again, nullptr) << t_case.what;
+        EXPECT_EQ(t_after, t_at) << t_case.what;
+    }
+}
+
+// Entries whose bytes end a heap block of their own, so that a read past them is reported: a text is read
+// whole only where 24 bytes from its start are there, and an entry only where the eighteen bytes of its
+// frame are. Each array made is then an array like any other, edited, grown, copied and released. A byte
+// that is not ASCII in any word of the second text leaves the entries unread.
+TEST_F(ArrayTest, FramedTextsEndingTheBytesAreReadNoFurtherAndMakeOrdinaryArrays)
+{
+    struct Run
+    {
+        std::vector<uint32_t> lengths;
+        size_t trailing;
+        int not_ascii_at;
+    };
+    std::vector<Run> t_runs;
+    for (const std::vector<uint32_t> &t_lengths :
+         std::vector<std::vector<uint32_t>>{{23, 23, 23}, {1, 9, 23}, {24, 2, 40, 1, 8}})
+        for (size_t t_trailing : {0, 1, 8, 17, 18, 23, 24, 41, 42})
+            t_runs.push_back({t_lengths, t_trailing, -1});
+    for (int t_at : {0, 7, 8, 15, 16, 22})
+        t_runs.push_back({{23, 23, 23}, 42, t_at});
+    uint64_t t_version = 100;
+    for (const Run &t_run : t_runs)
+    {
+        const std::vector<uint32_t> &t_lengths = t_run.lengths;
+        size_t t_trailing = t_run.trailing;
+        std::string t_what = std::to_string(t_lengths.size()) + " texts ending in " + std::to_string(t_lengths.back()) +
+                             ", " + std::to_string(t_trailing) + " bytes after, not ASCII at " +
+                             std::to_string(t_run.not_ascii_at);
+        t_version++;
+        std::vector<ZVNameRef> t_keys;
+        std::vector<ZVArrayFramedKey> t_framed;
+        std::vector<ZVValueRef> t_strings;
+        std::vector<std::string> t_texts;
+        std::string t_bytes;
+        size_t t_last_at = 0;
+        for (size_t i = 0; i < t_lengths.size(); i++)
+        {
+            // Keys of four bytes: a frame of seven, the text's length word after it.
+            std::string t_key = std::string(1, char('a' + i)) + std::to_string(t_version);
+            ASSERT_EQ(t_key.size(), 4u);
+            t_keys.push_back(Name(t_key.c_str()));
+            std::string t_head = std::string(1, '\0') + char(t_key.size()) + t_key + 'T';
+            ZVArrayFramedKey t_frame = {t_keys[i], uint32_t(t_head.size()), {}, {}};
+            uint8_t t_words[16] = {}, t_mask[16] = {};
+            memcpy(t_words, t_head.data(), t_head.size());
+            memset(t_mask, 0xFF, t_head.size());
+            memcpy(t_frame.words, t_words, 16);
+            memcpy(t_frame.mask, t_mask, 16);
+            t_framed.push_back(t_frame);
+            std::string t_text;
+            for (uint32_t j = 0; j < t_lengths[i]; j++)
+                t_text += char('a' + (i * 7 + j) % 26);
+            if (i == 1 && t_run.not_ascii_at >= 0)
+                t_text[size_t(t_run.not_ascii_at)] = char(0x80);
+            t_last_at = t_bytes.size();
+            t_bytes += t_head + char(t_lengths[i] >> 8) + char(t_lengths[i] & 0xFF) + t_text;
+            t_texts.push_back(t_text);
+            ZVStringRef t_string = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithCString(t_text.c_str(), t_string));
+            t_strings.push_back(Own(t_string));
+        }
+        size_t t_entries = t_bytes.size();
+        // Bytes no text or frame is: a read that takes them shows in the array made.
+        t_bytes += std::string(t_trailing, char(0xC3));
+        bool t_made_expected = t_bytes.size() - t_last_at >= kZVArrayFramedHeadBytes + 2 && t_run.not_ascii_at < 0;
+        std::vector<uint8_t> t_block(t_bytes.begin(), t_bytes.end());
+        ZVArrayRef t_stored = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_strings.data(), uint32_t(t_keys.size()),
+                                                      t_stored));
+        Own(t_stored);
+        std::vector<uint32_t> t_held;
+        for (ZVNameRef t_key : t_keys)
+            t_held.push_back(ZVValueGetRetainCount(t_key));
+        // Where strings come from blocks, records released just before are there for every text, and the
+        // pool's count of them falls by one for each string made.
+        std::vector<ZVStringRef> t_warm(t_keys.size(), nullptr);
+        for (ZVStringRef &t_string : t_warm)
+            ASSERT_TRUE(ZVStringCreateWithCString("released before", t_string));
+        for (ZVStringRef t_string : t_warm)
+            ZVValueRelease(t_string);
+        uint32_t t_released_count = ZVValueGetPoolCount(kZVValueTypeCodeString);
+        const uint8_t *t_at = t_block.data();
+        ZVArrayRef t_made = kZVEmptyArray;
+        const uint8_t *t_after = t_at;
+        ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_version,
+                                                           t_after, t_at + t_block.size(), t_made))
+            << t_what;
+        if (kZVValueBlocks)
+            EXPECT_EQ(ZVValueGetPoolCount(kZVValueTypeCodeString),
+                      t_released_count - (t_made != nullptr ? uint32_t(t_keys.size()) : 0))
+                << t_what;
+        if (!t_made_expected)
+        {
+            EXPECT_EQ(t_made, nullptr) << t_what;
+            EXPECT_EQ(t_after, t_at) << t_what;
+            for (size_t i = 0; i < t_keys.size(); i++)
+                EXPECT_EQ(ZVValueGetRetainCount(t_keys[i]), t_held[i]) << t_what << " key " << i;
+            continue;
+        }
+        ASSERT_NE(t_made, nullptr) << t_what;
+        Own(t_made);
+        EXPECT_EQ(t_after, t_at + t_entries) << t_what;
+        EXPECT_TRUE(ZVArrayIsMutable(t_made)) << t_what;
+        for (size_t i = 0; i < t_keys.size(); i++)
+        {
+            ZVValueRef t_value = nullptr;
+            ASSERT_TRUE(ZVArrayFetchValue(t_made, true, t_keys[i], t_value)) << t_what << " key " << i;
+            EXPECT_EQ(ZVStringGetCString(static_cast<ZVStringRef>(t_value)), t_texts[i]) << t_what << " key " << i;
+        }
+        // Copied, then grown past its table, its first key removed and a text replaced: the copy keeps the
+        // texts it was made with.
+        ZVArrayRef t_copy = nullptr;
+        ASSERT_TRUE(ZVArrayCopy(t_made, t_copy));
+        Own(t_copy);
+        for (int32_t j = 0; j < 12; j++)
+            ASSERT_TRUE(ZVArrayStoreValue(t_made, true, Name(("grown " + std::to_string(j)).c_str()), Number(j)))
+                << t_what;
+        ASSERT_TRUE(ZVArrayRemoveValue(t_made, true, t_keys[0]));
+        ASSERT_TRUE(ZVArrayStoreValue(t_made, true, t_keys[1], Number(-1)));
+        EXPECT_EQ(ZVArrayGetCount(t_made), uint32_t(t_keys.size() + 11)) << t_what;
+        EXPECT_EQ(FetchInteger(t_made, true, "grown 11"), 11) << t_what;
+        EXPECT_EQ(FetchInteger(t_made, true, ZVStringGetCString(ZVNameGetString(t_keys[1]))), -1) << t_what;
+        EXPECT_TRUE(ZVValueIsEqualTo(t_copy, t_stored)) << t_what;
     }
 }
 
