@@ -493,20 +493,24 @@ struct GlyphInk
 // flattened once. The renderer flattens curves by halving on its grid of 1/256 pixel, in whole steps of it,
 // and every place within a pixel moves the outline by whole steps (64ths): so the outline flattened at a
 // place is the one flattened at the origin moved there, to the bit.
-// The crossings of a flattened outline's edges with the sub-rows of an ink's box (as CoverAtSubRows works
-// them out), moved by (dx, dy) into a box of that many rows: gathered by sub-row, each sub-row's sorted by x.
-// Moved across by whole 64ths the outline's points stay whole 256ths, so its edges cross the same sub-rows
-// at the same x moved by as much, in the same order: the crossings serve every place within a pixel across
-// that has the same place down.
-struct SubRowCrossings
+// The spans where a flattened outline's winding is not zero in each sub-row of an ink's box (as
+// CoverAtSubRows works them out), the outline moved by (dx, dy) into a box of that many rows. Moved across
+// by whole 64ths the outline's points stay whole 256ths, so its edges cross the same sub-rows at the same x
+// moved by as much, in the same order: the spans, moved, serve every place within a pixel across that has
+// the same place down.
+struct SubRowSpans
 {
     double dx = 0, dy = 0;
     int32_t height = 0;
-    // Sub-row r's crossings are crossings[starts[r]] up to crossings[starts[r + 1]]; a crossing is its x in
-    // 256ths times two, plus one where its edge runs down.
+    // Sub-row r's spans are spans[starts[r]] up to spans[starts[r + 1]], from x1 to x2 in 256ths, in order;
+    // none is empty.
+    struct Span
+    {
+        int64_t x1, x2;
+    };
     std::vector<int32_t> starts;
-    std::vector<int64_t> crossings;
-    size_t Bytes() const { return starts.size() * sizeof(int32_t) + crossings.size() * sizeof(int64_t) + 64; }
+    std::vector<Span> spans;
+    size_t Bytes() const { return starts.size() * sizeof(int32_t) + spans.size() * sizeof(Span) + 64; }
 };
 
 struct KeptOutline
@@ -519,7 +523,7 @@ struct KeptOutline
     bool polygonal = false;
     // The sub-row crossings worked out for its inks so far, one for each place down (a glyph is mostly met
     // at few); they go with the outline.
-    std::vector<SubRowCrossings> sub_rows;
+    std::vector<SubRowSpans> sub_rows;
 };
 
 struct InkCache
@@ -773,10 +777,10 @@ int64_t FloorDiv256(int64_t p_value)
 // fifteen sub-rows (at most 7680) becomes its level as 255 * sum / 7680, rounded as the renderer rounds it.
 // Every ink the renderer's own fills were compared with came out so to the byte. False (nothing kept) where
 // a point is not a whole 256th or an edge leaves the box, for the renderer to fill instead.
-// The crossings of the flattened outline, moved by (p_dx, p_dy), with the sub-rows of a box p_height rows
-// high; false where a point is not a whole 256th or an edge leaves the box's rows.
-bool GatherCrossings(const cairo_path_t *p_flat, double p_dx, double p_dy, int32_t p_height,
-                     SubRowCrossings &r_crossings)
+// The spans of the flattened outline, moved by (p_dx, p_dy), in the sub-rows of a box p_height rows high;
+// false where a point is not a whole 256th or an edge leaves the box's rows.
+bool GatherSpans(const cairo_path_t *p_flat, double p_dx, double p_dy, int32_t p_height,
+                     SubRowSpans &r_crossings)
 {
     struct Edge
     {
@@ -820,9 +824,8 @@ bool GatherCrossings(const cairo_path_t *p_flat, double p_dx, double p_dy, int32
     // each sub-row from there, its bottom takes it away), then placed. A crossing is its x in 256ths times
     // two, plus one where its edge runs down: as numbers they sort in order of x.
     const int32_t t_sub_rows = 15 * t_height;
-    std::vector<int32_t> &s_starts = r_crossings.starts;
-    std::vector<int64_t> &s_crossings = r_crossings.crossings;
-    r_crossings.dx = p_dx, r_crossings.dy = p_dy, r_crossings.height = p_height;
+    static std::vector<int32_t> s_starts;
+    static std::vector<int64_t> s_crossings;
     s_starts.assign(size_t(t_sub_rows) + 1, 0);
     for (const auto &e : s_edges)
     {
@@ -861,14 +864,32 @@ bool GatherCrossings(const cairo_path_t *p_flat, double p_dx, double p_dy, int32
             }
         }
     }
-    // A sub-row has a few crossings: sorted in place by x.
+    // A sub-row has a few crossings: sorted in place by x, then walked for the spans where the winding is
+    // not zero.
+    r_crossings.dx = p_dx, r_crossings.dy = p_dy, r_crossings.height = p_height;
+    r_crossings.starts.resize(size_t(t_sub_rows) + 1);
+    r_crossings.spans.clear();
     for (int32_t r = 0; r < t_sub_rows; r++)
     {
+        r_crossings.starts[size_t(r)] = int32_t(r_crossings.spans.size());
         int64_t *t_from = s_crossings.data() + s_starts[size_t(r)], *t_to = s_crossings.data() + s_starts[size_t(r) + 1];
         for (int64_t *c = t_from + 1; c < t_to; c++)
             for (int64_t *d = c; d > t_from && *d < d[-1]; d--)
                 std::swap(*d, d[-1]);
+        int32_t t_winding = 0;
+        int64_t t_start = 0;
+        for (const int64_t *c = t_from; c != t_to; c++)
+        {
+            bool t_was_in = t_winding != 0;
+            int64_t t_x = *c >> 1;
+            t_winding += (*c & 1) != 0 ? 1 : -1;
+            if (!t_was_in && t_winding != 0)
+                t_start = t_x;
+            else if (t_was_in && t_winding == 0 && t_x != t_start)
+                r_crossings.spans.push_back({t_start, t_x});
+        }
     }
+    r_crossings.starts[size_t(t_sub_rows)] = int32_t(r_crossings.spans.size());
     return true;
 }
 
@@ -884,11 +905,11 @@ bool GatherCrossings(const cairo_path_t *p_flat, double p_dx, double p_dy, int32
 bool CoverAtSubRows(const KeptOutline &p_outline, double p_dx, double p_dy, GlyphInk &x_ink)
 {
     const int32_t t_width = int32_t(x_ink.width), t_height = int32_t(x_ink.height);
-    // The crossings of an ink made before at the same place down, moved across, while every point moved
-    // here stays well within the range where the context's floats hold whole 256ths.
-    const SubRowCrossings *t_kept = nullptr;
+    // The spans of an ink made before at the same place down, moved across, while every point moved here
+    // stays well within the range where the context's floats hold whole 256ths.
+    const SubRowSpans *t_kept = nullptr;
     bool t_in_range = std::max({std::fabs(p_outline.left + p_dx), std::fabs(p_outline.right + p_dx)}) < 16384;
-    for (const SubRowCrossings &c : p_outline.sub_rows)
+    for (const SubRowSpans &c : p_outline.sub_rows)
         if (t_in_range && c.dy == p_dy && c.height == t_height &&
             std::max({std::fabs(p_outline.left + c.dx), std::fabs(p_outline.right + c.dx)}) < 16384)
         {
@@ -897,11 +918,11 @@ bool CoverAtSubRows(const KeptOutline &p_outline, double p_dx, double p_dy, Glyp
         }
     int64_t t_shift = 0;
     if (t_kept != nullptr)
-        t_shift = 2 * int64_t((p_dx - t_kept->dx) * 256);
+        t_shift = int64_t((p_dx - t_kept->dx) * 256);
     else
     {
-        static SubRowCrossings s_made;
-        if (!GatherCrossings(&p_outline.flat, p_dx, p_dy, t_height, s_made))
+        static SubRowSpans s_made;
+        if (!GatherSpans(&p_outline.flat, p_dx, p_dy, t_height, s_made))
             return false;
         if (t_in_range)
         {
@@ -913,51 +934,34 @@ bool CoverAtSubRows(const KeptOutline &p_outline, double p_dx, double p_dy, Glyp
         else
             t_kept = &s_made;
     }
-    const std::vector<int32_t> &s_starts = t_kept->starts;
-    const std::vector<int64_t> &s_crossings = t_kept->crossings;
+    const int32_t *t_starts = t_kept->starts.data();
+    const SubRowSpans::Span *t_spans = t_kept->spans.data();
     // Per pixel of a row: the sub-rows whose span starts or ends in it (signed) and its uncovered share.
     static std::vector<int32_t> s_height, s_uncovered;
     for (int32_t t_row = 0; t_row < t_height; t_row++)
     {
+        // The spans of the row's fifteen sub-rows lie one after another.
+        const SubRowSpans::Span *t_from = t_spans + t_starts[15 * t_row], *t_to = t_spans + t_starts[15 * t_row + 15];
+        if (t_from == t_to)
+            continue;
         s_height.assign(size_t(t_width) + 1, 0);
         s_uncovered.assign(size_t(t_width) + 1, 0);
-        bool t_any = false;
-        for (int32_t r = 15 * t_row; r < 15 * t_row + 15; r++)
+        for (const SubRowSpans::Span *t_span = t_from; t_span != t_to; t_span++)
         {
-            const int64_t *t_from = s_crossings.data() + s_starts[size_t(r)];
-            const int64_t *t_to = s_crossings.data() + s_starts[size_t(r) + 1];
-            if (t_from == t_to)
-                continue;
-            t_any = true;
-            int32_t t_winding = 0;
-            int64_t t_start = 0;
-            for (const int64_t *c = t_from; c != t_to; c++)
+            int64_t x1 = t_span->x1 + t_shift, x2 = t_span->x2 + t_shift;
+            int64_t i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
+            if (i1 < 0 || i2 > t_width)
+                return false;
+            if (i1 != i2)
             {
-                bool t_was_in = t_winding != 0;
-                int64_t t_x = (*c + t_shift) >> 1;
-                t_winding += (*c & 1) != 0 ? 1 : -1;
-                if (!t_was_in && t_winding != 0)
-                    t_start = t_x;
-                else if (t_was_in && t_winding == 0 && t_x != t_start)
-                {
-                    int64_t x1 = t_start, x2 = t_x;
-                    int64_t i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
-                    if (i1 < 0 || i2 > t_width)
-                        return false;
-                    if (i1 != i2)
-                    {
-                        s_uncovered[size_t(i1)] += int32_t(2 * f1);
-                        s_height[size_t(i1)] += 1;
-                        s_uncovered[size_t(i2)] -= int32_t(2 * f2);
-                        s_height[size_t(i2)] -= 1;
-                    }
-                    else
-                        s_uncovered[size_t(i1)] += int32_t(2 * (f1 - f2));
-                }
+                s_uncovered[size_t(i1)] += int32_t(2 * f1);
+                s_height[size_t(i1)] += 1;
+                s_uncovered[size_t(i2)] -= int32_t(2 * f2);
+                s_height[size_t(i2)] -= 1;
             }
+            else
+                s_uncovered[size_t(i1)] += int32_t(2 * (f1 - f2));
         }
-        if (!t_any)
-            continue;
         uint8_t *t_alpha = x_ink.alpha + size_t(t_row) * x_ink.stride;
         int32_t t_cover = 0;
         for (int32_t c = 0; c < t_width; c++)
@@ -1341,34 +1345,33 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
                 return false;
     }
     r_ink.stride = (t_width + 3) & ~3u;
-    r_ink.alpha.assign(size_t(r_ink.stride) * t_height, 0);
+    // A chunk of room past the last row, for the chunks of the glyphs there, given back once they are in.
+    const size_t t_alpha_size = size_t(r_ink.stride) * t_height;
+    r_ink.alpha.assign(t_alpha_size + kInkChunk, 0);
     // The glyphs' spans share no pixel and each glyph's ink is zero outside its spans (else it would be
     // unusable) and past its width: so each glyph's rows are added in whole chunks, bits or'ed in, and every
-    // pixel takes the one glyph's coverage that reaches it. A chunk past a label's row ors zeros into the next
-    // row; past the last row it is added byte by byte.
+    // pixel takes the one glyph's coverage that reaches it. A chunk past a label's row ors zeros into the
+    // next row, or into the room past the last.
     uint8_t *t_alpha = r_ink.alpha.data();
-    const size_t t_alpha_size = r_ink.alpha.size();
     for (const Placed *p : s_order)
     {
         const GlyphInk &k = *p->ink;
         const uint8_t *t_from = k.alpha;
-        size_t t_to = size_t(p->y - t) * r_ink.stride + size_t(p->x - l);
+        uint8_t *t_to = t_alpha + size_t(p->y - t) * r_ink.stride + size_t(p->x - l);
         for (uint32_t y = 0; y < k.height; y++, t_from += k.stride, t_to += r_ink.stride)
             for (uint32_t c = 0; c < k.stride; c += kInkChunk)
             {
 #if defined(__SSE2__)
-                if (t_to + c + kInkChunk <= t_alpha_size)
-                {
-                    __m128i *t_chunk = reinterpret_cast<__m128i *>(t_alpha + t_to + c);
-                    __m128i t_glyph = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_from + c));
-                    _mm_storeu_si128(t_chunk, _mm_or_si128(_mm_loadu_si128(t_chunk), t_glyph));
-                    continue;
-                }
+                __m128i *t_chunk = reinterpret_cast<__m128i *>(t_to + c);
+                __m128i t_glyph = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_from + c));
+                _mm_storeu_si128(t_chunk, _mm_or_si128(_mm_loadu_si128(t_chunk), t_glyph));
+#else
+                for (uint32_t x = c; x < c + kInkChunk; x++)
+                    t_to[x] |= t_from[x];
 #endif
-                for (size_t x = c; x < c + kInkChunk && t_to + x < t_alpha_size; x++)
-                    t_alpha[t_to + x] |= t_from[x];
             }
     }
+    r_ink.alpha.resize(t_alpha_size);
     r_ink.left = l, r_ink.top = t;
     r_ink.width = t_width, r_ink.height = t_height;
     return true;
