@@ -20,6 +20,9 @@ struct ZVGCacheTable
     uint32_t byte_budget;
     uint32_t bytes_used;
     ZVGCacheSlot *slots;
+    // One bit for each slot that holds a key, so that a clear visits only those: a measure cache has tens of
+    // thousands of slots and mostly a few hundred keys when the fonts change. Not counted in the budget.
+    uint64_t *occupied;
 };
 
 // The budget counts a slot as 16 bytes and the header as 24, as a 32-bit layout of these records had them:
@@ -70,6 +73,12 @@ bool ZVGCacheTableCreate(uint32_t p_slot_count, uint32_t p_max_entries, uint32_t
         ZVMemoryDelete(t_table);
         return false;
     }
+    if (p_slot_count != 0 && !ZVMemoryNewArray((p_slot_count + 63) / 64, t_table->occupied))
+    {
+        ZVMemoryDeleteArray(t_table->slots);
+        ZVMemoryDelete(t_table);
+        return false;
+    }
     t_table->slot_count = p_slot_count;
     t_table->max_entries = p_max_entries;
     t_table->byte_budget = p_byte_budget;
@@ -84,6 +93,8 @@ static void Evict(ZVGCacheTable *p_table, ZVGCacheSlot &x_slot)
     p_table->bytes_used -= x_slot.key_length;
     ZVMemoryDeallocate(x_slot.key);
     x_slot = ZVGCacheSlot{};
+    size_t t_index = size_t(&x_slot - p_table->slots);
+    p_table->occupied[t_index / 64] &= ~(uint64_t(1) << (t_index % 64));
 }
 
 void ZVGCacheTableDestroy(ZVGCacheTable *p_table)
@@ -93,6 +104,7 @@ void ZVGCacheTableDestroy(ZVGCacheTable *p_table)
     for (uint32_t i = 0; i < p_table->slot_count; i++)
         ZVMemoryDeallocate(p_table->slots[i].key);
     ZVMemoryDeleteArray(p_table->slots);
+    ZVMemoryDeleteArray(p_table->occupied);
     ZVMemoryDelete(p_table);
 }
 
@@ -180,6 +192,8 @@ void ZVGCacheTableStore(ZVGCacheTable *p_table, void *p_key, uint32_t p_key_leng
         return;
     }
     *t_slot = ZVGCacheSlot{t_hash, p_key_length, p_key, p_value};
+    size_t t_index = size_t(t_slot - p_table->slots);
+    p_table->occupied[t_index / 64] |= uint64_t(1) << (t_index % 64);
     p_table->bytes_used += p_key_length;
     p_table->entry_count++;
 }
@@ -188,9 +202,9 @@ void ZVGCacheTableClear(ZVGCacheTable *p_table)
 {
     if (p_table == nullptr)
         return;
-    for (uint32_t i = 0; i < p_table->slot_count; i++)
-        if (p_table->slots[i].key != nullptr)
-            Evict(p_table, p_table->slots[i]);
+    for (uint32_t w = 0; w < (p_table->slot_count + 63) / 64; w++)
+        for (uint64_t t_bits = p_table->occupied[w]; t_bits != 0; t_bits &= t_bits - 1)
+            Evict(p_table, p_table->slots[w * 64 + uint32_t(__builtin_ctzll(t_bits))]);
 }
 
 uint32_t ZVGCacheTableGetEntryCount(const ZVGCacheTable *p_table)

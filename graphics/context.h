@@ -163,6 +163,8 @@ void ZVGContextDrawRectOfImage(ZVGContextRef p_context, ZVGImageRef p_image, con
 // coverage (its top and bottom may); else false, nothing drawn.
 bool ZVGContextCanFillCoverage(ZVGContextRef p_context);
 bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, float p_x, float p_y);
+// The same from the caller's alpha raster, read in place.
+bool ZVGContextFillCoverageRaster(ZVGContextRef p_context, const ZVGRaster &p_coverage, float p_x, float p_y);
 // Nine parts: corners keep their size, edges stretch one way, the centre both.
 void ZVGContextDrawImageWithCenter(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGRectangle &p_center,
                                    const ZVGRectangle &p_destination, ZVGImageFilter p_quality);

@@ -778,8 +778,9 @@ bool FillDirect(ZVGContextRef p_context)
 // the pixels, source-over through its coverage, without the renderer's clip and pattern set-up per draw.
 // With p_half 0x7F the blend is the renderer's own for a shape filled in the colour (a coverage standing for a
 // fill lands as the fill would).
-bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffineTransform &M,
-                uint32_t p_half = 0x80)
+// The coverage is t_width by t_height bytes, rows t_mask_stride apart.
+bool MaskDirect(ZVGContextRef p_context, const uint8_t *t_coverage, int32_t t_width, int32_t t_height,
+                int t_mask_stride, const ZVGAffineTransform &M, uint32_t p_half = 0x80)
 {
     const ZVGContextState *s = p_context->state;
     ZVGLayer *t_layer = p_context->layer;
@@ -792,21 +793,16 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
         return false;
     const ZVGLayer::ClipBox &C = t_layer->clip_box;
     int32_t t_x = int32_t(M.tx), t_y = int32_t(M.ty);
-    int32_t t_width = g_cairo.cairo_image_surface_get_width(p_mask),
-            t_height = g_cairo.cairo_image_surface_get_height(p_mask);
     int32_t l = std::max(C.left, t_x), t = std::max(C.top, t_y);
     int32_t r = std::min(C.right, t_x + t_width), b = std::min(C.bottom, t_y + t_height);
     if (l >= r || t >= b)
         return true;
     cairo_surface_t *t_surface = t_layer->surface;
     g_cairo.cairo_surface_flush(t_surface);
-    g_cairo.cairo_surface_flush(p_mask);
     uint8_t *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
-    const uint8_t *t_coverage = g_cairo.cairo_image_surface_get_data(p_mask);
     if (t_pixels == nullptr || t_coverage == nullptr)
         return false;
-    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface),
-        t_mask_stride = g_cairo.cairo_image_surface_get_stride(p_mask);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
     uint32_t t_source = 0xFF000000u | (t_color & 0x00FFFFFFu);
     for (int32_t y = t; y < b; y++)
     {
@@ -856,6 +852,15 @@ bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffin
     }
     g_cairo.cairo_surface_mark_dirty_rectangle(t_surface, l, t, r - l, b - t);
     return true;
+}
+
+// The same from an alpha surface.
+bool MaskDirect(ZVGContextRef p_context, cairo_surface_t *p_mask, const ZVGAffineTransform &M, uint32_t p_half = 0x80)
+{
+    g_cairo.cairo_surface_flush(p_mask);
+    return MaskDirect(p_context, g_cairo.cairo_image_surface_get_data(p_mask),
+                      g_cairo.cairo_image_surface_get_width(p_mask), g_cairo.cairo_image_surface_get_height(p_mask),
+                      g_cairo.cairo_image_surface_get_stride(p_mask), M, p_half);
 }
 
 bool DoFill(ZVGContextRef p_context)
@@ -1182,10 +1187,13 @@ bool ZVGContextCanFillCoverage(ZVGContextRef p_context)
            std::fabs(M.x0) < 1e7 && std::fabs(M.y0) < 1e7;
 }
 
-bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, float p_x, float p_y)
+namespace
 {
-    if (!ZVGContextCanFillCoverage(p_context) || !ZVGImageIsValid(p_coverage) || p_x != ZVGFloor(p_x) ||
-        p_y != ZVGFloor(p_y) || g_cairo.cairo_image_surface_get_format(p_coverage->surface) != CAIRO_FORMAT_A8)
+
+bool FillCoverage(ZVGContextRef p_context, const uint8_t *p_coverage, int32_t p_width, int32_t p_height,
+                  int p_stride, float p_x, float p_y)
+{
+    if (p_x != ZVGFloor(p_x) || p_y != ZVGFloor(p_y))
         return false;
     cairo_matrix_t t_matrix = ZVGLayerGetMatrix(p_context->layer);
     ZVGAffineTransform M = {1, 0, 0, 1, float(t_matrix.x0 + p_x), float(t_matrix.y0 + p_y)};
@@ -1198,8 +1206,33 @@ bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, flo
     // fill unless a side of the clip crosses it, whatever rows the clip cuts off (wholly outside, neither
     // draws anything).
     const ZVGLayer::ClipBox &C = p_context->layer->clip_box;
-    float t_right = M.tx + float(g_cairo.cairo_image_surface_get_width(p_coverage->surface));
+    float t_right = M.tx + float(p_width);
     if ((M.tx < float(C.left) && t_right > float(C.left)) || (M.tx < float(C.right) && t_right > float(C.right)))
         return false;
-    return MaskDirect(p_context, p_coverage->surface, M, 0x7F);
+    return MaskDirect(p_context, p_coverage, p_width, p_height, p_stride, M, 0x7F);
+}
+
+} // namespace
+
+bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, float p_x, float p_y)
+{
+    if (!ZVGContextCanFillCoverage(p_context) || !ZVGImageIsValid(p_coverage) ||
+        g_cairo.cairo_image_surface_get_format(p_coverage->surface) != CAIRO_FORMAT_A8)
+        return false;
+    cairo_surface_t *t_surface = p_coverage->surface;
+    g_cairo.cairo_surface_flush(t_surface);
+    return FillCoverage(p_context, g_cairo.cairo_image_surface_get_data(t_surface),
+                        g_cairo.cairo_image_surface_get_width(t_surface),
+                        g_cairo.cairo_image_surface_get_height(t_surface),
+                        g_cairo.cairo_image_surface_get_stride(t_surface), p_x, p_y);
+}
+
+bool ZVGContextFillCoverageRaster(ZVGContextRef p_context, const ZVGRaster &p_coverage, float p_x, float p_y)
+{
+    if (!ZVGContextCanFillCoverage(p_context) || p_coverage.format != kZVGRasterFormatAlpha ||
+        p_coverage.pixels == nullptr || p_coverage.width > INT32_MAX || p_coverage.height > INT32_MAX ||
+        p_coverage.stride < p_coverage.width || p_coverage.stride > INT32_MAX)
+        return false;
+    return FillCoverage(p_context, static_cast<const uint8_t *>(p_coverage.pixels), int32_t(p_coverage.width),
+                        int32_t(p_coverage.height), int(p_coverage.stride), p_x, p_y);
 }

@@ -11,7 +11,7 @@ inline bool ZVGIsWithinShortcuts(double p_value)
     return std::fabs(p_value) < 2251799813685248.0;
 }
 
-inline double ZVGFloor(double p_value)
+[[gnu::always_inline]] inline double ZVGFloor(double p_value)
 {
     if (!ZVGIsWithinShortcuts(p_value))
         return std::floor(p_value);
@@ -22,7 +22,7 @@ inline double ZVGFloor(double p_value)
     return r == 0 ? std::copysign(0.0, p_value) : r;
 }
 
-inline double ZVGCeil(double p_value)
+[[gnu::always_inline]] inline double ZVGCeil(double p_value)
 {
     if (!ZVGIsWithinShortcuts(p_value))
         return std::ceil(p_value);

@@ -10,9 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/memory.h"
 #include "foundation/string.h"
@@ -433,31 +438,81 @@ constexpr uint8_t kInkRowSubSampled = 1; // an edge starts or ends well inside t
 constexpr uint8_t kInkRowSlanted = 2;    // an edge that is not upright crosses the row
 constexpr uint8_t kInkRowWaysDiffer = 4; // filled as it is the row differs from the forced ink
 
+// Rows of a glyph's ink are padded with zeros to a multiple of this, so that a label is put together a
+// chunk of this many bytes at a time.
+constexpr uint32_t kInkChunk = 16;
+
 struct GlyphInk
 {
     // The box the outline's pixels lie in, from the glyph's pixel origin (the floor of its position); empty
     // for a glyph with no outline.
     int32_t left = 0, top = 0;
     uint32_t width = 0, height = 0;
-    // Coverage with every row sub-sampled, a row of width bytes per row of the box.
-    std::vector<uint8_t> alpha;
+    // Bytes from one row of alpha to the next: width rounded up to whole chunks.
+    uint32_t stride = 0;
+    // One block for the four arrays below, made with the box (a glyph's ink is made often on a first
+    // drawing, and each block is an allocation).
+    std::unique_ptr<uint8_t[]> block;
+    // Coverage with every row sub-sampled, a row of stride bytes per row of the box, zero past width.
+    uint8_t *alpha = nullptr;
     // Per row of the box: the first and last columns the outline's spans can reach (none when first > last);
     // and the least and greatest over all rows.
-    std::vector<int16_t> first, last;
+    int16_t *first = nullptr, *last = nullptr;
     int16_t first_any = INT16_MAX, last_any = INT16_MIN;
-    std::vector<uint8_t> flags;
+    uint8_t *flags = nullptr;
     // Some edge slants or curves.
     bool polygonal = false;
     // Ink was found outside the spans the outline allows: never composed.
     bool unusable = false;
     // The rows where the glyph filled as it is differs are known (made when a label first needs them).
     bool natural_known = false;
+    // The block's bytes.
+    size_t Bytes() const { return size_t(stride) * height + 5 * size_t(height); }
+    // Makes the block for a box of the size: the coverage clear, no column reached, no row flagged. False
+    // when there is no memory for it.
+    bool MakeBlock(uint32_t p_width, uint32_t p_height)
+    {
+        width = p_width, height = p_height;
+        stride = (p_width + kInkChunk - 1) / kInkChunk * kInkChunk;
+        block.reset(new (std::nothrow) uint8_t[Bytes()]);
+        if (block == nullptr)
+            return false;
+        alpha = block.get();
+        std::memset(alpha, 0, size_t(stride) * height);
+        first = reinterpret_cast<int16_t *>(alpha + size_t(stride) * height);
+        last = first + height;
+        flags = reinterpret_cast<uint8_t *>(last + height);
+        std::fill_n(first, height, int16_t(INT16_MAX));
+        std::fill_n(last, height, int16_t(INT16_MIN));
+        std::memset(flags, 0, height);
+        return true;
+    }
 };
 
 // A glyph's outline at the origin, taken once for all the places within a pixel its ink is made for, and
 // flattened once. The renderer flattens curves by halving on its grid of 1/256 pixel, in whole steps of it,
 // and every place within a pixel moves the outline by whole steps (64ths): so the outline flattened at a
 // place is the one flattened at the origin moved there, to the bit.
+// The spans where a flattened outline's winding is not zero in each sub-row of an ink's box (as
+// CoverAtSubRows works them out), the outline moved by (dx, dy) into a box of that many rows. Moved across
+// by whole 64ths the outline's points stay whole 256ths, so its edges cross the same sub-rows at the same x
+// moved by as much, in the same order: the spans, moved, serve every place within a pixel across that has
+// the same place down.
+struct SubRowSpans
+{
+    double dx = 0, dy = 0;
+    int32_t height = 0;
+    // Sub-row r's spans are spans[starts[r]] up to spans[starts[r + 1]], from x1 to x2 in 256ths, in order;
+    // none is empty.
+    struct Span
+    {
+        int64_t x1, x2;
+    };
+    std::vector<int32_t> starts;
+    std::vector<Span> spans;
+    size_t Bytes() const { return starts.size() * sizeof(int32_t) + spans.size() * sizeof(Span) + 64; }
+};
+
 struct KeptOutline
 {
     std::vector<cairo_path_data_t> data, flat_data;
@@ -466,6 +521,9 @@ struct KeptOutline
     // The box of its points.
     double left = 0, top = 0, right = 0, bottom = 0;
     bool polygonal = false;
+    // The sub-row crossings worked out for its inks so far, one for each place down (a glyph is mostly met
+    // at few); they go with the outline.
+    std::vector<SubRowSpans> sub_rows;
 };
 
 struct InkCache
@@ -719,7 +777,10 @@ int64_t FloorDiv256(int64_t p_value)
 // fifteen sub-rows (at most 7680) becomes its level as 255 * sum / 7680, rounded as the renderer rounds it.
 // Every ink the renderer's own fills were compared with came out so to the byte. False (nothing kept) where
 // a point is not a whole 256th or an edge leaves the box, for the renderer to fill instead.
-bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphInk &x_ink)
+// The spans of the flattened outline, moved by (p_dx, p_dy), in the sub-rows of a box p_height rows high;
+// false where a point is not a whole 256th or an edge leaves the box's rows.
+bool GatherSpans(const cairo_path_t *p_flat, double p_dx, double p_dy, int32_t p_height,
+                     SubRowSpans &r_crossings)
 {
     struct Edge
     {
@@ -754,7 +815,7 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
         return false;
     if (!t_exact)
         return false;
-    const int32_t t_width = int32_t(x_ink.width), t_height = int32_t(x_ink.height);
+    const int32_t t_height = p_height;
     // An edge past the box's rows is left to the renderer (NoteEdges marks such ink unusable anyway).
     for (const auto &e : s_edges)
         if (e.top < 0 || e.bottom > 15 * t_height)
@@ -803,54 +864,105 @@ bool CoverAtSubRows(const cairo_path_t *p_flat, double p_dx, double p_dy, GlyphI
             }
         }
     }
+    // A sub-row has a few crossings: sorted in place by x, then walked for the spans where the winding is
+    // not zero.
+    r_crossings.dx = p_dx, r_crossings.dy = p_dy, r_crossings.height = p_height;
+    r_crossings.starts.resize(size_t(t_sub_rows) + 1);
+    r_crossings.spans.clear();
+    for (int32_t r = 0; r < t_sub_rows; r++)
+    {
+        r_crossings.starts[size_t(r)] = int32_t(r_crossings.spans.size());
+        int64_t *t_from = s_crossings.data() + s_starts[size_t(r)], *t_to = s_crossings.data() + s_starts[size_t(r) + 1];
+        for (int64_t *c = t_from + 1; c < t_to; c++)
+            for (int64_t *d = c; d > t_from && *d < d[-1]; d--)
+                std::swap(*d, d[-1]);
+        int32_t t_winding = 0;
+        int64_t t_start = 0;
+        for (const int64_t *c = t_from; c != t_to; c++)
+        {
+            bool t_was_in = t_winding != 0;
+            int64_t t_x = *c >> 1;
+            t_winding += (*c & 1) != 0 ? 1 : -1;
+            if (!t_was_in && t_winding != 0)
+                t_start = t_x;
+            else if (t_was_in && t_winding == 0 && t_x != t_start)
+                r_crossings.spans.push_back({t_start, t_x});
+        }
+    }
+    r_crossings.starts[size_t(t_sub_rows)] = int32_t(r_crossings.spans.size());
+    return true;
+}
+
+// The glyph's ink with every row covered at sub-rows, worked out as the renderer works out a row it covers
+// so, from the edges its fill will have (the flattened outline at the origin moved by (p_dx, p_dy) into the
+// box, each point rounded as the context's floats round it): points are in 256ths of a pixel; an edge
+// crosses the sub-rows (fifteenths of a pixel) whose middles lie between its ends (each rounded to the
+// nearest fifteenth), at its x there rounded to the nearest 256th; in each sub-row the spans where the
+// winding is not zero add twice their width in 256ths to the pixels they pass; and a pixel's sum over its
+// fifteen sub-rows (at most 7680) becomes its level as 255 * sum / 7680, rounded as the renderer rounds it.
+// Every ink the renderer's own fills were compared with came out so to the byte. False (nothing kept) where
+// a point is not a whole 256th or an edge leaves the box, for the renderer to fill instead.
+bool CoverAtSubRows(const KeptOutline &p_outline, double p_dx, double p_dy, GlyphInk &x_ink)
+{
+    const int32_t t_width = int32_t(x_ink.width), t_height = int32_t(x_ink.height);
+    // The spans of an ink made before at the same place down, moved across, while every point moved here
+    // stays well within the range where the context's floats hold whole 256ths.
+    const SubRowSpans *t_kept = nullptr;
+    bool t_in_range = std::max({std::fabs(p_outline.left + p_dx), std::fabs(p_outline.right + p_dx)}) < 16384;
+    for (const SubRowSpans &c : p_outline.sub_rows)
+        if (t_in_range && c.dy == p_dy && c.height == t_height &&
+            std::max({std::fabs(p_outline.left + c.dx), std::fabs(p_outline.right + c.dx)}) < 16384)
+        {
+            t_kept = &c;
+            break;
+        }
+    int64_t t_shift = 0;
+    if (t_kept != nullptr)
+        t_shift = int64_t((p_dx - t_kept->dx) * 256);
+    else
+    {
+        static SubRowSpans s_made;
+        if (!GatherSpans(&p_outline.flat, p_dx, p_dy, t_height, s_made))
+            return false;
+        if (t_in_range)
+        {
+            KeptOutline &t_outline = const_cast<KeptOutline &>(p_outline);
+            t_outline.sub_rows.push_back(s_made);
+            Inks().outline_bytes += s_made.Bytes();
+            t_kept = &t_outline.sub_rows.back();
+        }
+        else
+            t_kept = &s_made;
+    }
+    const int32_t *t_starts = t_kept->starts.data();
+    const SubRowSpans::Span *t_spans = t_kept->spans.data();
     // Per pixel of a row: the sub-rows whose span starts or ends in it (signed) and its uncovered share.
     static std::vector<int32_t> s_height, s_uncovered;
-    x_ink.alpha.assign(size_t(x_ink.width) * x_ink.height, 0);
     for (int32_t t_row = 0; t_row < t_height; t_row++)
     {
+        // The spans of the row's fifteen sub-rows lie one after another.
+        const SubRowSpans::Span *t_from = t_spans + t_starts[15 * t_row], *t_to = t_spans + t_starts[15 * t_row + 15];
+        if (t_from == t_to)
+            continue;
         s_height.assign(size_t(t_width) + 1, 0);
         s_uncovered.assign(size_t(t_width) + 1, 0);
-        bool t_any = false;
-        for (int32_t r = 15 * t_row; r < 15 * t_row + 15; r++)
+        for (const SubRowSpans::Span *t_span = t_from; t_span != t_to; t_span++)
         {
-            auto *t_from = s_crossings.data() + s_starts[size_t(r)], *t_to = s_crossings.data() + s_starts[size_t(r) + 1];
-            if (t_from == t_to)
-                continue;
-            t_any = true;
-            // A sub-row has a few crossings: sorted in place by x.
-            for (auto *c = t_from + 1; c < t_to; c++)
-                for (auto *d = c; d > t_from && *d < d[-1]; d--)
-                    std::swap(*d, d[-1]);
-            int32_t t_winding = 0;
-            int64_t t_start = 0;
-            for (auto *c = t_from; c != t_to; c++)
+            int64_t x1 = t_span->x1 + t_shift, x2 = t_span->x2 + t_shift;
+            int64_t i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
+            if (i1 < 0 || i2 > t_width)
+                return false;
+            if (i1 != i2)
             {
-                bool t_was_in = t_winding != 0;
-                int64_t t_x = *c >> 1;
-                t_winding += (*c & 1) != 0 ? 1 : -1;
-                if (!t_was_in && t_winding != 0)
-                    t_start = t_x;
-                else if (t_was_in && t_winding == 0 && t_x != t_start)
-                {
-                    int64_t x1 = t_start, x2 = t_x;
-                    int64_t i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
-                    if (i1 < 0 || i2 > t_width)
-                        return false;
-                    if (i1 != i2)
-                    {
-                        s_uncovered[size_t(i1)] += int32_t(2 * f1);
-                        s_height[size_t(i1)] += 1;
-                        s_uncovered[size_t(i2)] -= int32_t(2 * f2);
-                        s_height[size_t(i2)] -= 1;
-                    }
-                    else
-                        s_uncovered[size_t(i1)] += int32_t(2 * (f1 - f2));
-                }
+                s_uncovered[size_t(i1)] += int32_t(2 * f1);
+                s_height[size_t(i1)] += 1;
+                s_uncovered[size_t(i2)] -= int32_t(2 * f2);
+                s_height[size_t(i2)] -= 1;
             }
+            else
+                s_uncovered[size_t(i1)] += int32_t(2 * (f1 - f2));
         }
-        if (!t_any)
-            continue;
-        uint8_t *t_alpha = x_ink.alpha.data() + size_t(t_row) * x_ink.width;
+        uint8_t *t_alpha = x_ink.alpha + size_t(t_row) * x_ink.stride;
         int32_t t_cover = 0;
         for (int32_t c = 0; c < t_width; c++)
         {
@@ -897,11 +1009,9 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
         int32_t t_height = int32_t(std::floor(t_bottom + py)) + 2 - p.ink.top;
         if (t_width <= 0 || t_height <= 0 || t_width > 1024 || t_height > 1024)
             return false;
-        p.ink.width = uint32_t(t_width), p.ink.height = uint32_t(t_height);
+        if (!p.ink.MakeBlock(uint32_t(t_width), uint32_t(t_height)))
+            return false;
         p.ink.polygonal = t_kept->polygonal;
-        p.ink.first.assign(p.ink.height, INT16_MAX);
-        p.ink.last.assign(p.ink.height, INT16_MIN);
-        p.ink.flags.assign(p.ink.height, 0);
         p.x = 1;
         p.y = t_rows + 1;
         t_rows = p.y + t_height + 1;
@@ -920,20 +1030,20 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
         if (p.ink.width != 0)
         {
             NoteEdges(&p.outline->flat, p.ink.left - p.key.phase_x / 64.0, p.ink.top - p.key.phase_y / 64.0, p.ink);
-            p.ink.first_any = *std::min_element(p.ink.first.begin(), p.ink.first.end());
-            p.ink.last_any = *std::max_element(p.ink.last.begin(), p.ink.last.end());
+            p.ink.first_any = *std::min_element(p.ink.first, p.ink.first + p.ink.height);
+            p.ink.last_any = *std::max_element(p.ink.last, p.ink.last + p.ink.height);
         }
     // Worked out here where every point is a whole 256th; else the renderer fills a band of them all.
     bool t_worked_out = true;
     for (Pending &p : p_pending)
         if (p.ink.width != 0 && t_worked_out)
-            t_worked_out = CoverAtSubRows(&p.outline->flat, -p.ink.left + p.key.phase_x / 64.0,
+            t_worked_out = CoverAtSubRows(*p.outline, -p.ink.left + p.key.phase_x / 64.0,
                                           -p.ink.top + p.key.phase_y / 64.0, p.ink);
     if (t_worked_out)
     {
         for (Pending &p : p_pending)
             for (uint32_t y = 0; y < p.ink.height; y++)
-                NoteCoverageOutsideEdges(p.ink, y, p.ink.alpha.data() + size_t(y) * p.ink.width);
+                NoteCoverageOutsideEdges(p.ink, y, p.ink.alpha + size_t(y) * p.ink.stride);
         return true;
     }
     cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
@@ -974,12 +1084,11 @@ bool MakeInks(cairo_t *p_renderer, std::vector<Pending> &p_pending)
         for (Pending &p : p_pending)
         {
             GlyphInk &k = p.ink;
-            k.alpha.assign(size_t(k.width) * k.height, 0);
             for (uint32_t y = 0; y < k.height; y++)
             {
                 const uint8_t *t_row = t_data + size_t(p.y + int32_t(y)) * t_stride + p.x;
                 NoteCoverageOutsideEdges(k, y, t_row);
-                std::memcpy(k.alpha.data() + size_t(y) * k.width, t_row, k.width);
+                std::memcpy(k.alpha + size_t(y) * k.stride, t_row, k.width);
             }
         }
     }
@@ -1039,7 +1148,7 @@ bool NoteNaturalRows(cairo_t *p_renderer, const std::vector<std::pair<InkKey, Gl
             for (uint32_t y = 0; y < k.height; y++)
             {
                 const uint8_t *t_row = t_data + size_t(t_tops[i] + int32_t(y)) * t_stride + 1;
-                if (std::memcmp(t_row, k.alpha.data() + size_t(y) * k.width, k.width) != 0)
+                if (std::memcmp(t_row, k.alpha + size_t(y) * k.stride, k.width) != 0)
                     k.flags[y] |= kInkRowWaysDiffer;
                 NoteCoverageOutsideEdges(k, y, t_row);
             }
@@ -1061,7 +1170,10 @@ int64_t FloorDiv64(int64_t p_value)
 bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
                                uint32_t p_unit_count, bool p_right_to_left, ZVGTextInk &r_ink)
 {
-    r_ink = ZVGTextInk();
+    // The caller's buffer is kept for the next label.
+    r_ink.alpha.clear();
+    r_ink.width = r_ink.height = r_ink.stride = 0;
+    r_ink.left = r_ink.top = 0;
     if (p_unit_count == 0)
         return true;
     DrawFace *t_face = FindFace(p_request);
@@ -1103,7 +1215,7 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
                             t_found == t_cache.inks.end() ? nullptr : &t_found->second});
         if (t_found == t_cache.inks.end() &&
             std::none_of(s_pending.begin(), s_pending.end(), [&](const Pending &p) { return p.key == t_key; }))
-            s_pending.push_back(Pending{t_key});
+            s_pending.emplace_back().key = t_key;
     }
     if (!s_pending.empty())
     {
@@ -1118,7 +1230,7 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
             return false;
         size_t t_bytes = 0;
         for (Pending &p : s_pending)
-            t_bytes += p.ink.alpha.size() + 5 * p.ink.height + 96;
+            t_bytes += p.ink.Bytes() + 96;
         if (t_cache.bytes + t_bytes > kMaximumInkBytes)
         {
             t_cache.Clear();
@@ -1189,23 +1301,24 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     // Each row must be one the forced ink gives rightly.
     uint32_t t_width = uint32_t(r - l), t_height = uint32_t(b - t);
     // A glyph's row is in doubt where its ink filled as it is differs, or, before that is known, where an
-    // edge slants.
+    // edge slants: each glyph adds to the label's row its sub-sampled flag and the one flag that is its doubt,
+    // and a row is in doubt when no glyph sub-samples it and some glyph doubts it.
     static std::vector<uint8_t> s_rows;
+    auto InDoubt = [](uint8_t p_row) {
+        return (p_row & kInkRowSubSampled) == 0 && (p_row & (kInkRowSlanted | kInkRowWaysDiffer)) != 0;
+    };
     auto RowsAreSure = [&]() {
         s_rows.assign(t_height, 0);
         for (const Placed *p : s_order)
         {
             // Read into locals: the byte stores below could otherwise alias the ink's fields.
-            const uint8_t *t_flags = p->ink->flags.data();
-            const uint8_t t_doubt = p->ink->natural_known ? kInkRowWaysDiffer : kInkRowSlanted;
+            const uint8_t *t_flags = p->ink->flags;
+            const uint8_t t_mask = kInkRowSubSampled | (p->ink->natural_known ? kInkRowWaysDiffer : kInkRowSlanted);
             uint8_t *t_row = s_rows.data() + (p->y - t);
             for (uint32_t y = 0, h = p->ink->height; y < h; y++)
-                t_row[y] |= (t_flags[y] & kInkRowSubSampled) | ((t_flags[y] & t_doubt) != 0 ? kInkRowWaysDiffer : 0);
+                t_row[y] |= t_flags[y] & t_mask;
         }
-        for (uint8_t t_flags : s_rows)
-            if (t_flags == kInkRowWaysDiffer)
-                return false;
-        return true;
+        return std::none_of(s_rows.begin(), s_rows.end(), InDoubt);
     };
     if (!RowsAreSure())
     {
@@ -1219,7 +1332,7 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
                                                 [&](const auto &d) { return d.second == k; }))
                 continue;
             for (uint32_t y = 0; y < k->height; y++)
-                if (s_rows[p->y - t + int32_t(y)] == kInkRowWaysDiffer)
+                if (InDoubt(s_rows[p->y - t + int32_t(y)]))
                 {
                     s_doubtful.emplace_back(p->key, k);
                     break;
@@ -1232,20 +1345,33 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
                 return false;
     }
     r_ink.stride = (t_width + 3) & ~3u;
-    r_ink.alpha.assign(size_t(r_ink.stride) * t_height, 0);
-    // The glyphs' spans share no pixel: each copies the span of its row it may ink.
+    // A chunk of room past the last row, for the chunks of the glyphs there, given back once they are in.
+    const size_t t_alpha_size = size_t(r_ink.stride) * t_height;
+    r_ink.alpha.assign(t_alpha_size + kInkChunk, 0);
+    // The glyphs' spans share no pixel and each glyph's ink is zero outside its spans (else it would be
+    // unusable) and past its width: so each glyph's rows are added in whole chunks, bits or'ed in, and every
+    // pixel takes the one glyph's coverage that reaches it. A chunk past a label's row ors zeros into the
+    // next row, or into the room past the last.
     uint8_t *t_alpha = r_ink.alpha.data();
     for (const Placed *p : s_order)
     {
         const GlyphInk &k = *p->ink;
-        const int16_t *t_first = k.first.data(), *t_last = k.last.data();
-        const uint8_t *t_from = k.alpha.data();
-        uint8_t *t_to = t_alpha + size_t(p->y - t) * r_ink.stride + (p->x - l);
-        // Spans are a few pixels: copied byte by byte, without a call for each.
-        for (uint32_t y = 0; y < k.height; y++, t_from += k.width, t_to += r_ink.stride)
-            for (int32_t x = t_first[y]; x <= t_last[y]; x++)
-                t_to[x] = t_from[x];
+        const uint8_t *t_from = k.alpha;
+        uint8_t *t_to = t_alpha + size_t(p->y - t) * r_ink.stride + size_t(p->x - l);
+        for (uint32_t y = 0; y < k.height; y++, t_from += k.stride, t_to += r_ink.stride)
+            for (uint32_t c = 0; c < k.stride; c += kInkChunk)
+            {
+#if defined(__SSE2__)
+                __m128i *t_chunk = reinterpret_cast<__m128i *>(t_to + c);
+                __m128i t_glyph = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_from + c));
+                _mm_storeu_si128(t_chunk, _mm_or_si128(_mm_loadu_si128(t_chunk), t_glyph));
+#else
+                for (uint32_t x = c; x < c + kInkChunk; x++)
+                    t_to[x] |= t_from[x];
+#endif
+            }
     }
+    r_ink.alpha.resize(t_alpha_size);
     r_ink.left = l, r_ink.top = t;
     r_ink.width = t_width, r_ink.height = t_height;
     return true;

@@ -578,7 +578,7 @@ float ZVGraphicsContext::DrawInFaces(const ZVGPlatformFontRequest &p_request, co
 
 // On whole device pixels, unscaled and unturned, the text's kept mask (always antialiased, as glyphs are) is
 // landed in the fill paint: the pixels its outlines would give, without shaping and filling them again. A
-// mask lands only as the outlines' fill does, with the fill's rounding (ZVGContextFillCoverage): drawn as
+// mask lands only as the outlines' fill does, with the fill's rounding (ZVGContextFillCoverageRaster): drawn as
 // an image it would round some edge pixels otherwise, and under an operator that works outside the shape
 // it would change the pixels round the glyphs, so that a text's later drawings would differ from its first.
 // Where it cannot land so (another operator or paint, or a clip that cuts the text at a side), the outlines
@@ -597,8 +597,8 @@ bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, co
     ZVTextMask t_mask;
     if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, true, t_mask))
         return false;
-    return t_mask.image == nullptr ||
-           ZVGContextFillCoverage(m_context, t_mask.image, p_x + t_mask.left, p_y + t_mask.top);
+    return t_mask.coverage.pixels == nullptr ||
+           ZVGContextFillCoverageRaster(m_context, t_mask.coverage, p_x + t_mask.left, p_y + t_mask.top);
 }
 
 void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text, uint32_t p_start,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/string.h"
 #include "graphics/platform_text_draw.h"
@@ -18,11 +19,13 @@ constexpr size_t kMaximumBytes = size_t(16) << 20;
 
 struct Entry
 {
-    ZVGImageRef image;
-    int32_t left, top;
-    size_t bytes;
+    // The mask's rows, stride bytes apart; empty for text that leaves no ink.
+    std::vector<uint8_t> alpha;
+    uint32_t width = 0, height = 0, stride = 0;
+    int32_t left = 0, top = 0;
+    size_t bytes = 0;
     // A text seen once is only noted: making its mask costs more than filling its outlines once.
-    bool made;
+    bool made = false;
 };
 
 struct Cache
@@ -33,9 +36,6 @@ struct Cache
     ~Cache() { Clear(); }
     void Clear()
     {
-        for (auto &[t_key, t_entry] : masks)
-            if (t_entry.image != nullptr)
-                ZVGImageRelease(t_entry.image);
         masks.clear();
         bytes = 0;
     }
@@ -115,7 +115,9 @@ bool Make(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint
                 t = std::min(t, y);
                 b = std::max(b, y);
             }
-    r_entry = {nullptr, 0, 0, 64, true};
+    r_entry = Entry();
+    r_entry.bytes = 64;
+    r_entry.made = true;
     // Ink that touches the edge of the room might have been cut: such text is not kept.
     bool t_ok = true;
     if (r >= 0)
@@ -126,12 +128,11 @@ bool Make(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint
         {
             uint32_t w = uint32_t(r - l + 1), h = uint32_t(b - t + 1);
             uint32_t t_row = (w + 3) & ~3u;
-            std::string t_alpha(size_t(t_row) * h, '\0');
+            r_entry.alpha.assign(size_t(t_row) * h, 0);
             for (uint32_t y = 0; y < h; y++)
                 for (uint32_t x = 0; x < w; x++)
-                    t_alpha[size_t(y) * t_row + x] = char(Alpha(l + int32_t(x), t + int32_t(y)));
-            ZVGRaster t_raster = {kZVGRasterFormatAlpha, w, h, t_row, t_alpha.data()};
-            t_ok = ZVGImageCreateWithRaster(t_raster, r_entry.image);
+                    r_entry.alpha[size_t(y) * t_row + x] = Alpha(l + int32_t(x), t + int32_t(y));
+            r_entry.width = w, r_entry.height = h, r_entry.stride = t_row;
             r_entry.left = l - int32_t(p_right_to_left ? t_start : float(t_x0));
             r_entry.top = t - t_y0;
             r_entry.bytes = size_t(t_row) * h + 64;
@@ -145,19 +146,28 @@ bool Make(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint
 bool Compose(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
              bool p_right_to_left, Entry &r_entry)
 {
-    static ZVGTextInk s_ink;
-    if (!ZVGPlatformTextComposeInk(p_request, p_text, p_count, p_right_to_left, s_ink))
+    ZVGTextInk t_ink;
+    if (!ZVGPlatformTextComposeInk(p_request, p_text, p_count, p_right_to_left, t_ink))
         return false;
-    r_entry = {nullptr, 0, 0, 64, true};
-    if (s_ink.width == 0)
+    r_entry = Entry();
+    r_entry.bytes = 64;
+    r_entry.made = true;
+    if (t_ink.width == 0)
         return true;
-    ZVGRaster t_raster = {kZVGRasterFormatAlpha, s_ink.width, s_ink.height, s_ink.stride, s_ink.alpha.data()};
-    if (!ZVGImageCreateWithRaster(t_raster, r_entry.image))
-        return false;
-    r_entry.left = s_ink.left;
-    r_entry.top = s_ink.top;
-    r_entry.bytes = s_ink.alpha.size() + 64;
+    // The composed rows become the mask as they are.
+    r_entry.bytes = t_ink.alpha.size() + 64;
+    r_entry.alpha = std::move(t_ink.alpha);
+    r_entry.width = t_ink.width, r_entry.height = t_ink.height, r_entry.stride = t_ink.stride;
+    r_entry.left = t_ink.left;
+    r_entry.top = t_ink.top;
     return true;
+}
+
+ZVTextMask MaskOf(Entry &p_entry)
+{
+    void *t_pixels = p_entry.alpha.empty() ? nullptr : p_entry.alpha.data();
+    return {{kZVGRasterFormatAlpha, p_entry.width, p_entry.height, p_entry.stride, t_pixels}, p_entry.left,
+            p_entry.top};
 }
 
 } // namespace
@@ -174,14 +184,14 @@ bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_
             t_cache.Clear();
         // Put together from its glyphs' kept ink the mask costs less than filling the outlines once: it is
         // kept at once. Else the text is only noted, and its outlines filled.
-        Entry t_entry{nullptr, 0, 0, 0, false};
+        Entry t_entry;
         bool t_composed = Compose(p_request, p_text, p_count, p_right_to_left, t_entry);
         t_cache.bytes += t_key.size() + (t_composed ? t_entry.bytes : 0);
-        t_found = t_cache.masks.emplace(t_key, t_entry).first;
+        t_found = t_cache.masks.emplace(t_key, std::move(t_entry)).first;
         if (!t_composed)
             return false;
         t_cache.made += 1;
-        r_mask = {t_found->second.image, t_found->second.left, t_found->second.top};
+        r_mask = MaskOf(t_found->second);
         return true;
     }
     if (!t_found->second.made)
@@ -195,12 +205,12 @@ bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_
             // Over the budget: the cache starts afresh with this mask.
             t_cache.Clear();
             t_cache.bytes = t_key.size();
-            t_found = t_cache.masks.emplace(t_key, Entry{nullptr, 0, 0, 0, false}).first;
+            t_found = t_cache.masks.emplace(t_key, Entry()).first;
         }
         t_cache.bytes += t_entry.bytes;
-        t_found->second = t_entry;
+        t_found->second = std::move(t_entry);
     }
-    r_mask = {t_found->second.image, t_found->second.left, t_found->second.top};
+    r_mask = MaskOf(t_found->second);
     return true;
 }
 

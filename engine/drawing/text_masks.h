@@ -9,19 +9,20 @@
 
 #include "foundation/value.h"
 #include "graphics/context.h"
-#include "graphics/image.h"
 #include "graphics/platform_text.h"
+#include "graphics/raster.h"
 
 struct ZVTextMask
 {
-    // Alpha only (borrowed from the cache); null for text that leaves no ink.
-    ZVGImageRef image;
+    // Alpha only, its bytes borrowed from the cache until the next lookup; no pixels for text that leaves
+    // no ink.
+    ZVGRaster coverage;
     // Where the mask's top-left lies from the start point on the baseline (the right end when right-to-left).
     int32_t left, top;
 };
 
 // The mask of the text, made when it is not kept yet; false when it cannot be made. The mask is landed as
-// the outlines' fill (ZVGContextFillCoverage), so that every drawing keeps the fill's very bytes: a text not
+// the outlines' fill (ZVGContextFillCoverageRaster), so that every drawing keeps the fill's very bytes: a text not
 // seen before is put together from its glyphs' ink, or else only noted (false) and its outlines filled.
 bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
                     bool p_right_to_left, bool p_antialias, ZVTextMask &r_mask);

@@ -143,3 +143,34 @@ TEST(CacheTableTest, AFullTableGivesTheHomeSlotToTheNewKey)
     EXPECT_EQ(t_found, 3u);
     ZVGCacheTableDestroy(t_table);
 }
+
+// A clear takes every key out, wherever evictions and full-table replacements have left them, and the
+// table then fills again: over tables of one word of slots, of several, and of a part word.
+TEST(CacheTableTest, AClearTakesOutEveryKeyTheTableHolds)
+{
+    const struct
+    {
+        uint32_t slots, max_entries, stores;
+    } kCases[] = {{64, 40, 200}, {1000, 300, 900}, {70, 200, 150}};
+    for (const auto &t_case : kCases)
+    {
+        ZVGCacheTableSeed(777);
+        ZVGCacheTable *t_table;
+        ASSERT_TRUE(ZVGCacheTableCreate(t_case.slots, t_case.max_entries, 1000000, t_table));
+        for (uint32_t i = 0; i < t_case.stores; i++)
+            Store(t_table, "key" + std::to_string(i), i);
+        ASSERT_GT(ZVGCacheTableGetEntryCount(t_table), 0u) << t_case.slots;
+        ZVGCacheTableClear(t_table);
+        EXPECT_EQ(ZVGCacheTableGetEntryCount(t_table), 0u) << t_case.slots;
+        EXPECT_EQ(ZVGCacheTableGetBytesUsed(t_table), t_case.slots * 16 + 24) << t_case.slots;
+        uint32_t t_value, t_found = 0;
+        for (uint32_t i = 0; i < t_case.stores; i++)
+            t_found += Lookup(t_table, "key" + std::to_string(i), t_value) ? 1 : 0;
+        EXPECT_EQ(t_found, 0u) << t_case.slots;
+        Store(t_table, "after", 5);
+        EXPECT_TRUE(Lookup(t_table, "after", t_value) && t_value == 5) << t_case.slots;
+        ZVGCacheTableClear(t_table);
+        EXPECT_EQ(ZVGCacheTableGetEntryCount(t_table), 0u) << t_case.slots;
+        ZVGCacheTableDestroy(t_table);
+    }
+}

@@ -340,6 +340,52 @@ TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
     ZVValueRelease(t_family);
 }
 
+// Coverage read in place from the caller's alpha raster lands as the same bytes in an image do; a raster
+// that is not alpha, has no pixels or rows shorter than its width is refused, nothing drawn.
+TEST(PlatformTextDrawTest, CoverageFromARasterLandsAsFromAnImage)
+{
+    ZVStringRef t_family = nullptr;
+    ZVGPlatformFontRequest t_request = Request({"DejaVu Sans", 5, false}, 14, t_family);
+    const std::u16string t_label = u"Button 307";
+    ZVGTextInk t_ink;
+    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
+    ASSERT_GT(t_ink.width, 0u);
+    ZVGRaster t_raster = {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, t_ink.alpha.data()};
+    ZVGImageRef t_image = nullptr;
+    ASSERT_TRUE(ZVGImageCreateWithRaster(t_raster, t_image));
+    float x = 12 + float(t_ink.left), y = 40 + float(t_ink.top);
+    ZVGContextRef t_from_image = Canvas(true), t_from_raster = Canvas(true);
+    for (ZVGContextRef c : {t_from_image, t_from_raster})
+        ZVGContextSetFillRGBAColor(c, 0.2f, 0.5f, 0.1f, 1);
+    EXPECT_TRUE(ZVGContextFillCoverage(t_from_image, t_image, x, y));
+    EXPECT_TRUE(ZVGContextFillCoverageRaster(t_from_raster, t_raster, x, y));
+    EXPECT_TRUE(SamePixels(t_from_image, t_from_raster));
+    uint32_t t_inked = 0;
+    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
+        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
+            t_inked += graphics_test::PixelAt(t_from_raster, t_x, t_y) != graphics_test::PixelAt(t_from_raster, 0, 0);
+    EXPECT_GT(t_inked, 100u);
+    const struct
+    {
+        const char *what;
+        ZVGRaster raster;
+    } kRefused[] = {
+        {"not alpha", {kZVGRasterFormatPremultipliedARGB, t_ink.width / 4, t_ink.height, t_ink.stride, t_ink.alpha.data()}},
+        {"no pixels", {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, nullptr}},
+        {"short rows", {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.width - 1, t_ink.alpha.data()}},
+    };
+    ZVGContextRef t_untouched = Canvas(true);
+    for (const auto &t_case : kRefused)
+        EXPECT_FALSE(ZVGContextFillCoverageRaster(t_untouched, t_case.raster, x, y)) << t_case.what;
+    EXPECT_FALSE(ZVGContextFillCoverageRaster(t_untouched, t_raster, x + 0.5f, y));
+    ZVGContextRef t_ground = Canvas(true);
+    EXPECT_TRUE(SamePixels(t_untouched, t_ground));
+    for (ZVGContextRef c : {t_from_image, t_from_raster, t_untouched, t_ground})
+        ZVGContextRelease(c);
+    ZVGImageRelease(t_image);
+    ZVValueRelease(t_family);
+}
+
 // Coverage cut by the clip's top or bottom, at any row through a label, still lands as the fill: the
 // renderer cuts an edge there on a row's boundary, keeping its line, so the rows left are covered as before.
 // The coverage is the label's outlines filled unclipped, in black on a clear canvas, as a kept mask is made.
