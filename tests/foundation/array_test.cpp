@@ -79,6 +79,17 @@ class ArrayTest : public ::testing::Test
         return ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value));
     }
 
+    // The key's name and the frame a text stored under it lies in (its length word, bytes and the text's
+    // tag), as the array's builder of framed texts matches entries; r_head is the frame's bytes.
+    ZVArrayFramedKey FramedKey(const std::string &p_key, std::string &r_head)
+    {
+        r_head = std::string(1, '\0') + char(p_key.size()) + p_key + 'T';
+        ZVArrayFramedKey t_frame = {Name(p_key.c_str()), uint32_t(r_head.size()), {}, {}};
+        memcpy(t_frame.words, r_head.data(), r_head.size());
+        memset(t_frame.mask, 0xFF, r_head.size());
+        return t_frame;
+    }
+
     std::string Describe(ZVValueRef p_value)
     {
         ZVAutoRelease<ZVStringRef> t_text;
@@ -1051,16 +1062,9 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
         std::vector<ZVValueRef> t_strings;
         for (size_t i = 0; i < t_case.lengths.size(); i++)
         {
-            std::string t_key = "k" + std::to_string(i) + "r" + std::to_string(t_run);
-            t_keys.push_back(Name(t_key.c_str()));
-            std::string t_head = std::string(1, '\0') + char(t_key.size()) + t_key + 'T';
-            ZVArrayFramedKey t_frame = {t_keys[i], uint32_t(t_head.size()), {}, {}};
-            uint8_t t_words[16] = {}, t_mask[16] = {};
-            memcpy(t_words, t_head.data(), t_head.size());
-            memset(t_mask, 0xFF, t_head.size());
-            memcpy(t_frame.words, t_words, 16);
-            memcpy(t_frame.mask, t_mask, 16);
-            t_framed.push_back(t_frame);
+            std::string t_head;
+            t_framed.push_back(FramedKey("k" + std::to_string(i) + "r" + std::to_string(t_run), t_head));
+            t_keys.push_back(t_framed.back().key);
             if (int(i) == t_case.other_tag)
                 t_head.back() = 'U';
             std::string t_text;
@@ -1203,15 +1207,9 @@ TEST_F(ArrayTest, FramedTextsEndingTheBytesAreReadNoFurtherAndMakeOrdinaryArrays
             // Keys of four bytes: a frame of seven, the text's length word after it.
             std::string t_key = std::string(1, char('a' + i)) + std::to_string(t_version);
             ASSERT_EQ(t_key.size(), 4u);
-            t_keys.push_back(Name(t_key.c_str()));
-            std::string t_head = std::string(1, '\0') + char(t_key.size()) + t_key + 'T';
-            ZVArrayFramedKey t_frame = {t_keys[i], uint32_t(t_head.size()), {}, {}};
-            uint8_t t_words[16] = {}, t_mask[16] = {};
-            memcpy(t_words, t_head.data(), t_head.size());
-            memset(t_mask, 0xFF, t_head.size());
-            memcpy(t_frame.words, t_words, 16);
-            memcpy(t_frame.mask, t_mask, 16);
-            t_framed.push_back(t_frame);
+            std::string t_head;
+            t_framed.push_back(FramedKey(t_key, t_head));
+            t_keys.push_back(t_framed.back().key);
             std::string t_text;
             for (uint32_t j = 0; j < t_lengths[i]; j++)
                 t_text += char('a' + (i * 7 + j) % 26);

@@ -238,6 +238,17 @@ TEST_F(PlatformTextTest, ShapingGivesWhatTheFacesOwnFontGives)
     FT_Library t_library = nullptr;
     ASSERT_EQ(g_freetype.FT_Init_FreeType(&t_library), 0);
     hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
+    // The units [p_first, p_first + p_count) of p_text shaped in p_font as one run; the glyphs' count.
+    auto t_shape_in = [&](hb_font_t *p_font, const std::u16string &p_text, uint32_t p_first, uint32_t p_count,
+                          bool p_right_to_left) {
+        g_harfbuzz.hb_buffer_clear_contents(t_buffer);
+        g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text.data()), int(p_text.size()),
+                                       p_first, int(p_count));
+        g_harfbuzz.hb_buffer_set_direction(t_buffer, p_right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
+        g_harfbuzz.hb_shape(p_font, t_buffer, nullptr, 0);
+        return g_harfbuzz.hb_buffer_get_length(t_buffer);
+    };
     uint32_t t_runs = 0, t_labels = 0;
     for (const char *t_family : kFamilies)
         for (float t_size : kSizes)
@@ -280,14 +291,8 @@ TEST_F(PlatformTextTest, ShapingGivesWhatTheFacesOwnFontGives)
                         if (t_run.fallback)
                             continue;
                         t_runs += 1;
-                        g_harfbuzz.hb_buffer_clear_contents(t_buffer);
-                        g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(t_text.data()),
-                                                       int(t_text.size()), t_run.first_unit, int(t_run.unit_count));
-                        g_harfbuzz.hb_buffer_set_direction(t_buffer,
-                                                           t_run.right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-                        g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
-                        g_harfbuzz.hb_shape(t_own, t_buffer, nullptr, 0);
-                        unsigned t_count = g_harfbuzz.hb_buffer_get_length(t_buffer);
+                        unsigned t_count =
+                            t_shape_in(t_own, t_text, t_run.first_unit, t_run.unit_count, t_run.right_to_left);
                         const hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, nullptr);
                         const hb_glyph_position_t *t_positions =
                             g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, nullptr);
@@ -314,13 +319,7 @@ TEST_F(PlatformTextTest, ShapingGivesWhatTheFacesOwnFontGives)
                     ASSERT_TRUE(ZVGPlatformTextFindShapedWhole(t_path.c_str(), t_index, t_size_26_6, t_label.data(),
                                                                uint32_t(t_label.size()), t_kept, t_kept_count))
                         << t_family << " " << t_size;
-                    g_harfbuzz.hb_buffer_clear_contents(t_buffer);
-                    g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(t_label.data()),
-                                                   int(t_label.size()), 0, int(t_label.size()));
-                    g_harfbuzz.hb_buffer_set_direction(t_buffer, HB_DIRECTION_LTR);
-                    g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
-                    g_harfbuzz.hb_shape(t_own, t_buffer, nullptr, 0);
-                    unsigned t_count = g_harfbuzz.hb_buffer_get_length(t_buffer);
+                    unsigned t_count = t_shape_in(t_own, t_label, 0, uint32_t(t_label.size()), false);
                     const hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, nullptr);
                     const hb_glyph_position_t *t_positions =
                         g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, nullptr);

@@ -193,6 +193,28 @@ class StackFileTest : public StackTest
         return t_stack;
     }
 
+    // The stack in the file at p_path, read through its handle p_buffer bytes at a time; r_left_at tells
+    // where the read left the handle.
+    ZVStack *LoadThroughHandle(const std::string &p_path, uint32_t p_buffer, uint64_t *r_left_at = nullptr,
+                               std::string *r_message = nullptr)
+    {
+        ZVAutoRelease<ZVStringRef> t_path(MakeString(p_path));
+        ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenRead, false, false, 0);
+        EXPECT_NE(t_handle, nullptr);
+        ZVStack *t_loaded = nullptr;
+        ZVAutoRelease<ZVStringRef> t_message;
+        ZVStackFileLoadBinaryStackFromHandleBuffered(t_path.Get(), t_path.Get(), t_handle, nullptr, p_buffer, t_loaded,
+                                                     t_message.Out());
+        if (r_left_at != nullptr)
+            *r_left_at = t_handle->Tell();
+        if (r_message != nullptr)
+            *r_message = Text(t_message.Get());
+        ZVSystemClose(t_handle);
+        if (t_loaded != nullptr)
+            m_made.push_back(t_loaded);
+        return t_loaded;
+    }
+
     static std::vector<ZVStack *> Substacks(ZVStack *p_stack)
     {
         std::vector<ZVStack *> t_list;
@@ -1417,21 +1439,6 @@ TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
         ASSERT_NE(t_ring, nullptr);
         ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
     }
-    auto t_load = [&](const std::string &p_path, uint32_t p_buffer, uint64_t &r_left_at, std::string &r_message) {
-        ZVAutoRelease<ZVStringRef> t_path(MakeString(p_path));
-        ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenRead, false, false, 0);
-        EXPECT_NE(t_handle, nullptr);
-        ZVStack *t_loaded = nullptr;
-        ZVAutoRelease<ZVStringRef> t_message;
-        ZVStackFileLoadBinaryStackFromHandleBuffered(t_path.Get(), t_path.Get(), t_handle, nullptr, p_buffer, t_loaded,
-                                                     t_message.Out());
-        r_left_at = t_handle->Tell();
-        r_message = Text(t_message.Get());
-        ZVSystemClose(t_handle);
-        if (t_loaded != nullptr)
-            m_made.push_back(t_loaded);
-        return t_loaded;
-    };
     for (uint32_t t_version : {2400u, 8100u})
     {
         Bytes t_bytes = Save(t_stack, t_version);
@@ -1443,7 +1450,7 @@ TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
         {
             uint64_t t_left_at = 0;
             std::string t_message;
-            ZVStack *t_loaded = t_load(t_file.path, t_buffer, t_left_at, t_message);
+            ZVStack *t_loaded = LoadThroughHandle(t_file.path, t_buffer, &t_left_at, &t_message);
             ASSERT_NE(t_loaded, nullptr) << t_version << " through " << t_buffer << ": " << t_message;
             EXPECT_EQ(Save(t_loaded, t_version), t_expected) << t_version << " through " << t_buffer;
             EXPECT_EQ(t_left_at, t_bytes.size()) << t_version << " through " << t_buffer;
@@ -1460,7 +1467,7 @@ TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
             {
                 uint64_t t_left_at = 0;
                 std::string t_message;
-                EXPECT_EQ(t_load(t_short.path, t_buffer, t_left_at, t_message), nullptr) << t_length;
+                EXPECT_EQ(LoadThroughHandle(t_short.path, t_buffer, &t_left_at, &t_message), nullptr) << t_length;
                 EXPECT_EQ(t_message, t_expected_message) << t_version << " cut at " << t_length << " through "
                                                          << t_buffer;
             }
@@ -1498,17 +1505,7 @@ TEST_F(StackFileTest, CardsNamedInTurnReadBackAsTheNamesOfTheirTextsPlainOrUnder
     };
     auto t_load_through = [&](const Bytes &p_bytes, uint32_t p_buffer) {
         FileOnDisk t_file(p_bytes, "");
-        ZVAutoRelease<ZVStringRef> t_path(MakeString(t_file.path));
-        ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenRead, false, false, 0);
-        EXPECT_NE(t_handle, nullptr);
-        ZVStack *t_loaded = nullptr;
-        ZVAutoRelease<ZVStringRef> t_message;
-        ZVStackFileLoadBinaryStackFromHandleBuffered(t_path.Get(), t_path.Get(), t_handle, nullptr, p_buffer, t_loaded,
-                                                     t_message.Out());
-        ZVSystemClose(t_handle);
-        if (t_loaded != nullptr)
-            m_made.push_back(t_loaded);
-        return t_loaded;
+        return LoadThroughHandle(t_file.path, p_buffer);
     };
     for (const char *t_password : {static_cast<const char *>(nullptr), "pw"})
     {
