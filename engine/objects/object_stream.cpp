@@ -686,11 +686,7 @@ struct ZVPlaceSlot
 constexpr uint32_t kZVPlaceWordBytes = 16;
 static_assert(kZVPlaceWordBytes == kZVArrayFramedHeadBytes);
 ZVPlaceSlot s_place_reuse[kZVIOReusePlaces];
-// Beside each place, its framed text (see ZVIOPlaceTexts).
-ZVArrayFramedKey (&s_place_texts)[kZVIOReusePlaces] = g_zv_io_place_texts.keys;
-uint64_t &s_place_texts_version = g_zv_io_place_texts.version;
 ZVReuseSlot s_interned_reuse[kZVReuseSlots];
-uint32_t &s_name_reuse_depth = g_zv_io_place_texts.reuse_depth;
 
 // Up to eight bytes as one little-endian word, gathered in a register: copied through memory a short
 // count's bytes are stored one by one and read back as a word, which waits for every store to finish.
@@ -726,7 +722,7 @@ ZVReuseSlot &ReuseSlotOf(ZVReuseSlot *p_table, const ZVReuseKey &p_key)
 // or the bytes are enciphered (those are not what the value is made of), too many, or not in the window.
 const uint8_t *ReusableBytes(ZVStreamRef p_stream, uint32_t p_count)
 {
-    if (s_name_reuse_depth == 0 || p_count > kZVReuseMaxBytes || ZVRecordCipherHasKey())
+    if (g_zv_io_place_texts.reuse_depth == 0 || p_count > kZVReuseMaxBytes || ZVRecordCipherHasKey())
         return nullptr;
     return ZVStreamPeekReadBytes(p_stream, p_count);
 }
@@ -758,12 +754,12 @@ void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const ZVReuseKey &p_key)
 
 void ZVIOBeginNameReuse()
 {
-    s_name_reuse_depth += 1;
+    g_zv_io_place_texts.reuse_depth += 1;
 }
 
 void ZVIOEndNameReuse()
 {
-    if (s_name_reuse_depth == 0 || --s_name_reuse_depth != 0)
+    if (g_zv_io_place_texts.reuse_depth == 0 || --g_zv_io_place_texts.reuse_depth != 0)
         return;
     for (ZVReuseSlot *t_table : {s_name_reuse, s_interned_reuse})
         for (uint32_t i = 0; i < kZVReuseSlots; i++)
@@ -778,9 +774,9 @@ void ZVIOEndNameReuse()
             ZVValueRelease(t_slot.name);
             t_slot.name = nullptr;
         }
-    for (ZVArrayFramedKey &t_text : s_place_texts)
+    for (ZVArrayFramedKey &t_text : g_zv_io_place_texts.keys)
         t_text = {};
-    s_place_texts_version++;
+    g_zv_io_place_texts.version++;
 }
 
 // A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1
@@ -804,7 +800,8 @@ void ZVIOEndNameReuse()
         r_ok = true;
         return true;
     }
-    if (s_name_reuse_depth == 0 || t_count > kZVReuseMaxBytes || t_held - 2 < t_count || ZVRecordCipherHasKey())
+    if (g_zv_io_place_texts.reuse_depth == 0 || t_count > kZVReuseMaxBytes || t_held - 2 < t_count ||
+        ZVRecordCipherHasKey())
         return false;
     const uint8_t *t_bytes = t_head + 2;
     const char_t *t_chars = reinterpret_cast<const char_t *>(t_bytes);
@@ -901,7 +898,7 @@ ZVIOStatus ZVIOReadNameNotInTurn(ZVStreamRef p_stream, ZVNameRef &r_name)
     // too long to be kept anyway.
     const uint8_t *t_head = nullptr;
     uint32_t t_count = 0;
-    if (s_name_reuse_depth != 0 && p_place < kZVIOReusePlaces && !ZVRecordCipherHasKey())
+    if (g_zv_io_place_texts.reuse_depth != 0 && p_place < kZVIOReusePlaces && !ZVRecordCipherHasKey())
         if (const uint8_t *t_length = ZVStreamPeekReadBytes(p_stream, 2))
         {
             t_count = uint32_t(t_length[0]) << 8 | t_length[1];
@@ -950,8 +947,8 @@ ZVIOStatus ZVIOReadNameNotInTurn(ZVStreamRef p_stream, ZVNameRef &r_name)
             memset(t_mask, 0, kZVPlaceWordBytes);
             t_words[0] = 1;
         }
-        ZVArrayFramedKey &t_text = s_place_texts[p_place];
-        s_place_texts_version++;
+        ZVArrayFramedKey &t_text = g_zv_io_place_texts.keys[p_place];
+        g_zv_io_place_texts.version++;
         t_text.key = t_name;
         t_text.count_at = t_count + 3;
         memcpy(t_text.words, t_words, kZVPlaceWordBytes);
@@ -965,7 +962,7 @@ ZVIOStatus ZVIOReadNameAtPlace(ZVStreamRef p_stream, uint32_t p_place, ZVNameRef
 {
     // The bytes at the window's start under the kept name's mask are its length word and bytes: the window
     // holds at least sixteen, so the words can be read whole.
-    if (s_name_reuse_depth != 0 && p_place < kZVIOReusePlaces)
+    if (g_zv_io_place_texts.reuse_depth != 0 && p_place < kZVIOReusePlaces)
     {
         ZVPlaceSlot &t_slot = s_place_reuse[p_place];
         ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
@@ -990,7 +987,7 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
                                 ZVNameRef *r_keys, ZVValueRef *r_values, uint32_t &r_read)
 {
     r_read = p_first;
-    if (s_name_reuse_depth == 0)
+    if (g_zv_io_place_texts.reuse_depth == 0)
         return true;
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
     const uint8_t *t_at = t_window.read;
@@ -1048,7 +1045,7 @@ bool ZVIOReadKeyedTextArrayAtPlacesReadingFirst(ZVStreamRef p_stream, uint32_t p
         // The key kept at the entry's place and the text's tag after it, told by the words under the mask,
         // which then leave the text's length word within the eighteen bytes from the entry.
         const ZVPlaceSlot &t_slot = s_place_reuse[i];
-        if (t_slot.name == nullptr || !ZVArrayReadFramedText(s_place_texts[i], t_at, t_end, t_texts[i]))
+        if (t_slot.name == nullptr || !ZVArrayReadFramedText(g_zv_io_place_texts.keys[i], t_at, t_end, t_texts[i]))
             return true;
         t_texts[i].key = t_slot.name;
     }
@@ -1061,7 +1058,7 @@ bool ZVIOReadKeyedTextArrayAtPlacesReadingFirst(ZVStreamRef p_stream, uint32_t p
 
 bool ZVIOInternStringBytes(const uint8_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)
 {
-    bool t_reuse = s_name_reuse_depth != 0 && p_count != 0 && p_count <= kZVReuseMaxBytes;
+    bool t_reuse = g_zv_io_place_texts.reuse_depth != 0 && p_count != 0 && p_count <= kZVReuseMaxBytes;
     ZVReuseKey t_key = t_reuse ? ReuseKeyOf(p_bytes, p_count) : ZVReuseKey{};
     ZVReuseSlot *t_slot = t_reuse ? &ReuseSlotOf(s_interned_reuse, t_key) : nullptr;
     if (t_slot != nullptr && t_slot->value != nullptr && t_slot->length == p_count && t_slot->first == t_key.first &&

@@ -477,13 +477,37 @@ bool PieceSkip(ZVStreamRef p_stream, size_t p_count)
 const ZVStreamCallbacks kPieceStream = {nullptr,   nullptr, PieceAvailable, PieceRead, nullptr,    nullptr,
                                         PieceSkip, nullptr, nullptr,        PieceTell, PieceMoveTo};
 
-// A stream giving the bytes p_piece at a time, read past the paragraph's tag: whether the tag says it has
-// attributes.
-bool OpenInPieces(const Bytes &p_bytes, size_t p_piece, ZVAutoRelease<ZVStreamRef> &r_stream)
+// A stream giving the bytes p_piece at a time.
+void StreamInPieces(const Bytes &p_bytes, size_t p_piece, ZVAutoRelease<ZVStreamRef> &r_stream)
 {
     EXPECT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), r_stream.Out()));
     Pieces(r_stream.Get()) = {p_bytes.data(), p_bytes.size(), p_piece, 0};
     PieceMoveTo(r_stream.Get(), 0);
+}
+
+// A field's paragraphs read from that stream in one walk, with a slab of their own.
+ZVIOStatus LoadFieldInPieces(ZVStreamRef p_stream, uint32_t p_version, ZVParagraph *&r_read)
+{
+    ZVBlockSlab t_slab;
+    return ZVParagraph::LoadFieldParagraphs(nullptr, p_stream, p_version, t_slab, r_read);
+}
+
+// Deletes every paragraph of the ring.
+void DeleteRing(ZVParagraph *&x_ring)
+{
+    while (x_ring != nullptr)
+    {
+        ZVParagraph *t_first = x_ring;
+        t_first->RemoveFrom(x_ring);
+        delete t_first;
+    }
+}
+
+// A stream giving the bytes p_piece at a time, read past the paragraph's tag: whether the tag says it has
+// attributes.
+bool OpenInPieces(const Bytes &p_bytes, size_t p_piece, ZVAutoRelease<ZVStreamRef> &r_stream)
+{
+    StreamInPieces(p_bytes, p_piece, r_stream);
     uint8_t t_tag = 0;
     EXPECT_EQ(ZVIOReadUInt8(r_stream.Get(), t_tag), kZVIOStatusNormal);
     return t_tag == kZVParagraphTagWithAttributes;
@@ -1216,16 +1240,10 @@ TEST_F(ParagraphRecordTest, AFieldsParagraphsReadInOneWalkAreThoseReadOneByOne)
         for (size_t t_piece : {size_t(0), size_t(1), size_t(7), size_t(29), size_t(64), size_t(300), size_t(8192)})
         {
             ZVAutoRelease<ZVStreamRef> t_stream;
-            ASSERT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
-            Pieces(t_stream.Get()) = {t_field.data(), t_field.size(), t_piece, 0};
-            PieceMoveTo(t_stream.Get(), 0);
+            StreamInPieces(t_field, t_piece, t_stream);
             ZVParagraph *t_read = nullptr;
-            {
-                ZVBlockSlab t_slab;
-                ASSERT_EQ(ZVParagraph::LoadFieldParagraphs(nullptr, t_stream.Get(), t_version, t_slab, t_read),
-                          kZVIOStatusNormal)
-                    << t_version << ", window of " << t_piece;
-            }
+            ASSERT_EQ(LoadFieldInPieces(t_stream.Get(), t_version, t_read), kZVIOStatusNormal)
+                << t_version << ", window of " << t_piece;
             uint8_t t_next = 0;
             EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), t_next), kZVIOStatusNormal);
             EXPECT_EQ(t_next, kAfter) << t_version << ", window of " << t_piece;
@@ -1239,12 +1257,7 @@ TEST_F(ParagraphRecordTest, AFieldsParagraphsReadInOneWalkAreThoseReadOneByOne)
                     t_paragraph = nullptr;
             }
             EXPECT_EQ(i, t_records.size()) << t_version << ", window of " << t_piece;
-            while (t_read != nullptr)
-            {
-                ZVParagraph *t_first = t_read;
-                t_first->RemoveFrom(t_read);
-                delete t_first;
-            }
+            DeleteRing(t_read);
         }
 
         // A gap after the first run of the third paragraph: its text one byte shorter, the runs unchanged.
@@ -1255,22 +1268,11 @@ TEST_F(ParagraphRecordTest, AFieldsParagraphsReadInOneWalkAreThoseReadOneByOne)
         for (size_t t_piece : {size_t(29), size_t(8192)})
         {
             ZVAutoRelease<ZVStreamRef> t_stream;
-            ASSERT_TRUE(ZVStreamCreate(&kPieceStream, sizeof(PieceState), t_stream.Out()));
-            Pieces(t_stream.Get()) = {t_damaged.data(), t_damaged.size(), t_piece, 0};
-            PieceMoveTo(t_stream.Get(), 0);
+            StreamInPieces(t_damaged, t_piece, t_stream);
             ZVParagraph *t_read = nullptr;
-            {
-                ZVBlockSlab t_slab;
-                EXPECT_NE(ZVParagraph::LoadFieldParagraphs(nullptr, t_stream.Get(), t_version, t_slab, t_read),
-                          kZVIOStatusNormal)
-                    << t_version << ", window of " << t_piece;
-            }
-            while (t_read != nullptr)
-            {
-                ZVParagraph *t_first = t_read;
-                t_first->RemoveFrom(t_read);
-                delete t_first;
-            }
+            EXPECT_NE(LoadFieldInPieces(t_stream.Get(), t_version, t_read), kZVIOStatusNormal)
+                << t_version << ", window of " << t_piece;
+            DeleteRing(t_read);
         }
     }
 }
