@@ -173,19 +173,47 @@ class DesktopProgramTest : public ::testing::Test
     // The engine's exit status once it ends by itself (within the seconds), else -1 after stopping it.
     int WaitForExit(double p_seconds = 20)
     {
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
-        int t_status = 0;
-        while (m_engine > 0 && std::chrono::steady_clock::now() < t_end)
+        int t_status = -1;
+        if (!WaitForEnd(p_seconds, t_status))
+            StopEngine();
+        return t_status;
+    }
+
+    // Closes the named window with the window manager's shortcut and returns the engine's exit status.
+    // A loaded window manager can take the key before it has seen the window take focus and then close
+    // nothing, so the window is activated through it and the shortcut given again until the engine ends.
+    int CloseWithShortcut(const std::string &p_title, int p_tries = 4)
+    {
+        int t_status = -1;
+        for (int t_try = 0; t_try < p_tries; ++t_try)
         {
-            if (waitpid(m_engine, &t_status, WNOHANG) == m_engine)
-            {
-                m_engine = 0;
-                return WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Given apart: chained after the search, xdotool would send the key to the window itself,
+            // where the window manager never sees it.
+            s_session->Run("xdotool search --name '" + p_title + "' windowactivate --sync");
+            s_session->Run("xdotool key alt+F4");
+            if (WaitForEnd(t_try + 1 < p_tries ? 5 : 20, t_status))
+                return t_status;
         }
         StopEngine();
         return -1;
+    }
+
+    // True once the engine has ended within the seconds, with its exit status (-1 when a signal ended it).
+    bool WaitForEnd(double p_seconds, int &r_status)
+    {
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
+        while (m_engine > 0 && std::chrono::steady_clock::now() < t_end)
+        {
+            int t_status = 0;
+            if (waitpid(m_engine, &t_status, WNOHANG) == m_engine)
+            {
+                m_engine = 0;
+                r_status = WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     void StopEngine()

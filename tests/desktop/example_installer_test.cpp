@@ -47,9 +47,7 @@ TEST_F(ExampleInstallerTest, InstallExtractsThePayloadIntoTheDestinationWhileThe
     while (PixelAt(kLeft + 450, kTop + 291) == t_empty && std::chrono::steady_clock::now() < t_end)
         ;
     EXPECT_NE(PixelAt(kLeft + 450, kTop + 291), t_empty);
-    s_session->Run("xdotool search --name 'Payload Installer' windowfocus --sync");
-    s_session->Run("xdotool key alt+F4");
-    EXPECT_EQ(WaitForExit(), 0) << Output();
+    EXPECT_EQ(CloseWithShortcut("Payload Installer"), 0) << Output();
 }
 
 } // namespace

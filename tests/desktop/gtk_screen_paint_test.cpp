@@ -72,6 +72,5 @@ TEST_F(GtkScreenPaintTest, TheDesktopPointerPaintsWithThePencil)
     EXPECT_TRUE(WaitForOutput("painted 255 255 255 0 0")) << Output();
     EXPECT_TRUE(WaitForPixel(200, 180, 0x0000FF)) << std::hex << PixelAt(200, 180);
     EXPECT_EQ(PixelAt(200, 182), 0xFFFFFFu);
-    s_session->Run("xdotool search --name '^Paint Test' windowfocus --sync key alt+F4");
-    EXPECT_EQ(WaitForExit(), 0) << Output();
+    EXPECT_EQ(CloseWithShortcut("^Paint Test"), 0) << Output();
 }

@@ -142,9 +142,8 @@ TEST_F(GtkScreenTest, ClicksKeysAndTheCloseBoxReachTheHandlersAndAChangeIsDrawn)
     EXPECT_TRUE(WaitForOutput("key a")) << Output();
     EXPECT_TRUE(WaitForOutput("key B")) << Output();
     // The window manager's close shortcut asks the window to close: closeStackRequest, which quits.
-    s_session->Run("xdotool key alt+F4");
+    EXPECT_EQ(CloseWithShortcut("Window Test"), 0) << Output();
     EXPECT_TRUE(WaitForOutput("close requested")) << Output();
-    EXPECT_EQ(WaitForExit(), 0) << Output();
 }
 
 TEST_F(GtkScreenTest, TheStackFollowsTheWindowWhenTheUserMovesAndSizesIt)
