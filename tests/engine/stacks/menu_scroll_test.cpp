@@ -185,8 +185,8 @@ TEST_F(MenuScrollTest, AScreenThatReportsNoDisplaysLeavesTheMenuWhole)
 TEST_F(MenuScrollTest, ThePointerOnAStripOrPastAnEdgeScrollsTheMenuAnItemAStep)
 {
     OpenAsPopup();
-    // The steps still to come: the menu's pending "internal" and how long after now it is due.
-    auto t_pending = [&](double &r_after) {
+    // The steps still to come: the menu's pending "internal" and when it is due.
+    auto t_pending = [&](double &r_due) {
         int t_count = 0;
         for (uint32_t i = 0; i < g_engine.screen->CountPendingMessages(); i++)
         {
@@ -194,44 +194,54 @@ TEST_F(MenuScrollTest, ThePointerOnAStripOrPastAnEdgeScrollsTheMenuAnItemAStep)
             if (t_message.object.Get() == m_menu && ZVNameIsEqualToCaseless(t_message.name, kZVNameInternal))
             {
                 t_count++;
-                r_after = t_message.due - ZVSystemGetTime();
+                r_due = t_message.due;
             }
         }
         return t_count;
     };
-    double t_after = 0;
+    // A step is due the rate after the move that set it: between the rate after the move began and the
+    // rate after it ended, however long a loaded machine kept the test from running in between.
+    double t_due = 0, t_began = 0, t_ended = 0;
+    auto t_move = [&](int32_t p_x, int32_t p_y) {
+        t_began = ZVSystemGetTime();
+        m_menu->MouseMove(p_x, p_y);
+        t_ended = ZVSystemGetTime();
+    };
+    auto t_due_after_move = [&](double p_rate) {
+        return t_due >= t_began + p_rate - 1e-6 && t_due <= t_ended + p_rate + 1e-6;
+    };
     m_menu->MouseMove(50, 100);
     EXPECT_EQ(m_menu->GetMenuScroll(), 0);
-    EXPECT_EQ(t_pending(t_after), 0);
+    EXPECT_EQ(t_pending(t_due), 0);
 
     // The lower strip (rows 268-283 of 284): the first step at once, the next after the repeat rate.
-    m_menu->MouseMove(50, 275);
+    t_move(50, 275);
     EXPECT_EQ(m_menu->GetMenuScroll(), -20);
-    ASSERT_EQ(t_pending(t_after), 1);
-    EXPECT_NEAR(t_after, g_engine.repeat_rate / 1000.0, 0.01);
+    ASSERT_EQ(t_pending(t_due), 1);
+    EXPECT_TRUE(t_due_after_move(g_engine.repeat_rate / 1000.0)) << t_due - t_began;
     // Ten steps of 20 reach the end of the content (484 - 284); then the scrolling ends.
     for (int i = 0; i < 9; i++)
         m_menu->Timer(kZVNameInternal, nullptr);
     EXPECT_EQ(m_menu->GetMenuScroll(), -200);
     EXPECT_EQ(Top(kItems), 260);
-    EXPECT_EQ(t_pending(t_after), 0);
+    EXPECT_EQ(t_pending(t_due), 0);
     m_menu->Timer(kZVNameInternal, nullptr);
     EXPECT_EQ(m_menu->GetMenuScroll(), -200);
 
     // Above the window: up, fast; a move back into the middle stops it where it is.
-    m_menu->MouseMove(50, -5);
+    t_move(50, -5);
     EXPECT_EQ(m_menu->GetMenuScroll(), -180);
-    ASSERT_EQ(t_pending(t_after), 1);
-    EXPECT_NEAR(t_after, g_engine.sync_rate / 1000.0, 0.01);
+    ASSERT_EQ(t_pending(t_due), 1);
+    EXPECT_TRUE(t_due_after_move(g_engine.sync_rate / 1000.0)) << t_due - t_began;
     m_menu->Timer(kZVNameInternal, nullptr);
     EXPECT_EQ(m_menu->GetMenuScroll(), -160);
     m_menu->MouseMove(50, 150);
-    EXPECT_EQ(t_pending(t_after), 0);
+    EXPECT_EQ(t_pending(t_due), 0);
     EXPECT_EQ(m_menu->GetMenuScroll(), -160);
     // Right of the menu the strips do not count.
     m_menu->MouseMove(150, 275);
     EXPECT_EQ(m_menu->GetMenuScroll(), -160);
-    EXPECT_EQ(t_pending(t_after), 0);
+    EXPECT_EQ(t_pending(t_due), 0);
     m_menu->Close();
 }
 
