@@ -1038,7 +1038,9 @@ struct ZVArrayTextsGiven
 };
 
 // The texts of an array found in turn in its bytes, each entry told by its framed key as the entry is made:
-// a key or frame that does not match stops the making, as other keys would.
+// a key or frame that does not match stops the making, as other keys would. Where every key's frame lies
+// in an entry's first eight bytes (p_first_word: keys of up to five bytes), only those are compared.
+template <bool p_first_word = false>
 struct ZVArrayTextsFramed
 {
     const ZVArrayFramedKey *keys;
@@ -1060,9 +1062,17 @@ struct ZVArrayTextsFramed
         const ZVArrayFramedKey &t_key = keys[p_index];
         uint64_t t_first, t_second;
         memcpy(&t_first, at, 8);
-        memcpy(&t_second, at + 8, 8);
-        if (((t_first & t_key.mask[0]) ^ t_key.words[0]) | ((t_second & t_key.mask[1]) ^ t_key.words[1]))
-            return false;
+        if constexpr (p_first_word)
+        {
+            if (((t_first & t_key.mask[0]) ^ t_key.words[0]) != 0)
+                return false;
+        }
+        else
+        {
+            memcpy(&t_second, at + 8, 8);
+            if (((t_first & t_key.mask[0]) ^ t_key.words[0]) | ((t_second & t_key.mask[1]) ^ t_key.words[1]))
+                return false;
+        }
         const uint8_t *t_count = at + t_key.count_at;
         uint32_t t_length = uint32_t(t_count[0]) << 8 | t_count[1];
         if (t_length - 1 >= kZVStringInlineMaxLength)
@@ -1267,11 +1277,13 @@ bool ZVArrayCreateMutableOfASCIITextsInTurn(const ZVArrayKeyedText *p_texts, uin
     return s_create_texts_one_by_one(p_texts, p_count, r_array);
 }
 
-// The framed keys last found to be the last layout's, and the versions they were found at.
+// The framed keys last found to be the last layout's, and the versions they were found at; whether all
+// their frames lie in their first words.
 struct ZVArrayFramedKnown
 {
     const ZVArrayFramedKey *keys;
     uint32_t count;
+    bool first_words;
     uint64_t version;
     uint64_t generation;
 };
@@ -1286,15 +1298,29 @@ bool ZVArrayCreateMutableOfFramedASCIITexts(const ZVArrayFramedKey *p_keys, uint
                       t_known.version == p_version && t_known.generation == s_last_layout.generation;
     uintptr_t t_inline_last =
         size_t(p_end - x_at) >= kZVArrayFramedInlineReach ? uintptr_t(p_end - kZVArrayFramedInlineReach) : 0;
-    ZVArrayTextsFramed t_texts = {p_keys, x_at, p_end, t_inline_last};
+    ZVArrayTextsFramed<> t_texts = {p_keys, x_at, p_end, t_inline_last};
+    ZVArrayTextsFramed<true> t_first_word_texts = {p_keys, x_at, p_end, t_inline_last};
     __ZVArray *t_array;
     const char_t *t_end = reinterpret_cast<const char_t *>(p_end);
-    switch (t_is_known ? s_create_texts_as_last_layout<true>(t_texts, p_count, t_end, t_array)
-                       : s_create_texts_as_last_layout(t_texts, p_count, t_end, t_array))
+    ZVArrayTextsMade t_made;
+    if (t_is_known && t_known.first_words)
+    {
+        t_made = s_create_texts_as_last_layout<true>(t_first_word_texts, p_count, t_end, t_array);
+        t_texts.at = t_first_word_texts.at;
+    }
+    else
+        t_made = t_is_known ? s_create_texts_as_last_layout<true>(t_texts, p_count, t_end, t_array)
+                            : s_create_texts_as_last_layout(t_texts, p_count, t_end, t_array);
+    switch (t_made)
     {
     case ZVArrayTextsMade::kMade:
         if (!t_is_known && p_version != 0)
-            s_framed_known = {p_keys, p_count, p_version, s_last_layout.generation};
+        {
+            bool t_first_words = true;
+            for (uint32_t i = 0; i < p_count; i++)
+                t_first_words = t_first_words && p_keys[i].mask[1] == 0 && p_keys[i].words[1] == 0;
+            s_framed_known = {p_keys, p_count, t_first_words, p_version, s_last_layout.generation};
+        }
         r_array = t_array;
         x_at = t_texts.at;
         return true;

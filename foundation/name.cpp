@@ -761,6 +761,33 @@ static bool ZVNameRunNextLeadHash(const char_t *p_lead, uint32_t p_length, uint3
     return true;
 }
 
+// ZVNameRunNextLeadHash for a leading text of p_length bytes whose hash is p_lead_hash, told without
+// reading it all where its last byte is a digit below nine and the text after the next nine is of eight to
+// sixteen bytes: the leading text then only counts up its last digit ("card 12" gives "card 13"), so its
+// hash is that of the text before the digit, which the lead's hash gives as a bucket key does, with the
+// next digit. False, with nothing done, for any other text. The leading text is followed by one byte more
+// (it is a text of the run without its last digit), which is read too.
+static inline bool ZVNameRunNextLeadHashByDigit(const char_t *p_lead, uint32_t p_length, uint32_t p_lead_hash,
+                                                uint32_t &r_hash)
+{
+    uint32_t t_next_count = p_length + 1;
+    if (p_length == 0 || t_next_count < kZVNameRunTextLeast || t_next_count > kZVNameRunTextMost)
+        return false;
+    uint32_t t_digit = uint32_t(uint8_t(p_lead[p_length - 1])) - '0';
+    if (t_digit > 8)
+        return false;
+    r_hash = ZVNameDecimalHashStep(ZVNameBucketKey(p_lead_hash) ^ ('0' + t_digit), t_digit + 1);
+    char_t t_text[kZVNameRunTextMost];
+    memcpy(t_text, p_lead, 8);
+    memcpy(t_text + t_next_count - 8, p_lead + t_next_count - 8, 8);
+    t_text[p_length - 1] = char_t('0' + t_digit + 1);
+    t_text[p_length] = '0';
+    s_run.next_text_count = t_next_count;
+    memcpy(&s_run.next_text_first, t_text, 8);
+    memcpy(&s_run.next_text_last, t_text + t_next_count - 8, 8);
+    return true;
+}
+
 // Keeps the words of a text of eight to sixteen bytes, by which the next one that counts it up is told.
 static inline void ZVNameRunNoteText(const char_t *p_chars, uint32_t p_count)
 {
@@ -782,7 +809,8 @@ static inline void ZVNameRunFetchAhead(const char_t *p_chars, uint32_t p_count, 
     // The texts ahead that pass the next ten need the next leading text's hash.
     if (p_digit + kZVNameRunFarAhead > 9 && (!s_run.has_next_lead || s_run.next_lead_of != p_lead))
     {
-        s_run.has_next_lead = ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
+        s_run.has_next_lead = ZVNameRunNextLeadHashByDigit(p_chars, p_count - 1, p_lead, s_run.next_lead_hash) ||
+                              ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
         s_run.next_lead_of = p_lead;
     }
     // Past the next ten, the next leading text's hash is the one just made sure of, when it could be had.
@@ -1065,7 +1093,9 @@ bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef
     // on as it would through ZVNameCreateWithNativeCharsInTurn.
     if (t_digit + kZVNameRunFarAhead > 9 && (!s_run.has_next_lead || s_run.next_lead_of != s_run.lead_hash))
     {
-        s_run.has_next_lead = ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
+        s_run.has_next_lead =
+            ZVNameRunNextLeadHashByDigit(p_chars, p_count - 1, s_run.lead_hash, s_run.next_lead_hash) ||
+            ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
         s_run.next_lead_of = s_run.lead_hash;
     }
     return ZVNameFindOrMakeInTurn(p_chars, p_count, t_hash, r_name);

@@ -1168,6 +1168,81 @@ TEST_F(ArrayTest, FramedTextsAreMadeAsTheyLieOrLeftUnread)
     }
 }
 
+// Keys found to be the last layout's are not looked at again, but every byte of each entry's frame still
+// is: in the first eight bytes, which hold the whole frame of a short key, and past them, where a longer
+// key's frame goes on. A byte changed anywhere in a frame leaves the entries unread.
+TEST_F(ArrayTest, FramedTextsOfKnownKeysAreToldByEveryByteOfTheirFrames)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> keys;
+        // The entry and the byte of its frame changed.
+        size_t entry, byte;
+    };
+    const Case kCases[] = {
+        {"short keys, a byte of a key", {"ab", "cd", "wxyz"}, 2, 4},
+        {"short keys, the tag", {"ab", "cd", "wxyz"}, 1, 4},
+        {"a long key among short ones, past its first word", {"ab", "a long key", "cd"}, 1, 10},
+        {"a long key among short ones, its tag", {"ab", "a long key", "cd"}, 1, 12},
+        {"long keys, past the first word", {"first long", "second long"}, 0, 9},
+        {"long keys, in the first word", {"first long", "second long"}, 1, 3},
+    };
+    uint64_t t_version = 5000;
+    for (const Case &t_case : kCases)
+    {
+        t_version++;
+        std::vector<ZVNameRef> t_keys;
+        std::vector<ZVArrayFramedKey> t_framed;
+        std::vector<ZVValueRef> t_strings;
+        std::vector<size_t> t_starts;
+        std::string t_bytes;
+        for (size_t i = 0; i < t_case.keys.size(); i++)
+        {
+            std::string t_head;
+            t_framed.push_back(FramedKey(t_case.keys[i], t_head));
+            t_keys.push_back(t_framed.back().key);
+            std::string t_text = "text " + std::to_string(i);
+            t_starts.push_back(t_bytes.size());
+            t_bytes += t_head + char(0) + char(t_text.size()) + t_text;
+            ZVStringRef t_string = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithCString(t_text.c_str(), t_string));
+            t_strings.push_back(Own(t_string));
+        }
+        t_bytes += std::string(48, char(0xC3));
+        ZVArrayRef t_stored = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutableStoringInTurn(true, t_keys.data(), t_strings.data(), uint32_t(t_keys.size()),
+                                                      t_stored));
+        Own(t_stored);
+        std::string t_changed = t_bytes;
+        size_t t_byte = t_starts[t_case.entry] + t_case.byte;
+        ASSERT_LT(t_case.byte, t_framed[t_case.entry].count_at) << t_case.what;
+        t_changed[t_byte] = char(t_changed[t_byte] ^ 0x20);
+        // Made twice, the keys then known, before the changed bytes are read.
+        for (int t_pass = 0; t_pass < 3; t_pass++)
+        {
+            const std::string &t_read = t_pass < 2 ? t_bytes : t_changed;
+            const uint8_t *t_at = reinterpret_cast<const uint8_t *>(t_read.data());
+            const uint8_t *t_after = t_at;
+            ZVArrayRef t_made = kZVEmptyArray;
+            ASSERT_TRUE(ZVArrayCreateMutableOfFramedASCIITexts(t_framed.data(), uint32_t(t_framed.size()), t_version,
+                                                               t_after, t_at + t_read.size(), t_made))
+                << t_case.what;
+            if (t_pass == 2)
+            {
+                EXPECT_EQ(t_made, nullptr) << t_case.what;
+                EXPECT_EQ(t_after, t_at) << t_case.what;
+                continue;
+            }
+            ASSERT_NE(t_made, nullptr) << t_case.what << " pass " << t_pass;
+            Own(t_made);
+            EXPECT_TRUE(ZVValueIsEqualTo(t_made, t_stored)) << t_case.what << " pass " << t_pass;
+            EXPECT_EQ(t_after, t_at + t_read.size() - 48) << t_case.what << " pass " << t_pass;
+        }
+    }
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
 // Entries whose bytes end a heap block of their own, so that a read past them is reported: a text is read
 // whole only where 24 bytes from its start are there, and an entry only where the eighteen bytes of its
 // frame are. Each array made is then an array like any other, edited, grown, copied and released. A byte
