@@ -1314,8 +1314,20 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
             // Read into locals: the byte stores below could otherwise alias the ink's fields.
             const uint8_t *t_flags = p->ink->flags;
             const uint8_t t_mask = kInkRowSubSampled | (p->ink->natural_known ? kInkRowWaysDiffer : kInkRowSlanted);
+            const uint64_t t_mask8 = t_mask * 0x0101010101010101ull;
             uint8_t *t_row = s_rows.data() + (p->y - t);
-            for (uint32_t y = 0, h = p->ink->height; y < h; y++)
+            const uint32_t h = p->ink->height;
+            uint32_t y = 0;
+            // Eight rows at a time.
+            for (; y + 8 <= h; y += 8)
+            {
+                uint64_t t_eight, t_glyph;
+                std::memcpy(&t_eight, t_row + y, 8);
+                std::memcpy(&t_glyph, t_flags + y, 8);
+                t_eight |= t_glyph & t_mask8;
+                std::memcpy(t_row + y, &t_eight, 8);
+            }
+            for (; y < h; y++)
                 t_row[y] |= t_flags[y] & t_mask;
         }
         return std::none_of(s_rows.begin(), s_rows.end(), InDoubt);
@@ -1353,23 +1365,32 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     // pixel takes the one glyph's coverage that reaches it. A chunk past a label's row ors zeros into the
     // next row, or into the room past the last.
     uint8_t *t_alpha = r_ink.alpha.data();
+    // The sizes are read into locals: the stores below could otherwise alias the inks' fields.
+    const size_t t_label_stride = r_ink.stride;
+    auto OrChunk = [](uint8_t *p_to, const uint8_t *p_from) {
+#if defined(__SSE2__)
+        __m128i *t_chunk = reinterpret_cast<__m128i *>(p_to);
+        __m128i t_glyph = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_from));
+        _mm_storeu_si128(t_chunk, _mm_or_si128(_mm_loadu_si128(t_chunk), t_glyph));
+#else
+        for (uint32_t x = 0; x < kInkChunk; x++)
+            p_to[x] |= p_from[x];
+#endif
+    };
     for (const Placed *p : s_order)
     {
         const GlyphInk &k = *p->ink;
         const uint8_t *t_from = k.alpha;
-        uint8_t *t_to = t_alpha + size_t(p->y - t) * r_ink.stride + size_t(p->x - l);
-        for (uint32_t y = 0; y < k.height; y++, t_from += k.stride, t_to += r_ink.stride)
-            for (uint32_t c = 0; c < k.stride; c += kInkChunk)
-            {
-#if defined(__SSE2__)
-                __m128i *t_chunk = reinterpret_cast<__m128i *>(t_to + c);
-                __m128i t_glyph = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_from + c));
-                _mm_storeu_si128(t_chunk, _mm_or_si128(_mm_loadu_si128(t_chunk), t_glyph));
-#else
-                for (uint32_t x = c; x < c + kInkChunk; x++)
-                    t_to[x] |= t_from[x];
-#endif
-            }
+        const uint32_t t_height_rows = k.height, t_stride = k.stride;
+        uint8_t *t_to = t_alpha + size_t(p->y - t) * t_label_stride + size_t(p->x - l);
+        // Most glyphs of text are one chunk across.
+        if (t_stride == kInkChunk)
+            for (uint32_t y = 0; y < t_height_rows; y++, t_from += kInkChunk, t_to += t_label_stride)
+                OrChunk(t_to, t_from);
+        else
+            for (uint32_t y = 0; y < t_height_rows; y++, t_from += t_stride, t_to += t_label_stride)
+                for (uint32_t c = 0; c < t_stride; c += kInkChunk)
+                    OrChunk(t_to + c, t_from + c);
     }
     r_ink.alpha.resize(t_alpha_size);
     r_ink.left = l, r_ink.top = t;
