@@ -556,8 +556,9 @@ void BlendRun(uint32_t *p_pixels, int32_t p_count, uint32_t p_source, uint32_t p
         _mm_storeu_si128(t_four, BlendFour(_mm_loadu_si128(t_four), t_source16, t_cover, t_cover));
     }
 #endif
+    const uint32_t t_source_share = ScaleChannels(p_source, p_coverage);
     for (; x < p_count; x++)
-        p_pixels[x] = ScaleChannels(p_source, p_coverage) + ScaleChannels(p_pixels[x], 255 - p_coverage);
+        p_pixels[x] = t_source_share + ScaleChannels(p_pixels[x], 255 - p_coverage);
 }
 
 // Rows of one span set to the opaque pixel: a narrow span (a bevel's side) by plain stores, a wide one by
@@ -566,15 +567,48 @@ void FillRows(uint8_t *p_pixels, int p_stride, int32_t p_top, int32_t p_bottom, 
               uint32_t p_pixel)
 {
     int32_t t_width = p_right - p_left;
-    for (int32_t t_row = p_top; t_row < p_bottom; t_row++)
+    uint8_t *t_first = p_pixels + size_t(p_left) * 4;
+    if (t_width <= 8)
     {
-        uint32_t *P = reinterpret_cast<uint32_t *>(p_pixels + size_t(t_row) * size_t(p_stride)) + p_left;
-        if (t_width <= 8)
-            for (int32_t i = 0; i < t_width; i++)
-                P[i] = p_pixel;
-        else
-            std::wmemset(reinterpret_cast<wchar_t *>(P), wchar_t(p_pixel), size_t(t_width));
+        // Each row's few pixels stored straight, without a loop across.
+        for (int32_t t_row = p_top; t_row < p_bottom; t_row++)
+        {
+            uint32_t *P = reinterpret_cast<uint32_t *>(t_first + size_t(t_row) * size_t(p_stride));
+            switch (t_width)
+            {
+            case 8:
+                P[7] = p_pixel;
+                [[fallthrough]];
+            case 7:
+                P[6] = p_pixel;
+                [[fallthrough]];
+            case 6:
+                P[5] = p_pixel;
+                [[fallthrough]];
+            case 5:
+                P[4] = p_pixel;
+                [[fallthrough]];
+            case 4:
+                P[3] = p_pixel;
+                [[fallthrough]];
+            case 3:
+                P[2] = p_pixel;
+                [[fallthrough]];
+            case 2:
+                P[1] = p_pixel;
+                [[fallthrough]];
+            case 1:
+                P[0] = p_pixel;
+                break;
+            default:
+                break;
+            }
+        }
+        return;
     }
+    for (int32_t t_row = p_top; t_row < p_bottom; t_row++)
+        std::wmemset(reinterpret_cast<wchar_t *>(t_first + size_t(t_row) * size_t(p_stride)), wchar_t(p_pixel),
+                     size_t(t_width));
 }
 
 // An antialiased box whose edges all lie on pixel middles: its inside pixels are covered wholly, the
@@ -595,8 +629,10 @@ bool FillHalfPixelBox(ZVGLayer *p_layer, uint32_t p_color, double x0, double y0,
         return false;
     int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
     uint32_t t_pixel = 0xFF000000u | (p_color & 0x00FFFFFFu);
-    auto Blend = [t_pixel](uint32_t &x_pixel, uint32_t a) {
-        x_pixel = ScaleChannels(t_pixel, a) + ScaleChannels(x_pixel, 255 - a);
+    // The source's share at the two coverages an edge pixel takes, worked out once.
+    const uint32_t t_source_at_64 = ScaleChannels(t_pixel, 64), t_source_at_128 = ScaleChannels(t_pixel, 128);
+    auto Blend = [t_source_at_64, t_source_at_128](uint32_t &x_pixel, uint32_t a) {
+        x_pixel = (a == 64 ? t_source_at_64 : t_source_at_128) + ScaleChannels(x_pixel, 255 - a);
     };
     // The columns between the edge columns, within the clip.
     int32_t t_inner_left = std::max(l, t_left + 1), t_inner_right = std::min(r, t_right);
