@@ -814,6 +814,31 @@ bool FillDirect(ZVGContextRef p_context)
         };
         Crossing t_crossings[64];
         auto NearCentre = [](double v) { return std::fabs(v - ZVGFloor(v) - 0.5) < 1.0 / 64; };
+        // The edges a row can cross, upright ones and slanted ones apart (the order crossings are found in
+        // changes nothing, as they are sorted), each with the heights it spans in 512ths: a sampled height
+        // yc crosses it when lower <= yc < upper. An upright edge's crossing is the same at every height.
+        struct Crossable
+        {
+            int64_t lower, extent;
+            Crossing crossing;
+        };
+        Crossable t_upright_edges[64];
+        uint32_t t_upright_count = 0, t_slanted_count = 0;
+        const Edge *t_slanted[64];
+        for (uint32_t i = 0; i < t_edge_count; i++)
+        {
+            const Edge &E = t_edges[i];
+            if (E.y0 == E.y1)
+                continue;
+            if (E.x0 != E.x1)
+            {
+                t_slanted[t_slanted_count++] = &E;
+                continue;
+            }
+            int64_t t_lower = 2 * std::min(E.y0, E.y1);
+            t_upright_edges[t_upright_count++] = {
+                t_lower, 2 * std::max(E.y0, E.y1) - t_lower, {double(E.x0) / 256, GridPixel(E.x0), E.y1 > E.y0 ? 1 : -1}};
+        }
         // Between one corner's height and the next the same edges cross every row: where all of them stand
         // upright the rows share their spans.
         for (uint32_t k = 0; k + 1 < t_y_count; k++)
@@ -824,10 +849,10 @@ bool FillDirect(ZVGContextRef p_context)
             if (t_first_row >= t_end_row)
                 continue;
             bool t_upright = true;
-            for (uint32_t i = 0; i < t_edge_count && t_upright; i++)
+            for (uint32_t i = 0; i < t_slanted_count && t_upright; i++)
             {
-                const Edge &E = t_edges[i];
-                if (E.x0 != E.x1 && std::min(E.y0, E.y1) <= t_band_top && std::max(E.y0, E.y1) >= t_band_bottom)
+                const Edge &E = *t_slanted[i];
+                if (std::min(E.y0, E.y1) <= t_band_top && std::max(E.y0, E.y1) >= t_band_bottom)
                     t_upright = false;
             }
             for (int32_t t_row = t_first_row; t_row < t_end_row; t_row++)
@@ -835,24 +860,24 @@ bool FillDirect(ZVGContextRef p_context)
                 // The height sampled, in 512ths: the band's middle, or the row's centre.
                 int64_t t_yc2 = t_upright ? t_band_top + t_band_bottom : (2 * int64_t(t_row) + 1) * 256;
                 uint32_t n = 0;
-                for (uint32_t i = 0; i < t_edge_count; i++)
+                for (uint32_t i = 0; i < t_upright_count; i++)
                 {
-                    const Edge &E = t_edges[i];
-                    if (E.y0 == E.y1 || t_yc2 < 2 * std::min(E.y0, E.y1) || t_yc2 >= 2 * std::max(E.y0, E.y1))
+                    const Crossable &K = t_upright_edges[i];
+                    t_crossings[n] = K.crossing;
+                    n += uint64_t(t_yc2 - K.lower) < uint64_t(K.extent) ? 1 : 0;
+                }
+                for (uint32_t i = 0; i < t_slanted_count; i++)
+                {
+                    const Edge &E = *t_slanted[i];
+                    if (t_yc2 < 2 * std::min(E.y0, E.y1) || t_yc2 >= 2 * std::max(E.y0, E.y1))
                         continue;
-                    int32_t t_winding = E.y1 > E.y0 ? 1 : -1;
-                    if (E.x0 == E.x1)
-                    {
-                        t_crossings[n++] = {double(E.x0) / 256, GridPixel(E.x0), t_winding};
-                        continue;
-                    }
                     double ex0 = double(E.x0) / 256, ey0 = double(E.y0) / 256;
                     double ex1 = double(E.x1) / 256, ey1 = double(E.y1) / 256;
                     double yc = double(t_yc2) / 512;
                     double x = ex0 + (yc - ey0) * (ex1 - ex0) / (ey1 - ey0);
                     if (NearCentre(x))
                         return false;
-                    t_crossings[n++] = {x, int32_t(ZVGCeil(x - 0.5)), t_winding};
+                    t_crossings[n++] = {x, int32_t(ZVGCeil(x - 0.5)), E.y1 > E.y0 ? 1 : -1};
                 }
                 // A few crossings: sorted in place. Crossings at the same x bound only empty spans, so their
                 // order among themselves changes nothing.

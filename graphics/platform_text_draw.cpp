@@ -862,11 +862,11 @@ bool GatherSpans(const cairo_path_t *p_flat, double p_dx, double p_dy, int32_t p
             t_crossings[t_fill[r]++] = t_base + 2 * t_quo;
             t_quo += t_step_quo;
             t_rem += t_step_rem;
-            if (t_rem >= t_den)
-            {
-                t_quo += 1;
-                t_rem -= t_den;
-            }
+            // The carry taken without a branch: it falls as the edge's slope has it, which no predictor
+            // follows.
+            const int64_t t_carry = t_rem >= t_den ? 1 : 0;
+            t_quo += t_carry;
+            t_rem -= t_carry * t_den;
         }
     }
     // A sub-row has a few crossings: sorted in place by x, then walked for the spans where the winding is
