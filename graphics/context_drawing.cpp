@@ -836,8 +836,8 @@ bool FillDirect(ZVGContextRef p_context)
                 continue;
             }
             int64_t t_lower = 2 * std::min(E.y0, E.y1);
-            t_upright_edges[t_upright_count++] = {
-                t_lower, 2 * std::max(E.y0, E.y1) - t_lower, {double(E.x0) / 256, GridPixel(E.x0), E.y1 > E.y0 ? 1 : -1}};
+            Crossing t_crossing = {double(E.x0) / 256, GridPixel(E.x0), E.y1 > E.y0 ? 1 : -1};
+            t_upright_edges[t_upright_count++] = {t_lower, 2 * std::max(E.y0, E.y1) - t_lower, t_crossing};
         }
         // Between one corner's height and the next the same edges cross every row: where all of them stand
         // upright the rows share their spans.
