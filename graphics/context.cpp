@@ -248,8 +248,21 @@ void SetSolidPaint(ZVGContextRef p_context, ZVGPaintRef ZVGContextState::*p_fiel
         SetPaint(p_context, p_field, ZVGPaintRetain(s->*p_other));
         return;
     }
+    for (ZVGPaintRef t_kept : p_context->kept_solid_paints)
+        if (ZVGPaintGetSolidColor(t_kept, t_held) && t_held == t_color)
+        {
+            SetPaint(p_context, p_field, ZVGPaintRetain(t_kept));
+            return;
+        }
     ZVGPaintRef t_paint = nullptr;
     bool t_made = ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint);
+    if (t_made)
+    {
+        ZVGPaintRef &t_slot = p_context->kept_solid_paints[p_context->next_kept_solid_paint];
+        p_context->next_kept_solid_paint = (p_context->next_kept_solid_paint + 1) % ZVGContext::kKeptSolidPaints;
+        ZVGPaintRelease(t_slot);
+        t_slot = ZVGPaintRetain(t_paint);
+    }
     SetMadePaint(p_context, p_field, t_made, t_paint);
 }
 
@@ -371,6 +384,8 @@ void ZVGContextRelease(ZVGContextRef p_context)
     }
     ZVGPathRelease(p_context->path);
     ZVGPathRelease(p_context->spare_path);
+    for (ZVGPaintRef t_kept : p_context->kept_solid_paints)
+        ZVGPaintRelease(t_kept);
     delete p_context;
 }
 

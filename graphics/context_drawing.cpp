@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/memory.h"
 #include "graphics/cairo_bridge.h"
@@ -490,6 +493,56 @@ inline __m128i BlendFour(__m128i p_pixels, __m128i p_source16, __m128i p_cover_l
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVG_MASK_EIGHT_WIDE 1
+// Eight pixels a step, where the processor has the wide integer instructions: BlendFour's arithmetic lane for
+// lane (the halves of each 128-bit lane unpacked and packed as BlendFour's are), so the bytes are the same.
+// Lands the pixels [p_from, p_to) of one row from their coverage bytes and answers the first pixel left.
+[[gnu::target("avx2")]] int32_t MaskRowEightWide(uint32_t *p_row, const uint8_t *p_cover, int32_t p_from,
+                                                  int32_t p_to, uint32_t p_source, int16_t p_half)
+{
+    const __m256i t_zero = _mm256_setzero_si256(), t_half = _mm256_set1_epi16(p_half),
+                  t_257 = _mm256_set1_epi16(0x101), t_255 = _mm256_set1_epi16(255);
+    const __m256i t_source = _mm256_set1_epi32(int32_t(p_source));
+    const __m256i t_source16 = _mm256_unpacklo_epi8(t_source, t_zero);
+    int32_t x = p_from;
+    for (; x + 8 <= p_to; x += 8)
+    {
+        uint64_t t_eight;
+        std::memcpy(&t_eight, p_cover + x, 8);
+        if (t_eight == 0)
+            continue;
+        __m256i *t_pixels8 = reinterpret_cast<__m256i *>(p_row + x);
+        if (t_eight == ~uint64_t(0))
+        {
+            _mm256_storeu_si256(t_pixels8, t_source);
+            continue;
+        }
+        // Each pixel's coverage in each of its four bytes, then widened as the pixels are.
+        __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(t_eight)));
+        c = _mm256_or_si256(c, _mm256_slli_epi32(c, 8));
+        c = _mm256_or_si256(c, _mm256_slli_epi32(c, 16));
+        __m256i t_pixels = _mm256_loadu_si256(t_pixels8);
+        __m256i t_halves[2] = {_mm256_unpacklo_epi8(t_pixels, t_zero), _mm256_unpackhi_epi8(t_pixels, t_zero)};
+        __m256i t_covers[2] = {_mm256_unpacklo_epi8(c, t_zero), _mm256_unpackhi_epi8(c, t_zero)};
+        for (int i = 0; i < 2; i++)
+        {
+            __m256i a = _mm256_add_epi16(_mm256_mullo_epi16(t_source16, t_covers[i]), t_half);
+            __m256i d = _mm256_add_epi16(_mm256_mullo_epi16(t_halves[i], _mm256_sub_epi16(t_255, t_covers[i])), t_half);
+            t_halves[i] = _mm256_add_epi16(_mm256_mulhi_epu16(a, t_257), _mm256_mulhi_epu16(d, t_257));
+        }
+        _mm256_storeu_si256(t_pixels8, _mm256_packus_epi16(t_halves[0], t_halves[1]));
+    }
+    return x;
+}
+
+bool HasEightWide()
+{
+    static const bool s_has = __builtin_cpu_supports("avx2");
+    return s_has;
+}
+#endif
+
 // A run of pixels blended with the opaque solid source at one coverage.
 void BlendRun(uint32_t *p_pixels, int32_t p_count, uint32_t p_source, uint32_t p_coverage)
 {
@@ -503,8 +556,9 @@ void BlendRun(uint32_t *p_pixels, int32_t p_count, uint32_t p_source, uint32_t p
         _mm_storeu_si128(t_four, BlendFour(_mm_loadu_si128(t_four), t_source16, t_cover, t_cover));
     }
 #endif
+    const uint32_t t_source_share = ScaleChannels(p_source, p_coverage);
     for (; x < p_count; x++)
-        p_pixels[x] = ScaleChannels(p_source, p_coverage) + ScaleChannels(p_pixels[x], 255 - p_coverage);
+        p_pixels[x] = t_source_share + ScaleChannels(p_pixels[x], 255 - p_coverage);
 }
 
 // Rows of one span set to the opaque pixel: a narrow span (a bevel's side) by plain stores, a wide one by
@@ -513,15 +567,48 @@ void FillRows(uint8_t *p_pixels, int p_stride, int32_t p_top, int32_t p_bottom, 
               uint32_t p_pixel)
 {
     int32_t t_width = p_right - p_left;
-    for (int32_t t_row = p_top; t_row < p_bottom; t_row++)
+    uint8_t *t_first = p_pixels + size_t(p_left) * 4;
+    if (t_width <= 8)
     {
-        uint32_t *P = reinterpret_cast<uint32_t *>(p_pixels + size_t(t_row) * size_t(p_stride)) + p_left;
-        if (t_width <= 8)
-            for (int32_t i = 0; i < t_width; i++)
-                P[i] = p_pixel;
-        else
-            std::wmemset(reinterpret_cast<wchar_t *>(P), wchar_t(p_pixel), size_t(t_width));
+        // Each row's few pixels stored straight, without a loop across.
+        for (int32_t t_row = p_top; t_row < p_bottom; t_row++)
+        {
+            uint32_t *P = reinterpret_cast<uint32_t *>(t_first + size_t(t_row) * size_t(p_stride));
+            switch (t_width)
+            {
+            case 8:
+                P[7] = p_pixel;
+                [[fallthrough]];
+            case 7:
+                P[6] = p_pixel;
+                [[fallthrough]];
+            case 6:
+                P[5] = p_pixel;
+                [[fallthrough]];
+            case 5:
+                P[4] = p_pixel;
+                [[fallthrough]];
+            case 4:
+                P[3] = p_pixel;
+                [[fallthrough]];
+            case 3:
+                P[2] = p_pixel;
+                [[fallthrough]];
+            case 2:
+                P[1] = p_pixel;
+                [[fallthrough]];
+            case 1:
+                P[0] = p_pixel;
+                break;
+            default:
+                break;
+            }
+        }
+        return;
     }
+    for (int32_t t_row = p_top; t_row < p_bottom; t_row++)
+        std::wmemset(reinterpret_cast<wchar_t *>(t_first + size_t(t_row) * size_t(p_stride)), wchar_t(p_pixel),
+                     size_t(t_width));
 }
 
 // An antialiased box whose edges all lie on pixel middles: its inside pixels are covered wholly, the
@@ -542,8 +629,10 @@ bool FillHalfPixelBox(ZVGLayer *p_layer, uint32_t p_color, double x0, double y0,
         return false;
     int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
     uint32_t t_pixel = 0xFF000000u | (p_color & 0x00FFFFFFu);
-    auto Blend = [t_pixel](uint32_t &x_pixel, uint32_t a) {
-        x_pixel = ScaleChannels(t_pixel, a) + ScaleChannels(x_pixel, 255 - a);
+    // The source's share at the two coverages an edge pixel takes, worked out once.
+    const uint32_t t_source_at_64 = ScaleChannels(t_pixel, 64), t_source_at_128 = ScaleChannels(t_pixel, 128);
+    auto Blend = [t_source_at_64, t_source_at_128](uint32_t &x_pixel, uint32_t a) {
+        x_pixel = (a == 64 ? t_source_at_64 : t_source_at_128) + ScaleChannels(x_pixel, 255 - a);
     };
     // The columns between the edge columns, within the clip.
     int32_t t_inner_left = std::max(l, t_left + 1), t_inner_right = std::min(r, t_right);
@@ -571,6 +660,26 @@ struct Span
     int32_t row, end_row, left, right;
 };
 
+// Coordinates on the renderer's grid as whole 256ths of a pixel: a grid value v is exactly X / 256, so
+// floors, centres and the pixel a value rounds to are worked out on X with shifts and masks, giving what
+// the same tests on v give.
+inline int32_t GridFraction(int64_t X)
+{
+    return int32_t(X & 255);
+}
+
+// Within 1/64 of a pixel centre: |v - floor(v) - 1/2| < 1/64, which is |f - 128| < 4 for the fraction f.
+inline bool GridNearCentre(int64_t X)
+{
+    return uint32_t(GridFraction(X) - 125) <= 6;
+}
+
+// The first pixel whose centre is at or past v: ceil(v - 1/2), which is floor((X + 127) / 256).
+inline int32_t GridPixel(int64_t X)
+{
+    return int32_t((X + 127) >> 8);
+}
+
 bool FillDirect(ZVGContextRef p_context)
 {
     const ZVGContextState *s = p_context->state;
@@ -587,16 +696,15 @@ bool FillDirect(ZVGContextRef p_context)
     if (M.xx != 1 || M.yx != 0 || M.xy != 0 || M.yy != 1 || M.x0 != ZVGFloor(M.x0) || M.y0 != ZVGFloor(M.y0) ||
         std::fabs(M.x0) > 1e7 || std::fabs(M.y0) > 1e7)
         return false;
-    // The edges in device pixels, on the renderer's grid of 1/256 pixel; every subpath closed.
+    // The edges in device pixels, on the renderer's grid of 1/256 pixel, in 256ths; every subpath closed.
     struct Edge
     {
-        double x0, y0, x1, y1;
+        int64_t x0, y0, x1, y1;
     };
     Edge t_edges[64];
     uint32_t t_edge_count = 0;
     bool t_started = false;
-    double t_first_x = 0, t_first_y = 0, t_last_x = 0, t_last_y = 0;
-    auto Grid = [](double v) { return ZVGNearbyInt(v * 256) / 256; };
+    int64_t t_first_x = 0, t_first_y = 0, t_last_x = 0, t_last_y = 0;
     // Whether every subpath gave four edges (or none), as a path of rectangles does.
     bool t_fours = true;
     uint32_t t_subpath_start = 0;
@@ -621,23 +729,25 @@ bool FillDirect(ZVGContextRef p_context)
             (t_verb == kZVGPathInstructionLineTo && !t_started) || t_point >= t_path->points.size())
             return false;
         const ZVGPoint &P = t_path->points[t_point++];
-        double x = Grid(double(P.x) + M.x0), y = Grid(double(P.y) + M.y0);
-        if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+        // Points are finite and the translation bounded, so the grid value is too: within the bound below it
+        // is a whole number of 256ths that an integer holds exactly.
+        double x = ZVGNearbyInt((double(P.x) + M.x0) * 256), y = ZVGNearbyInt((double(P.y) + M.y0) * 256);
+        if (std::fabs(x) > 256e6 || std::fabs(y) > 256e6)
             return false;
+        int64_t X = int64_t(x), Y = int64_t(y);
         if (t_verb == kZVGPathInstructionMoveTo)
         {
             Close();
             t_started = true;
-            t_first_x = t_last_x = x, t_first_y = t_last_y = y;
+            t_first_x = t_last_x = X, t_first_y = t_last_y = Y;
         }
-        else if (x != t_last_x || y != t_last_y)
+        else if (X != t_last_x || Y != t_last_y)
         {
-            t_edges[t_edge_count++] = {t_last_x, t_last_y, x, y};
-            t_last_x = x, t_last_y = y;
+            t_edges[t_edge_count++] = {t_last_x, t_last_y, X, Y};
+            t_last_x = X, t_last_y = Y;
         }
     }
     Close();
-    auto NearCentre = [](double v) { return std::fabs(v - ZVGFloor(v) - 0.5) < 1.0 / 64; };
     // A path of rectangles only is filled by the renderer as boxes, each edge rounded to the pixel whose
     // centre it passes or meets on its far side: the same as sampling centres in [left, right) and
     // [top, bottom), ties and all. Other paths must keep their edges clear of the centres.
@@ -650,45 +760,44 @@ bool FillDirect(ZVGContextRef p_context)
             t_boxes = t_horizontal != t_vertical && (t_horizontal == (t_edges[i].y0 == t_edges[i].y1)) == (j % 2 == 0);
         }
     const ZVGLayer::ClipBox &C = t_layer->clip_box;
-    // The first pixel whose centre is at or past v.
-    auto Pixel = [](double v) { return int32_t(ZVGCeil(v - 0.5)); };
     static std::vector<Span> s_spans;
     s_spans.clear();
     // One rectangle, the commonest shape: its span over its rows at once.
     if (t_boxes && t_edge_count == 4)
     {
-        double x0 = std::min(t_edges[0].x0, t_edges[0].x1), x1 = std::max(t_edges[0].x0, t_edges[0].x1);
-        double y0 = std::min(t_edges[1].y0, t_edges[1].y1), y1 = std::max(t_edges[1].y0, t_edges[1].y1);
+        int64_t x0 = std::min(t_edges[0].x0, t_edges[0].x1), x1 = std::max(t_edges[0].x0, t_edges[0].x1);
+        int64_t y0 = std::min(t_edges[1].y0, t_edges[1].y1), y1 = std::max(t_edges[1].y0, t_edges[1].y1);
         if (t_edges[0].x0 == t_edges[0].x1)
         {
             x0 = std::min(t_edges[1].x0, t_edges[1].x1), x1 = std::max(t_edges[1].x0, t_edges[1].x1);
             y0 = std::min(t_edges[0].y0, t_edges[0].y1), y1 = std::max(t_edges[0].y0, t_edges[0].y1);
         }
-        bool t_whole = x0 == ZVGFloor(x0) && x1 == ZVGFloor(x1) && y0 == ZVGFloor(y0) && y1 == ZVGFloor(y1);
-        auto Half = [](double v) { return v - ZVGFloor(v) == 0.5; };
+        bool t_whole = (GridFraction(x0) | GridFraction(x1) | GridFraction(y0) | GridFraction(y1)) == 0;
         if (s->antialias && !t_whole)
         {
+            auto Half = [](int64_t v) { return GridFraction(v) == 128; };
             if (!Half(x0) || !Half(x1) || !Half(y0) || !Half(y1))
                 return false;
-            return FillHalfPixelBox(t_layer, t_color, x0, y0, x1, y1);
+            return FillHalfPixelBox(t_layer, t_color, double(x0) / 256, double(y0) / 256, double(x1) / 256,
+                                    double(y1) / 256);
         }
-        int32_t l = std::max(C.left, Pixel(x0)), r = std::min(C.right, Pixel(x1));
-        int32_t t = std::max(C.top, Pixel(y0)), b = std::min(C.bottom, Pixel(y1));
+        int32_t l = std::max(C.left, GridPixel(x0)), r = std::min(C.right, GridPixel(x1));
+        int32_t t = std::max(C.top, GridPixel(y0)), b = std::min(C.bottom, GridPixel(y1));
         if (l < r && t < b)
             s_spans.push_back({t, b, l, r});
     }
     else
     {
-        double t_ys[128];
+        int64_t t_ys[128];
         uint32_t t_y_count = 0;
         for (uint32_t i = 0; i < t_edge_count; i++)
         {
             const Edge &E = t_edges[i];
             bool t_axis = E.x0 == E.x1 || E.y0 == E.y1;
-            if (s->antialias && (!t_axis || E.x0 != ZVGFloor(E.x0) || E.y0 != ZVGFloor(E.y0) ||
-                                 E.x1 != ZVGFloor(E.x1) || E.y1 != ZVGFloor(E.y1)))
+            if (s->antialias &&
+                (!t_axis || (GridFraction(E.x0) | GridFraction(E.y0) | GridFraction(E.x1) | GridFraction(E.y1)) != 0))
                 return false;
-            if (!t_boxes && (NearCentre(E.y0) || NearCentre(E.y1) || (E.x0 == E.x1 && NearCentre(E.x0))))
+            if (!t_boxes && (GridNearCentre(E.y0) || GridNearCentre(E.y1) || (E.x0 == E.x1 && GridNearCentre(E.x0))))
                 return false;
             t_ys[t_y_count++] = E.y0;
             t_ys[t_y_count++] = E.y1;
@@ -696,43 +805,85 @@ bool FillDirect(ZVGContextRef p_context)
         std::sort(t_ys, t_ys + t_y_count);
         t_y_count = uint32_t(std::unique(t_ys, t_ys + t_y_count) - t_ys);
         bool t_even_odd = s->fill_rule != kZVGFillRuleNonZero;
+        // A crossing's x, and the first pixel whose centre is at or past it.
         struct Crossing
         {
             double x;
+            int32_t pixel;
             int32_t winding;
         };
         Crossing t_crossings[64];
+        auto NearCentre = [](double v) { return std::fabs(v - ZVGFloor(v) - 0.5) < 1.0 / 64; };
+        // The edges a row can cross, upright ones and slanted ones apart (the order crossings are found in
+        // changes nothing, as they are sorted), each with the heights it spans in 512ths: a sampled height
+        // yc crosses it when lower <= yc < upper. An upright edge's crossing is the same at every height.
+        struct Crossable
+        {
+            int64_t lower, extent;
+            Crossing crossing;
+        };
+        Crossable t_upright_edges[64];
+        uint32_t t_upright_count = 0, t_slanted_count = 0;
+        const Edge *t_slanted[64];
+        for (uint32_t i = 0; i < t_edge_count; i++)
+        {
+            const Edge &E = t_edges[i];
+            if (E.y0 == E.y1)
+                continue;
+            if (E.x0 != E.x1)
+            {
+                t_slanted[t_slanted_count++] = &E;
+                continue;
+            }
+            int64_t t_lower = 2 * std::min(E.y0, E.y1);
+            Crossing t_crossing = {double(E.x0) / 256, GridPixel(E.x0), E.y1 > E.y0 ? 1 : -1};
+            t_upright_edges[t_upright_count++] = {t_lower, 2 * std::max(E.y0, E.y1) - t_lower, t_crossing};
+        }
         // Between one corner's height and the next the same edges cross every row: where all of them stand
         // upright the rows share their spans.
         for (uint32_t k = 0; k + 1 < t_y_count; k++)
         {
-            double t_band_top = t_ys[k], t_band_bottom = t_ys[k + 1];
-            int32_t t_first_row = std::max(C.top, Pixel(t_band_top));
-            int32_t t_end_row = std::min(C.bottom, Pixel(t_band_bottom));
+            int64_t t_band_top = t_ys[k], t_band_bottom = t_ys[k + 1];
+            int32_t t_first_row = std::max(C.top, GridPixel(t_band_top));
+            int32_t t_end_row = std::min(C.bottom, GridPixel(t_band_bottom));
             if (t_first_row >= t_end_row)
                 continue;
             bool t_upright = true;
-            for (uint32_t i = 0; i < t_edge_count && t_upright; i++)
+            for (uint32_t i = 0; i < t_slanted_count && t_upright; i++)
             {
-                const Edge &E = t_edges[i];
-                if (E.x0 != E.x1 && std::min(E.y0, E.y1) <= t_band_top && std::max(E.y0, E.y1) >= t_band_bottom)
+                const Edge &E = *t_slanted[i];
+                if (std::min(E.y0, E.y1) <= t_band_top && std::max(E.y0, E.y1) >= t_band_bottom)
                     t_upright = false;
             }
             for (int32_t t_row = t_first_row; t_row < t_end_row; t_row++)
             {
-                double yc = t_upright ? (t_band_top + t_band_bottom) / 2 : t_row + 0.5;
+                // The height sampled, in 512ths: the band's middle, or the row's centre.
+                int64_t t_yc2 = t_upright ? t_band_top + t_band_bottom : (2 * int64_t(t_row) + 1) * 256;
                 uint32_t n = 0;
-                for (uint32_t i = 0; i < t_edge_count; i++)
+                for (uint32_t i = 0; i < t_upright_count; i++)
                 {
-                    const Edge &E = t_edges[i];
-                    if (E.y0 == E.y1 || yc < std::min(E.y0, E.y1) || yc >= std::max(E.y0, E.y1))
-                        continue;
-                    double x = E.x0 == E.x1 ? E.x0 : E.x0 + (yc - E.y0) * (E.x1 - E.x0) / (E.y1 - E.y0);
-                    if (E.x0 != E.x1 && NearCentre(x))
-                        return false;
-                    t_crossings[n++] = {x, E.y1 > E.y0 ? 1 : -1};
+                    const Crossable &K = t_upright_edges[i];
+                    t_crossings[n] = K.crossing;
+                    n += uint64_t(t_yc2 - K.lower) < uint64_t(K.extent) ? 1 : 0;
                 }
-                std::sort(t_crossings, t_crossings + n, [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+                for (uint32_t i = 0; i < t_slanted_count; i++)
+                {
+                    const Edge &E = *t_slanted[i];
+                    if (t_yc2 < 2 * std::min(E.y0, E.y1) || t_yc2 >= 2 * std::max(E.y0, E.y1))
+                        continue;
+                    double ex0 = double(E.x0) / 256, ey0 = double(E.y0) / 256;
+                    double ex1 = double(E.x1) / 256, ey1 = double(E.y1) / 256;
+                    double yc = double(t_yc2) / 512;
+                    double x = ex0 + (yc - ey0) * (ex1 - ex0) / (ey1 - ey0);
+                    if (NearCentre(x))
+                        return false;
+                    t_crossings[n++] = {x, int32_t(ZVGCeil(x - 0.5)), E.y1 > E.y0 ? 1 : -1};
+                }
+                // A few crossings: sorted in place. Crossings at the same x bound only empty spans, so their
+                // order among themselves changes nothing.
+                for (uint32_t i = 1; i < n; i++)
+                    for (uint32_t j = i; j > 0 && t_crossings[j].x < t_crossings[j - 1].x; j--)
+                        std::swap(t_crossings[j], t_crossings[j - 1]);
                 int32_t w = 0;
                 for (uint32_t i = 0; i + 1 < n; i++)
                 {
@@ -740,8 +891,8 @@ bool FillDirect(ZVGContextRef p_context)
                     if (t_even_odd ? (w & 1) == 0 : w == 0)
                         continue;
                     // The pixels whose centres lie in [x_i, x_i+1).
-                    int32_t t_left = std::max(C.left, Pixel(t_crossings[i].x));
-                    int32_t t_right = std::min(C.right, Pixel(t_crossings[i + 1].x));
+                    int32_t t_left = std::max(C.left, t_crossings[i].pixel);
+                    int32_t t_right = std::min(C.right, t_crossings[i + 1].pixel);
                     if (t_left < t_right)
                         s_spans.push_back({t_row, t_upright ? t_end_row : t_row + 1, t_left, t_right});
                 }
@@ -804,6 +955,9 @@ bool MaskDirect(ZVGContextRef p_context, const uint8_t *t_coverage, int32_t t_wi
         return false;
     int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
     uint32_t t_source = 0xFF000000u | (t_color & 0x00FFFFFFu);
+#if defined(ZVG_MASK_EIGHT_WIDE)
+    const bool t_eight_wide = HasEightWide();
+#endif
     for (int32_t y = t; y < b; y++)
     {
         uint32_t *t_row = reinterpret_cast<uint32_t *>(t_pixels + size_t(y) * size_t(t_stride));
@@ -812,6 +966,10 @@ bool MaskDirect(ZVGContextRef p_context, const uint8_t *t_coverage, int32_t t_wi
         // the renderer's blend does, so four wholly bare or wholly inked pixels (most of a label's box) are
         // passed or written whole; the last pixels of a row are blended four wide in a copy.
         int32_t x = l;
+#if defined(ZVG_MASK_EIGHT_WIDE)
+        if (t_eight_wide)
+            x = MaskRowEightWide(t_row, t_cover, x, r, t_source, int16_t(p_half));
+#endif
 #if defined(__SSE2__)
         const __m128i t_zero = _mm_setzero_si128();
         const __m128i t_source16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(t_source)), t_zero);

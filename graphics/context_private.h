@@ -109,6 +109,11 @@ struct ZVGContext
     // The last pending path drawn, emptied, kept for the next: most drawings build one short path per
     // shape.
     ZVGPathRef spare_path = nullptr;
+    // The solid paints made last, each held once more here: a drawing turns back to a few colours again and
+    // again (a control's face, its bevel's two sides, its text), and a solid paint never changes.
+    static constexpr uint32_t kKeptSolidPaints = 4;
+    ZVGPaintRef kept_solid_paints[kKeptSolidPaints] = {};
+    uint32_t next_kept_solid_paint = 0;
 };
 
 // Ends the pending path: kept empty as the spare when nothing else holds it and it is short.

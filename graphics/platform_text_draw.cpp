@@ -843,6 +843,10 @@ bool GatherSpans(const cairo_path_t *p_flat, double p_dx, double p_dy, int32_t p
     s_crossings.resize(size_t(t_crossing_count));
     static std::vector<int32_t> s_fill;
     s_fill.assign(s_starts.begin(), s_starts.end() - 1);
+    // The loops below work through plain pointers and locals: their stores could otherwise alias the edges'
+    // fields and the arrays' own.
+    int32_t *t_fill = s_fill.data();
+    int64_t *t_crossings = s_crossings.data();
     for (const auto &e : s_edges)
     {
         // x at the middle of sub-row r is x0 + (r + 1/2) / 15 - y0 down the edge, rounded: a quotient stepped
@@ -852,30 +856,39 @@ bool GatherSpans(const cairo_path_t *p_flat, double p_dx, double p_dy, int32_t p
         int64_t t_num = (int64_t(2 * e.top + 1) * 128 - 15 * e.y0) * e.dx + t_den / 2;
         int64_t t_quo = FloorDivide(t_num, t_den), t_rem = t_num - t_quo * t_den;
         const int64_t t_step_quo = FloorDivide(256 * e.dx, t_den), t_step_rem = 256 * e.dx - t_step_quo * t_den;
-        for (int32_t r = e.top; r < e.bottom; r++)
+        const int64_t t_base = 2 * e.x + (e.dir > 0 ? 1 : 0);
+        for (int32_t r = e.top, t_end = e.bottom; r < t_end; r++)
         {
-            s_crossings[size_t(s_fill[size_t(r)]++)] = 2 * (e.x + t_quo) + (e.dir > 0 ? 1 : 0);
+            t_crossings[t_fill[r]++] = t_base + 2 * t_quo;
             t_quo += t_step_quo;
             t_rem += t_step_rem;
-            if (t_rem >= t_den)
-            {
-                t_quo += 1;
-                t_rem -= t_den;
-            }
+            // The carry taken without a branch: it falls as the edge's slope has it, which no predictor
+            // follows.
+            const int64_t t_carry = t_rem >= t_den ? 1 : 0;
+            t_quo += t_carry;
+            t_rem -= t_carry * t_den;
         }
     }
     // A sub-row has a few crossings: sorted in place by x, then walked for the spans where the winding is
-    // not zero.
+    // not zero. Each span takes two crossings of its own, so half their count is room for all.
     r_crossings.dx = p_dx, r_crossings.dy = p_dy, r_crossings.height = p_height;
     r_crossings.starts.resize(size_t(t_sub_rows) + 1);
-    r_crossings.spans.clear();
+    r_crossings.spans.resize(size_t(t_crossing_count) / 2);
+    int32_t *t_span_starts = r_crossings.starts.data();
+    SubRowSpans::Span *t_spans = r_crossings.spans.data();
+    const int32_t *t_row_starts = s_starts.data();
+    int32_t t_span_count = 0;
     for (int32_t r = 0; r < t_sub_rows; r++)
     {
-        r_crossings.starts[size_t(r)] = int32_t(r_crossings.spans.size());
-        int64_t *t_from = s_crossings.data() + s_starts[size_t(r)], *t_to = s_crossings.data() + s_starts[size_t(r) + 1];
+        t_span_starts[r] = t_span_count;
+        int64_t *t_from = t_crossings + t_row_starts[r], *t_to = t_crossings + t_row_starts[r + 1];
         for (int64_t *c = t_from + 1; c < t_to; c++)
-            for (int64_t *d = c; d > t_from && *d < d[-1]; d--)
-                std::swap(*d, d[-1]);
+        {
+            int64_t v = *c, *d = c;
+            for (; d > t_from && v < d[-1]; d--)
+                *d = d[-1];
+            *d = v;
+        }
         int32_t t_winding = 0;
         int64_t t_start = 0;
         for (const int64_t *c = t_from; c != t_to; c++)
@@ -886,9 +899,10 @@ bool GatherSpans(const cairo_path_t *p_flat, double p_dx, double p_dy, int32_t p
             if (!t_was_in && t_winding != 0)
                 t_start = t_x;
             else if (t_was_in && t_winding == 0 && t_x != t_start)
-                r_crossings.spans.push_back({t_start, t_x});
+                t_spans[t_span_count++] = {t_start, t_x};
         }
     }
+    r_crossings.spans.resize(size_t(t_span_count));
     r_crossings.starts[size_t(t_sub_rows)] = int32_t(r_crossings.spans.size());
     return true;
 }
@@ -936,16 +950,25 @@ bool CoverAtSubRows(const KeptOutline &p_outline, double p_dx, double p_dy, Glyp
     }
     const int32_t *t_starts = t_kept->starts.data();
     const SubRowSpans::Span *t_spans = t_kept->spans.data();
-    // Per pixel of a row: the sub-rows whose span starts or ends in it (signed) and its uncovered share.
+    // Per pixel of a row: the sub-rows whose span starts or ends in it (signed) and its uncovered share, held
+    // through plain pointers (the alpha stores could otherwise alias the arrays' own).
     static std::vector<int32_t> s_height, s_uncovered;
-    for (int32_t t_row = 0; t_row < t_height; t_row++)
+    if (s_height.size() < size_t(t_width) + 1)
+    {
+        s_height.resize(size_t(t_width) + 1);
+        s_uncovered.resize(size_t(t_width) + 1);
+    }
+    int32_t *t_heights = s_height.data(), *t_uncovered = s_uncovered.data();
+    uint8_t *t_alpha = x_ink.alpha;
+    const size_t t_alpha_stride = x_ink.stride;
+    for (int32_t t_row = 0; t_row < t_height; t_row++, t_alpha += t_alpha_stride)
     {
         // The spans of the row's fifteen sub-rows lie one after another.
         const SubRowSpans::Span *t_from = t_spans + t_starts[15 * t_row], *t_to = t_spans + t_starts[15 * t_row + 15];
         if (t_from == t_to)
             continue;
-        s_height.assign(size_t(t_width) + 1, 0);
-        s_uncovered.assign(size_t(t_width) + 1, 0);
+        std::memset(t_heights, 0, (size_t(t_width) + 1) * sizeof(int32_t));
+        std::memset(t_uncovered, 0, (size_t(t_width) + 1) * sizeof(int32_t));
         for (const SubRowSpans::Span *t_span = t_from; t_span != t_to; t_span++)
         {
             int64_t x1 = t_span->x1 + t_shift, x2 = t_span->x2 + t_shift;
@@ -954,20 +977,19 @@ bool CoverAtSubRows(const KeptOutline &p_outline, double p_dx, double p_dy, Glyp
                 return false;
             if (i1 != i2)
             {
-                s_uncovered[size_t(i1)] += int32_t(2 * f1);
-                s_height[size_t(i1)] += 1;
-                s_uncovered[size_t(i2)] -= int32_t(2 * f2);
-                s_height[size_t(i2)] -= 1;
+                t_uncovered[i1] += int32_t(2 * f1);
+                t_heights[i1] += 1;
+                t_uncovered[i2] -= int32_t(2 * f2);
+                t_heights[i2] -= 1;
             }
             else
-                s_uncovered[size_t(i1)] += int32_t(2 * (f1 - f2));
+                t_uncovered[i1] += int32_t(2 * (f1 - f2));
         }
-        uint8_t *t_alpha = x_ink.alpha + size_t(t_row) * x_ink.stride;
         int32_t t_cover = 0;
         for (int32_t c = 0; c < t_width; c++)
         {
-            t_cover += s_height[size_t(c)] * 2 * 256;
-            int32_t t_area = t_cover - s_uncovered[size_t(c)];
+            t_cover += t_heights[c] * 2 * 256;
+            int32_t t_area = t_cover - t_uncovered[c];
             t_alpha[c] = uint8_t((t_area + (t_area << 4) + 256) >> 9);
         }
     }
@@ -1314,8 +1336,20 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
             // Read into locals: the byte stores below could otherwise alias the ink's fields.
             const uint8_t *t_flags = p->ink->flags;
             const uint8_t t_mask = kInkRowSubSampled | (p->ink->natural_known ? kInkRowWaysDiffer : kInkRowSlanted);
+            const uint64_t t_mask8 = t_mask * 0x0101010101010101ull;
             uint8_t *t_row = s_rows.data() + (p->y - t);
-            for (uint32_t y = 0, h = p->ink->height; y < h; y++)
+            const uint32_t h = p->ink->height;
+            uint32_t y = 0;
+            // Eight rows at a time.
+            for (; y + 8 <= h; y += 8)
+            {
+                uint64_t t_eight, t_glyph;
+                std::memcpy(&t_eight, t_row + y, 8);
+                std::memcpy(&t_glyph, t_flags + y, 8);
+                t_eight |= t_glyph & t_mask8;
+                std::memcpy(t_row + y, &t_eight, 8);
+            }
+            for (; y < h; y++)
                 t_row[y] |= t_flags[y] & t_mask;
         }
         return std::none_of(s_rows.begin(), s_rows.end(), InDoubt);
@@ -1353,23 +1387,32 @@ bool ZVGPlatformTextComposeInk(const ZVGPlatformFontRequest &p_request, const un
     // pixel takes the one glyph's coverage that reaches it. A chunk past a label's row ors zeros into the
     // next row, or into the room past the last.
     uint8_t *t_alpha = r_ink.alpha.data();
+    // The sizes are read into locals: the stores below could otherwise alias the inks' fields.
+    const size_t t_label_stride = r_ink.stride;
+    auto OrChunk = [](uint8_t *p_to, const uint8_t *p_from) {
+#if defined(__SSE2__)
+        __m128i *t_chunk = reinterpret_cast<__m128i *>(p_to);
+        __m128i t_glyph = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_from));
+        _mm_storeu_si128(t_chunk, _mm_or_si128(_mm_loadu_si128(t_chunk), t_glyph));
+#else
+        for (uint32_t x = 0; x < kInkChunk; x++)
+            p_to[x] |= p_from[x];
+#endif
+    };
     for (const Placed *p : s_order)
     {
         const GlyphInk &k = *p->ink;
         const uint8_t *t_from = k.alpha;
-        uint8_t *t_to = t_alpha + size_t(p->y - t) * r_ink.stride + size_t(p->x - l);
-        for (uint32_t y = 0; y < k.height; y++, t_from += k.stride, t_to += r_ink.stride)
-            for (uint32_t c = 0; c < k.stride; c += kInkChunk)
-            {
-#if defined(__SSE2__)
-                __m128i *t_chunk = reinterpret_cast<__m128i *>(t_to + c);
-                __m128i t_glyph = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_from + c));
-                _mm_storeu_si128(t_chunk, _mm_or_si128(_mm_loadu_si128(t_chunk), t_glyph));
-#else
-                for (uint32_t x = c; x < c + kInkChunk; x++)
-                    t_to[x] |= t_from[x];
-#endif
-            }
+        const uint32_t t_height_rows = k.height, t_stride = k.stride;
+        uint8_t *t_to = t_alpha + size_t(p->y - t) * t_label_stride + size_t(p->x - l);
+        // Most glyphs of text are one chunk across.
+        if (t_stride == kInkChunk)
+            for (uint32_t y = 0; y < t_height_rows; y++, t_from += kInkChunk, t_to += t_label_stride)
+                OrChunk(t_to, t_from);
+        else
+            for (uint32_t y = 0; y < t_height_rows; y++, t_from += t_stride, t_to += t_label_stride)
+                for (uint32_t c = 0; c < t_stride; c += kInkChunk)
+                    OrChunk(t_to + c, t_from + c);
     }
     r_ink.alpha.resize(t_alpha_size);
     r_ink.left = l, r_ink.top = t;

@@ -634,6 +634,33 @@ TEST(ContextTest, SavesHeldBackFromTheRendererAreUndoneInTheirOrder)
     ZVGContextRelease(c);
 }
 
+// A colour set again after others takes the paint made for it before, which outlives the state that held
+// it; the colours drawn stay each one's own.
+TEST(ContextTest, AColourSetAgainTakesThePaintMadeForItBefore)
+{
+    ZVGContextRef c = NewContext(8, 8);
+    ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+    // Held here too, so that a paint made afresh could not land at its address.
+    ZVGPaintRef t_red = ZVGPaintRetain(c->state->fill_paint);
+    ZVGContextSetStrokeRGBAColor(c, 0, 1, 0, 1);
+    ZVGContextSetFillRGBAColor(c, 0, 0, 1, 1);
+    ZVGContextSetStrokeRGBAColor(c, 1, 0, 0, 1);
+    EXPECT_EQ(c->state->stroke_paint, t_red);
+    ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+    EXPECT_EQ(c->state->fill_paint, t_red);
+    uint32_t t_color = 0;
+    ZVGContextSetStrokeRGBAColor(c, 0, 0, 1, 1);
+    EXPECT_TRUE(ZVGPaintGetSolidColor(c->state->stroke_paint, t_color));
+    EXPECT_EQ(t_color, 0xFF0000FFu);
+    ZVGContextBeginPath(c);
+    ZVGContextAddRectangle(c, {0, 0, 4, 4});
+    ZVGContextFill(c);
+    EXPECT_EQ(PixelAt(c, 1, 1), 0xFFFF0000u);
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    ZVGPaintRelease(t_red);
+    ZVGContextRelease(c);
+}
+
 // One solid colour set for the fill and the stroke is one paint held twice: setting either again leaves
 // the other as it was, and a path copied out keeps its points while the context draws on.
 TEST(ContextTest, SharedPaintsAndKeptPathsStayTheirOwnersToo)
