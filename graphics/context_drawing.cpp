@@ -536,10 +536,12 @@ inline __m128i BlendFour(__m128i p_pixels, __m128i p_source16, __m128i p_cover_l
     return x;
 }
 
+bool s_eight_wide_allowed = true;
+
 bool HasEightWide()
 {
     static const bool s_has = __builtin_cpu_supports("avx2");
-    return s_has;
+    return s_has && s_eight_wide_allowed;
 }
 #endif
 
@@ -1371,6 +1373,15 @@ bool FillCoverage(ZVGContextRef p_context, const uint8_t *p_coverage, int32_t p_
 }
 
 } // namespace
+
+void ZVGContextAllowWideMaskLanding(bool p_allow)
+{
+#if defined(ZVG_MASK_EIGHT_WIDE)
+    s_eight_wide_allowed = p_allow;
+#else
+    (void)p_allow;
+#endif
+}
 
 bool ZVGContextFillCoverage(ZVGContextRef p_context, ZVGImageRef p_coverage, float p_x, float p_y)
 {

@@ -116,6 +116,10 @@ struct ZVGContext
     uint32_t next_kept_solid_paint = 0;
 };
 
+// Whether masks may land eight pixels a step where the processor has the wide instructions (they may, at
+// start); not, they land four at a time as on a processor without them, so both ways can be checked here.
+void ZVGContextAllowWideMaskLanding(bool p_allow);
+
 // Ends the pending path: kept empty as the spare when nothing else holds it and it is short.
 void ZVGContextDropPath(ZVGContextRef p_context);
 

@@ -661,6 +661,57 @@ TEST(ContextTest, AColourSetAgainTakesThePaintMadeForItBefore)
     ZVGContextRelease(c);
 }
 
+// Coverage lands each pixel as the solid colour's share plus the ground's, each rounded as the renderer
+// rounds its fills, however wide the processor lands it: eight at a time, four, or the last few of a row.
+// Every coverage meets every ground byte (a column a coverage, a row a ground), then bare and full runs.
+TEST(ContextTest, CoverageLandsEachPixelAsTheBlendOfColourAndGroundAtAnyWidth)
+{
+    constexpr uint32_t kCovers = 256 + 16, kRows = 256;
+    const uint32_t kColour = 0xFF3C9A1Eu;
+    std::vector<uint8_t> t_cover(kCovers * kRows);
+    for (uint32_t y = 0; y < kRows; y++)
+        for (uint32_t x = 0; x < kCovers; x++)
+            t_cover[y * kCovers + x] = x < 256 ? uint8_t(x) : x < 264 ? 0 : 255;
+    auto Ground = [](uint32_t y) { return 0xFF000000u | (y << 16) | ((255 - y) << 8) | ((y * 7) & 255); };
+    auto Blend = [](uint32_t p_source, uint32_t p_ground, uint32_t p_cover) {
+        uint32_t t_pixel = 0;
+        for (int t_shift = 0; t_shift < 32; t_shift += 8)
+        {
+            uint32_t s = (p_source >> t_shift) & 255, d = (p_ground >> t_shift) & 255;
+            uint32_t t_channel = ((s * p_cover + 0x7F) * 257 >> 16) + ((d * (255 - p_cover) + 0x7F) * 257 >> 16);
+            t_pixel |= t_channel << t_shift;
+        }
+        return t_pixel;
+    };
+    for (bool t_wide : {true, false})
+        for (uint32_t t_width : {kCovers, 253u, 13u, 3u})
+        {
+            SCOPED_TRACE(std::string(t_wide ? "wide, " : "narrow, ") + std::to_string(t_width));
+            ZVGContextAllowWideMaskLanding(t_wide);
+            constexpr uint32_t kCanvas = kCovers + 4;
+            ZVGContextRef c = NewContext(kCanvas, kRows);
+            uint32_t *t_pixels = static_cast<uint32_t *>(ZVGContextGetPixelData(c));
+            ASSERT_NE(t_pixels, nullptr);
+            for (uint32_t y = 0; y < kRows; y++)
+                for (uint32_t x = 0; x < kCanvas; x++)
+                    t_pixels[y * kCanvas + x] = Ground(y);
+            ZVGContextSetFillRGBAColor(c, 0x3C / 255.0f, 0x9A / 255.0f, 0x1E / 255.0f, 1);
+            ZVGRaster t_raster = {kZVGRasterFormatAlpha, t_width, kRows, kCovers, t_cover.data()};
+            EXPECT_TRUE(ZVGContextFillCoverageRaster(c, t_raster, 2, 0));
+            uint32_t t_wrong = 0;
+            for (uint32_t y = 0; y < kRows; y++)
+                for (uint32_t x = 0; x < kCanvas; x++)
+                {
+                    bool t_inside = x >= 2 && x < 2 + t_width;
+                    uint32_t t_expected = t_inside ? Blend(kColour, Ground(y), t_cover[y * kCovers + x - 2]) : Ground(y);
+                    t_wrong += PixelAt(c, x, y) != t_expected;
+                }
+            EXPECT_EQ(t_wrong, 0u);
+            ZVGContextRelease(c);
+        }
+    ZVGContextAllowWideMaskLanding(true);
+}
+
 // One solid colour set for the fill and the stroke is one paint held twice: setting either again leaves
 // the other as it was, and a path copied out keeps its points while the context draws on.
 TEST(ContextTest, SharedPaintsAndKeptPathsStayTheirOwnersToo)
