@@ -189,6 +189,34 @@ bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo)
     return s_font_index(p_run, x_memo, true, t_index);
 }
 
+// The walk below chases each run's link to the next, so that a run that misses the caches is waited for on
+// its own. Beside it the runs of the paragraph after are followed one step per run, their attributes asked
+// for ahead: those waits overlap the walk's, and the next paragraph's walk finds its runs at hand. Only
+// links are read on the way; a ring shorter than the paragraph's is left at its end.
+namespace
+{
+struct ZVRunsAhead
+{
+    const ZVBlock *run = nullptr;
+    const ZVBlock *head = nullptr;
+    explicit ZVRunsAhead(const ZVParagraph *p_paragraph)
+    {
+        const ZVParagraph *t_next = p_paragraph->NextParagraph();
+        if (t_next != nullptr && t_next != p_paragraph)
+            run = head = t_next->PeekRuns();
+    }
+    void Step()
+    {
+        if (run == nullptr)
+            return;
+        __builtin_prefetch(run->GetAttributes());
+        run = run->NextRun();
+        if (run == head)
+            run = nullptr;
+    }
+};
+} // namespace
+
 bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo)
 {
     ZVBlock *t_head = p_paragraph->GetRuns();
@@ -198,8 +226,10 @@ bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo
     // goes the whole way, and the memo enters this one again after it.
     s_memo_enter_paragraph(p_paragraph, x_memo);
     const ZVBlock *t_run = t_head;
+    ZVRunsAhead t_ahead(p_paragraph);
     do
     {
+        t_ahead.Step();
         uint16_t t_index;
         if (t_run->GetParagraph() != p_paragraph) [[unlikely]]
         {

@@ -555,3 +555,60 @@ TEST_F(FieldRecordTest, RunsWithTheSameOwnStyleInFieldsOfDifferentFontsNameTheir
     ZVLogicalFontTableClear();
     delete t_stack;
 }
+
+// The table's walk follows the runs of the paragraph after the one it walks: a field of one paragraph
+// (whose next is itself), a next paragraph with more or fewer runs, and one whose runs are not made yet
+// (made only when the walk reaches it) are all met, and every run's font is in the table after.
+TEST_F(FieldRecordTest, TheFontTableWalkMeetsEveryShapeOfTheParagraphAfter)
+{
+    ZVStack *t_stack = ZVStackCreate();
+    t_stack->SetNameFromCString("Shapes");
+    AddCards(t_stack, 1);
+    ZVCard *t_card = CardAt(t_stack, 0);
+    const char *kPages[] = {
+        "<p>alone <b>bold</b> <font face=\"Courier\">fixed</font></p>",
+        "<p>one</p><p>a <b>b</b> c <i>d</i> <font size=\"5\">e</font></p><p><i>short</i></p>",
+    };
+    std::vector<ZVField *> t_fields;
+    for (const char *t_page : kPages)
+    {
+        ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+        t_field->SetId(t_stack->NewObjectId());
+        t_card->AddControl(t_field);
+        ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_page, uint32_t(std::strlen(t_page)), false);
+        ASSERT_NE(t_ring, nullptr);
+        ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
+        t_fields.push_back(t_field);
+    }
+    // A paragraph without runs yet, last in the second field's ring: the one before it looks ahead at it.
+    ZVParagraph *t_fresh = new ZVParagraph();
+    t_fresh->SetOwner(t_fields[1]);
+    ZVListNode *t_head = t_fields[1]->GetParagraphs(t_card->GetId());
+    t_fresh->AppendTo(t_head);
+    ASSERT_EQ(t_fresh->PeekRuns(), nullptr);
+
+    ASSERT_TRUE(ZVLogicalFontTableBuild(t_stack));
+    EXPECT_NE(t_fresh->PeekRuns(), nullptr);
+    for (ZVField *t_field : t_fields)
+    {
+        ZVParagraph *t_first = t_field->GetParagraphs(t_card->GetId());
+        ZVParagraph *t_paragraph = t_first;
+        do
+        {
+            ZVBlock *t_run = t_paragraph->GetRuns();
+            do
+            {
+                ZVNameRef t_name;
+                uint16_t t_size, t_index;
+                ZVTextStyle t_style;
+                t_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
+                EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, true, t_index))
+                    << Text(ZVNameGetString(t_name)) << " " << t_size << " " << t_style;
+                t_run = t_run->NextRun();
+            } while (t_run != t_paragraph->GetRuns());
+            t_paragraph = t_paragraph->NextParagraph();
+        } while (t_paragraph != t_first);
+    }
+    ZVLogicalFontTableClear();
+    delete t_stack;
+}
