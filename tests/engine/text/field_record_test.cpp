@@ -91,6 +91,22 @@ ZVParagraph *NewParagraph(const char *p_text)
     return t_paragraph;
 }
 
+// Expects the font table just built to hold the font of every run of the paragraph.
+void ExpectTheTableHoldsEveryRunsFont(ZVParagraph *p_paragraph)
+{
+    ZVBlock *t_run = p_paragraph->GetRuns();
+    do
+    {
+        ZVNameRef t_name;
+        uint16_t t_size, t_index;
+        ZVTextStyle t_style;
+        t_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
+        EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, true, t_index))
+            << Text(ZVNameGetString(t_name)) << " " << t_size << " " << t_style;
+        t_run = t_run->NextRun();
+    } while (t_run != p_paragraph->GetRuns());
+}
+
 class FieldRecordTest : public StackTest
 {
   protected:
@@ -535,17 +551,7 @@ TEST_F(FieldRecordTest, RunsWithTheSameOwnStyleInFieldsOfDifferentFontsNameTheir
         ZVParagraph *t_paragraph = t_first;
         do
         {
-            ZVBlock *t_run = t_paragraph->GetRuns();
-            do
-            {
-                ZVNameRef t_name;
-                uint16_t t_size, t_index;
-                ZVTextStyle t_style;
-                t_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
-                EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, true, t_index))
-                    << Text(ZVNameGetString(t_name)) << " " << t_size << " " << t_style;
-                t_run = t_run->NextRun();
-            } while (t_run != t_paragraph->GetRuns());
+            ExpectTheTableHoldsEveryRunsFont(t_paragraph);
             Bytes t_alone = Written([&](ZVStreamRef p_stream) { return t_paragraph->Save(p_stream, 8100); });
             EXPECT_NE(std::search(t_file.begin(), t_file.end(), t_alone.begin(), t_alone.end()), t_file.end())
                 << Text(ZVNameGetString(t_field->GetName())) << ": " << Text(t_paragraph->GetText());
@@ -595,17 +601,7 @@ TEST_F(FieldRecordTest, TheFontTableWalkMeetsEveryShapeOfTheParagraphAfter)
         ZVParagraph *t_paragraph = t_first;
         do
         {
-            ZVBlock *t_run = t_paragraph->GetRuns();
-            do
-            {
-                ZVNameRef t_name;
-                uint16_t t_size, t_index;
-                ZVTextStyle t_style;
-                t_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
-                EXPECT_TRUE(ZVLogicalFontTableFindEntry(t_name, t_size, t_style, true, t_index))
-                    << Text(ZVNameGetString(t_name)) << " " << t_size << " " << t_style;
-                t_run = t_run->NextRun();
-            } while (t_run != t_paragraph->GetRuns());
+            ExpectTheTableHoldsEveryRunsFont(t_paragraph);
             t_paragraph = t_paragraph->NextParagraph();
         } while (t_paragraph != t_first);
     }
