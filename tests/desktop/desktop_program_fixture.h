@@ -227,6 +227,20 @@ class DesktopProgramTest : public ::testing::Test
         m_engine = 0;
     }
 
+    // Waits until the window that has the keyboard, as the X server has it, has a name that starts with the
+    // text (at most the seconds); false when it did not come.
+    bool WaitForFocus(const std::string &p_name, double p_seconds = 10)
+    {
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            if (s_session->Run("xdotool getwindowfocus getwindowname").output.rfind(p_name, 0) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // The window's content rectangle as the X server has it: left, top, width, height.
     std::string WindowGeometry(const std::string &p_title)
     {

@@ -84,17 +84,11 @@ class GtkPrintDialogsTest : public DesktopProgramTest
     {
         s_session->Run("xdotool search --name '^Print Test' windowfocus --sync");
         s_session->Run("xdotool key ctrl+" + p_key);
-        for (int i = 0; i < 200; i++)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (s_session->Run("xdotool getwindowfocus getwindowname").output == p_title + "\n")
-            {
-                // The printers come in from the scheduler after the window shows.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                return true;
-            }
-        }
-        return false;
+        if (!WaitForFocus(p_title + "\n"))
+            return false;
+        // The printers come in from the scheduler after the window shows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return true;
     }
 };
 

@@ -268,13 +268,7 @@ TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelled
         s_session->Run("xdotool search --name '^Window Test' windowfocus --sync");
         s_session->Run(std::string("xdotool key ctrl+") + t_case.key);
         // Keys go to the dialog once the window manager has given it the focus.
-        bool t_focused = false;
-        for (int i = 0; i < 200 && !t_focused; i++)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            t_focused = s_session->Run("xdotool getwindowfocus getwindowname").output == std::string(t_case.title) + "\n";
-        }
-        ASSERT_TRUE(t_focused) << "no dialog titled " << t_case.title;
+        ASSERT_TRUE(WaitForFocus(std::string(t_case.title) + "\n")) << "no dialog titled " << t_case.title;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         if (t_case.typed != nullptr && *t_case.typed != 0)
         {
