@@ -227,6 +227,22 @@ class DesktopProgramTest : public ::testing::Test
         m_engine = 0;
     }
 
+    // The id of a window on the screen (mapped and viewable) whose name matches the pattern, as xdotool's
+    // search reads it, once there is one (at most the seconds); empty when none came.
+    std::string WaitForWindow(const std::string &p_pattern, double p_seconds = 30)
+    {
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            ProcessResult t_found = s_session->Run("xdotool search --onlyvisible --name '" + p_pattern + "'");
+            std::string t_id = t_found.output.substr(0, t_found.output.find('\n'));
+            if (t_found.exit_code == 0 && !t_id.empty() && t_id.find_first_not_of("0123456789") == std::string::npos)
+                return t_id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::string();
+    }
+
     // Waits until the window that has the keyboard, as the X server has it, has a name that starts with the
     // text (at most the seconds); false when it did not come.
     bool WaitForFocus(const std::string &p_name, double p_seconds = 10)

@@ -154,6 +154,8 @@ TEST_F(GtkClipboardTest, TheSelectionIsTheDesktopsAndAMiddleClickPastesAnotherPr
 
     OtherCopies("UTF8_STRING", "pasted ", "primary");
     Do("select empty");
+    // The click is given once: the window must be on the screen to hear it.
+    ASSERT_FALSE(WaitForWindow("^Clipboard Test").empty());
     // The field's top left is at (110, 110) on the screen: the click goes in before "Hello".
     s_session->Run("xdotool mousemove 112 125 click 2");
     std::string t_text;

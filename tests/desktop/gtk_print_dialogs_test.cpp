@@ -96,6 +96,8 @@ TEST_F(GtkPrintDialogsTest, TheDialogsShowThePrintersSettingsAndHandBackWhatWasC
 {
     StartEngine();
     ASSERT_TRUE(WaitForOutput("open")) << Output();
+    // The stack's window is shown after its openStack.
+    ASSERT_FALSE(WaitForWindow("^Print Test").empty());
     // The dialog's key, its title, what is done in it and what the handler reports. The print dialog starts
     // in its page range field.
     struct Case
@@ -146,8 +148,7 @@ TEST_F(GtkPrintDialogsTest, ADialogAsASheetIsTransientForTheStacksWindow)
 {
     StartEngine();
     ASSERT_TRUE(WaitForOutput("open")) << Output();
-    std::string t_stack = s_session->Run("xdotool search --name '^Print Test'").output;
-    t_stack = t_stack.substr(0, t_stack.find('\n'));
+    std::string t_stack = WaitForWindow("^Print Test");
     ASSERT_FALSE(t_stack.empty());
     char t_hex[32];
     snprintf(t_hex, sizeof t_hex, "0x%lx", std::stoul(t_stack));
