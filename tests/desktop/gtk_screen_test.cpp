@@ -50,7 +50,7 @@ on commandKeyDown pKey
       put "file " & it & ", " & the result
    end if
    if pKey is "o" then
-      answer folder "Pick a folder" with "/tmp"
+      answer folder "Pick a folder" with the defaultFolder
       put "folder " & it & ", " & the result
    end if
    if pKey is "v" then
@@ -250,12 +250,13 @@ TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelled
     {
         const char *key, *title, *typed, *answer, *expected;
     };
-    std::string t_file = m_folder + "/a.txt", t_new = m_folder + "/new.txt";
+    std::string t_file = m_folder + "/a.txt", t_new = m_folder + "/new.txt", t_folder = "folder " + m_folder + ", ";
     const Case t_cases[] = {
         {"f", "Pick a file", t_file.c_str(), "Return", nullptr},
         {"f", "Pick a file", nullptr, "Escape", "file , Cancel"},
-        // The folder offered is the one chosen when nothing else is.
-        {"o", "Pick a folder", "", "Return", "folder /tmp, "},
+        // The folder offered (the program's own: a chooser showing /tmp, which other programs keep
+        // changing, can end in the toolkit's own assertion) is the one chosen when nothing else is.
+        {"o", "Pick a folder", "", "Return", t_folder.c_str()},
         {"v", "Save as", t_new.c_str(), "Return", nullptr},
         // The palette's second swatch (GTK's light green), then Select: clicked inside the dialog.
         {"k", "Choose a colour", "", "click 88,28 click 438,276", "color 143,240,164, "},
