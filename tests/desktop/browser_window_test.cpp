@@ -255,10 +255,10 @@ TEST_F(BrowserWindowTest, DoInBrowserRunsInTheCardsBrowserAndFailsOnACardWithout
     StartEngine();
     ASSERT_TRUE(WaitForOutput("kind com.quorvane.widget.browser")) << Output();
     // The page loads in its own time: the script asks until the title is there.
-    ASSERT_TRUE(Command("set the htmlText of widget \"B\" to \"<title>Made</title>\"\n"
-                        "repeat 200 times\ndo \"document.title\" in browser\nif the result is \"Made\" then exit repeat\n"
-                        "wait 100 milliseconds with messages\nend repeat\nreturn empty",
-                        ""))
+    const std::string t_await_title = "repeat 200 times\ndo \"document.title\" in browser\n"
+                                      "if the result is \"Made\" then exit repeat\n"
+                                      "wait 100 milliseconds with messages\nend repeat\nreturn empty";
+    ASSERT_TRUE(Command("set the htmlText of widget \"B\" to \"<title>Made</title>\"\n" + t_await_title, ""))
         << Output();
     EXPECT_TRUE(Command("do \"document.title + ' ' + (6 * 7)\" in browser", "Made 42")) << Output();
     // The page's own error stops the script, as in the widget form.
@@ -266,7 +266,8 @@ TEST_F(BrowserWindowTest, DoInBrowserRunsInTheCardsBrowserAndFailsOnACardWithout
         << Output();
     EXPECT_EQ(Output().find("after a failed do"), std::string::npos) << Output();
     // A browser inside a group is found as well; a card without one refuses the text.
-    ASSERT_TRUE(Command("group widget \"B\"\nwait 1 second with messages\nreturn empty", "")) << Output();
+    // Grouped, the widget's page loads again, in its own time too.
+    ASSERT_TRUE(Command("group widget \"B\"\n" + t_await_title, "")) << Output();
     EXPECT_TRUE(Command("do \"document.title\" in browser", "Made")) << Output();
     EXPECT_TRUE(Command("create card\ndo \"1\" in browser", "with error 702")) << Output();
 }

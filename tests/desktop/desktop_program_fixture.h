@@ -109,6 +109,7 @@ class DesktopProgramTest : public ::testing::Test
 
     void TearDown() override
     {
+        StopOther();
         StopEngine();
         RunCommand("rm -rf '" + m_folder + "'");
     }
@@ -226,6 +227,36 @@ class DesktopProgramTest : public ::testing::Test
         m_engine = 0;
     }
 
+    // The id of a window on the screen (mapped and viewable) whose name matches the pattern, as xdotool's
+    // search reads it, once there is one (at most the seconds); empty when none came.
+    std::string WaitForWindow(const std::string &p_pattern, double p_seconds = 30)
+    {
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            ProcessResult t_found = s_session->Run("xdotool search --onlyvisible --name '" + p_pattern + "'");
+            std::string t_id = t_found.output.substr(0, t_found.output.find('\n'));
+            if (t_found.exit_code == 0 && !t_id.empty() && t_id.find_first_not_of("0123456789") == std::string::npos)
+                return t_id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::string();
+    }
+
+    // Waits until the window that has the keyboard, as the X server has it, has a name that starts with the
+    // text (at most the seconds); false when it did not come.
+    bool WaitForFocus(const std::string &p_name, double p_seconds = 10)
+    {
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            if (s_session->Run("xdotool getwindowfocus getwindowname").output.rfind(p_name, 0) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // The window's content rectangle as the X server has it: left, top, width, height.
     std::string WindowGeometry(const std::string &p_title)
     {
@@ -263,6 +294,35 @@ class DesktopProgramTest : public ::testing::Test
         return false;
     }
 
+    // Another program (xclip) owns the clipboard, or the selection named, with the bytes under the type until
+    // stopped; false when it did not answer for the board within ten seconds.
+    bool OtherCopies(const std::string &p_type, const std::string &p_bytes, const std::string &p_board = "clipboard")
+    {
+        StopOther();
+        std::ofstream(m_folder + "/other.bin", std::ios::binary) << p_bytes;
+        std::string t_pid = s_session
+                                ->Run("sh -c \"xclip -quiet -selection " + p_board + " -t '" + p_type + "' -i '" +
+                                      m_folder + "/other.bin' >/dev/null 2>&1 & echo \\$!\"")
+                                .output;
+        m_other = atoi(t_pid.c_str());
+        // It owns the board once it answers its own request for the targets.
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < t_end)
+        {
+            if (s_session->Run("xclip -selection " + p_board + " -t TARGETS -o").output.find(p_type) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void StopOther()
+    {
+        if (m_other > 0)
+            kill(m_other, SIGTERM);
+        m_other = 0;
+    }
+
     static inline XSession *s_session = nullptr;
     static inline std::string s_failure;
     static inline std::string s_installer_folder;
@@ -270,4 +330,6 @@ class DesktopProgramTest : public ::testing::Test
     // Variables the engine is started with (NAME=value, separated by blanks).
     std::string m_environment;
     pid_t m_engine = 0;
+    // The program OtherCopies started.
+    pid_t m_other = 0;
 };

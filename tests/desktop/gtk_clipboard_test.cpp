@@ -44,12 +44,6 @@ class GtkClipboardTest : public DesktopProgramTest
     }
     static void TearDownTestSuite() { EndSuite(); }
 
-    void TearDown() override
-    {
-        StopOther();
-        DesktopProgramTest::TearDown();
-    }
-
     // Runs the script lines in the engine and waits for them to finish; the output they added.
     std::string Do(const std::string &p_lines)
     {
@@ -74,38 +68,10 @@ class GtkClipboardTest : public DesktopProgramTest
         return t_count;
     }
 
-    // Another program owns the clipboard (or the selection) with the file's bytes under the type, until
-    // stopped.
-    void OtherCopies(const std::string &p_type, const std::string &p_bytes, const std::string &p_board = "clipboard")
-    {
-        StopOther();
-        std::ofstream(m_folder + "/other.bin", std::ios::binary) << p_bytes;
-        std::string t_pid = s_session
-                                ->Run("sh -c \"xclip -quiet -selection " + p_board + " -t '" + p_type + "' -i '" +
-                                      m_folder + "/other.bin' >/dev/null 2>&1 & echo \\$!\"")
-                                .output;
-        m_other = atoi(t_pid.c_str());
-        // It owns the board once it answers its own request for the targets.
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (s_session->Run("xclip -selection " + p_board + " -t TARGETS -o").output.find(p_type) ==
-                   std::string::npos &&
-               std::chrono::steady_clock::now() < t_end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-
-    void StopOther()
-    {
-        if (m_other > 0)
-            kill(m_other, SIGTERM);
-        m_other = 0;
-    }
-
     std::string OtherPastes(const std::string &p_type)
     {
         return s_session->Run("xclip -selection clipboard -t '" + p_type + "' -o").output;
     }
-
-    pid_t m_other = 0;
 };
 
 std::string FileBytes(const std::string &p_path)
@@ -188,6 +154,8 @@ TEST_F(GtkClipboardTest, TheSelectionIsTheDesktopsAndAMiddleClickPastesAnotherPr
 
     OtherCopies("UTF8_STRING", "pasted ", "primary");
     Do("select empty");
+    // The click is given once: the window must be on the screen to hear it.
+    ASSERT_FALSE(WaitForWindow("^Clipboard Test").empty());
     // The field's top left is at (110, 110) on the screen: the click goes in before "Hello".
     s_session->Run("xdotool mousemove 112 125 click 2");
     std::string t_text;

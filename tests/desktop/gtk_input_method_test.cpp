@@ -76,7 +76,7 @@ TEST_F(GtkInputMethodTest, DeadKeysAndComposeSequencesComposeIntoTheFocusedField
     // The window must be up and have the keyboard before the keys go to it.
     ASSERT_TRUE(WaitForPixel(350, 180, 0xFFFFFF));
     s_session->Run("xdotool mousemove 250 130 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForFocus("Typing Test"));
 
     Keys("a dead_acute e Multi_key o c b exclam");
     EXPECT_TRUE(WaitForOutput("text: a\xc3\xa9\xc2\xa9" "b")) << Output();
@@ -89,7 +89,7 @@ TEST_F(GtkInputMethodTest, TheTextBeingComposedShowsUnderlinedAtTheCaret)
     ASSERT_TRUE(WaitForOutput("ready")) << Output();
     ASSERT_TRUE(WaitForPixel(350, 180, 0xFFFFFF));
     s_session->Run("xdotool mousemove 250 130 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForFocus("Typing Test"));
     Keys("x");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The field spans (110, 110) to (390, 150) on the screen; its text starts near its left edge.
@@ -139,7 +139,7 @@ TEST_F(GtkInputMethodTest, TheInputMethodHearsWhereTheCandidateWindowGoes)
     ASSERT_TRUE(WaitForOutput("ready")) << Output();
     ASSERT_TRUE(WaitForPixel(350, 180, 0xFFFFFF));
     s_session->Run("xdotool mousemove 250 130 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForFocus("Typing Test"));
 
     // The last place written once there are more than the count, or false when none comes.
     auto t_next_place = [&](size_t p_count, int &r_x, int &r_y) {

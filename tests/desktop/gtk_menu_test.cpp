@@ -230,6 +230,7 @@ TEST_F(GtkMenuTest, SettingTheScreenMouseLocMovesThePointerAndItsTipOpens)
     StartWindow();
     // A click gives the window the keys; the key runs the script.
     Pointer("mousemove 130 400 click 1");
+    ASSERT_TRUE(WaitForFocus("Menu Test"));
     Pointer("key w");
     bool t_moved = false;
     for (int i = 0; i < 100 && !t_moved; i++)

@@ -84,17 +84,11 @@ class GtkPrintDialogsTest : public DesktopProgramTest
     {
         s_session->Run("xdotool search --name '^Print Test' windowfocus --sync");
         s_session->Run("xdotool key ctrl+" + p_key);
-        for (int i = 0; i < 200; i++)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (s_session->Run("xdotool getwindowfocus getwindowname").output == p_title + "\n")
-            {
-                // The printers come in from the scheduler after the window shows.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                return true;
-            }
-        }
-        return false;
+        if (!WaitForFocus(p_title + "\n"))
+            return false;
+        // The printers come in from the scheduler after the window shows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return true;
     }
 };
 
@@ -102,6 +96,8 @@ TEST_F(GtkPrintDialogsTest, TheDialogsShowThePrintersSettingsAndHandBackWhatWasC
 {
     StartEngine();
     ASSERT_TRUE(WaitForOutput("open")) << Output();
+    // The stack's window is shown after its openStack.
+    ASSERT_FALSE(WaitForWindow("^Print Test").empty());
     // The dialog's key, its title, what is done in it and what the handler reports. The print dialog starts
     // in its page range field.
     struct Case
@@ -152,8 +148,7 @@ TEST_F(GtkPrintDialogsTest, ADialogAsASheetIsTransientForTheStacksWindow)
 {
     StartEngine();
     ASSERT_TRUE(WaitForOutput("open")) << Output();
-    std::string t_stack = s_session->Run("xdotool search --name '^Print Test'").output;
-    t_stack = t_stack.substr(0, t_stack.find('\n'));
+    std::string t_stack = WaitForWindow("^Print Test");
     ASSERT_FALSE(t_stack.empty());
     char t_hex[32];
     snprintf(t_hex, sizeof t_hex, "0x%lx", std::stoul(t_stack));

@@ -50,7 +50,7 @@ on commandKeyDown pKey
       put "file " & it & ", " & the result
    end if
    if pKey is "o" then
-      answer folder "Pick a folder" with "/tmp"
+      answer folder "Pick a folder" with the defaultFolder
       put "folder " & it & ", " & the result
    end if
    if pKey is "v" then
@@ -236,7 +236,7 @@ TEST_F(GtkScreenTest, AVisualEffectPlaysInTheWindowBetweenTheCards)
     EXPECT_EQ(PixelAt(480, 300), 0x0000FFu);
 }
 
-// Each chooser opens as a window of the desktop with its prompt as the title, is answered by typing a path
+// Each chooser opens as a window of the desktop with its prompt as the title, is answered by a path put into it
 // (or Return for the colour) and cancelled by Escape.
 TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelledByKeys)
 {
@@ -244,18 +244,19 @@ TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelled
     StartEngine();
     ASSERT_TRUE(WaitForOutput("open, screenRect 0,0,1024,768")) << Output();
     ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
-    // The key that opens the dialog, its title, the path typed into it (none for Escape), the keys that
+    // The key that opens the dialog, its title, the path pasted into it (none for Escape), the keys that
     // answer it, and what the handler reports (the path chosen when not given).
     struct Case
     {
         const char *key, *title, *typed, *answer, *expected;
     };
-    std::string t_file = m_folder + "/a.txt", t_new = m_folder + "/new.txt";
+    std::string t_file = m_folder + "/a.txt", t_new = m_folder + "/new.txt", t_folder = "folder " + m_folder + ", ";
     const Case t_cases[] = {
         {"f", "Pick a file", t_file.c_str(), "Return", nullptr},
         {"f", "Pick a file", nullptr, "Escape", "file , Cancel"},
-        // The folder offered is the one chosen when nothing else is.
-        {"o", "Pick a folder", "", "Return", "folder /tmp, "},
+        // The folder offered (the program's own: a chooser showing /tmp, which other programs keep
+        // changing, can end in the toolkit's own assertion) is the one chosen when nothing else is.
+        {"o", "Pick a folder", "", "Return", t_folder.c_str()},
         {"v", "Save as", t_new.c_str(), "Return", nullptr},
         // The palette's second swatch (GTK's light green), then Select: clicked inside the dialog.
         {"k", "Choose a colour", "", "click 88,28 click 438,276", "color 143,240,164, "},
@@ -268,13 +269,7 @@ TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelled
         s_session->Run("xdotool search --name '^Window Test' windowfocus --sync");
         s_session->Run(std::string("xdotool key ctrl+") + t_case.key);
         // Keys go to the dialog once the window manager has given it the focus.
-        bool t_focused = false;
-        for (int i = 0; i < 200 && !t_focused; i++)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            t_focused = s_session->Run("xdotool getwindowfocus getwindowname").output == std::string(t_case.title) + "\n";
-        }
-        ASSERT_TRUE(t_focused) << "no dialog titled " << t_case.title;
+        ASSERT_TRUE(WaitForFocus(std::string(t_case.title) + "\n")) << "no dialog titled " << t_case.title;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         if (t_case.typed != nullptr && *t_case.typed != 0)
         {
@@ -284,7 +279,12 @@ TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelled
                 s_session->Run("xdotool key ctrl+l");
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
-            s_session->Run(std::string("xdotool type --delay 30 '") + t_case.typed + "'");
+            // The path goes in whole, pasted from another program: typed key by key, each letter would
+            // have the chooser complete it against the folders so far, /tmp among them, and while other
+            // programs keep changing /tmp the toolkit's completion list closes and opens under the keys and
+            // drops some of them.
+            ASSERT_TRUE(OtherCopies("UTF8_STRING", t_case.typed));
+            s_session->Run("xdotool key ctrl+v");
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         std::string t_answer = t_case.answer;
@@ -306,7 +306,7 @@ TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelled
             s_session->Run("xdotool key --delay 200 " + t_answer);
         std::string t_expected = t_case.expected != nullptr ? t_case.expected
                                  : std::string(t_case.key[0] == 'f' ? "file " : "save ") + t_case.typed + ", ";
-        // On a loaded machine the chooser may still be completing the typed path when the key comes, and
+        // On a loaded machine the chooser may still be completing the pasted path when the key comes, and
         // take it for the completion: while the dialog is still there and in front, the key is pressed again.
         for (int t_try = 0; t_try < 3 && t_answer.rfind("click ", 0) != 0 && !WaitForOutput(t_expected, 10); t_try++)
             if (s_session->Run("xdotool getwindowfocus getwindowname").output == std::string(t_case.title) + "\n")

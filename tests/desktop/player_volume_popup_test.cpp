@@ -81,7 +81,10 @@ class PlayerVolumePopupTest : public DesktopProgramTest
     std::string Report(const std::string &p_key = "l", const std::string &p_label = "loudness ")
     {
         size_t t_before = Output().size();
-        s_session->Run("xdotool search --name '^Popup Test' windowfocus --sync key ctrl+" + p_key);
+        // Given apart: chained after the search, xdotool would send the key to the window itself rather
+        // than through the server's keyboard, as every other key here goes.
+        s_session->Run("xdotool search --name '^Popup Test' windowfocus --sync");
+        s_session->Run("xdotool key ctrl+" + p_key);
         for (int i = 0; i < 100; i++)
         {
             std::string t_new = Output().substr(t_before);
