@@ -28,7 +28,7 @@ namespace
     X(gtk_clipboard_wait_for_targets) X(gtk_clipboard_wait_for_contents) X(gtk_selection_data_get_data)       \
     X(gtk_selection_data_get_length) X(gtk_selection_data_get_target) X(gtk_selection_data_set)               \
     X(gtk_selection_data_set_text) X(gtk_selection_data_free) X(g_free) X(g_signal_connect_data)              \
-    X(g_object_new) X(gtk_clipboard_wait_for_text)
+    X(g_object_new) X(gtk_clipboard_wait_for_text) X(gdk_window_get_window_type)
 
 struct Functions
 {
@@ -297,13 +297,46 @@ void BringIn()
     BringInOthers(t_offered);
 }
 
+// Whether another program holds the clipboard by the X server's word, though the toolkit still believes it
+// the engine's: the server's notice that another program took it may wait behind other events when a script
+// reads the board. False where the window system is not X (there the toolkit's word is all there is).
+bool OthersHoldTheBoard()
+{
+    if (!ZVDesktopDisplayIsX11() || f.gtk_clipboard_get_owner(s_clipboard) != s_owner)
+        return false;
+    // The server itself is asked (the toolkit's own answer is what it last heard): the owner is a window
+    // of the program's own only while the engine holds the board.
+    using XDisplayOf = void *(*)(GdkDisplay *);
+    using XAtomOf = unsigned long (*)(GdkDisplay *, const char *);
+    using XOwnerOf = unsigned long (*)(void *, unsigned long);
+    using WindowOf = GdkWindow *(*)(GdkDisplay *, unsigned long);
+    static const auto s_display_of =
+        reinterpret_cast<XDisplayOf>(ZVDesktopFindGtkSymbol("gdk_x11_display_get_xdisplay"));
+    static const auto s_atom_of =
+        reinterpret_cast<XAtomOf>(ZVDesktopFindGtkSymbol("gdk_x11_get_xatom_by_name_for_display"));
+    static const auto s_owner_of = reinterpret_cast<XOwnerOf>(ZVDesktopFindGtkSymbol("XGetSelectionOwner"));
+    static const auto s_window_of =
+        reinterpret_cast<WindowOf>(ZVDesktopFindGtkSymbol("gdk_x11_window_lookup_for_display"));
+    GdkDisplay *t_display = f.gdk_display_get_default();
+    if (s_display_of == nullptr || s_atom_of == nullptr || s_owner_of == nullptr || s_window_of == nullptr ||
+        t_display == nullptr)
+        return false;
+    unsigned long t_owner = s_owner_of(s_display_of(t_display), s_atom_of(t_display, "CLIPBOARD"));
+    // The toolkit knows other programs' windows it has heard of too, as foreign ones.
+    GdkWindow *t_window = t_owner != 0 ? s_window_of(t_display, t_owner) : nullptr;
+    return t_window == nullptr || f.gdk_window_get_window_type(t_window) == GDK_WINDOW_FOREIGN;
+}
+
 void Refresh()
 {
-    if (s_refreshing || !Start() || !s_outside_changed)
+    if (s_refreshing || !Start())
+        return;
+    bool t_taken = OthersHoldTheBoard();
+    if (!s_outside_changed && !t_taken)
         return;
     s_refreshing = true;
     s_outside_changed = false;
-    if (f.gtk_clipboard_get_owner(s_clipboard) != s_owner)
+    if (t_taken || f.gtk_clipboard_get_owner(s_clipboard) != s_owner)
         BringIn();
     s_synced = FingerprintOf(g_interface_settings.system_clipboard);
     s_refreshing = false;

@@ -187,6 +187,22 @@ TEST_F(GtkClipboardTest, RawFormsGoBothWaysByTheirMIMETypes)
               "application/x-other-kind\nother bytes\n");
 }
 
+// The board is read as it is when the script reads it, even before the engine has heard that another
+// program took it: the script holds the engine busy (no event is handled) while the other program copies.
+TEST_F(GtkClipboardTest, WhatAnotherProgramCopiedIsReadEvenBeforeTheEngineHearsOfIt)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("ready")) << Output();
+    Do("set the clipboardData[\"text\"] to \"the engine's own\"");
+    ASSERT_EQ(OtherPastes("UTF8_STRING"), "the engine's own");
+    std::ofstream(m_folder + "/commands.txt") << "put \"waiting\"\nrepeat until there is a file \"taken\"\nend repeat\n"
+                                                 "put \"read: \" & the clipboardData[\"text\"]\n";
+    ASSERT_TRUE(WaitForOutput("waiting")) << Output();
+    ASSERT_TRUE(OtherCopies("UTF8_STRING", "copied elsewhere"));
+    std::ofstream(m_folder + "/taken") << "";
+    EXPECT_TRUE(WaitForOutput("read: copied elsewhere")) << Output();
+}
+
 namespace
 {
 
