@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -126,17 +127,23 @@ class DesktopProgramTest : public ::testing::Test
         ASSERT_EQ(posix_spawn(&m_engine, "/bin/sh", nullptr, nullptr, const_cast<char **>(t_argv), environ), 0);
     }
 
-    // Waits for a line of the engine's output (at most the seconds); false when it did not come.
-    bool WaitForOutput(const std::string &p_line, double p_seconds = 30)
+    // Asks every 50 ms until the answer is yes (at most the seconds); false when it never was.
+    static bool WaitUntil(double p_seconds, const std::function<bool()> &p_ready)
     {
         auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
         while (std::chrono::steady_clock::now() < t_end)
         {
-            if (("\n" + Output()).find("\n" + p_line + "\n") != std::string::npos)
+            if (p_ready())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // Waits for a line of the engine's output (at most the seconds); false when it did not come.
+    bool WaitForOutput(const std::string &p_line, double p_seconds = 30)
+    {
+        return WaitUntil(p_seconds, [&] { return ("\n" + Output()).find("\n" + p_line + "\n") != std::string::npos; });
     }
 
     std::string Output() const { return ReadFile(m_folder + "/output.txt"); }
@@ -148,15 +155,9 @@ class DesktopProgramTest : public ::testing::Test
         size_t t_before = DoneLines().size();
         std::ofstream(m_folder + "/command.new") << p_script;
         std::rename((m_folder + "/command.new").c_str(), (m_folder + "/command.txt").c_str());
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
-        while (std::chrono::steady_clock::now() < t_end)
-        {
-            std::vector<std::string> t_done = DoneLines();
-            if (t_done.size() > t_before)
-                return t_done[t_before] == "done " + p_done;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        std::vector<std::string> t_done;
+        return WaitUntil(p_seconds, [&] { return (t_done = DoneLines()).size() > t_before; }) &&
+               t_done[t_before] == "done " + p_done;
     }
 
     // The "done" lines so far, one a command.
@@ -202,19 +203,14 @@ class DesktopProgramTest : public ::testing::Test
     // True once the engine has ended within the seconds, with its exit status (-1 when a signal ended it).
     bool WaitForEnd(double p_seconds, int &r_status)
     {
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
-        while (m_engine > 0 && std::chrono::steady_clock::now() < t_end)
-        {
-            int t_status = 0;
-            if (waitpid(m_engine, &t_status, WNOHANG) == m_engine)
-            {
-                m_engine = 0;
-                r_status = WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return m_engine > 0 && WaitUntil(p_seconds, [&] {
+                   int t_status = 0;
+                   if (waitpid(m_engine, &t_status, WNOHANG) != m_engine)
+                       return false;
+                   m_engine = 0;
+                   r_status = WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
+                   return true;
+               });
     }
 
     void StopEngine()
@@ -231,30 +227,22 @@ class DesktopProgramTest : public ::testing::Test
     // search reads it, once there is one (at most the seconds); empty when none came.
     std::string WaitForWindow(const std::string &p_pattern, double p_seconds = 30)
     {
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
-        while (std::chrono::steady_clock::now() < t_end)
-        {
+        std::string t_id;
+        bool t_shown = WaitUntil(p_seconds, [&] {
             ProcessResult t_found = s_session->Run("xdotool search --onlyvisible --name '" + p_pattern + "'");
-            std::string t_id = t_found.output.substr(0, t_found.output.find('\n'));
-            if (t_found.exit_code == 0 && !t_id.empty() && t_id.find_first_not_of("0123456789") == std::string::npos)
-                return t_id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return std::string();
+            t_id = t_found.output.substr(0, t_found.output.find('\n'));
+            return t_found.exit_code == 0 && !t_id.empty() && t_id.find_first_not_of("0123456789") == std::string::npos;
+        });
+        return t_shown ? t_id : std::string();
     }
 
     // Waits until the window that has the keyboard, as the X server has it, has a name that starts with the
     // text (at most the seconds); false when it did not come.
     bool WaitForFocus(const std::string &p_name, double p_seconds = 10)
     {
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
-        while (std::chrono::steady_clock::now() < t_end)
-        {
-            if (s_session->Run("xdotool getwindowfocus getwindowname").output.rfind(p_name, 0) == 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return WaitUntil(p_seconds, [&] {
+            return s_session->Run("xdotool getwindowfocus getwindowname").output.rfind(p_name, 0) == 0;
+        });
     }
 
     // The window's content rectangle as the X server has it: left, top, width, height.
@@ -284,14 +272,7 @@ class DesktopProgramTest : public ::testing::Test
     // Polls the pixel until it is the colour (the window system draws when it gets to it).
     bool WaitForPixel(uint32_t p_x, uint32_t p_y, uint32_t p_colour, double p_seconds = 30)
     {
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
-        while (std::chrono::steady_clock::now() < t_end)
-        {
-            if (PixelAt(p_x, p_y) == p_colour)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return WaitUntil(p_seconds, [&] { return PixelAt(p_x, p_y) == p_colour; });
     }
 
     // Another program (xclip) owns the clipboard, or the selection named, with the bytes under the type until
@@ -306,14 +287,10 @@ class DesktopProgramTest : public ::testing::Test
                                 .output;
         m_other = atoi(t_pid.c_str());
         // It owns the board once it answers its own request for the targets.
-        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < t_end)
-        {
-            if (s_session->Run("xclip -selection " + p_board + " -t TARGETS -o").output.find(p_type) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return WaitUntil(10, [&] {
+            return s_session->Run("xclip -selection " + p_board + " -t TARGETS -o").output.find(p_type) !=
+                   std::string::npos;
+        });
     }
 
     void StopOther()

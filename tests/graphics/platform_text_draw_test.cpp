@@ -100,6 +100,41 @@ ZVGPlatformFontRequest Request(const Face &p_face, float p_size, ZVStringRef &r_
     return t_request;
 }
 
+// A label's ink composed in DejaVu Sans at 14, its rows as an alpha raster and as an image made of them.
+struct LabelCoverage
+{
+    ZVStringRef family = nullptr;
+    ZVGTextInk ink;
+    ZVGRaster raster = {};
+    ZVGImageRef image = nullptr;
+    ~LabelCoverage()
+    {
+        ZVGImageRelease(image);
+        ZVValueRelease(family);
+    }
+};
+
+bool ComposeLabelCoverage(const std::u16string &p_label, LabelCoverage &r_coverage)
+{
+    ZVGPlatformFontRequest t_request = Request({"DejaVu Sans", 5, false}, 14, r_coverage.family);
+    ZVGTextInk &t_ink = r_coverage.ink;
+    if (!ZVGPlatformTextComposeInk(t_request, p_label.data(), uint32_t(p_label.size()), false, t_ink) ||
+        t_ink.width == 0)
+        return false;
+    r_coverage.raster = {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, t_ink.alpha.data()};
+    return ZVGImageCreateWithRaster(r_coverage.raster, r_coverage.image);
+}
+
+// The canvas's pixels that differ from its top left one.
+uint32_t InkedPixels(ZVGContextRef p_context)
+{
+    uint32_t t_inked = 0;
+    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
+        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
+            t_inked += graphics_test::PixelAt(p_context, t_x, t_y) != graphics_test::PixelAt(p_context, 0, 0);
+    return t_inked;
+}
+
 } // namespace
 
 // Every label that is put together gives exactly the pixels of its filled outlines, on a clear and on an
@@ -292,14 +327,10 @@ TEST(PlatformTextDrawTest, AFamilyEditedInPlaceIsMatchedAfresh)
 // fill does: not at all.
 TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
 {
-    ZVStringRef t_family = nullptr;
-    ZVGPlatformFontRequest t_request = Request({"DejaVu Sans", 5, false}, 14, t_family);
-    const std::u16string t_label = u"Button 12";
-    ZVGTextInk t_ink;
-    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
-    ZVGImageRef t_image = nullptr;
-    ZVGRaster t_raster = {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, t_ink.alpha.data()};
-    ASSERT_TRUE(ZVGImageCreateWithRaster(t_raster, t_image));
+    LabelCoverage t_coverage;
+    ASSERT_TRUE(ComposeLabelCoverage(u"Button 12", t_coverage));
+    const ZVGTextInk &t_ink = t_coverage.ink;
+    ZVGImageRef t_image = t_coverage.image;
     ZVGContextRef t_context = Canvas(true);
     ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 1);
     float x = 10 + float(t_ink.left), y = 40 + float(t_ink.top);
@@ -330,29 +361,19 @@ TEST(PlatformTextDrawTest, CoverageLandsAsAFillOnlyWhereItCanBeTheFill)
             ASSERT_EQ(graphics_test::PixelAt(t_context, t_x, t_y), graphics_test::PixelAt(t_context, 0, 0));
     ZVGContextSetFillRGBAColor(t_context, 0, 0, 0, 1);
     EXPECT_TRUE(ZVGContextFillCoverage(t_context, t_image, x, y));
-    uint32_t t_inked = 0;
-    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
-        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
-            t_inked += graphics_test::PixelAt(t_context, t_x, t_y) != graphics_test::PixelAt(t_context, 0, 0);
-    EXPECT_GT(t_inked, 100u);
+    EXPECT_GT(InkedPixels(t_context), 100u);
     ZVGContextRelease(t_context);
-    ZVGImageRelease(t_image);
-    ZVValueRelease(t_family);
 }
 
 // Coverage read in place from the caller's alpha raster lands as the same bytes in an image do; a raster
 // that is not alpha, has no pixels or rows shorter than its width is refused, nothing drawn.
 TEST(PlatformTextDrawTest, CoverageFromARasterLandsAsFromAnImage)
 {
-    ZVStringRef t_family = nullptr;
-    ZVGPlatformFontRequest t_request = Request({"DejaVu Sans", 5, false}, 14, t_family);
-    const std::u16string t_label = u"Button 307";
-    ZVGTextInk t_ink;
-    ASSERT_TRUE(ZVGPlatformTextComposeInk(t_request, t_label.data(), uint32_t(t_label.size()), false, t_ink));
-    ASSERT_GT(t_ink.width, 0u);
-    ZVGRaster t_raster = {kZVGRasterFormatAlpha, t_ink.width, t_ink.height, t_ink.stride, t_ink.alpha.data()};
-    ZVGImageRef t_image = nullptr;
-    ASSERT_TRUE(ZVGImageCreateWithRaster(t_raster, t_image));
+    LabelCoverage t_coverage;
+    ASSERT_TRUE(ComposeLabelCoverage(u"Button 307", t_coverage));
+    ZVGTextInk &t_ink = t_coverage.ink;
+    const ZVGRaster &t_raster = t_coverage.raster;
+    ZVGImageRef t_image = t_coverage.image;
     float x = 12 + float(t_ink.left), y = 40 + float(t_ink.top);
     ZVGContextRef t_from_image = Canvas(true), t_from_raster = Canvas(true);
     for (ZVGContextRef c : {t_from_image, t_from_raster})
@@ -360,11 +381,7 @@ TEST(PlatformTextDrawTest, CoverageFromARasterLandsAsFromAnImage)
     EXPECT_TRUE(ZVGContextFillCoverage(t_from_image, t_image, x, y));
     EXPECT_TRUE(ZVGContextFillCoverageRaster(t_from_raster, t_raster, x, y));
     EXPECT_TRUE(SamePixels(t_from_image, t_from_raster));
-    uint32_t t_inked = 0;
-    for (uint32_t t_y = 0; t_y < kHeight; t_y++)
-        for (uint32_t t_x = 0; t_x < kWidth; t_x++)
-            t_inked += graphics_test::PixelAt(t_from_raster, t_x, t_y) != graphics_test::PixelAt(t_from_raster, 0, 0);
-    EXPECT_GT(t_inked, 100u);
+    EXPECT_GT(InkedPixels(t_from_raster), 100u);
     const struct
     {
         const char *what;
@@ -382,8 +399,6 @@ TEST(PlatformTextDrawTest, CoverageFromARasterLandsAsFromAnImage)
     EXPECT_TRUE(SamePixels(t_untouched, t_ground));
     for (ZVGContextRef c : {t_from_image, t_from_raster, t_untouched, t_ground})
         ZVGContextRelease(c);
-    ZVGImageRelease(t_image);
-    ZVValueRelease(t_family);
 }
 
 // Coverage cut by the clip's top or bottom, at any row through a label, still lands as the fill: the
