@@ -1,4 +1,5 @@
 #include "platform/posix_system.h"
+#include "platform/parallel_tasks.h"
 #include "platform/queued_writes.h"
 
 #include <iconv.h>
@@ -74,6 +75,7 @@ bool ZVSystemHostInitialize()
 void ZVSystemFinalize()
 {
     ZVQueuedWritesFinalize();
+    ZVParallelTasksFinalize();
     if (s_interface != nullptr)
         s_interface->Finalize();
 }

@@ -45,9 +45,15 @@ class ZVObjectVisitor
     // OnBlock one by one: a walk over every run of a stack's text (the font table a save builds first) then
     // makes no call per run.
     bool TakesParagraphRuns() const { return m_takes_paragraph_runs; }
+    // Whether the visitor takes each ring of paragraphs of a field's text whole, in OnParagraphRing, so that
+    // the walk does not step through the paragraphs itself: the font table a save builds hands the rings to
+    // other threads.
+    bool TakesParagraphRings() const { return m_takes_paragraph_rings; }
+    virtual bool OnParagraphRing(ZVParagraph *p_first);
 
   protected:
     bool m_takes_paragraph_runs = false;
+    bool m_takes_paragraph_rings = false;
 };
 
 inline bool ZVObjectVisitor::OnObject(ZVObject *) { return true; }
@@ -66,5 +72,7 @@ inline bool ZVObjectVisitor::OnGraphic(ZVObject *p_graphic) { return OnControl(p
 inline bool ZVObjectVisitor::OnEPS(ZVObject *p_eps) { return OnControl(p_eps); }
 inline bool ZVObjectVisitor::OnParagraph(ZVParagraph *) { return true; }
 inline bool ZVObjectVisitor::OnBlock(ZVBlock *) { return true; }
+// Only a visitor that takes rings whole is handed them.
+inline bool ZVObjectVisitor::OnParagraphRing(ZVParagraph *) { return true; }
 inline bool ZVObjectVisitor::OnStyledText(ZVObject *p_styled_text) { return OnObject(p_styled_text); }
 inline bool ZVObjectVisitor::OnWidget(ZVObject *p_widget) { return OnControl(p_widget); }

@@ -2,12 +2,14 @@
 #include "engine/stacks/logical_font_table.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/object_stream.h"
+#include "engine/text/paragraph.h"
 #include "engine/text/text_run.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -16,6 +18,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
+#include "platform/parallel_tasks.h"
 
 static ZVLogicalFontEntry *s_entries = nullptr;
 static uint32_t s_count = 0;
@@ -229,10 +232,10 @@ void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry)
 namespace
 {
 // Every object adds the font its record will name, so that the writers' later finds all hit.
-class ZVFontTableBuilder final : public ZVObjectVisitor
+class ZVFontTableBuilder
 {
   public:
-    bool OnObject(ZVObject *p_object) override
+    bool AddObject(ZVObject *p_object)
     {
         // An object whose font is wholly its owner's adds what the last such object of the same owner
         // (and Unicode bit) added: the cards of a stack, most controls of a card. Adding it again would
@@ -257,16 +260,35 @@ class ZVFontTableBuilder final : public ZVObjectVisitor
         }
         return m_ok;
     }
-    // Cards, a stack's many objects, are met without the general visitor's call on to OnObject.
-    bool OnCard(ZVObject *p_card) override { return OnObject(p_card); }
-    // Field text names its runs' fonts by index too: a paragraph's are taken with it, in one loop.
-    ZVFontTableBuilder() { m_takes_paragraph_runs = true; }
-    bool OnParagraph(ZVParagraph *p_paragraph) override
+    bool AddParagraph(ZVParagraph *p_paragraph)
     {
         m_ok = ZVBlockAddFontsOfParagraphToTable(p_paragraph, m_fonts);
         return m_ok;
     }
+    bool AddRing(ZVParagraph *p_first)
+    {
+        ZVParagraph *t_paragraph = p_first;
+        do
+            AddParagraph(t_paragraph);
+        while (m_ok && (t_paragraph = t_paragraph->NextParagraph()) != p_first);
+        return m_ok;
+    }
+    // A ring's samples, a paragraph's at a time.
+    bool AddSamples(const ZVBlockFontSample *p_samples, uint32_t p_count)
+    {
+        for (uint32_t i = 0; i < p_count && m_ok;)
+        {
+            uint32_t t_end = i + 1;
+            while (t_end < p_count && p_samples[t_end].paragraph == p_samples[i].paragraph)
+                t_end++;
+            m_ok = ZVBlockAddFontsOfSamplesToTable(p_samples[i].paragraph, p_samples + i, t_end - i, m_fonts);
+            i = t_end;
+        }
+        return m_ok;
+    }
     bool m_ok = true;
+
+  private:
     bool m_owner_added = false;
     const ZVObject *m_owner = nullptr;
     bool m_owner_unicode = false;
@@ -274,15 +296,118 @@ class ZVFontTableBuilder final : public ZVObjectVisitor
     // runs of a field that have the same own font values find their entry once.
     ZVBlockFontMemo m_fonts;
 };
+
+// The walk's order, kept: each object met, each paragraph met alone and each field's ring of paragraphs,
+// as its address with a tag in the low bits (0, 1 and 2).
+class ZVFontTableRecorder final : public ZVObjectVisitor
+{
+  public:
+    ZVFontTableRecorder()
+    {
+        m_takes_paragraph_runs = true;
+        m_takes_paragraph_rings = true;
+    }
+    bool OnObject(ZVObject *p_object) override { return Keep(p_object, kObject); }
+    // Cards, a stack's many objects, are met without the general visitor's call on to OnObject.
+    bool OnCard(ZVObject *p_card) override { return OnObject(p_card); }
+    bool OnParagraph(ZVParagraph *p_paragraph) override { return Keep(p_paragraph, kParagraph); }
+    bool OnParagraphRing(ZVParagraph *p_first) override
+    {
+        m_ring_count += 1;
+        return Keep(p_first, kRing);
+    }
+
+    static constexpr uintptr_t kObject = 0;
+    static constexpr uintptr_t kParagraph = 1;
+    static constexpr uintptr_t kRing = 2;
+    static constexpr uintptr_t kTagMask = 3;
+    std::vector<uintptr_t> m_steps;
+    uint32_t m_ring_count = 0;
+
+  private:
+    bool Keep(void *p_at, uintptr_t p_tag)
+    {
+        m_steps.push_back(reinterpret_cast<uintptr_t>(p_at) | p_tag);
+        return true;
+    }
+};
+
+// From this many rings of paragraphs, their runs are sampled first, on the helper threads too: fewer are
+// not worth the hand-over.
+uint32_t s_sampled_from = 2;
+constexpr uint32_t kZVFontRingRoom = 64;
+
+struct ZVFontRings
+{
+    std::vector<ZVParagraph *> firsts;
+    std::vector<ZVBlockFontSample> samples; // kZVFontRingRoom a ring
+    std::vector<uint32_t> counts;           // UINT32_MAX where the ring did not fit
+};
+
+void s_sample_ring(void *p_context, uint32_t p_ring)
+{
+    ZVFontRings &t_rings = *static_cast<ZVFontRings *>(p_context);
+    uint32_t t_count;
+    if (!ZVBlockGatherFontSamples(t_rings.firsts[p_ring], kZVFontRingRoom,
+                                  t_rings.samples.data() + size_t(p_ring) * kZVFontRingRoom, t_count))
+        t_count = UINT32_MAX;
+    t_rings.counts[p_ring] = t_count;
+}
 } // namespace
 
+void ZVLogicalFontTableSetSampledFrom(uint32_t p_rings)
+{
+    s_sampled_from = p_rings;
+}
+
+// The objects' fonts and the runs' are added in the order of the depth-first walk, as one walk would add
+// them. Where a stack's text has rings enough, their runs are sampled first, ring by ring and at once, in
+// place of the walk's look at every run: the runs they leave out would find entries their samples added
+// before them, so the table is the same, while the reads of the runs, most of the time of a save of styled
+// text, are shared out.
 bool ZVLogicalFontTableBuild(ZVObject *p_object)
 {
     ZVLogicalFontTableClear();
     if (p_object == nullptr)
         return true;
+    ZVFontTableRecorder t_recorder;
+    p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_recorder);
+    ZVFontRings t_rings;
+    bool t_sampled = t_recorder.m_ring_count >= s_sampled_from;
+    if (t_sampled)
+    {
+        t_rings.firsts.reserve(t_recorder.m_ring_count);
+        for (uintptr_t t_step : t_recorder.m_steps)
+            if ((t_step & ZVFontTableRecorder::kTagMask) == ZVFontTableRecorder::kRing)
+                t_rings.firsts.push_back(reinterpret_cast<ZVParagraph *>(t_step & ~ZVFontTableRecorder::kTagMask));
+        t_rings.samples.resize(size_t(t_recorder.m_ring_count) * kZVFontRingRoom);
+        t_rings.counts.resize(t_recorder.m_ring_count);
+        ZVParallelTasksRun(t_recorder.m_ring_count, s_sample_ring, &t_rings);
+    }
     ZVFontTableBuilder t_builder;
-    p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_builder);
+    uint32_t t_ring = 0;
+    for (uintptr_t t_step : t_recorder.m_steps)
+    {
+        void *t_at = reinterpret_cast<void *>(t_step & ~ZVFontTableRecorder::kTagMask);
+        switch (t_step & ZVFontTableRecorder::kTagMask)
+        {
+        case ZVFontTableRecorder::kObject:
+            t_builder.AddObject(static_cast<ZVObject *>(t_at));
+            break;
+        case ZVFontTableRecorder::kParagraph:
+            t_builder.AddParagraph(static_cast<ZVParagraph *>(t_at));
+            break;
+        default:
+            if (!t_sampled || t_rings.counts[t_ring] == UINT32_MAX)
+                t_builder.AddRing(static_cast<ZVParagraph *>(t_at));
+            else
+                t_builder.AddSamples(t_rings.samples.data() + size_t(t_ring) * kZVFontRingRoom, t_rings.counts[t_ring]);
+            t_ring += 1;
+            break;
+        }
+        if (!t_builder.m_ok)
+            break;
+    }
     if (!t_builder.m_ok)
         ZVLogicalFontTableClear();
     return t_builder.m_ok;

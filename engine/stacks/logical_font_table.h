@@ -31,6 +31,9 @@ void ZVLogicalFontTableClear();
 // Clears the table, then adds the font of the object and of everything it contains. False when memory runs
 // out (the table is left cleared).
 bool ZVLogicalFontTableBuild(ZVObject *p_object);
+// From how many rings of paragraphs (fields' texts) a build samples their runs first, on the host's helper
+// threads too (2); tests set it to build one table both ways.
+void ZVLogicalFontTableSetSampledFrom(uint32_t p_rings);
 // The index of the matching entry; with p_add a missing one is appended, without it a miss gives count - 1
 // (writers build the table from the same objects first, so their finds always hit). A failed append gives
 // the count before it.

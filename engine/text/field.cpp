@@ -231,6 +231,11 @@ bool ZVField::VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisit
         ZVParagraph *t_first = p_record->PeekParagraphs();
         if (t_first == nullptr)
             return;
+        if (p_visitor->TakesParagraphRings())
+        {
+            t_answer = p_visitor->OnParagraphRing(t_first);
+            return;
+        }
         ZVParagraph *t_paragraph = t_first;
         // A visitor that takes a paragraph's runs itself is called once per paragraph, before or after
         // alike: it is told here without a call through the paragraph.

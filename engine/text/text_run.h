@@ -702,3 +702,20 @@ bool ZVBlockAddFontToTable(const ZVBlock *p_run);
 bool ZVBlockAddFontToTable(const ZVBlock *p_run, ZVBlockFontMemo &x_memo);
 // The same for each run of the paragraph's ring, in order: the fonts a walk adds run by run.
 bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo);
+
+// A run that a walk over a ring of paragraphs must take to the table: the first of the ring with its own font
+// values (the memo's key), or one that names another paragraph than the one holding it. Every other run of
+// the ring would find what such a run added.
+struct ZVBlockFontSample
+{
+    ZVParagraph *paragraph;
+    const ZVBlock *run;
+};
+// The samples of the runs of a field's ring of paragraphs, in the order of the runs, as many as there is
+// room for: false when they do not fit or a paragraph has no ring of runs yet (the ring is then walked
+// whole). It only reads, so it may run on any thread while nothing changes the text.
+bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFontSample *r_samples, uint32_t &r_count);
+// Adds the fonts of one paragraph's samples, as ZVBlockAddFontsOfParagraphToTable adds those of all its runs
+// and in the same order: the table comes out the same.
+bool ZVBlockAddFontsOfSamplesToTable(ZVParagraph *p_paragraph, const ZVBlockFontSample *p_samples, uint32_t p_count,
+                                     ZVBlockFontMemo &x_memo);

@@ -244,6 +244,109 @@ bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo
     return true;
 }
 
+bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFontSample *r_samples, uint32_t &r_count)
+{
+    // The keys met in the ring, as the memo keys them: the field of the plain runs, and the own values of
+    // the styled ones, which come in the same order paragraph after paragraph, so that the key after the
+    // last one found is tried first. Past the room for keys, runs are sampled without being remembered.
+    struct Key
+    {
+        const ZVField *field;
+        ZVNameRef name;
+        uint64_t values;
+    };
+    constexpr uint32_t kKeys = 16;
+    Key t_keys[kKeys];
+    uint32_t t_key_count = 0;
+    uint32_t t_last = 0;
+    const ZVField *t_plain_field = nullptr;
+    uint32_t t_count = 0;
+    ZVParagraph *t_paragraph = p_first;
+    do
+    {
+        const ZVBlock *t_head = t_paragraph->PeekRuns();
+        if (t_head == nullptr)
+            return false;
+        const ZVField *t_field = t_paragraph->GetOwner();
+        ZVRunsAhead t_ahead(t_paragraph);
+        const ZVBlock *t_run = t_head;
+        do
+        {
+            t_ahead.Step();
+            bool t_sample = t_run->GetParagraph() != t_paragraph;
+            uint32_t t_own_flags = t_run->GetFlags() & kZVBlockFontMask;
+            if (t_sample) [[unlikely]]
+                ;
+            else if (t_own_flags == 0)
+            {
+                // Runs that take all their font from the field, most runs, go by the field alone.
+                t_sample = t_plain_field != t_field;
+                t_plain_field = t_field;
+            }
+            else
+            {
+                ZVNameRef t_name = nullptr;
+                uint64_t t_values = s_own_font_key(t_run, t_own_flags, t_name);
+                auto t_is = [&](const Key &p_key) {
+                    return p_key.values == t_values && p_key.name == t_name && p_key.field == t_field;
+                };
+                uint32_t t_next = t_last + 1 < t_key_count ? t_last + 1 : 0;
+                if (t_next < t_key_count && t_is(t_keys[t_next]))
+                    t_last = t_next;
+                else
+                {
+                    uint32_t i = 0;
+                    while (i < t_key_count && !t_is(t_keys[i]))
+                        i++;
+                    if (i < t_key_count)
+                        t_last = i;
+                    else
+                    {
+                        t_sample = true;
+                        if (t_key_count < kKeys)
+                        {
+                            t_keys[t_key_count] = Key{t_field, t_name, t_values};
+                            t_last = t_key_count++;
+                        }
+                    }
+                }
+            }
+            if (t_sample)
+            {
+                if (t_count == p_room)
+                    return false;
+                r_samples[t_count++] = ZVBlockFontSample{t_paragraph, t_run};
+            }
+            t_run = t_run->NextRun();
+        } while (t_run != t_head);
+        t_paragraph = t_paragraph->NextParagraph();
+    } while (t_paragraph != p_first);
+    r_count = t_count;
+    return true;
+}
+
+bool ZVBlockAddFontsOfSamplesToTable(ZVParagraph *p_paragraph, const ZVBlockFontSample *p_samples, uint32_t p_count,
+                                     ZVBlockFontMemo &x_memo)
+{
+    if (p_count == 0)
+        return true;
+    s_memo_enter_paragraph(p_paragraph, x_memo);
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        const ZVBlock *t_run = p_samples[i].run;
+        uint16_t t_index;
+        if (t_run->GetParagraph() != p_paragraph) [[unlikely]]
+        {
+            if (!s_font_index(t_run, x_memo, true, t_index))
+                return false;
+            s_memo_enter_paragraph(p_paragraph, x_memo);
+        }
+        else if (!s_font_index_in_paragraph(t_run, x_memo, true, t_index))
+            return false;
+    }
+    return true;
+}
+
 bool ZVBlockAddFontToTable(const ZVBlock *p_run)
 {
     ZVBlockFontMemo t_memo;

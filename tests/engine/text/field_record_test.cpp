@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -606,5 +607,98 @@ TEST_F(FieldRecordTest, TheFontTableWalkMeetsEveryShapeOfTheParagraphAfter)
         } while (t_paragraph != t_first);
     }
     ZVLogicalFontTableClear();
+    delete t_stack;
+}
+
+// Where a stack's text has rings of paragraphs enough, the table's runs are sampled ring by ring (on the
+// host's helper threads too) in place of a walk over every run. The table, and so the file, must come out
+// as the walk makes them: the fields' own fonts added between their runs' in the walk's order, a ring with
+// more own styles than the sampler remembers, one with more samples than it has room for, paragraphs
+// without runs yet, and empty fields.
+TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGives)
+{
+    auto t_page_of_styles = [](uint32_t p_count) {
+        const char *kFaces[] = {"Courier", "Times", "Symbol", "Helvetica"};
+        const char *kStyles[] = {"b", "i", "u"};
+        std::string t_html;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            std::string t_style = kStyles[i % 3];
+            t_html += "<p>run " + std::to_string(i) + " <font face=\"" + kFaces[(i / 3) % 4] + "\" size=\"" +
+                      std::to_string(1 + (i / 12) % 7) + "\"><" + t_style + ">styled</" + t_style +
+                      "></font> plain <b>bold</b></p>";
+        }
+        return t_html;
+    };
+    std::string t_plain = "<p>plain <b>bold</b> <font color=\"#FF0000\">red</font> <i>it</i></p>";
+    std::string t_pages[] = {
+        t_plain + t_plain + t_plain,
+        t_page_of_styles(30),  // more own styles than the sampler remembers, samples within room
+        t_page_of_styles(84),  // more samples than there is room for
+        "",                    // an empty field
+        "<p><font size=\"6\">big</font> and <b>bold</b></p>" + t_plain,
+    };
+    ZVStack *t_stack = ZVStackCreate();
+    t_stack->SetNameFromCString("Sampled");
+    AddCards(t_stack, 3);
+    std::vector<ZVParagraph *> t_fresh;
+    uint32_t t_index = 0;
+    for (uint32_t t_card_index = 0; t_card_index < 3; t_card_index++)
+        for (const std::string &t_page : t_pages)
+        {
+            ZVCard *t_card = CardAt(t_stack, t_card_index);
+            ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+            t_field->SetId(t_stack->NewObjectId());
+            t_card->AddControl(t_field);
+            // Every other field has a font of its own, which the walk adds before its runs'.
+            const char *kFonts[] = {"Palatino", "Courier", "Times"};
+            if (t_index++ % 2 == 0)
+                ASSERT_TRUE(ZVObjectSetFontAttributesMasked(t_field, kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize,
+                                                            ZVNAME(kFonts[t_index % 3]), 0, uint16_t(9 + t_index)));
+            if (t_page.empty())
+                continue;
+            ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_page.data(), uint32_t(t_page.size()), false);
+            ASSERT_NE(t_ring, nullptr);
+            ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
+            // A paragraph without runs yet, in the first field of the second card.
+            if (t_card_index == 1 && t_fresh.empty())
+            {
+                ZVParagraph *t_paragraph = new ZVParagraph();
+                ASSERT_TRUE(t_paragraph->SetText(ZVSTR("fresh")));
+                t_paragraph->SetOwner(t_field);
+                ZVListNode *t_head = t_field->GetParagraphs(t_card->GetId());
+                t_paragraph->AppendTo(t_head);
+                t_fresh.push_back(t_paragraph);
+            }
+        }
+    auto t_table = [&]() {
+        std::string t_entries;
+        EXPECT_TRUE(ZVLogicalFontTableBuild(t_stack));
+        ZVLogicalFontTableView t_view = ZVLogicalFontTableGetView();
+        for (uint32_t i = 0; i < t_view.count; i++)
+            t_entries += Text(ZVNameGetString(t_view.entries[i].name)) + " " + std::to_string(t_view.entries[i].size) +
+                         " " + std::to_string(t_view.entries[i].style) + (t_view.entries[i].unicode ? " u" : "") + "\n";
+        ZVLogicalFontTableClear();
+        return t_entries;
+    };
+    auto t_file = [&]() {
+        return Written([&](ZVStreamRef p_stream) {
+            ZVAutoRelease<ZVStringRef> t_message;
+            return ZVStackFileWriteBinaryStack(p_stream, t_stack, 8100, t_message.Out());
+        });
+    };
+    ZVLogicalFontTableSetSampledFrom(UINT32_MAX);
+    std::string t_walked = t_table();
+    ZVLogicalFontTableSetSampledFrom(1);
+    std::string t_sampled = t_table();
+    ASSERT_FALSE(t_fresh.empty());
+    EXPECT_NE(t_fresh[0]->PeekRuns(), nullptr);
+    Bytes t_sampled_file = t_file();
+    ZVLogicalFontTableSetSampledFrom(UINT32_MAX);
+    Bytes t_walked_file = t_file();
+    ZVLogicalFontTableSetSampledFrom(2);
+    EXPECT_GT(std::count(t_walked.begin(), t_walked.end(), '\n'), 40);
+    EXPECT_EQ(t_sampled, t_walked);
+    EXPECT_TRUE(t_sampled_file == t_walked_file);
     delete t_stack;
 }

@@ -1,0 +1,167 @@
+#include "platform/parallel_tasks.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+// One run at a time under one mutex: tasks are claimed one by one under it (a task is worth far more than
+// a lock), counted finished under it, and the caller sleeps on "finished" only once nothing is left to
+// claim. A helper that wakes after the run ended finds nothing to claim and sleeps again; one that wakes
+// for a later run helps with that one. The caller's context is touched only by claimed tasks, all of which
+// have finished before the run returns.
+//
+// A fork copies the mutex in whatever state it is in, but not the helpers: as for the queued writes, the
+// prepare handler holds the mutex across it and the child forgets the helpers.
+namespace
+{
+pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t s_work = PTHREAD_COND_INITIALIZER;
+pthread_cond_t s_finished = PTHREAD_COND_INITIALIZER;
+pthread_once_t s_fork_handlers_once = PTHREAD_ONCE_INIT;
+pthread_t s_helpers[kZVParallelTasksHelpersMaximum];
+uint32_t s_helper_count = 0;
+bool s_stopping = false;
+
+bool s_in_run = false;
+uint32_t s_count = 0;
+uint32_t s_next = 0;
+uint32_t s_done = 0;
+void (*s_task)(void *, uint32_t) = nullptr;
+void *s_context = nullptr;
+
+// Claims and makes calls until none is left; the caller holds the lock, and holds it again after.
+void s_take_tasks_locked()
+{
+    while (s_in_run && s_next < s_count)
+    {
+        uint32_t t_index = s_next++;
+        void (*t_task)(void *, uint32_t) = s_task;
+        void *t_context = s_context;
+        pthread_mutex_unlock(&s_lock);
+        t_task(t_context, t_index);
+        pthread_mutex_lock(&s_lock);
+        if (++s_done == s_count)
+            pthread_cond_signal(&s_finished);
+    }
+}
+
+void *s_helper_main(void *)
+{
+    pthread_mutex_lock(&s_lock);
+    while (!s_stopping)
+    {
+        if (s_in_run && s_next < s_count)
+            s_take_tasks_locked();
+        else
+            pthread_cond_wait(&s_work, &s_lock);
+    }
+    pthread_mutex_unlock(&s_lock);
+    return nullptr;
+}
+
+void s_before_fork()
+{
+    pthread_mutex_lock(&s_lock);
+}
+
+void s_after_fork_in_parent()
+{
+    pthread_mutex_unlock(&s_lock);
+}
+
+void s_after_fork_in_child()
+{
+    pthread_mutex_init(&s_lock, nullptr);
+    pthread_cond_init(&s_work, nullptr);
+    pthread_cond_init(&s_finished, nullptr);
+    s_helper_count = 0;
+    s_stopping = false;
+    // A run the child was copied in the middle of belongs to the parent's caller, which the child is not.
+    s_in_run = false;
+}
+
+void s_register_fork_handlers()
+{
+    pthread_atfork(s_before_fork, s_after_fork_in_parent, s_after_fork_in_child);
+}
+
+// The caller holds the lock.
+void s_start_helpers_locked()
+{
+    uint32_t t_wanted = ZVParallelTasksHelperCount();
+    while (s_helper_count < t_wanted)
+    {
+        // A helper's tasks are walks with small frames of their own.
+        pthread_attr_t t_attributes;
+        pthread_attr_init(&t_attributes);
+        pthread_attr_setstacksize(&t_attributes, 256 * 1024);
+        bool t_started = pthread_create(&s_helpers[s_helper_count], &t_attributes, s_helper_main, nullptr) == 0;
+        pthread_attr_destroy(&t_attributes);
+        if (!t_started)
+            break;
+        s_helper_count += 1;
+    }
+}
+} // namespace
+
+uint32_t ZVParallelTasksHelperCount()
+{
+    long t_processors = sysconf(_SC_NPROCESSORS_ONLN);
+    if (t_processors <= 1)
+        return 0;
+    return t_processors - 1 < long(kZVParallelTasksHelpersMaximum) ? uint32_t(t_processors - 1)
+                                                                   : kZVParallelTasksHelpersMaximum;
+}
+
+void ZVParallelTasksRun(uint32_t p_count, void (*p_task)(void *, uint32_t), void *p_context)
+{
+    if (p_count == 0)
+        return;
+    pthread_once(&s_fork_handlers_once, s_register_fork_handlers);
+    pthread_mutex_lock(&s_lock);
+    if (s_in_run || s_stopping || p_count == 1)
+    {
+        pthread_mutex_unlock(&s_lock);
+        for (uint32_t i = 0; i < p_count; i++)
+            p_task(p_context, i);
+        return;
+    }
+    s_start_helpers_locked();
+    s_in_run = true;
+    s_count = p_count;
+    s_next = 0;
+    s_done = 0;
+    s_task = p_task;
+    s_context = p_context;
+    if (s_helper_count != 0)
+        pthread_cond_broadcast(&s_work);
+    s_take_tasks_locked();
+    while (s_done < s_count)
+        pthread_cond_wait(&s_finished, &s_lock);
+    s_in_run = false;
+    s_task = nullptr;
+    s_context = nullptr;
+    pthread_mutex_unlock(&s_lock);
+}
+
+void ZVParallelTasksFinalize()
+{
+    pthread_mutex_lock(&s_lock);
+    // A run going ends before its helpers are asked to stop: its caller waits on them.
+    while (s_in_run)
+    {
+        pthread_mutex_unlock(&s_lock);
+        sched_yield();
+        pthread_mutex_lock(&s_lock);
+    }
+    uint32_t t_count = s_helper_count;
+    s_stopping = true;
+    pthread_cond_broadcast(&s_work);
+    pthread_mutex_unlock(&s_lock);
+    for (uint32_t i = 0; i < t_count; i++)
+        pthread_join(s_helpers[i], nullptr);
+    pthread_mutex_lock(&s_lock);
+    s_helper_count = 0;
+    s_stopping = false;
+    pthread_mutex_unlock(&s_lock);
+}

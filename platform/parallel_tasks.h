@@ -1,0 +1,19 @@
+// Numbered tasks run at once on the caller's thread and a few threads of the host's, for a walk over
+// memory that one processor would wait on: the caller takes tasks too, from the start, so a helper that
+// is slow to be scheduled only means it takes fewer, and a run is never slower than the caller alone by
+// more than the hand-over. The helpers are started by the first run and kept for the next.
+#pragma once
+
+#include <cstdint>
+
+// Calls p_task(p_context, i) once for every i below p_count, in any order and several at once, and returns
+// when every call has returned. A run asked for while another is going (from a task, or from another
+// thread) makes its calls on its caller's thread alone, in order. The tasks must not fail: each records
+// its own result where the caller will look.
+void ZVParallelTasksRun(uint32_t p_count, void (*p_task)(void *p_context, uint32_t p_index), void *p_context);
+// How many helpers a run may have besides its caller: none on a machine of one processor.
+uint32_t ZVParallelTasksHelperCount();
+// Ends the helpers (a run going is waited for first). A later run starts them again.
+void ZVParallelTasksFinalize();
+
+constexpr uint32_t kZVParallelTasksHelpersMaximum = 3;

@@ -1,0 +1,147 @@
+#include "platform/parallel_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Counts the calls of each index and the threads that made them. With `meet` set, each of the first
+// `meet` tasks waits (up to ten seconds) until that many have started: they can only all start when
+// they run at once.
+struct Tally
+{
+    explicit Tally(uint32_t p_count, uint32_t p_meet = 0) : calls(p_count), meet(p_meet) {}
+    std::vector<std::atomic<uint32_t>> calls;
+    uint32_t meet;
+    std::atomic<uint32_t> started{0};
+    std::atomic<bool> met_all{true};
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+
+    static void Task(void *p_context, uint32_t p_index)
+    {
+        Tally &t_tally = *static_cast<Tally *>(p_context);
+        t_tally.calls[p_index].fetch_add(1);
+        {
+            std::lock_guard<std::mutex> t_guard(t_tally.lock);
+            t_tally.threads.insert(std::this_thread::get_id());
+        }
+        if (p_index >= t_tally.meet)
+            return;
+        t_tally.started.fetch_add(1);
+        auto t_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (t_tally.started.load() < t_tally.meet && std::chrono::steady_clock::now() < t_until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (t_tally.started.load() < t_tally.meet)
+            t_tally.met_all = false;
+    }
+    bool EachCalledOnce() const
+    {
+        for (const std::atomic<uint32_t> &t_calls : calls)
+            if (t_calls.load() != 1)
+                return false;
+        return true;
+    }
+};
+
+// A task that runs a run of its own: that one goes on this thread alone, in order.
+struct Nested
+{
+    std::atomic<bool> in_order{true};
+    std::atomic<bool> on_one_thread{true};
+    static void Inner(void *p_context, uint32_t p_index)
+    {
+        auto *t_seen = static_cast<std::vector<std::pair<uint32_t, std::thread::id>> *>(p_context);
+        t_seen->push_back({p_index, std::this_thread::get_id()});
+    }
+    static void Outer(void *p_context, uint32_t)
+    {
+        Nested &t_nested = *static_cast<Nested *>(p_context);
+        std::vector<std::pair<uint32_t, std::thread::id>> t_seen;
+        ZVParallelTasksRun(16, Inner, &t_seen);
+        for (uint32_t i = 0; i < t_seen.size(); i++)
+        {
+            t_nested.in_order = t_nested.in_order && t_seen[i].first == i;
+            t_nested.on_one_thread = t_nested.on_one_thread && t_seen[i].second == std::this_thread::get_id();
+        }
+        t_nested.in_order = t_nested.in_order && t_seen.size() == 16;
+    }
+};
+} // namespace
+
+// Every index is called once; with helpers, tasks run at once on other threads than the caller's (the
+// first few each wait for all of them to have started); a run of one task, or none, needs no helper.
+TEST(ParallelTasksTest, EveryTaskRunsOnceAndTheHelpersRunThemAtOnce)
+{
+    uint32_t t_helpers = ZVParallelTasksHelperCount();
+    EXPECT_LE(t_helpers, kZVParallelTasksHelpersMaximum);
+    Tally t_many(1000, t_helpers + 1);
+    ZVParallelTasksRun(1000, Tally::Task, &t_many);
+    EXPECT_TRUE(t_many.EachCalledOnce());
+    EXPECT_TRUE(t_many.met_all);
+    if (t_helpers != 0)
+        EXPECT_GE(t_many.threads.size(), 2u);
+
+    Tally t_one(1);
+    ZVParallelTasksRun(1, Tally::Task, &t_one);
+    EXPECT_TRUE(t_one.EachCalledOnce());
+    EXPECT_EQ(t_one.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    Tally t_none(0);
+    ZVParallelTasksRun(0, Tally::Task, &t_none);
+    EXPECT_TRUE(t_none.threads.empty());
+    ZVParallelTasksFinalize();
+}
+
+// A run asked for from a task, while the outer run goes on, makes its calls on that task's thread, in
+// order; the helpers, finalised, start again for the next run.
+TEST(ParallelTasksTest, ARunFromATaskRunsOnItsThreadAndFinalisedHelpersStartAgain)
+{
+    Nested t_nested;
+    ZVParallelTasksRun(8, Nested::Outer, &t_nested);
+    EXPECT_TRUE(t_nested.in_order);
+    EXPECT_TRUE(t_nested.on_one_thread);
+    ZVParallelTasksFinalize();
+    ZVParallelTasksFinalize();
+    uint32_t t_helpers = ZVParallelTasksHelperCount();
+    Tally t_again(200, t_helpers + 1);
+    ZVParallelTasksRun(200, Tally::Task, &t_again);
+    EXPECT_TRUE(t_again.EachCalledOnce());
+    EXPECT_TRUE(t_again.met_all);
+    ZVParallelTasksFinalize();
+}
+
+// A child forked while the parent's helpers wait has none: its run starts helpers of its own, which run
+// tasks at once with it.
+TEST(ParallelTasksTest, AForkedChildStartsHelpersOfItsOwn)
+{
+    uint32_t t_helpers = ZVParallelTasksHelperCount();
+    Tally t_parent(100, t_helpers + 1);
+    ZVParallelTasksRun(100, Tally::Task, &t_parent);
+    ASSERT_TRUE(t_parent.EachCalledOnce());
+    pid_t t_child = fork();
+    ASSERT_GE(t_child, 0);
+    if (t_child == 0)
+    {
+        // Waiting on helpers that were not copied would hang: the alarm ends it.
+        alarm(30);
+        Tally t_tally(100, t_helpers + 1);
+        ZVParallelTasksRun(100, Tally::Task, &t_tally);
+        _exit(t_tally.EachCalledOnce() && t_tally.met_all ? 0 : 1);
+    }
+    int t_status = 0;
+    ASSERT_EQ(waitpid(t_child, &t_status, 0), t_child);
+    EXPECT_TRUE(WIFEXITED(t_status) && WEXITSTATUS(t_status) == 0) << t_status;
+    Tally t_after(100);
+    ZVParallelTasksRun(100, Tally::Task, &t_after);
+    EXPECT_TRUE(t_after.EachCalledOnce());
+    ZVParallelTasksFinalize();
+}
