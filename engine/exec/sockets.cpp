@@ -1359,6 +1359,10 @@ ZVSocket *ZVOpenSocketsFind(ZVNameRef p_name)
 
 void ZVOpenSocketsCloseForObject(ZVObject *p_object)
 {
+    // Every object deleted comes here: with no socket open there is nothing to time out or close, and no
+    // reason to read the clock.
+    if (s_sockets.empty())
+        return;
     ZVOpenSocketsCheckTimeouts(Now());
     for (auto &t_socket : s_sockets)
         if (t_socket->GetHandle() >= 0 && t_socket->IsOwnedBy(p_object))
