@@ -217,27 +217,32 @@ struct ZVRunsAhead
 };
 } // namespace
 
+// Adds the font of one run of the paragraph the memo has entered. A run that names another paragraph (none
+// should) goes the whole way, and the memo enters this one again after it.
+static inline bool s_add_font_of_run(const ZVBlock *p_run, const ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo)
+{
+    uint16_t t_index;
+    if (p_run->GetParagraph() == p_paragraph) [[likely]]
+        return s_font_index_in_paragraph(p_run, x_memo, true, t_index);
+    if (!s_font_index(p_run, x_memo, true, t_index))
+        return false;
+    s_memo_enter_paragraph(p_paragraph, x_memo);
+    return true;
+}
+
 bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo)
 {
     ZVBlock *t_head = p_paragraph->GetRuns();
     if (t_head == nullptr)
         return true;
-    // The memo enters the paragraph once for its runs; a run that names another paragraph (none should)
-    // goes the whole way, and the memo enters this one again after it.
+    // The memo enters the paragraph once for its runs.
     s_memo_enter_paragraph(p_paragraph, x_memo);
     const ZVBlock *t_run = t_head;
     ZVRunsAhead t_ahead(p_paragraph);
     do
     {
         t_ahead.Step();
-        uint16_t t_index;
-        if (t_run->GetParagraph() != p_paragraph) [[unlikely]]
-        {
-            if (!s_font_index(t_run, x_memo, true, t_index))
-                return false;
-            s_memo_enter_paragraph(p_paragraph, x_memo);
-        }
-        else if (!s_font_index_in_paragraph(t_run, x_memo, true, t_index))
+        if (!s_add_font_of_run(t_run, p_paragraph, x_memo))
             return false;
         t_run = t_run->NextRun();
     } while (t_run != t_head);
@@ -334,14 +339,7 @@ bool ZVBlockAddFontsOfSamplesToTable(ZVParagraph *p_paragraph, const ZVBlockFont
     for (uint32_t i = 0; i < p_count; i++)
     {
         const ZVBlock *t_run = p_samples[i].run;
-        uint16_t t_index;
-        if (t_run->GetParagraph() != p_paragraph) [[unlikely]]
-        {
-            if (!s_font_index(t_run, x_memo, true, t_index))
-                return false;
-            s_memo_enter_paragraph(p_paragraph, x_memo);
-        }
-        else if (!s_font_index_in_paragraph(t_run, x_memo, true, t_index))
+        if (!s_add_font_of_run(t_run, p_paragraph, x_memo))
             return false;
     }
     return true;
