@@ -10,6 +10,7 @@
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/object_stream.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/prepared_run_records.h"
 #include "engine/text/text_run.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -274,14 +275,15 @@ class ZVFontTableBuilder
         return m_ok;
     }
     // A ring's samples, a paragraph's at a time.
-    bool AddSamples(const ZVBlockFontSample *p_samples, uint32_t p_count)
+    bool AddSamples(const ZVBlockFontSample *p_samples, uint32_t p_count, uint16_t *r_indices)
     {
         for (uint32_t i = 0; i < p_count && m_ok;)
         {
             uint32_t t_end = i + 1;
             while (t_end < p_count && p_samples[t_end].paragraph == p_samples[i].paragraph)
                 t_end++;
-            m_ok = ZVBlockAddFontsOfSamplesToTable(p_samples[i].paragraph, p_samples + i, t_end - i, m_fonts);
+            m_ok = ZVBlockAddFontsOfSamplesToTable(p_samples[i].paragraph, p_samples + i, t_end - i, m_fonts,
+                                                   r_indices != nullptr ? r_indices + i : nullptr);
             i = t_end;
         }
         return m_ok;
@@ -342,6 +344,9 @@ struct ZVFontRings
     std::vector<ZVParagraph *> firsts;
     std::vector<ZVBlockFontSample> samples; // kZVFontRingRoom a ring
     std::vector<uint32_t> counts;           // UINT32_MAX where the ring did not fit
+    std::vector<uint16_t> indices;          // the entry of each sample
+    uint32_t version = 0;
+    std::vector<ZVPreparedRing> *prepared = nullptr;
 };
 
 void s_sample_ring(void *p_context, uint32_t p_ring)
@@ -352,6 +357,14 @@ void s_sample_ring(void *p_context, uint32_t p_ring)
                                   t_rings.samples.data() + size_t(p_ring) * kZVFontRingRoom, t_count))
         t_count = UINT32_MAX;
     t_rings.counts[p_ring] = t_count;
+}
+void s_write_ring(void *p_context, uint32_t p_ring)
+{
+    ZVFontRings &t_rings = *static_cast<ZVFontRings *>(p_context);
+    size_t t_at = size_t(p_ring) * kZVFontRingRoom;
+    ZVBlockWriteRecordsOfRing(t_rings.firsts[p_ring], t_rings.version, t_rings.samples.data() + t_at,
+                              t_rings.indices.data() + t_at, t_rings.counts[p_ring],
+                              (*t_rings.prepared)[p_ring]);
 }
 } // namespace
 
@@ -367,6 +380,12 @@ void ZVLogicalFontTableSetSampledFrom(uint32_t p_rings)
 // text, are shared out.
 bool ZVLogicalFontTableBuild(ZVObject *p_object)
 {
+    return ZVLogicalFontTableBuildForSave(p_object, 0);
+}
+
+bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
+{
+    ZVPreparedRunRecordsClear();
     ZVLogicalFontTableClear();
     if (p_object == nullptr)
         return true;
@@ -382,6 +401,8 @@ bool ZVLogicalFontTableBuild(ZVObject *p_object)
                 t_rings.firsts.push_back(reinterpret_cast<ZVParagraph *>(t_step & ~ZVFontTableRecorder::kTagMask));
         t_rings.samples.resize(size_t(t_recorder.m_ring_count) * kZVFontRingRoom);
         t_rings.counts.resize(t_recorder.m_ring_count);
+        if (p_version != 0)
+            t_rings.indices.resize(t_rings.samples.size());
         ZVParallelTasksRun(t_recorder.m_ring_count, s_sample_ring, &t_rings);
     }
     ZVFontTableBuilder t_builder;
@@ -401,7 +422,9 @@ bool ZVLogicalFontTableBuild(ZVObject *p_object)
             if (!t_sampled || t_rings.counts[t_ring] == UINT32_MAX)
                 t_builder.AddRing(static_cast<ZVParagraph *>(t_at));
             else
-                t_builder.AddSamples(t_rings.samples.data() + size_t(t_ring) * kZVFontRingRoom, t_rings.counts[t_ring]);
+                t_builder.AddSamples(t_rings.samples.data() + size_t(t_ring) * kZVFontRingRoom, t_rings.counts[t_ring],
+                                     p_version != 0 ? t_rings.indices.data() + size_t(t_ring) * kZVFontRingRoom
+                                                    : nullptr);
             t_ring += 1;
             break;
         }
@@ -409,8 +432,19 @@ bool ZVLogicalFontTableBuild(ZVObject *p_object)
             break;
     }
     if (!t_builder.m_ok)
+    {
         ZVLogicalFontTableClear();
-    return t_builder.m_ok;
+        return false;
+    }
+    // With the table whole, a save's rings have their run records written ahead, at once.
+    if (t_sampled && p_version != 0)
+    {
+        t_rings.version = p_version;
+        t_rings.prepared = &ZVPreparedRunRecordsRings();
+        t_rings.prepared->resize(t_recorder.m_ring_count);
+        ZVParallelTasksRun(t_recorder.m_ring_count, s_write_ring, &t_rings);
+    }
+    return true;
 }
 
 ZVIOStatus ZVLogicalFontTableWrite(ZVStreamRef p_stream, uint32_t p_version)

@@ -17,6 +17,7 @@
 #include "engine/objects/record_cipher.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/prepared_run_records.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/stream_window.h"
@@ -377,6 +378,11 @@ ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFo
     }
     if (t_with_attributes)
         ZV_TRY(SaveAttributes(p_stream, p_version));
+    // Records written ahead for this paragraph's runs, as SaveRuns would write them, are copied.
+    const uint8_t *t_prepared;
+    uint32_t t_prepared_length;
+    if (t_new_form && !ZVRecordCipherHasKey() && ZVPreparedRunRecordsTake(this, t_prepared, t_prepared_length))
+        return ZVStreamWrite(p_stream, t_prepared, t_prepared_length) ? kZVIOStatusNormal : kZVIOStatusError;
     bool t_merged;
     ZVIOStatus t_status = ZVBlock::SaveRuns(m_runs, p_stream, p_version, x_fonts, t_merged);
     if (t_merged)

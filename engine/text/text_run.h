@@ -717,5 +717,15 @@ struct ZVBlockFontSample
 bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFontSample *r_samples, uint32_t &r_count);
 // Adds the fonts of one paragraph's samples, as ZVBlockAddFontsOfParagraphToTable adds those of all its runs
 // and in the same order: the table comes out the same.
+// The entry each sample found or added goes to r_indices[i] where that is given.
 bool ZVBlockAddFontsOfSamplesToTable(ZVParagraph *p_paragraph, const ZVBlockFontSample *p_samples, uint32_t p_count,
-                                     ZVBlockFontMemo &x_memo);
+                                     ZVBlockFontMemo &x_memo, uint16_t *r_indices = nullptr);
+// Writes the run records of every paragraph of the field's ring into r_ring, as a save in a file of the
+// version (7000 or later, no key set) writes them, the font table built and p_indices giving its entry for
+// each of the ring's samples. Where a run is one the save must write itself (one to merge with the next, one
+// with metadata or a text the short form does not take, a range the version cannot hold), r_ring is not
+// written, but its paragraphs are still listed. It only reads, so it may run on any thread while nothing
+// changes the text.
+struct ZVPreparedRing;
+void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const ZVBlockFontSample *p_samples,
+                               const uint16_t *p_indices, uint32_t p_sample_count, ZVPreparedRing &r_ring);

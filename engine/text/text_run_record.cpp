@@ -16,6 +16,7 @@
 #include "engine/objects/record_window.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
+#include "engine/text/prepared_run_records.h"
 #include "engine/text/text_run.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -219,12 +220,12 @@ struct ZVRunsAhead
 
 // Adds the font of one run of the paragraph the memo has entered. A run that names another paragraph (none
 // should) goes the whole way, and the memo enters this one again after it.
-static inline bool s_add_font_of_run(const ZVBlock *p_run, const ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo)
+static inline bool s_add_font_of_run(const ZVBlock *p_run, const ZVParagraph *p_paragraph, ZVBlockFontMemo &x_memo,
+                                     uint16_t &r_index)
 {
-    uint16_t t_index;
     if (p_run->GetParagraph() == p_paragraph) [[likely]]
-        return s_font_index_in_paragraph(p_run, x_memo, true, t_index);
-    if (!s_font_index(p_run, x_memo, true, t_index))
+        return s_font_index_in_paragraph(p_run, x_memo, true, r_index);
+    if (!s_font_index(p_run, x_memo, true, r_index))
         return false;
     s_memo_enter_paragraph(p_paragraph, x_memo);
     return true;
@@ -242,7 +243,8 @@ bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo
     do
     {
         t_ahead.Step();
-        if (!s_add_font_of_run(t_run, p_paragraph, x_memo))
+        uint16_t t_index;
+        if (!s_add_font_of_run(t_run, p_paragraph, x_memo, t_index))
             return false;
         t_run = t_run->NextRun();
     } while (t_run != t_head);
@@ -331,7 +333,7 @@ bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFont
 }
 
 bool ZVBlockAddFontsOfSamplesToTable(ZVParagraph *p_paragraph, const ZVBlockFontSample *p_samples, uint32_t p_count,
-                                     ZVBlockFontMemo &x_memo)
+                                     ZVBlockFontMemo &x_memo, uint16_t *r_indices)
 {
     if (p_count == 0)
         return true;
@@ -339,8 +341,11 @@ bool ZVBlockAddFontsOfSamplesToTable(ZVParagraph *p_paragraph, const ZVBlockFont
     for (uint32_t i = 0; i < p_count; i++)
     {
         const ZVBlock *t_run = p_samples[i].run;
-        if (!s_add_font_of_run(t_run, p_paragraph, x_memo))
+        uint16_t t_index;
+        if (!s_add_font_of_run(t_run, p_paragraph, x_memo, t_index))
             return false;
+        if (r_indices != nullptr)
+            r_indices[i] = t_index;
     }
     return true;
 }
@@ -502,6 +507,114 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
         t_run = t_run->NextRun();
     } while (t_run != x_head);
     return kZVIOStatusNormal;
+}
+
+void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const ZVBlockFontSample *p_samples,
+                               const uint16_t *p_indices, uint32_t p_sample_count, ZVPreparedRing &r_ring)
+{
+    struct Key
+    {
+        ZVNameRef name;
+        uint64_t values;
+    };
+    constexpr uint32_t kMostSamples = 64;
+    Key t_keys[kMostSamples];
+    r_ring.field = p_first->GetOwner();
+    r_ring.written = p_version >= kZVStackFileVersion7000 && p_sample_count <= kMostSamples;
+    for (uint32_t i = 0; i < p_sample_count && r_ring.written; i++)
+    {
+        const ZVBlock *t_run = p_samples[i].run;
+        uint32_t t_own_flags = t_run->GetFlags() & kZVBlockFontMask;
+        t_keys[i].name = nullptr;
+        t_keys[i].values = t_own_flags != 0 ? s_own_font_key(t_run, t_own_flags, t_keys[i].name) : 0;
+        r_ring.written = t_run->GetParagraph() == p_samples[i].paragraph;
+    }
+    bool t_wide = p_version >= kZVStackFileVersion8100;
+    uint64_t t_limit = t_wide ? 0xFFFFFFFFull : 0xFFFFull;
+    constexpr size_t kFixed = 1 + 4 + 2 + 6 + 6 + 2 + 8;
+    uint32_t t_last = 0;
+    std::vector<uint8_t> &t_bytes = r_ring.bytes;
+    size_t t_length = 0;
+    // Every paragraph is listed even once a run is found that the save must write itself, so that the
+    // saves' takes stay in turn.
+    ZVParagraph *t_paragraph = p_first;
+    do
+    {
+        const ZVBlock *t_head = t_paragraph->PeekRuns();
+        r_ring.written = r_ring.written && t_head != nullptr && t_paragraph->GetOwner() == r_ring.field;
+        const ZVBlock *t_run = t_head;
+        ZVRunsAhead t_ahead(t_paragraph);
+        while (r_ring.written)
+        {
+            t_ahead.Step();
+            uint32_t t_flags = t_run->GetFlags();
+            const ZVBlock *t_next = t_run->NextRun();
+            uint64_t t_start = uint64_t(t_run->GetStart()) * 2;
+            uint64_t t_size = uint64_t(t_run->GetSize()) * 2;
+            // The save would merge the next run into this one, write it apart, or refuse it.
+            if (t_run->GetParagraph() != t_paragraph || (t_flags & kZVBlockFlagMetadata) != 0 ||
+                (t_next != t_head && t_run->IsMergeableWith(t_next, false)) || t_start > t_limit || t_size > t_limit)
+            {
+                r_ring.written = false;
+                break;
+            }
+            uint32_t t_own_flags = t_flags & kZVBlockFontMask;
+            ZVNameRef t_name = nullptr;
+            uint64_t t_values = t_own_flags != 0 ? s_own_font_key(t_run, t_own_flags, t_name) : 0;
+            auto t_is = [&](uint32_t i) { return t_keys[i].values == t_values && t_keys[i].name == t_name; };
+            uint32_t t_key = t_last + 1 < p_sample_count ? t_last + 1 : 0;
+            if (t_key >= p_sample_count || !t_is(t_key))
+            {
+                t_key = 0;
+                while (t_key < p_sample_count && !t_is(t_key))
+                    t_key++;
+                if (t_key == p_sample_count)
+                {
+                    r_ring.written = false;
+                    break;
+                }
+            }
+            t_last = t_key;
+            t_flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
+            t_flags = ((t_flags | kZVBlockFlagUnicode) | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+            const ZVBlockAttrs *a = t_run->GetAttributes();
+            bool t_texts = (t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) != 0;
+            // Room for the fixed fields and, where there are texts, both at their longest.
+            size_t t_room = kFixed + (t_texts ? 2 * (2 + kZVIOWindowStringBytes) : 0);
+            if (t_bytes.size() < t_length + t_room)
+                t_bytes.resize((t_length + t_room) * 2);
+            uint8_t *t_out = s_put_fixed_fields(t_bytes.data() + t_length, t_flags, p_indices[t_key], a);
+            // A link's text and an image's source, as the save writes a short text of plain ASCII bytes: a
+            // one-word length and the bytes.
+            auto t_put_text = [&](ZVStringRef p_text) {
+                uint32_t t_count = 0;
+                const char_t *t_chars = p_text != nullptr ? ZVStringPeekNativeChars(p_text, t_count) : nullptr;
+                if (t_chars == nullptr || t_count == 0 || t_count > kZVIOWindowStringBytes ||
+                    !ZVRecordCopyASCII(t_out + 2, t_chars, t_count))
+                    return false;
+                t_out[0] = uint8_t(t_count >> 8);
+                t_out[1] = uint8_t(t_count);
+                t_out += 2 + t_count;
+                return true;
+            };
+            if (t_texts && (((t_flags & kZVBlockFlagLinkText) != 0 && !t_put_text(a->link_text)) ||
+                            ((t_flags & kZVBlockFlagImageSource) != 0 && !t_put_text(a->image_source))))
+            {
+                r_ring.written = false;
+                break;
+            }
+            t_out = s_put_range(t_out, t_wide, t_start, t_size);
+            t_length = size_t(t_out - t_bytes.data());
+            t_run = t_next;
+            if (t_run == t_head)
+                break;
+        }
+        if (t_length > UINT32_MAX)
+            r_ring.written = false;
+        r_ring.paragraphs.push_back(ZVPreparedParagraph{t_paragraph, t_head, uint32_t(t_length)});
+        t_paragraph = t_paragraph->NextParagraph();
+    } while (t_paragraph != p_first);
+    t_bytes.resize(t_length);
 }
 
 ZVIOStatus ZVBlock::SaveRuns(ZVBlock *&x_head, ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo,

@@ -19,6 +19,7 @@
 #include "engine/text/field.h"
 #include "engine/text/field_html.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/prepared_run_records.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
@@ -611,10 +612,11 @@ TEST_F(FieldRecordTest, TheFontTableWalkMeetsEveryShapeOfTheParagraphAfter)
 }
 
 // Where a stack's text has rings of paragraphs enough, the table's runs are sampled ring by ring (on the
-// host's helper threads too) in place of a walk over every run. The table, and so the file, must come out
-// as the walk makes them: the fields' own fonts added between their runs' in the walk's order, a ring with
-// more own styles than the sampler remembers, one with more samples than it has room for, paragraphs
-// without runs yet, and empty fields.
+// host's helper threads too) in place of a walk over every run, and a save's run records are written ahead
+// ring by ring. The table and the file must come out as the walk and the save's own writing make them: the
+// fields' own fonts added between their runs' in the walk's order, a ring with more own styles than the
+// sampler remembers, one with more samples than it has room for, paragraphs without runs yet, empty fields,
+// and links whose texts the records written ahead carry or leave to the save.
 TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGives)
 {
     auto t_page_of_styles = [](uint32_t p_count) {
@@ -637,11 +639,18 @@ TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGi
         t_page_of_styles(84),  // more samples than there is room for
         "",                    // an empty field
         "<p><font size=\"6\">big</font> and <b>bold</b></p>" + t_plain,
+        // Links: short ASCII texts, which runs written ahead carry, and texts they leave to the save (one
+        // too long for the short form, one not ASCII) in rings of their own.
+        "<p>go <a href=\"http://example.com/a\">here</a> or <a href=\"http://example.com/b\">there</a></p>"
+        "<p><a href=\"http://example.com/a\">again</a></p>",
+        "<p>far <a href=\"http://example.com/" + std::string(300, 'x') + "\">away</a></p>",
+        "<p>or <a href=\"http://ex\xc3\xa4mple.com/\">abroad</a> and back</p>",
     };
     ZVStack *t_stack = ZVStackCreate();
     t_stack->SetNameFromCString("Sampled");
     AddCards(t_stack, 3);
     std::vector<ZVParagraph *> t_fresh;
+    ZVField *t_first_field = nullptr;
     uint32_t t_index = 0;
     for (uint32_t t_card_index = 0; t_card_index < 3; t_card_index++)
         for (const std::string &t_page : t_pages)
@@ -657,6 +666,8 @@ TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGi
                                                             ZVNAME(kFonts[t_index % 3]), 0, uint16_t(9 + t_index)));
             if (t_page.empty())
                 continue;
+            if (t_first_field == nullptr)
+                t_first_field = t_field;
             ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_page.data(), uint32_t(t_page.size()), false);
             ASSERT_NE(t_ring, nullptr);
             ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
@@ -694,10 +705,20 @@ TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGi
     ASSERT_FALSE(t_fresh.empty());
     EXPECT_NE(t_fresh[0]->PeekRuns(), nullptr);
     Bytes t_sampled_file = t_file();
+    // Nothing written ahead outlives the save: a later save of a paragraph changed in place writes it anew.
+    const uint8_t *t_left;
+    uint32_t t_left_length;
+    ASSERT_NE(t_first_field, nullptr);
+    EXPECT_FALSE(ZVPreparedRunRecordsTake(t_first_field->GetParagraphs(CardAt(t_stack, 0)->GetId()), t_left,
+                                          t_left_length));
     ZVLogicalFontTableSetSampledFrom(UINT32_MAX);
     Bytes t_walked_file = t_file();
     ZVLogicalFontTableSetSampledFrom(2);
     EXPECT_GT(std::count(t_walked.begin(), t_walked.end(), '\n'), 40);
+    // The links' texts are in the file, the long one whole.
+    std::string t_bytes(t_sampled_file.begin(), t_sampled_file.end());
+    EXPECT_NE(t_bytes.find("http://example.com/b"), std::string::npos);
+    EXPECT_NE(t_bytes.find(std::string(300, 'x')), std::string::npos);
     EXPECT_EQ(t_sampled, t_walked);
     EXPECT_TRUE(t_sampled_file == t_walked_file);
     delete t_stack;

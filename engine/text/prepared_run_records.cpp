@@ -1,0 +1,62 @@
+#include "engine/text/prepared_run_records.h"
+
+#include "engine/text/paragraph.h"
+
+namespace
+{
+std::vector<ZVPreparedRing> s_rings;
+// The next paragraph in turn: a field saves its paragraphs in the order of its ring, which is the order
+// they were written in; another order looks the ring up by its first paragraph.
+uint32_t s_ring = 0;
+uint32_t s_paragraph = 0;
+
+bool s_in_turn(const ZVParagraph *p_paragraph)
+{
+    return s_ring < s_rings.size() && s_paragraph < s_rings[s_ring].paragraphs.size() &&
+           s_rings[s_ring].paragraphs[s_paragraph].paragraph == p_paragraph;
+}
+} // namespace
+
+std::vector<ZVPreparedRing> &ZVPreparedRunRecordsRings()
+{
+    s_ring = 0;
+    s_paragraph = 0;
+    return s_rings;
+}
+
+bool ZVPreparedRunRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length)
+{
+    if (s_rings.empty())
+        return false;
+    if (!s_in_turn(p_paragraph))
+    {
+        uint32_t t_found = 0;
+        while (t_found < s_rings.size() &&
+               (s_rings[t_found].paragraphs.empty() || s_rings[t_found].paragraphs[0].paragraph != p_paragraph))
+            t_found++;
+        if (t_found == s_rings.size())
+            return false;
+        s_ring = t_found;
+        s_paragraph = 0;
+    }
+    const ZVPreparedRing &t_ring = s_rings[s_ring];
+    const ZVPreparedParagraph &t_entry = t_ring.paragraphs[s_paragraph];
+    uint32_t t_start = s_paragraph == 0 ? 0 : t_ring.paragraphs[s_paragraph - 1].end;
+    if (++s_paragraph == t_ring.paragraphs.size())
+    {
+        s_ring += 1;
+        s_paragraph = 0;
+    }
+    if (!t_ring.written || t_entry.runs != p_paragraph->PeekRuns() || t_ring.field != p_paragraph->GetOwner())
+        return false;
+    r_bytes = t_ring.bytes.data() + t_start;
+    r_length = t_entry.end - t_start;
+    return true;
+}
+
+void ZVPreparedRunRecordsClear()
+{
+    s_rings.clear();
+    s_ring = 0;
+    s_paragraph = 0;
+}

@@ -1,0 +1,48 @@
+// The run records of a save's field texts, written ahead ring by ring on the host's helper threads once the
+// font table is built, so that the save copies each paragraph's records in place of walking its runs. Only
+// a ring the writer can take whole is written ahead (no run to merge, none with metadata or a text the
+// record's short form does not hold); a paragraph without records here is written as it always is.
+//
+// One set at a time, for the stack being saved (main thread only): made with the font table, taken by the
+// paragraphs' saves in the order they are written, cleared when the stack's save ends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class ZVBlock;
+class ZVField;
+class ZVParagraph;
+
+struct ZVPreparedParagraph
+{
+    const ZVParagraph *paragraph;
+    // Its ring of runs as the records were written: a save that finds another does not take them.
+    const ZVBlock *runs;
+    // Where its records end in the ring's bytes; they start where the paragraph before's end.
+    uint32_t end;
+};
+
+struct ZVPreparedRing
+{
+    const ZVField *field = nullptr;
+    bool written = false;
+    std::vector<uint8_t> bytes;
+    std::vector<ZVPreparedParagraph> paragraphs;
+};
+
+// The set's rings, to be filled (cleared first by the caller).
+std::vector<ZVPreparedRing> &ZVPreparedRunRecordsRings();
+// The records written ahead for the paragraph, about to be saved by its field: false when there are none
+// (or its runs or field are not those they were written for).
+bool ZVPreparedRunRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length);
+void ZVPreparedRunRecordsClear();
+// Clears the set when the save that made it ends, however it ends: records left over could be taken by a
+// later save of a paragraph whose runs changed in place.
+struct ZVPreparedRunRecordsScope
+{
+    ZVPreparedRunRecordsScope() = default;
+    ZVPreparedRunRecordsScope(const ZVPreparedRunRecordsScope &) = delete;
+    ZVPreparedRunRecordsScope &operator=(const ZVPreparedRunRecordsScope &) = delete;
+    ~ZVPreparedRunRecordsScope() { ZVPreparedRunRecordsClear(); }
+};
