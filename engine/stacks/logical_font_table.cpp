@@ -10,7 +10,7 @@
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/object_stream.h"
 #include "engine/text/paragraph.h"
-#include "engine/text/prepared_run_records.h"
+#include "engine/text/prepared_paragraph_records.h"
 #include "engine/text/text_run.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -385,7 +385,7 @@ bool ZVLogicalFontTableBuild(ZVObject *p_object)
 
 bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
 {
-    ZVPreparedRunRecordsClear();
+    ZVPreparedParagraphRecordsClear();
     ZVLogicalFontTableClear();
     if (p_object == nullptr)
         return true;
@@ -436,11 +436,11 @@ bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
         ZVLogicalFontTableClear();
         return false;
     }
-    // With the table whole, a save's rings have their run records written ahead, at once.
+    // With the table whole, a save's rings have their paragraph records written ahead, at once.
     if (t_sampled && p_version != 0)
     {
         t_rings.version = p_version;
-        t_rings.prepared = &ZVPreparedRunRecordsRings();
+        t_rings.prepared = &ZVPreparedParagraphRecordsRings();
         t_rings.prepared->resize(t_recorder.m_ring_count);
         ZVParallelTasksRun(t_recorder.m_ring_count, s_write_ring, &t_rings);
     }

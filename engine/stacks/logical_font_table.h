@@ -31,8 +31,8 @@ void ZVLogicalFontTableClear();
 // Clears the table, then adds the font of the object and of everything it contains. False when memory runs
 // out (the table is left cleared).
 bool ZVLogicalFontTableBuild(ZVObject *p_object);
-// The same for a save in a file of the version: where the runs were sampled, the run records of the rings
-// of paragraphs are also written ahead (engine/text/prepared_run_records.h). Version 0 writes none.
+// The same for a save in a file of the version: where the runs were sampled, the records of the rings
+// of paragraphs are also written ahead (engine/text/prepared_paragraph_records.h). Version 0 writes none.
 bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version);
 // From how many rings of paragraphs (fields' texts) a build samples their runs first, on the host's helper
 // threads too (2); tests set it to build one table both ways.

@@ -12,7 +12,7 @@
 #include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
-#include "engine/text/prepared_run_records.h"
+#include "engine/text/prepared_paragraph_records.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
@@ -255,7 +255,7 @@ void ZVPasswordStack::SecureAllScripts()
 ZVIOStatus ZVPasswordStack::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version)
 {
     ZVStackSecurityKeyScope t_key(ZVStackSecurityGetKey());
-    ZVPreparedRunRecordsScope t_written_ahead;
+    ZVPreparedParagraphRecordsScope t_written_ahead;
     PrepareRecordSave(p_version);
     // The record holds the scripts as text: they are plain while it is written.
     bool t_secured = m_scripts_secured;

@@ -19,7 +19,7 @@
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_private.h"
 #include "engine/stacks/stack_security.h"
-#include "engine/text/prepared_run_records.h"
+#include "engine/text/prepared_paragraph_records.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -106,7 +106,7 @@ static ZVIOStatus s_write_kept(ZVStreamRef p_stream, const ZVStack::KeptRecord &
 
 void ZVStack::PrepareRecordSave(uint32_t p_version)
 {
-    // Run records written ahead are for a stack that nothing changes until they are written: not while a
+    // Records written ahead are for a stack that nothing changes until they are written: not while a
     // group is being edited, which the save stops below.
     bool t_write_ahead = p_version >= kZVStackFileVersion7000 && !IsEditingGroup() && !ZVRecordCipherHasKey();
     ZVLogicalFontTableBuildForSave(this, t_write_ahead ? p_version : 0);
@@ -135,7 +135,7 @@ ZVIOStatus ZVStack::SaveObjectPart(ZVStreamRef p_stream, bool p_force_extended, 
 
 ZVIOStatus ZVStack::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version)
 {
-    ZVPreparedRunRecordsScope t_written_ahead;
+    ZVPreparedParagraphRecordsScope t_written_ahead;
     PrepareRecordSave(p_version);
     ZV_TRY(ZVIOWriteUInt8(p_stream, kZVStackFileTagStack));
     ZV_TRY(SaveObjectPart(p_stream, p_force_extended, p_version));

@@ -246,6 +246,11 @@ class ZVParagraph : public ZVListNode
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version);
     // The same, one of a walk over paragraphs whose run fonts the memo keeps.
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_fonts);
+    // The head of the record Save writes in a file of version 7000 or later with no key set (the tag and
+    // the text), into r_out when it is the plain form: no attributes and a text of ASCII bytes of its own,
+    // shorter than 16 K. False for any other paragraph. Only reads, so any thread may ask while nothing
+    // changes it.
+    bool PutPlainRecordHead(uint8_t *r_out, size_t p_room, size_t &r_length) const;
     // The tag was read by the caller; p_with_attributes is tag 26. Reads the runs that follow and pushes
     // the first other byte back.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_with_attributes);

@@ -15,13 +15,15 @@
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_stream.h"
 #include "engine/objects/record_cipher.h"
+#include "engine/objects/record_window.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/text/paragraph.h"
-#include "engine/text/prepared_run_records.h"
+#include "engine/text/prepared_paragraph_records.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/stream_window.h"
 #include "foundation/string.h"
+#include "foundation/string_bytes.h"
 #include "foundation/string_edit.h"
 #include "engine/objects/io_try.h"
 
@@ -317,6 +319,21 @@ ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version)
     return Save(p_stream, p_version, t_fonts);
 }
 
+bool ZVParagraph::PutPlainRecordHead(uint8_t *r_out, size_t p_room, size_t &r_length) const
+{
+    // Save writes such a text, short or long, as a one-word length and its bytes after the tag.
+    uint32_t t_count = 0;
+    const char_t *t_chars = m_text != nullptr ? ZVStringPeekNativeChars(m_text, t_count) : nullptr;
+    if (m_attrs != nullptr || t_chars == nullptr || t_count >= 0x4000 || p_room < size_t(t_count) + 3 ||
+        !ZVRecordCopyASCII(r_out + 3, t_chars, t_count))
+        return false;
+    r_out[0] = kZVParagraphTag;
+    r_out[1] = uint8_t(t_count >> 8);
+    r_out[2] = uint8_t(t_count);
+    r_length = size_t(t_count) + 3;
+    return true;
+}
+
 ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_fonts)
 {
     // The runs are merged as they are written (ZVBlock::SaveRuns).
@@ -326,6 +343,11 @@ ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFo
     bool t_with_attributes = p_version >= kZVStackFileVersion5500 && m_attrs != nullptr;
     uint8_t t_tag = t_with_attributes ? kZVParagraphTagWithAttributes : kZVParagraphTag;
     bool t_new_form = p_version >= kZVStackFileVersion7000;
+    // The record written ahead for this paragraph, as the rest of this would write it, is copied.
+    const uint8_t *t_prepared;
+    uint32_t t_prepared_length;
+    if (t_new_form && !ZVRecordCipherHasKey() && ZVPreparedParagraphRecordsTake(this, t_prepared, t_prepared_length))
+        return ZVStreamWrite(p_stream, t_prepared, t_prepared_length) ? kZVIOStatusNormal : kZVIOStatusError;
     // Most paragraphs of the new form go into the window in one step, the tag before the text as a typed
     // value's goes before its text (that path takes no empty text, nor any while a key is set).
     bool t_written = t_new_form && !ZVRecordCipherHasKey() && ZVIOWriteStringInWindow(p_stream, m_text, true, t_tag);
@@ -378,11 +400,6 @@ ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFo
     }
     if (t_with_attributes)
         ZV_TRY(SaveAttributes(p_stream, p_version));
-    // Records written ahead for this paragraph's runs, as SaveRuns would write them, are copied.
-    const uint8_t *t_prepared;
-    uint32_t t_prepared_length;
-    if (t_new_form && !ZVRecordCipherHasKey() && ZVPreparedRunRecordsTake(this, t_prepared, t_prepared_length))
-        return ZVStreamWrite(p_stream, t_prepared, t_prepared_length) ? kZVIOStatusNormal : kZVIOStatusError;
     bool t_merged;
     ZVIOStatus t_status = ZVBlock::SaveRuns(m_runs, p_stream, p_version, x_fonts, t_merged);
     if (t_merged)

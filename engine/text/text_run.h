@@ -720,10 +720,11 @@ bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFont
 // The entry each sample found or added goes to r_indices[i] where that is given.
 bool ZVBlockAddFontsOfSamplesToTable(ZVParagraph *p_paragraph, const ZVBlockFontSample *p_samples, uint32_t p_count,
                                      ZVBlockFontMemo &x_memo, uint16_t *r_indices = nullptr);
-// Writes the run records of every paragraph of the field's ring into r_ring, as a save in a file of the
-// version (7000 or later, no key set) writes them, the font table built and p_indices giving its entry for
-// each of the ring's samples. Where a run is one the save must write itself (one to merge with the next, one
-// with metadata or a text the short form does not take, a range the version cannot hold), r_ring is not
+// Writes the record of every paragraph of the field's ring (its plain head, then its runs' records) into
+// r_ring, as a save in a file of the version (7000 or later, no key set) writes them, the font table built
+// and p_indices giving its entry for each of the ring's samples. Where a paragraph or a run is one the save
+// must write itself (a paragraph with attributes or a text that is not plain, a run to merge with the next,
+// one with metadata or a text the short form does not take, a range the version cannot hold), r_ring is not
 // written, but its paragraphs are still listed. It only reads, so it may run on any thread while nothing
 // changes the text.
 struct ZVPreparedRing;

@@ -16,7 +16,7 @@
 #include "engine/objects/record_window.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
-#include "engine/text/prepared_run_records.h"
+#include "engine/text/prepared_paragraph_records.h"
 #include "engine/text/text_run.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -519,21 +519,25 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
     };
     constexpr uint32_t kMostSamples = 64;
     Key t_keys[kMostSamples];
-    r_ring.field = p_first->GetOwner();
-    r_ring.written = p_version >= kZVStackFileVersion7000 && p_sample_count <= kMostSamples;
-    for (uint32_t i = 0; i < p_sample_count && r_ring.written; i++)
+    // The ring's record is filled in locals and moved in at the end: other threads fill the rings beside it,
+    // which share its cache lines.
+    const ZVField *t_field = p_first->GetOwner();
+    bool t_written = p_version >= kZVStackFileVersion7000 && p_sample_count <= kMostSamples;
+    std::vector<uint8_t> t_bytes = std::move(r_ring.bytes);
+    std::vector<ZVPreparedParagraph> t_paragraphs = std::move(r_ring.paragraphs);
+    t_paragraphs.clear();
+    for (uint32_t i = 0; i < p_sample_count && t_written; i++)
     {
         const ZVBlock *t_run = p_samples[i].run;
         uint32_t t_own_flags = t_run->GetFlags() & kZVBlockFontMask;
         t_keys[i].name = nullptr;
         t_keys[i].values = t_own_flags != 0 ? s_own_font_key(t_run, t_own_flags, t_keys[i].name) : 0;
-        r_ring.written = t_run->GetParagraph() == p_samples[i].paragraph;
+        t_written = t_run->GetParagraph() == p_samples[i].paragraph;
     }
     bool t_wide = p_version >= kZVStackFileVersion8100;
     uint64_t t_limit = t_wide ? 0xFFFFFFFFull : 0xFFFFull;
     constexpr size_t kFixed = 1 + 4 + 2 + 6 + 6 + 2 + 8;
     uint32_t t_last = 0;
-    std::vector<uint8_t> &t_bytes = r_ring.bytes;
     size_t t_length = 0;
     // Every paragraph is listed even once a run is found that the save must write itself, so that the
     // saves' takes stay in turn.
@@ -541,10 +545,23 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
     do
     {
         const ZVBlock *t_head = t_paragraph->PeekRuns();
-        r_ring.written = r_ring.written && t_head != nullptr && t_paragraph->GetOwner() == r_ring.field;
+        t_written = t_written && t_head != nullptr && t_paragraph->GetOwner() == t_field;
+        // The paragraph's record starts with its head, where that is the plain form.
+        if (t_written)
+        {
+            ZVStringRef t_text = t_paragraph->GetText();
+            size_t t_need = 3 + (t_text != nullptr ? size_t(ZVStringGetLength(t_text)) : 0);
+            if (t_bytes.size() < t_length + t_need)
+                t_bytes.resize((t_length + t_need) * 2);
+            size_t t_head_length;
+            t_written = t_paragraph->PutPlainRecordHead(t_bytes.data() + t_length, t_bytes.size() - t_length,
+                                                             t_head_length);
+            if (t_written)
+                t_length += t_head_length;
+        }
         const ZVBlock *t_run = t_head;
         ZVRunsAhead t_ahead(t_paragraph);
-        while (r_ring.written)
+        while (t_written)
         {
             t_ahead.Step();
             uint32_t t_flags = t_run->GetFlags();
@@ -555,7 +572,7 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
             if (t_run->GetParagraph() != t_paragraph || (t_flags & kZVBlockFlagMetadata) != 0 ||
                 (t_next != t_head && t_run->IsMergeableWith(t_next, false)) || t_start > t_limit || t_size > t_limit)
             {
-                r_ring.written = false;
+                t_written = false;
                 break;
             }
             uint32_t t_own_flags = t_flags & kZVBlockFontMask;
@@ -570,7 +587,7 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
                     t_key++;
                 if (t_key == p_sample_count)
                 {
-                    r_ring.written = false;
+                    t_written = false;
                     break;
                 }
             }
@@ -600,7 +617,7 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
             if (t_texts && (((t_flags & kZVBlockFlagLinkText) != 0 && !t_put_text(a->link_text)) ||
                             ((t_flags & kZVBlockFlagImageSource) != 0 && !t_put_text(a->image_source))))
             {
-                r_ring.written = false;
+                t_written = false;
                 break;
             }
             t_out = s_put_range(t_out, t_wide, t_start, t_size);
@@ -610,11 +627,15 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
                 break;
         }
         if (t_length > UINT32_MAX)
-            r_ring.written = false;
-        r_ring.paragraphs.push_back(ZVPreparedParagraph{t_paragraph, t_head, uint32_t(t_length)});
+            t_written = false;
+        t_paragraphs.push_back(ZVPreparedParagraph{t_paragraph, t_head, uint32_t(t_length)});
         t_paragraph = t_paragraph->NextParagraph();
     } while (t_paragraph != p_first);
-    t_bytes.resize(t_length);
+    r_ring.field = t_field;
+    r_ring.written = t_written;
+    r_ring.length = t_length;
+    r_ring.bytes = std::move(t_bytes);
+    r_ring.paragraphs = std::move(t_paragraphs);
 }
 
 ZVIOStatus ZVBlock::SaveRuns(ZVBlock *&x_head, ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_memo,

@@ -19,7 +19,7 @@
 #include "engine/text/field.h"
 #include "engine/text/field_html.h"
 #include "engine/text/paragraph.h"
-#include "engine/text/prepared_run_records.h"
+#include "engine/text/prepared_paragraph_records.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
@@ -645,6 +645,11 @@ TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGi
         "<p><a href=\"http://example.com/a\">again</a></p>",
         "<p>far <a href=\"http://example.com/" + std::string(300, 'x') + "\">away</a></p>",
         "<p>or <a href=\"http://ex\xc3\xa4mple.com/\">abroad</a> and back</p>",
+        // Paragraph heads: a long text and an empty one in the plain form; attributes and a text that is
+        // not ASCII, which the save writes itself.
+        "<p>" + std::string(400, 'y') + " <b>end</b></p><p></p><p>last</p>",
+        "<p align=\"center\">centred <i>text</i></p><p>plain</p>",
+        "<p>caf\xc3\xa9 <b>cr\xc3\xa8me</b></p>",
     };
     ZVStack *t_stack = ZVStackCreate();
     t_stack->SetNameFromCString("Sampled");
@@ -709,7 +714,7 @@ TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGi
     const uint8_t *t_left;
     uint32_t t_left_length;
     ASSERT_NE(t_first_field, nullptr);
-    EXPECT_FALSE(ZVPreparedRunRecordsTake(t_first_field->GetParagraphs(CardAt(t_stack, 0)->GetId()), t_left,
+    EXPECT_FALSE(ZVPreparedParagraphRecordsTake(t_first_field->GetParagraphs(CardAt(t_stack, 0)->GetId()), t_left,
                                           t_left_length));
     ZVLogicalFontTableSetSampledFrom(UINT32_MAX);
     Bytes t_walked_file = t_file();

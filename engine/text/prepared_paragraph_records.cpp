@@ -1,10 +1,14 @@
-#include "engine/text/prepared_run_records.h"
+#include "engine/text/prepared_paragraph_records.h"
 
 #include "engine/text/paragraph.h"
 
 namespace
 {
 std::vector<ZVPreparedRing> s_rings;
+// Whether the rings are a save's: between saves they are kept empty, their storage for the next.
+bool s_active = false;
+// Storage beyond this is given back when the save ends.
+constexpr size_t kZVPreparedKeptBytes = size_t(8) << 20;
 // The next paragraph in turn: a field saves its paragraphs in the order of its ring, which is the order
 // they were written in; another order looks the ring up by its first paragraph.
 uint32_t s_ring = 0;
@@ -17,16 +21,17 @@ bool s_in_turn(const ZVParagraph *p_paragraph)
 }
 } // namespace
 
-std::vector<ZVPreparedRing> &ZVPreparedRunRecordsRings()
+std::vector<ZVPreparedRing> &ZVPreparedParagraphRecordsRings()
 {
     s_ring = 0;
     s_paragraph = 0;
+    s_active = true;
     return s_rings;
 }
 
-bool ZVPreparedRunRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length)
+bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length)
 {
-    if (s_rings.empty())
+    if (!s_active || s_rings.empty())
         return false;
     if (!s_in_turn(p_paragraph))
     {
@@ -54,9 +59,19 @@ bool ZVPreparedRunRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_
     return true;
 }
 
-void ZVPreparedRunRecordsClear()
+void ZVPreparedParagraphRecordsClear()
 {
-    s_rings.clear();
+    size_t t_kept = 0;
+    for (ZVPreparedRing &t_ring : s_rings)
+    {
+        t_ring.written = false;
+        t_ring.length = 0;
+        t_ring.paragraphs.clear();
+        t_kept += t_ring.bytes.capacity() + t_ring.paragraphs.capacity() * sizeof(ZVPreparedParagraph);
+    }
+    if (t_kept > kZVPreparedKeptBytes)
+        std::vector<ZVPreparedRing>().swap(s_rings);
+    s_active = false;
     s_ring = 0;
     s_paragraph = 0;
 }

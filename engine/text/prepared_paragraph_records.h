@@ -1,0 +1,53 @@
+// The paragraph records of a save's field texts (each paragraph's head and text, then its runs' records),
+// written ahead ring by ring on the host's helper threads once the font table is built, so that the save
+// copies each paragraph's record in place of walking its runs. Only a ring the writer can take whole is
+// written ahead (paragraphs without attributes and with ASCII texts, no run to merge, none with metadata or
+// a text the record's short form does not hold); a paragraph without a record here is written as it always
+// is.
+//
+// One set at a time, for the stack being saved (main thread only): made with the font table, taken by the
+// paragraphs' saves in the order they are written, cleared when the stack's save ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ZVBlock;
+class ZVField;
+class ZVParagraph;
+
+struct ZVPreparedParagraph
+{
+    const ZVParagraph *paragraph;
+    // Its ring of runs as the records were written: a save that finds another does not take them.
+    const ZVBlock *runs;
+    // Where its record ends in the ring's bytes; it starts where the paragraph before's ends.
+    uint32_t end;
+};
+
+struct ZVPreparedRing
+{
+    const ZVField *field = nullptr;
+    bool written = false;
+    // The bytes written, the first `length` of `bytes`: a ring's storage is kept from one save to the next.
+    size_t length = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<ZVPreparedParagraph> paragraphs;
+};
+
+// The set's rings, to be filled (cleared first by the caller).
+std::vector<ZVPreparedRing> &ZVPreparedParagraphRecordsRings();
+// The record written ahead for the paragraph, about to be saved by its field: false when there is none (or
+// its runs or field are not those it was written for).
+bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length);
+void ZVPreparedParagraphRecordsClear();
+// Clears the set when the save that made it ends, however it ends: records left over could be taken by a
+// later save of a paragraph whose runs changed in place.
+struct ZVPreparedParagraphRecordsScope
+{
+    ZVPreparedParagraphRecordsScope() = default;
+    ZVPreparedParagraphRecordsScope(const ZVPreparedParagraphRecordsScope &) = delete;
+    ZVPreparedParagraphRecordsScope &operator=(const ZVPreparedParagraphRecordsScope &) = delete;
+    ~ZVPreparedParagraphRecordsScope() { ZVPreparedParagraphRecordsClear(); }
+};
