@@ -236,29 +236,35 @@ namespace
 class ZVFontTableBuilder
 {
   public:
-    bool AddObject(ZVObject *p_object)
+    // Whether the object's font must be added where the walk meets it. An object whose font is wholly its
+    // owner's adds what the last such object of the same owner (and Unicode bit) added: the cards of a stack,
+    // most controls of a card. Adding it again would find the entry and change nothing. Once one has, another
+    // is told by its own flags and owner alone: the rest of what makes a font the owner's (an owner, the
+    // themes' fonts left as they are) held for that one and does not change while the table is built. The
+    // table plays no part, so the walk asks as it goes and only the objects that add are met again.
+    bool MustAddObject(const ZVObject *p_object)
     {
-        // An object whose font is wholly its owner's adds what the last such object of the same owner
-        // (and Unicode bit) added: the cards of a stack, most controls of a card. Adding it again would
-        // find the entry and change nothing. Once one has, another is told by its own flags and owner
-        // alone: the rest of what makes a font the owner's (an owner, the themes' fonts left as they are)
-        // held for that one and does not change while the table is built.
         uint8_t t_flags = p_object->GetFontFlags();
         bool t_unicode = (t_flags & kZVObjectFontFlagUnicodeText) != 0;
         if (m_owner_added && (t_flags & kZVObjectFontFlagHasAttributes) == 0 && m_owner_unicode == t_unicode &&
             m_owner == p_object->GetOwner())
-            return true;
+            return false;
         bool t_owners = ZVObjectFontAttributesAreTheOwnersChain(p_object);
         if (t_owners && m_owner_added && m_owner == p_object->GetOwner() && m_owner_unicode == t_unicode)
-            return true;
-        uint16_t t_index;
-        m_ok = ZVObjectGetFontTableIndex(p_object, t_index);
-        if (m_ok && t_owners)
+            return false;
+        // An add that fails ends the build, so the object is taken as added.
+        if (t_owners)
         {
             m_owner_added = true;
             m_owner = p_object->GetOwner();
             m_owner_unicode = t_unicode;
         }
+        return true;
+    }
+    bool AddObject(ZVObject *p_object)
+    {
+        uint16_t t_index;
+        m_ok = ZVObjectGetFontTableIndex(p_object, t_index);
         return m_ok;
     }
     bool AddParagraph(ZVParagraph *p_paragraph)
@@ -299,17 +305,21 @@ class ZVFontTableBuilder
     ZVBlockFontMemo m_fonts;
 };
 
-// The walk's order, kept: each object met, each paragraph met alone and each field's ring of paragraphs,
-// as its address with a tag in the low bits (0, 1 and 2).
+// The walk's order, kept: each object met whose font must be added, each paragraph met alone and each
+// field's ring of paragraphs, as its address with a tag in the low bits (0, 1 and 2).
 class ZVFontTableRecorder final : public ZVObjectVisitor
 {
   public:
-    ZVFontTableRecorder()
+    explicit ZVFontTableRecorder(ZVFontTableBuilder &x_builder) : m_builder(x_builder)
     {
         m_takes_paragraph_runs = true;
         m_takes_paragraph_rings = true;
     }
-    bool OnObject(ZVObject *p_object) override { return Keep(p_object, kObject); }
+    // Only the objects whose fonts must be added are kept.
+    bool OnObject(ZVObject *p_object) override
+    {
+        return !m_builder.MustAddObject(p_object) || Keep(p_object, kObject);
+    }
     // Cards, a stack's many objects, are met without the general visitor's call on to OnObject.
     bool OnCard(ZVObject *p_card) override { return OnObject(p_card); }
     bool OnParagraph(ZVParagraph *p_paragraph) override { return Keep(p_paragraph, kParagraph); }
@@ -327,6 +337,7 @@ class ZVFontTableRecorder final : public ZVObjectVisitor
     uint32_t m_ring_count = 0;
 
   private:
+    ZVFontTableBuilder &m_builder;
     bool Keep(void *p_at, uintptr_t p_tag)
     {
         m_steps.push_back(reinterpret_cast<uintptr_t>(p_at) | p_tag);
@@ -389,7 +400,8 @@ bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
     ZVLogicalFontTableClear();
     if (p_object == nullptr)
         return true;
-    ZVFontTableRecorder t_recorder;
+    ZVFontTableBuilder t_builder;
+    ZVFontTableRecorder t_recorder(t_builder);
     p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_recorder);
     ZVFontRings t_rings;
     bool t_sampled = t_recorder.m_ring_count >= s_sampled_from;
@@ -405,7 +417,6 @@ bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
             t_rings.indices.resize(t_rings.samples.size());
         ZVParallelTasksRun(t_recorder.m_ring_count, s_sample_ring, &t_rings);
     }
-    ZVFontTableBuilder t_builder;
     uint32_t t_ring = 0;
     for (uintptr_t t_step : t_recorder.m_steps)
     {
