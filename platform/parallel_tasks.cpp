@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <initializer_list>
 
 // One run at a time under one mutex: tasks are claimed one by one under it (a task is worth far more than
 // a lock), counted finished under it, and the caller sleeps on "finished" only once nothing is left to
@@ -47,6 +50,13 @@ void s_take_tasks_locked()
 
 void *s_helper_main(void *)
 {
+    // Signals sent to the process go to the threads that serve them: a helper takes none but those its
+    // own faults raise.
+    sigset_t t_signals;
+    sigfillset(&t_signals);
+    for (int t_fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
+        sigdelset(&t_signals, t_fault);
+    pthread_sigmask(SIG_BLOCK, &t_signals, nullptr);
     pthread_mutex_lock(&s_lock);
     while (!s_stopping)
     {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,5 +144,47 @@ TEST(ParallelTasksTest, AForkedChildStartsHelpersOfItsOwn)
     Tally t_after(100);
     ZVParallelTasksRun(100, Tally::Task, &t_after);
     EXPECT_TRUE(t_after.EachCalledOnce());
+    ZVParallelTasksFinalize();
+}
+
+namespace
+{
+std::atomic<int> s_user_signals{0};
+std::atomic<bool> s_user_signal_elsewhere{false};
+pthread_t s_signal_test_thread;
+
+void OnUserSignal(int)
+{
+    s_user_signals.fetch_add(1);
+    if (!pthread_equal(pthread_self(), s_signal_test_thread))
+        s_user_signal_elsewhere = true;
+}
+} // namespace
+
+// A signal sent to the process is not taken by a helper: while the caller blocks it, it waits for the
+// caller, and is handled on the caller's thread once the caller takes it again.
+TEST(ParallelTasksTest, AHelperTakesNoSignalSentToTheProcess)
+{
+    Tally t_start(ZVParallelTasksHelperCount() + 1, ZVParallelTasksHelperCount() + 1);
+    ZVParallelTasksRun(ZVParallelTasksHelperCount() + 1, Tally::Task, &t_start);
+    ASSERT_TRUE(t_start.met_all);
+    s_signal_test_thread = pthread_self();
+    struct sigaction t_action = {}, t_old = {};
+    t_action.sa_handler = OnUserSignal;
+    sigemptyset(&t_action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &t_action, &t_old), 0);
+    sigset_t t_user, t_before;
+    sigemptyset(&t_user);
+    sigaddset(&t_user, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &t_user, &t_before);
+    kill(getpid(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s_user_signals.load(), 0) << "a helper took the signal";
+    pthread_sigmask(SIG_SETMASK, &t_before, nullptr);
+    for (int i = 0; i < 100 && s_user_signals.load() == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(s_user_signals.load(), 1);
+    EXPECT_FALSE(s_user_signal_elsewhere);
+    sigaction(SIGUSR1, &t_old, nullptr);
     ZVParallelTasksFinalize();
 }
