@@ -333,6 +333,7 @@ class ZVFontTableRecorder final : public ZVObjectVisitor
     static constexpr uintptr_t kParagraph = 1;
     static constexpr uintptr_t kRing = 2;
     static constexpr uintptr_t kTagMask = 3;
+    static_assert(alignof(ZVObject) > kTagMask && alignof(ZVParagraph) > kTagMask, "the tags fit below the addresses");
     std::vector<uintptr_t> m_steps;
     uint32_t m_ring_count = 0;
 
