@@ -27,22 +27,31 @@ inline bool ZVRecordCopyASCII(uint8_t *r_out, const char_t *p_bytes, uint32_t p_
 // the window lacks the room. The caller has ruled out a key. The bytes are copied into the window before
 // they are known to be ASCII: what lies past the cursor is not written until the cursor moves over it,
 // which only a text that is ASCII does.
+// The same bytes at r_out, which has room for them (count below 16 K): the end of what was put, or null,
+// with nothing past r_out taken as written, when the text is not ASCII.
+inline uint8_t *ZVRecordPutText(uint8_t *r_out, const char_t *p_chars, uint32_t p_count, bool p_tagged, uint8_t p_tag)
+{
+    uint32_t t_head = p_tagged ? 3 : 2;
+    if (!ZVRecordCopyASCII(r_out + t_head, p_chars, p_count))
+        return nullptr;
+    r_out[0] = p_tag;
+    r_out[t_head - 2] = uint8_t(p_count >> 8);
+    r_out[t_head - 1] = uint8_t(p_count);
+    return r_out + t_head + p_count;
+}
+
 inline bool ZVRecordPutTextInWindow(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_count, bool p_tagged,
                                     uint8_t p_tag)
 {
     if (p_count > kZVIOWindowStringBytes)
         return false;
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    uint32_t t_head = p_tagged ? 3 : 2;
-    if (size_t(p_count) + t_head > size_t(t_window.write_end - t_window.write))
+    if (size_t(p_count) + (p_tagged ? 3 : 2) > size_t(t_window.write_end - t_window.write))
         return false;
-    uint8_t *t_out = t_window.write;
-    if (!ZVRecordCopyASCII(t_out + t_head, p_chars, p_count))
+    uint8_t *t_end = ZVRecordPutText(t_window.write, p_chars, p_count, p_tagged, p_tag);
+    if (t_end == nullptr)
         return false;
-    t_out[0] = p_tag;
-    t_out[t_head - 2] = uint8_t(p_count >> 8);
-    t_out[t_head - 1] = uint8_t(p_count);
-    t_window.write = t_out + t_head + p_count;
+    t_window.write = t_end;
     return true;
 }
 

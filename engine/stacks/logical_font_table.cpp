@@ -325,7 +325,7 @@ class ZVFontTableRecorder final : public ZVObjectVisitor
     bool OnParagraph(ZVParagraph *p_paragraph) override { return Keep(p_paragraph, kParagraph); }
     bool OnParagraphRing(ZVParagraph *p_first) override
     {
-        m_ring_count += 1;
+        m_rings.push_back(p_first);
         return Keep(p_first, kRing);
     }
 
@@ -335,7 +335,8 @@ class ZVFontTableRecorder final : public ZVObjectVisitor
     static constexpr uintptr_t kTagMask = 3;
     static_assert(alignof(ZVObject) > kTagMask && alignof(ZVParagraph) > kTagMask, "the tags fit below the addresses");
     std::vector<uintptr_t> m_steps;
-    uint32_t m_ring_count = 0;
+    // The rings' first paragraphs, in the order of their steps.
+    std::vector<ZVParagraph *> m_rings;
 
   private:
     ZVFontTableBuilder &m_builder;
@@ -405,18 +406,16 @@ bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
     ZVFontTableRecorder t_recorder(t_builder);
     p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_recorder);
     ZVFontRings t_rings;
-    bool t_sampled = t_recorder.m_ring_count >= s_sampled_from;
+    uint32_t t_ring_count = uint32_t(t_recorder.m_rings.size());
+    bool t_sampled = t_ring_count >= s_sampled_from;
     if (t_sampled)
     {
-        t_rings.firsts.reserve(t_recorder.m_ring_count);
-        for (uintptr_t t_step : t_recorder.m_steps)
-            if ((t_step & ZVFontTableRecorder::kTagMask) == ZVFontTableRecorder::kRing)
-                t_rings.firsts.push_back(reinterpret_cast<ZVParagraph *>(t_step & ~ZVFontTableRecorder::kTagMask));
-        t_rings.samples.resize(size_t(t_recorder.m_ring_count) * kZVFontRingRoom);
-        t_rings.counts.resize(t_recorder.m_ring_count);
+        t_rings.firsts = std::move(t_recorder.m_rings);
+        t_rings.samples.resize(size_t(t_ring_count) * kZVFontRingRoom);
+        t_rings.counts.resize(t_ring_count);
         if (p_version != 0)
             t_rings.indices.resize(t_rings.samples.size());
-        ZVParallelTasksRun(t_recorder.m_ring_count, s_sample_ring, &t_rings);
+        ZVParallelTasksRun(t_ring_count, s_sample_ring, &t_rings);
     }
     uint32_t t_ring = 0;
     for (uintptr_t t_step : t_recorder.m_steps)
@@ -453,8 +452,8 @@ bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
     {
         t_rings.version = p_version;
         t_rings.prepared = &ZVPreparedParagraphRecordsRings();
-        t_rings.prepared->resize(t_recorder.m_ring_count);
-        ZVParallelTasksRun(t_recorder.m_ring_count, s_write_ring, &t_rings);
+        t_rings.prepared->resize(t_ring_count);
+        ZVParallelTasksRun(t_ring_count, s_write_ring, &t_rings);
     }
     return true;
 }

@@ -324,13 +324,12 @@ bool ZVParagraph::PutPlainRecordHead(uint8_t *r_out, size_t p_room, size_t &r_le
     // Save writes such a text, short or long, as a one-word length and its bytes after the tag.
     uint32_t t_count = 0;
     const char_t *t_chars = m_text != nullptr ? ZVStringPeekNativeChars(m_text, t_count) : nullptr;
-    if (m_attrs != nullptr || t_chars == nullptr || t_count >= 0x4000 || p_room < size_t(t_count) + 3 ||
-        !ZVRecordCopyASCII(r_out + 3, t_chars, t_count))
+    if (m_attrs != nullptr || t_chars == nullptr || t_count >= 0x4000 || p_room < size_t(t_count) + 3)
         return false;
-    r_out[0] = kZVParagraphTag;
-    r_out[1] = uint8_t(t_count >> 8);
-    r_out[2] = uint8_t(t_count);
-    r_length = size_t(t_count) + 3;
+    uint8_t *t_end = ZVRecordPutText(r_out, t_chars, t_count, true, kZVParagraphTag);
+    if (t_end == nullptr)
+        return false;
+    r_length = size_t(t_end - r_out);
     return true;
 }
 

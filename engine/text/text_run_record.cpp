@@ -251,21 +251,53 @@ bool ZVBlockAddFontsOfParagraphToTable(ZVParagraph *p_paragraph, ZVBlockFontMemo
     return true;
 }
 
-bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFontSample *r_samples, uint32_t &r_count)
+// The own font values (with the field) met in a ring, as the memo keys them, in the order met. A ring's
+// styled runs come in the same order paragraph after paragraph, so the key after the last one found is
+// tried first.
+namespace
 {
-    // The keys met in the ring, as the memo keys them: the field of the plain runs, and the own values of
-    // the styled ones, which come in the same order paragraph after paragraph, so that the key after the
-    // last one found is tried first. Past the room for keys, runs are sampled without being remembered.
+template <uint32_t kRoom> struct ZVRingFontKeys
+{
     struct Key
     {
         const ZVField *field;
         ZVNameRef name;
         uint64_t values;
     };
-    constexpr uint32_t kKeys = 16;
-    Key t_keys[kKeys];
-    uint32_t t_key_count = 0;
-    uint32_t t_last = 0;
+    Key keys[kRoom];
+    uint32_t count = 0;
+    uint32_t last = 0;
+
+    // The key's place, or the count when it was not met.
+    uint32_t Find(const ZVField *p_field, ZVNameRef p_name, uint64_t p_values)
+    {
+        auto t_is = [&](uint32_t i) {
+            return keys[i].values == p_values && keys[i].name == p_name && keys[i].field == p_field;
+        };
+        uint32_t i = last + 1 < count ? last + 1 : 0;
+        if (i >= count || !t_is(i))
+            for (i = 0; i < count && !t_is(i);)
+                i++;
+        if (i < count)
+            last = i;
+        return i;
+    }
+    // Adds a key not met before, when there is room.
+    void Add(const ZVField *p_field, ZVNameRef p_name, uint64_t p_values)
+    {
+        if (count == kRoom)
+            return;
+        keys[count] = Key{p_field, p_name, p_values};
+        last = count++;
+    }
+};
+} // namespace
+
+bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFontSample *r_samples, uint32_t &r_count)
+{
+    // The field of the plain runs, and the own values of the styled ones; past the room for keys, runs are
+    // sampled without being remembered.
+    ZVRingFontKeys<16> t_keys;
     const ZVField *t_plain_field = nullptr;
     uint32_t t_count = 0;
     ZVParagraph *t_paragraph = p_first;
@@ -294,28 +326,10 @@ bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFont
             {
                 ZVNameRef t_name = nullptr;
                 uint64_t t_values = s_own_font_key(t_run, t_own_flags, t_name);
-                auto t_is = [&](const Key &p_key) {
-                    return p_key.values == t_values && p_key.name == t_name && p_key.field == t_field;
-                };
-                uint32_t t_next = t_last + 1 < t_key_count ? t_last + 1 : 0;
-                if (t_next < t_key_count && t_is(t_keys[t_next]))
-                    t_last = t_next;
-                else
+                if (t_keys.Find(t_field, t_name, t_values) == t_keys.count)
                 {
-                    uint32_t i = 0;
-                    while (i < t_key_count && !t_is(t_keys[i]))
-                        i++;
-                    if (i < t_key_count)
-                        t_last = i;
-                    else
-                    {
-                        t_sample = true;
-                        if (t_key_count < kKeys)
-                        {
-                            t_keys[t_key_count] = Key{t_field, t_name, t_values};
-                            t_last = t_key_count++;
-                        }
-                    }
+                    t_sample = true;
+                    t_keys.Add(t_field, t_name, t_values);
                 }
             }
             if (t_sample)
@@ -386,11 +400,18 @@ static inline uint8_t *s_put_fixed_fields(uint8_t *p_out, uint32_t p_flags, uint
     return p_out;
 }
 
+// A run's flags as a new-form record holds them: the walk's marks dropped, the Unicode bit set, a
+// font-table index said to follow, and the font bits turned to mean "inherited".
+static inline uint32_t s_new_form_flags(uint32_t p_flags)
+{
+    p_flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
+    return ((p_flags | kZVBlockFlagUnicode) | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+}
+
 static ZVIOStatus s_save_new_form(const ZVBlock *p_run, ZVStreamRef p_stream, uint32_t p_version,
                                   ZVBlockFontMemo &x_memo)
 {
-    uint32_t t_flags = p_run->GetFlags() & ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
-    t_flags = ((t_flags | kZVBlockFlagUnicode) | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+    uint32_t t_flags = s_new_form_flags(p_run->GetFlags());
     uint64_t t_start = uint64_t(p_run->GetStart()) * 2;
     uint64_t t_size = uint64_t(p_run->GetSize()) * 2;
     bool t_wide = p_version >= kZVStackFileVersion8100;
@@ -465,8 +486,7 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
             t_run = t_run->NextRun();
             continue;
         }
-        t_flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
-        t_flags = ((t_flags | kZVBlockFlagUnicode) | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+        t_flags = s_new_form_flags(t_flags);
         uint64_t t_start = uint64_t(t_run->GetStart()) * 2;
         uint64_t t_size = uint64_t(t_run->GetSize()) * 2;
         if (t_start > t_limit || t_size > t_limit)
@@ -512,13 +532,9 @@ static ZVIOStatus s_save_ring_new_form(ZVBlock *&x_head, ZVStreamRef p_stream, u
 void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const ZVBlockFontSample *p_samples,
                                const uint16_t *p_indices, uint32_t p_sample_count, ZVPreparedRing &r_ring)
 {
-    struct Key
-    {
-        ZVNameRef name;
-        uint64_t values;
-    };
+    // The samples' keys, in the samples' order: a run takes the index of the sample with its key.
     constexpr uint32_t kMostSamples = 64;
-    Key t_keys[kMostSamples];
+    ZVRingFontKeys<kMostSamples> t_keys;
     // The ring's record is filled in locals and moved in at the end: other threads fill the rings beside it,
     // which share its cache lines.
     const ZVField *t_field = p_first->GetOwner();
@@ -530,14 +546,15 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
     {
         const ZVBlock *t_run = p_samples[i].run;
         uint32_t t_own_flags = t_run->GetFlags() & kZVBlockFontMask;
-        t_keys[i].name = nullptr;
-        t_keys[i].values = t_own_flags != 0 ? s_own_font_key(t_run, t_own_flags, t_keys[i].name) : 0;
+        ZVNameRef t_name = nullptr;
+        uint64_t t_values = t_own_flags != 0 ? s_own_font_key(t_run, t_own_flags, t_name) : 0;
+        t_keys.keys[i] = {t_field, t_name, t_values};
+        t_keys.count = i + 1;
         t_written = t_run->GetParagraph() == p_samples[i].paragraph;
     }
     bool t_wide = p_version >= kZVStackFileVersion8100;
     uint64_t t_limit = t_wide ? 0xFFFFFFFFull : 0xFFFFull;
     constexpr size_t kFixed = 1 + 4 + 2 + 6 + 6 + 2 + 8;
-    uint32_t t_last = 0;
     size_t t_length = 0;
     // Every paragraph is listed even once a run is found that the save must write itself, so that the
     // saves' takes stay in turn.
@@ -578,22 +595,13 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
             uint32_t t_own_flags = t_flags & kZVBlockFontMask;
             ZVNameRef t_name = nullptr;
             uint64_t t_values = t_own_flags != 0 ? s_own_font_key(t_run, t_own_flags, t_name) : 0;
-            auto t_is = [&](uint32_t i) { return t_keys[i].values == t_values && t_keys[i].name == t_name; };
-            uint32_t t_key = t_last + 1 < p_sample_count ? t_last + 1 : 0;
-            if (t_key >= p_sample_count || !t_is(t_key))
+            uint32_t t_key = t_keys.Find(t_field, t_name, t_values);
+            if (t_key == t_keys.count)
             {
-                t_key = 0;
-                while (t_key < p_sample_count && !t_is(t_key))
-                    t_key++;
-                if (t_key == p_sample_count)
-                {
-                    t_written = false;
-                    break;
-                }
+                t_written = false;
+                break;
             }
-            t_last = t_key;
-            t_flags &= ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
-            t_flags = ((t_flags | kZVBlockFlagUnicode) | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+            t_flags = s_new_form_flags(t_flags);
             const ZVBlockAttrs *a = t_run->GetAttributes();
             bool t_texts = (t_flags & (kZVBlockFlagLinkText | kZVBlockFlagImageSource)) != 0;
             // Room for the fixed fields and, where there are texts, both at their longest.
@@ -606,13 +614,11 @@ void ZVBlockWriteRecordsOfRing(ZVParagraph *p_first, uint32_t p_version, const Z
             auto t_put_text = [&](ZVStringRef p_text) {
                 uint32_t t_count = 0;
                 const char_t *t_chars = p_text != nullptr ? ZVStringPeekNativeChars(p_text, t_count) : nullptr;
-                if (t_chars == nullptr || t_count == 0 || t_count > kZVIOWindowStringBytes ||
-                    !ZVRecordCopyASCII(t_out + 2, t_chars, t_count))
-                    return false;
-                t_out[0] = uint8_t(t_count >> 8);
-                t_out[1] = uint8_t(t_count);
-                t_out += 2 + t_count;
-                return true;
+                uint8_t *t_end = t_chars != nullptr && t_count != 0 && t_count <= kZVIOWindowStringBytes
+                                     ? ZVRecordPutText(t_out, t_chars, t_count, false, 0)
+                                     : nullptr;
+                t_out = t_end != nullptr ? t_end : t_out;
+                return t_end != nullptr;
             };
             if (t_texts && (((t_flags & kZVBlockFlagLinkText) != 0 && !t_put_text(a->link_text)) ||
                             ((t_flags & kZVBlockFlagImageSource) != 0 && !t_put_text(a->image_source))))
