@@ -1,6 +1,6 @@
 #include "platform/posix_system.h"
 #include "platform/parallel_tasks.h"
-#include "platform/queued_writes.h"
+#include "platform/queued_transfers.h"
 
 #include <iconv.h>
 #include <sys/utsname.h>
@@ -74,7 +74,7 @@ bool ZVSystemHostInitialize()
 
 void ZVSystemFinalize()
 {
-    ZVQueuedWritesFinalize();
+    ZVQueuedTransfersFinalize();
     ZVParallelTasksFinalize();
     if (s_interface != nullptr)
         s_interface->Finalize();

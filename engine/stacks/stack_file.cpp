@@ -7,6 +7,7 @@
 
 #include "engine/objects/object_record.h"
 #include "engine/objects/recent_card_list.h"
+#include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
 #include "engine/stacks/dispatcher.h"
@@ -22,7 +23,7 @@
 #include "foundation/stream_window.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
-#include "platform/queued_writes.h"
+#include "platform/queued_transfers.h"
 #include "platform/system_file_handle.h"
 #include "engine/runtime/system_front_end.h"
 
@@ -435,19 +436,26 @@ bool ZVStackFileCreateStreamForHandle(ZVSystemFileHandle *p_handle, ZVStreamRef 
 // of it, made present, filled and given back at each load, which took longer than the reading; a buffer of
 // a fixed size stays in the cache. Positions count from where the handle stood, and the stream ends where
 // the file ended when the load began.
-// The buffer of the usual size is kept for the next load: made and freed at each, a block that large made
-// the C library merge its free blocks when it was asked for and give the top of the heap back to the
-// system when it was freed, so that the objects of the next load faulted in fresh pages again. A load that
-// starts while another holds it (none does today) gets a buffer of its own.
-// The buffer starts on a page, as the writer's does (see there): the kernel's copy into it runs several
-// times slower on some processors when it lies a few bytes past a page start.
+// A file longer than a buffer is read ahead by the host's transfer thread (platform/queued_transfers.h)
+// into a ring of buffers while the records are read from the one before: the kernel's copy of the file,
+// an eighth of a load, then overlaps the reading of the records. The buffers hold the file's pieces in
+// turn from where the run began; a move out of the piece being read (a step back across its start, or a
+// skip past its end) ends the run, and the next refill begins another from there.
+// The buffers of the usual size are kept for the next load: made and freed at each, blocks that large made
+// the C library merge its free blocks when they were asked for and give the top of the heap back to the
+// system when they were freed, so that the objects of the next load faulted in fresh pages again. A load
+// that starts while another holds them (none does today) gets buffers of its own.
+// The buffers start on a page, as the writer's do (see there): the kernel's copy into them runs several
+// times slower on some processors when they lie a few bytes past a page start.
 namespace
 {
 constexpr uint32_t kZVStackFileReadBufferBytes = 64 * 1024;
+constexpr uint32_t kZVStackFileReadBufferCount = 8;
+static_assert(kZVStackFileReadBufferCount <= kZVQueuedTransfersMaximum);
 constexpr uintptr_t kZVStackFilePageBytes = 4096;
-void *s_kept_read_block = nullptr;
-uint8_t *s_kept_read_buffer = nullptr;
-bool s_kept_read_buffer_taken = false;
+void *s_kept_read_blocks[kZVStackFileReadBufferCount] = {};
+uint8_t *s_kept_read_buffers[kZVStackFileReadBufferCount] = {};
+bool s_kept_read_buffers_taken = false;
 
 // A block of p_capacity bytes and a page less, and the page-aligned start within it.
 bool AllocatePageAligned(size_t p_capacity, void *&r_block, uint8_t *&r_start)
@@ -459,31 +467,45 @@ bool AllocatePageAligned(size_t p_capacity, void *&r_block, uint8_t *&r_start)
     return true;
 }
 
-struct ZVReadBuffer
+// The ring; only the first buffer is made at the start, the others when a run of reads ahead begins.
+struct ZVReadBuffers
 {
-    void *block = nullptr;
-    uint8_t *bytes = nullptr;
+    void *blocks[kZVStackFileReadBufferCount] = {};
+    uint8_t *bytes[kZVStackFileReadBufferCount] = {};
+    uint32_t capacity = 0;
     bool kept = false;
 
     bool Take(uint32_t p_capacity)
     {
-        if (p_capacity == kZVStackFileReadBufferBytes && !s_kept_read_buffer_taken)
+        capacity = p_capacity;
+        if (p_capacity == kZVStackFileReadBufferBytes && !s_kept_read_buffers_taken)
         {
-            if (s_kept_read_block == nullptr && !AllocatePageAligned(p_capacity, s_kept_read_block, s_kept_read_buffer))
-                return false;
-            s_kept_read_buffer_taken = true;
+            std::copy(std::begin(s_kept_read_blocks), std::end(s_kept_read_blocks), blocks);
+            std::copy(std::begin(s_kept_read_buffers), std::end(s_kept_read_buffers), bytes);
+            s_kept_read_buffers_taken = true;
             kept = true;
-            bytes = s_kept_read_buffer;
-            return true;
         }
-        return AllocatePageAligned(p_capacity, block, bytes);
+        return blocks[0] != nullptr || AllocatePageAligned(p_capacity, blocks[0], bytes[0]);
     }
-    ~ZVReadBuffer()
+    bool MakeRing()
+    {
+        for (uint32_t i = 1; i < kZVStackFileReadBufferCount; i++)
+            if (blocks[i] == nullptr && !AllocatePageAligned(capacity, blocks[i], bytes[i]))
+                return false;
+        return true;
+    }
+    ~ZVReadBuffers()
     {
         if (kept)
-            s_kept_read_buffer_taken = false;
-        else if (block != nullptr)
-            ZVMemoryDeallocate(block);
+        {
+            std::copy(std::begin(blocks), std::end(blocks), s_kept_read_blocks);
+            std::copy(std::begin(bytes), std::end(bytes), s_kept_read_buffers);
+            s_kept_read_buffers_taken = false;
+            return;
+        }
+        for (void *t_block : blocks)
+            if (t_block != nullptr)
+                ZVMemoryDeallocate(t_block);
     }
 };
 
@@ -492,12 +514,20 @@ struct ZVHandleInputState
     ZVSystemFileHandle *handle;
     uint64_t origin;   // the handle's position at the stream's 0
     uint64_t length;   // the stream's bytes
-    uint8_t *buffer;   // the loader's
-    uint32_t capacity; // the buffer's size
+    ZVReadBuffers *buffers;
+    uint8_t *buffer;   // the one the window lies in
+    uint32_t capacity; // a buffer's size
     uint32_t filled;   // bytes of the buffer holding the stream's bytes from buffer_start
     uint64_t buffer_start;
     uint64_t handle_at; // where the handle stands, relative to the origin
     uint64_t mark;
+    // Reads ahead: whether a run may be begun (a file's descriptor, the ring made, the thread had), whether
+    // one is going, where its pieces start, how many were handed over and which one the window lies in.
+    bool may_read_ahead;
+    bool reading_ahead;
+    uint64_t ahead_start;
+    uint64_t pieces_put;
+    uint64_t piece;
 };
 
 ZVHandleInputState &HandleInputState(ZVStreamRef p_stream)
@@ -532,14 +562,105 @@ bool HandleInputReadAt(ZVHandleInputState &x_state, uint64_t p_position, void *r
     return true;
 }
 
+// The bytes of piece p_piece of the run: from its start to the end of the buffer or of the stream.
+uint32_t HandleInputPieceLength(const ZVHandleInputState &p_state, uint64_t p_piece)
+{
+    uint64_t t_start = p_state.ahead_start + p_piece * p_state.capacity;
+    return uint32_t(std::min<uint64_t>(p_state.capacity, p_state.length - t_start));
+}
+
+// Hands the thread the run's next pieces, as many as the stream has and fit the ring beside the pieces
+// from p_first on, each into the buffer in turn.
+bool HandleInputPutPieces(ZVHandleInputState &x_state, uint64_t p_first)
+{
+    ZVQueuedRead t_reads[kZVStackFileReadBufferCount];
+    uint32_t t_count = 0;
+    while (x_state.pieces_put + t_count - p_first < kZVStackFileReadBufferCount &&
+           x_state.ahead_start + (x_state.pieces_put + t_count) * x_state.capacity < x_state.length)
+    {
+        uint64_t t_piece = x_state.pieces_put + t_count;
+        t_reads[t_count++] = ZVQueuedRead{x_state.buffers->bytes[t_piece % kZVStackFileReadBufferCount],
+                                          HandleInputPieceLength(x_state, t_piece)};
+    }
+    if (t_count != 0 && !ZVQueuedTransfersPutReads(t_reads, t_count))
+        return false;
+    x_state.pieces_put += t_count;
+    return true;
+}
+
+// Ends the run: the handle stands after the last piece read, or nobody knows where when one failed (a
+// piece not read yet is read again by whatever needs it).
+void HandleInputEndReadingAhead(ZVHandleInputState &x_state)
+{
+    if (!x_state.reading_ahead)
+        return;
+    x_state.reading_ahead = false;
+    uint64_t t_end = std::min(x_state.length, x_state.ahead_start + x_state.pieces_put * x_state.capacity);
+    x_state.handle_at = ZVQueuedTransfersEnd() ? t_end : UINT64_MAX;
+}
+
+// Moves the window to the start of the run's next piece once the thread has read it. The buffers of the
+// pieces left (the window no longer lies in them) go back to the thread half a ring at a time, for the
+// pieces after those in flight: a sleeping thread woken for each piece cost the reader a call into the
+// kernel that took a third of what the reading ahead saved it.
+bool HandleInputNextPiece(ZVStreamRef p_stream, ZVHandleInputState &x_state)
+{
+    uint64_t t_next = x_state.piece + 1;
+    if (ZVEngineIsAborting())
+        return false;
+    if (x_state.pieces_put - t_next <= kZVStackFileReadBufferCount / 2 && !HandleInputPutPieces(x_state, t_next))
+        return false;
+    if (!ZVQueuedTransfersWait(uint32_t(x_state.pieces_put - t_next - 1)))
+        return false;
+    x_state.piece = t_next;
+    x_state.buffer = x_state.buffers->bytes[t_next % kZVStackFileReadBufferCount];
+    x_state.buffer_start = x_state.ahead_start + t_next * x_state.capacity;
+    x_state.filled = HandleInputPieceLength(x_state, t_next);
+    ZVStreamSetReadWindow(p_stream, x_state.buffer, x_state.buffer + x_state.filled);
+    return true;
+}
+
+// Begins a run of reads ahead from a position, when more than a buffer is left there, and moves the
+// window to its first piece. False when no run could be had (the caller reads on its own) and when the
+// first piece could not be read (r_failed).
+bool HandleInputBeginReadingAhead(ZVStreamRef p_stream, ZVHandleInputState &x_state, uint64_t p_position,
+                                  bool &r_failed)
+{
+    r_failed = false;
+    if (!x_state.may_read_ahead || x_state.length - p_position <= x_state.capacity)
+        return false;
+    if (x_state.handle_at != p_position)
+    {
+        if (ZVSystemSeekSet(x_state.handle, int64_t(x_state.origin + p_position)) != kZVIOStatusNormal)
+            return false;
+        x_state.handle_at = p_position;
+    }
+    if (!ZVQueuedTransfersBegin(x_state.handle))
+    {
+        // Another run holds the thread: this load reads on its own.
+        x_state.may_read_ahead = false;
+        return false;
+    }
+    x_state.reading_ahead = true;
+    x_state.ahead_start = p_position;
+    x_state.pieces_put = 0;
+    x_state.piece = UINT64_MAX;
+    if (HandleInputNextPiece(p_stream, x_state))
+        return true;
+    HandleInputEndReadingAhead(x_state);
+    r_failed = true;
+    return false;
+}
+
 // Moves to a position no further than the end: within the buffer the window moves; beyond it the buffer
-// is emptied, to be refilled from there by the next read.
+// is emptied (and a run of reads ahead ended), to be refilled from there by the next read.
 bool HandleInputMoveTo(ZVStreamRef p_stream, ZVHandleInputState &x_state, uint64_t p_position)
 {
     if (p_position > x_state.length)
         return false;
     if (p_position < x_state.buffer_start || p_position - x_state.buffer_start > x_state.filled)
     {
+        HandleInputEndReadingAhead(x_state);
         x_state.buffer_start = p_position;
         x_state.filled = 0;
     }
@@ -563,8 +684,25 @@ bool HandleInputIsFinished(ZVStreamRef p_stream, bool &r_finished)
     return true;
 }
 
+// Copies the rest of a read from the run's next pieces, leaving the window after it.
+bool HandleInputReadAhead(ZVStreamRef p_stream, ZVHandleInputState &x_state, uint8_t *r_out, size_t p_count)
+{
+    while (p_count != 0)
+    {
+        if (!HandleInputNextPiece(p_stream, x_state))
+            return false;
+        size_t t_taken = std::min<size_t>(p_count, x_state.filled);
+        memcpy(r_out, x_state.buffer, t_taken);
+        r_out += t_taken;
+        p_count -= t_taken;
+        ZVStreamSetReadWindow(p_stream, x_state.buffer + t_taken, x_state.buffer + x_state.filled);
+    }
+    return true;
+}
+
 // The window holds fewer than count bytes (else ZVStreamRead took them): what it holds is copied, and the
-// rest read past the buffer when it would fill it, or else into the refilled buffer.
+// rest taken from the pieces read ahead; or else read past the buffer when it would fill it, or into the
+// refilled buffer.
 bool HandleInputRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
 {
     ZVHandleInputState &t_state = HandleInputState(p_stream);
@@ -578,6 +716,8 @@ bool HandleInputRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
     uint8_t *t_out = static_cast<uint8_t *>(r_buffer) + t_held;
     size_t t_rest = p_count - t_held;
     t_position += t_held;
+    if (t_state.reading_ahead)
+        return HandleInputReadAhead(p_stream, t_state, t_out, t_rest);
     t_state.buffer_start = t_position;
     t_state.filled = 0;
     ZVStreamSetReadWindow(p_stream, t_state.buffer, t_state.buffer);
@@ -588,6 +728,15 @@ bool HandleInputRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
         t_state.buffer_start = t_position + t_rest;
         return true;
     }
+    bool t_failed;
+    if (HandleInputBeginReadingAhead(p_stream, t_state, t_position, t_failed))
+    {
+        memcpy(t_out, t_state.buffer, t_rest);
+        ZVStreamSetReadWindow(p_stream, t_state.buffer + t_rest, t_state.buffer + t_state.filled);
+        return true;
+    }
+    if (t_failed)
+        return false;
     uint32_t t_fill = uint32_t(std::min<uint64_t>(t_state.capacity, t_state.length - t_position));
     if (!HandleInputReadAt(t_state, t_position, t_state.buffer, t_fill))
         return false;
@@ -632,6 +781,14 @@ const ZVStreamCallbacks kZVHandleInputStreamCallbacks = {
     nullptr,         HandleInputIsFinished, HandleInputAvailable, HandleInputRead, nullptr,         nullptr,
     HandleInputSkip, HandleInputMark,       HandleInputReset,     HandleInputTell, HandleInputSeek,
 };
+
+// Whether the handle's file is read ahead: a descriptor of a file, not a pipe (whose bytes come as they
+// are written) nor memory (which is no faster read elsewhere).
+bool HandleInputMayReadAhead(ZVSystemFileHandle *p_handle)
+{
+    ZVPosixFileHandle *t_file = dynamic_cast<ZVPosixFileHandle *>(p_handle);
+    return t_file != nullptr && !t_file->IsPipe();
+}
 } // namespace
 
 ZVIOStatus ZVStackFileLoadBinaryStackFromHandle(ZVStringRef p_path, ZVStringRef p_name, ZVSystemFileHandle *p_handle,
@@ -656,17 +813,21 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVSt
         return kZVIOStatusError;
     uint64_t t_length = t_size - t_start;
     uint32_t t_capacity = p_buffer_bytes;
-    ZVReadBuffer t_buffer;
+    ZVReadBuffers t_buffers;
     ZVStreamRef t_stream;
-    if (!t_buffer.Take(t_capacity) ||
+    if (!t_buffers.Take(t_capacity) ||
         !ZVStreamCreate(&kZVHandleInputStreamCallbacks, sizeof(ZVHandleInputState), t_stream))
         return kZVIOStatusError;
     ZVHandleInputState &t_state = HandleInputState(t_stream);
-    t_state = ZVHandleInputState{p_handle, t_start, t_length, t_buffer.bytes, t_capacity, 0, 0, 0, 0};
+    bool t_may_read_ahead = t_length > t_capacity && HandleInputMayReadAhead(p_handle) && t_buffers.MakeRing();
+    t_state = ZVHandleInputState{p_handle, t_start, t_length, &t_buffers, t_buffers.bytes[0], t_capacity, 0, 0, 0, 0,
+                                 t_may_read_ahead, false, 0, 0, 0};
     ZVStreamSetReadWindow(t_stream, t_state.buffer, t_state.buffer);
     ZVIOStatus t_status = ZVStackFileLoadBinaryStack(p_path, p_name, t_stream, p_parent, r_stack, r_message);
-    // The handle is left where the reader stopped, as if it had read from it directly.
+    // The handle is left where the reader stopped, as if it had read from it directly; the thread is done
+    // with it first.
     uint64_t t_used = HandleInputPosition(t_stream, t_state);
+    HandleInputEndReadingAhead(t_state);
     ZVValueRelease(t_stream);
     ZVSystemSeekSet(p_handle, int64_t(t_start + t_used));
     return t_status;
@@ -694,7 +855,7 @@ constexpr uint32_t kZVStackFileWriteBufferBytes = 512 * 1024;
 // A full buffer is handed to the host's writer thread and the next one filled meanwhile: three in
 // rotation, so that the serialiser waits only when the kernel is two buffers behind.
 constexpr uint32_t kZVStackFileWriteBufferCount = 3;
-static_assert(kZVStackFileWriteBufferCount <= kZVQueuedWritesMaximum);
+static_assert(kZVStackFileWriteBufferCount <= kZVQueuedTransfersMaximum);
 
 struct ZVHandleOutputState
 {
@@ -740,7 +901,7 @@ void HandleOutputStartQueue(ZVHandleOutputState &x_state)
         if (x_state.blocks[i] == nullptr && !AllocatePageAligned(kZVStackFileWriteBufferBytes, x_state.blocks[i],
                                                                  x_state.buffers[i]))
             return;
-    x_state.queued = ZVQueuedWritesBegin(x_state.handle);
+    x_state.queued = ZVQueuedTransfersBegin(x_state.handle);
 }
 
 // Waits for what was handed over and gives the handle back; a refusal there fails the save.
@@ -749,7 +910,7 @@ void HandleOutputEndQueue(ZVHandleOutputState &x_state)
     if (!x_state.queued)
         return;
     x_state.queued = false;
-    if (!ZVQueuedWritesEnd())
+    if (!ZVQueuedTransfersEnd())
         x_state.failed = true;
 }
 
@@ -765,14 +926,14 @@ bool HandleOutputFlush(ZVHandleOutputState &x_state, bool p_last)
             if (ZVSystemWrite(x_state.buffer, 1, x_state.length, x_state.handle) != kZVIOStatusNormal)
                 x_state.failed = true;
         }
-        else if (!ZVQueuedWritesPut(x_state.buffer, x_state.length))
+        else if (!ZVQueuedTransfersPutWrite(x_state.buffer, x_state.length))
             x_state.failed = true;
         else if (!p_last)
         {
             // The next buffer in turn was handed over kZVStackFileWriteBufferCount buffers ago.
             x_state.current = (x_state.current + 1) % kZVStackFileWriteBufferCount;
             x_state.buffer = x_state.buffers[x_state.current];
-            if (!ZVQueuedWritesWait(kZVStackFileWriteBufferCount - 1))
+            if (!ZVQueuedTransfersWait(kZVStackFileWriteBufferCount - 1))
                 x_state.failed = true;
         }
     }

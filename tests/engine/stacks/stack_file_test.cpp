@@ -34,6 +34,7 @@
 #include "foundation/set.h"
 #include "foundation/stream.h"
 #include "platform/posix_system.h"
+#include "platform/queued_transfers.h"
 #include "platform/system_file_handle.h"
 #include "tests/engine/stacks/stack_fixture.h"
 #include "tests/foundation/windowed_output.h"
@@ -328,6 +329,24 @@ size_t RecordOffset(const Bytes &p_bytes, uint8_t p_tag, const std::string &p_na
     }
     return std::string::npos;
 }
+
+// A file holding the bytes and then a few more, which the reader must leave where they are.
+struct FileOnDisk
+{
+    std::string path;
+    explicit FileOnDisk(const Bytes &p_bytes, const char *p_tail)
+    {
+        path = ::testing::TempDir() + "/stack_file_test_" + std::to_string(getpid()) + ".sov";
+        FILE *t_file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(t_file, nullptr);
+        if (t_file == nullptr)
+            return;
+        EXPECT_EQ(std::fwrite(p_bytes.data(), 1, p_bytes.size(), t_file), p_bytes.size());
+        std::fputs(p_tail, t_file);
+        std::fclose(t_file);
+    }
+    ~FileOnDisk() { unlink(path.c_str()); }
+};
 } // namespace
 
 TEST(StackFileHeaderTest, VersionCharactersFoldAsDigitsAndLetters)
@@ -1133,6 +1152,17 @@ TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
     EXPECT_EQ(NameText(Substacks(t_loaded)[0]), "Sub");
     EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
     EXPECT_EQ(ZVStackFileSelectSaveVersion(t_loaded, UINT32_MAX), 7000u);
+    // Read from a file, the reader steps back to each kept record's start, out of the buffer the file was
+    // read ahead into, and reads on from there.
+    FileOnDisk t_file(t_bytes, "");
+    for (uint32_t t_buffer : {3u, 16u, 64u, 256u})
+    {
+        std::string t_through_message;
+        ZVStack *t_through = LoadThroughHandle(t_file.path, t_buffer, nullptr, &t_through_message);
+        ASSERT_NE(t_through, nullptr) << t_buffer << ": " << t_through_message;
+        EXPECT_EQ(t_through->GetKeptRecordCount(), 2u) << t_buffer;
+        EXPECT_EQ(Save(t_through, 7000), t_bytes) << t_buffer;
+    }
 
     // A copy of the stack takes the kept records along and writes them where the original does.
     ZVStack *t_copy = ZVStackClone(*t_loaded);
@@ -1394,30 +1424,11 @@ TEST_F(StackFileTest, KeysRepeatedOnEveryCardReadBackExactlyAsWritten)
     }
 }
 
-namespace
-{
-// A file holding the bytes and then a few more, which the reader must leave where they are.
-struct FileOnDisk
-{
-    std::string path;
-    explicit FileOnDisk(const Bytes &p_bytes, const char *p_tail)
-    {
-        path = ::testing::TempDir() + "/stack_file_test_" + std::to_string(getpid()) + ".sov";
-        FILE *t_file = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(t_file, nullptr);
-        if (t_file == nullptr)
-            return;
-        EXPECT_EQ(std::fwrite(p_bytes.data(), 1, p_bytes.size(), t_file), p_bytes.size());
-        std::fputs(p_tail, t_file);
-        std::fclose(t_file);
-    }
-    ~FileOnDisk() { unlink(path.c_str()); }
-};
-} // namespace
-
 // A file is read through a buffer, and records, texts and names cross its end wherever its size puts it:
 // through any size the stack is the one read from memory, the handle is left just past the stack's bytes,
-// and a file cut short is corrupted wherever it ends.
+// and a file cut short is corrupted wherever it ends. A file longer than the buffer is read ahead by the
+// host's thread into a ring of buffers, whose runs the reader's steps back and skips end and begin again;
+// so it is read on the loader's own thread while another run holds that thread.
 TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
 {
     ZVStack *t_stack = MakeFamily();
@@ -1454,6 +1465,18 @@ TEST_F(StackFileTest, AFileReadThroughAnyBufferSizeGivesTheStackReadFromMemory)
             ASSERT_NE(t_loaded, nullptr) << t_version << " through " << t_buffer << ": " << t_message;
             EXPECT_EQ(Save(t_loaded, t_version), t_expected) << t_version << " through " << t_buffer;
             EXPECT_EQ(t_left_at, t_bytes.size()) << t_version << " through " << t_buffer;
+        }
+        // While another run holds the host's transfer thread, the file is read on the loader's own.
+        {
+            ZVMemoryFileHandle *t_other = new ZVMemoryFileHandle();
+            ASSERT_TRUE(ZVQueuedTransfersBegin(t_other));
+            uint64_t t_left_at = 0;
+            ZVStack *t_loaded = LoadThroughHandle(t_file.path, 64, &t_left_at);
+            EXPECT_TRUE(ZVQueuedTransfersEnd());
+            t_other->Close();
+            ASSERT_NE(t_loaded, nullptr) << t_version;
+            EXPECT_EQ(Save(t_loaded, t_version), t_expected) << t_version << " beside another run";
+            EXPECT_EQ(t_left_at, t_bytes.size()) << t_version << " beside another run";
         }
         // A cut legacy header is no stack file at all, as from memory; past it, the stack is corrupted.
         for (size_t t_length = 8; t_length < t_bytes.size(); t_length += 1 + t_length / 8)

@@ -1,15 +1,16 @@
-#include "platform/queued_writes.h"
+#include "platform/queued_transfers.h"
 
 #include <pthread.h>
 
 #include "platform/system_file_handle.h"
 
-// The hand-over is a ring of buffers under one mutex: the caller waits on "written" only when it needs a
-// buffer back, the thread on "work" only when the ring is empty. Each write itself is done outside the
-// mutex, so filling the next buffer and the kernel's copy of the last one overlap. A caller that must wait
-// while the thread has not yet claimed the next buffer (on a busy machine it may not have run at all)
-// writes it itself rather than wait for the thread to be scheduled: the run is then no slower than writing
-// on the caller's thread. Either way one write is made at a time, in order.
+// The hand-over is a ring of buffers under one mutex: the caller waits on "done" only when it needs a
+// buffer back, the thread on "work" only when the ring is empty. Each transfer itself is done outside the
+// mutex, so that the caller's work on one buffer and the kernel's copy of another overlap. A caller that
+// must wait while the thread has not yet claimed the next buffer (on a busy machine it may not have run at
+// all) does that transfer itself rather than wait for the thread to be scheduled: the run is then no
+// slower than reading or writing on the caller's thread. Either way one transfer is made at a time, in
+// order.
 //
 // A fork copies the mutex in whatever state it is in, but not the thread. The prepare handler holds the
 // mutex across the fork so the child's copy is consistent, and the child forgets the thread: its next
@@ -18,47 +19,55 @@ namespace
 {
 struct Job
 {
-    const void *bytes;
+    void *bytes;
     size_t length;
+    bool read;
 };
 
 pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t s_work = PTHREAD_COND_INITIALIZER;
-pthread_cond_t s_written = PTHREAD_COND_INITIALIZER;
+pthread_cond_t s_done_cond = PTHREAD_COND_INITIALIZER;
 pthread_once_t s_fork_handlers_once = PTHREAD_ONCE_INIT;
 pthread_t s_thread;
 bool s_thread_running = false;
 bool s_stopping = false;
-// The run's state: the handle, the ring, counts of buffers handed over and written, and whether a write
-// was refused.
+// The run's state: the handle, the ring, counts of buffers handed over and done, and whether a transfer
+// failed.
 bool s_in_run = false;
 ZVSystemFileHandle *s_handle = nullptr;
-Job s_jobs[kZVQueuedWritesMaximum];
-// Buffers are handed over (put), claimed by a writer (taken) and written (done), in that order; one
-// writer at a time.
+Job s_jobs[kZVQueuedTransfersMaximum];
+// Buffers are handed over (put), claimed by the thread or the caller (taken) and read or written (done),
+// in that order; one transfer at a time.
 uint64_t s_put = 0;
 uint64_t s_taken = 0;
 uint64_t s_done = 0;
-bool s_writing = false;
+bool s_transferring = false;
 bool s_failed = false;
 
-// Claims the next buffer handed over and writes it outside the lock, then counts it written. The caller
-// holds the lock, and nobody is writing: one write at a time, in the order handed over.
-void s_write_next_locked()
+// Claims the next buffer handed over and reads or writes it outside the lock, then counts it done. The
+// caller holds the lock, and nothing is being transferred: one at a time, in the order handed over.
+void s_transfer_next_locked()
 {
-    Job t_job = s_jobs[s_taken % kZVQueuedWritesMaximum];
+    Job t_job = s_jobs[s_taken % kZVQueuedTransfersMaximum];
     s_taken += 1;
-    s_writing = true;
+    s_transferring = true;
     ZVSystemFileHandle *t_handle = s_handle;
     bool t_skip = s_failed;
     pthread_mutex_unlock(&s_lock);
-    bool t_ok = !t_skip && t_handle->Write(t_job.bytes, t_job.length);
+    bool t_ok = false;
+    size_t t_count = 0;
+    if (t_skip)
+        ;
+    else if (t_job.read)
+        t_ok = t_handle->Read(t_job.bytes, t_job.length, t_count) && t_count == t_job.length;
+    else
+        t_ok = t_handle->Write(t_job.bytes, t_job.length);
     pthread_mutex_lock(&s_lock);
     if (!t_ok)
         s_failed = true;
-    s_writing = false;
+    s_transferring = false;
     s_done += 1;
-    pthread_cond_broadcast(&s_written);
+    pthread_cond_broadcast(&s_done_cond);
     // The thread may have waited while the caller wrote.
     pthread_cond_signal(&s_work);
 }
@@ -68,11 +77,11 @@ void *s_thread_main(void *)
     pthread_mutex_lock(&s_lock);
     for (;;)
     {
-        while (!s_stopping && (s_writing || s_taken == s_put))
+        while (!s_stopping && (s_transferring || s_taken == s_put))
             pthread_cond_wait(&s_work, &s_lock);
-        if (s_writing || s_taken == s_put)
+        if (s_transferring || s_taken == s_put)
             break;
-        s_write_next_locked();
+        s_transfer_next_locked();
     }
     pthread_mutex_unlock(&s_lock);
     return nullptr;
@@ -92,7 +101,7 @@ void s_after_fork_in_child()
 {
     pthread_mutex_init(&s_lock, nullptr);
     pthread_cond_init(&s_work, nullptr);
-    pthread_cond_init(&s_written, nullptr);
+    pthread_cond_init(&s_done_cond, nullptr);
     s_thread_running = false;
     s_stopping = false;
     // A run the child was copied in the middle of cannot be finished by it: it ends as refused.
@@ -101,7 +110,7 @@ void s_after_fork_in_child()
         s_failed = true;
         s_taken = s_done = s_put;
     }
-    s_writing = false;
+    s_transferring = false;
 }
 
 void s_register_fork_handlers()
@@ -110,20 +119,20 @@ void s_register_fork_handlers()
 }
 
 // The caller holds the lock.
-bool s_wait_locked(uint64_t p_unwritten)
+bool s_wait_locked(uint64_t p_pending)
 {
-    while (s_put - s_done > p_unwritten)
+    while (s_put - s_done > p_pending)
     {
-        if (!s_writing && s_taken < s_put)
-            s_write_next_locked();
+        if (!s_transferring && s_taken < s_put)
+            s_transfer_next_locked();
         else
-            pthread_cond_wait(&s_written, &s_lock);
+            pthread_cond_wait(&s_done_cond, &s_lock);
     }
     return !s_failed;
 }
 } // namespace
 
-bool ZVQueuedWritesBegin(ZVSystemFileHandle *p_handle)
+bool ZVQueuedTransfersBegin(ZVSystemFileHandle *p_handle)
 {
     if (p_handle == nullptr)
         return false;
@@ -134,7 +143,7 @@ bool ZVQueuedWritesBegin(ZVSystemFileHandle *p_handle)
     {
         if (!s_thread_running)
         {
-            // The thread only waits and writes; a small stack is plenty.
+            // The thread only waits, reads and writes; a small stack is plenty.
             pthread_attr_t t_attributes;
             pthread_attr_init(&t_attributes);
             pthread_attr_setstacksize(&t_attributes, 64 * 1024);
@@ -156,29 +165,45 @@ bool ZVQueuedWritesBegin(ZVSystemFileHandle *p_handle)
     return t_begun;
 }
 
-bool ZVQueuedWritesPut(const void *p_bytes, size_t p_length)
+namespace
+{
+// Hands over the jobs, all or none, and wakes the thread once for them.
+template <typename MakeJob> bool s_put_jobs(uint32_t p_count, MakeJob p_make_job)
 {
     pthread_mutex_lock(&s_lock);
-    bool t_taken = s_in_run && !s_failed && s_put - s_done < kZVQueuedWritesMaximum;
+    bool t_taken = s_in_run && !s_failed && s_put - s_done + p_count <= kZVQueuedTransfersMaximum;
     if (t_taken)
     {
-        s_jobs[s_put % kZVQueuedWritesMaximum] = Job{p_bytes, p_length};
-        s_put += 1;
+        for (uint32_t i = 0; i < p_count; i++)
+            s_jobs[(s_put + i) % kZVQueuedTransfersMaximum] = p_make_job(i);
+        s_put += p_count;
         pthread_cond_signal(&s_work);
     }
     pthread_mutex_unlock(&s_lock);
     return t_taken;
 }
+} // namespace
 
-bool ZVQueuedWritesWait(uint32_t p_unwritten)
+bool ZVQueuedTransfersPutWrite(const void *p_bytes, size_t p_length)
+{
+    // Only read from: the job's pointer serves reads too.
+    return s_put_jobs(1, [&](uint32_t) { return Job{const_cast<void *>(p_bytes), p_length, false}; });
+}
+
+bool ZVQueuedTransfersPutReads(const ZVQueuedRead *p_reads, uint32_t p_count)
+{
+    return s_put_jobs(p_count, [&](uint32_t i) { return Job{p_reads[i].bytes, p_reads[i].length, true}; });
+}
+
+bool ZVQueuedTransfersWait(uint32_t p_pending)
 {
     pthread_mutex_lock(&s_lock);
-    bool t_ok = s_in_run && s_wait_locked(p_unwritten);
+    bool t_ok = s_in_run && s_wait_locked(p_pending);
     pthread_mutex_unlock(&s_lock);
     return t_ok;
 }
 
-bool ZVQueuedWritesEnd()
+bool ZVQueuedTransfersEnd()
 {
     pthread_mutex_lock(&s_lock);
     bool t_ok = s_in_run && s_wait_locked(0);
@@ -188,7 +213,7 @@ bool ZVQueuedWritesEnd()
     return t_ok;
 }
 
-void ZVQueuedWritesFinalize()
+void ZVQueuedTransfersFinalize()
 {
     pthread_mutex_lock(&s_lock);
     if (!s_thread_running)
@@ -199,7 +224,7 @@ void ZVQueuedWritesFinalize()
     s_stopping = true;
     pthread_cond_signal(&s_work);
     pthread_mutex_unlock(&s_lock);
-    // The thread writes what is queued before it ends.
+    // The thread does what is queued before it ends.
     pthread_join(s_thread, nullptr);
     pthread_mutex_lock(&s_lock);
     s_thread_running = false;

@@ -1,4 +1,4 @@
-#include "platform/queued_writes.h"
+#include "platform/queued_transfers.h"
 
 #include <gtest/gtest.h>
 
@@ -49,30 +49,30 @@ struct Closing
 // Hands over one piece and, without waiting (which would write it here), sees the thread write it.
 bool WrittenByTheThread(CountingHandle &x_handle)
 {
-    if (!ZVQueuedWritesBegin(&x_handle) || !ZVQueuedWritesPut("thread", 6))
+    if (!ZVQueuedTransfersBegin(&x_handle) || !ZVQueuedTransfersPutWrite("thread", 6))
         return false;
     for (int i = 0; i < 20000 && x_handle.m_writes.load(std::memory_order_acquire) == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return ZVQueuedWritesEnd() && x_handle.Held() == "thread" && x_handle.m_elsewhere == 1;
+    return ZVQueuedTransfersEnd() && x_handle.Held() == "thread" && x_handle.m_elsewhere == 1;
 }
 
 // Hands over the pieces (each must stay as it is until written), waiting for each to go before the
 // next when asked; the run's answer.
 bool WriteRun(CountingHandle &x_handle, const std::vector<std::string> &p_pieces)
 {
-    if (!ZVQueuedWritesBegin(&x_handle))
+    if (!ZVQueuedTransfersBegin(&x_handle))
         return false;
     bool t_ok = true;
     for (const std::string &t_piece : p_pieces)
-        t_ok = ZVQueuedWritesPut(t_piece.data(), t_piece.size()) && ZVQueuedWritesWait(2) && t_ok;
-    return ZVQueuedWritesEnd() && t_ok;
+        t_ok = ZVQueuedTransfersPutWrite(t_piece.data(), t_piece.size()) && ZVQueuedTransfersWait(2) && t_ok;
+    return ZVQueuedTransfersEnd() && t_ok;
 }
 } // namespace
 
 // The pieces are written in order (by the thread, or by the caller where it would wait for a thread that
 // has not run); a refused one fails the run and nothing after it is tried, and the next run (also after
 // the thread was finalised) starts clean. One run at a time.
-TEST(QueuedWritesTest, WritesInOrderStopsAtARefusalAndStartsEachRunClean)
+TEST(QueuedTransfersTest, WritesInOrderStopsAtARefusalAndStartsEachRunClean)
 {
     std::vector<std::string> t_pieces;
     for (int i = 0; i < 12; i++)
@@ -92,22 +92,65 @@ TEST(QueuedWritesTest, WritesInOrderStopsAtARefusalAndStartsEachRunClean)
     EXPECT_EQ(t_refusing->m_writes, 5u);
     EXPECT_EQ(t_refusing->Held(), t_all.substr(0, t_all.find('e')));
 
-    ZVQueuedWritesFinalize();
+    ZVQueuedTransfersFinalize();
     Closing t_again(new CountingHandle());
-    ASSERT_TRUE(ZVQueuedWritesBegin(t_again.handle));
+    ASSERT_TRUE(ZVQueuedTransfersBegin(t_again.handle));
     Closing t_second(new CountingHandle());
-    EXPECT_FALSE(ZVQueuedWritesBegin(t_second.handle));
-    EXPECT_TRUE(ZVQueuedWritesPut("one", 3));
-    EXPECT_TRUE(ZVQueuedWritesEnd());
+    EXPECT_FALSE(ZVQueuedTransfersBegin(t_second.handle));
+    EXPECT_TRUE(ZVQueuedTransfersPutWrite("one", 3));
+    EXPECT_TRUE(ZVQueuedTransfersEnd());
     EXPECT_EQ(t_again->Held(), "one");
-    EXPECT_FALSE(ZVQueuedWritesPut("late", 4));
-    ZVQueuedWritesFinalize();
-    ZVQueuedWritesFinalize();
+    EXPECT_FALSE(ZVQueuedTransfersPutWrite("late", 4));
+    ZVQueuedTransfersFinalize();
+    ZVQueuedTransfersFinalize();
+}
+
+// Reads fill the buffers handed over with the handle's next bytes in order, between writes too, and leave
+// the handle after the last; a read that meets the end fails the run, nothing after it is tried, and the
+// bytes the handle had are still all there.
+TEST(QueuedTransfersTest, ReadsFillTheBuffersInOrderAndOneMeetingTheEndFailsTheRun)
+{
+    std::string t_text;
+    for (int i = 0; i < 300; i++)
+        t_text += char('a' + i % 26);
+    Closing t_file(new CountingHandle());
+    ASSERT_TRUE(t_file->Write(t_text.data(), t_text.size()));
+    ASSERT_TRUE(t_file->Seek(0, kZVSeekFromStart));
+
+    std::vector<std::string> t_buffers(6, std::string(50, '.'));
+    ASSERT_TRUE(ZVQueuedTransfersBegin(t_file.handle));
+    ZVQueuedRead t_first[] = {{t_buffers[0].data(), 50}, {t_buffers[1].data(), 50}, {t_buffers[2].data(), 50}};
+    ASSERT_TRUE(ZVQueuedTransfersPutReads(t_first, 3));
+    ZVQueuedRead t_next = {t_buffers[3].data(), 50};
+    ASSERT_TRUE(ZVQueuedTransfersPutReads(&t_next, 1));
+    ASSERT_TRUE(ZVQueuedTransfersWait(2));
+    EXPECT_EQ(t_buffers[0] + t_buffers[1], t_text.substr(0, 100));
+    // More than the ring holds are refused whole.
+    std::vector<ZVQueuedRead> t_too_many(kZVQueuedTransfersMaximum + 1, ZVQueuedRead{t_buffers[5].data(), 1});
+    EXPECT_FALSE(ZVQueuedTransfersPutReads(t_too_many.data(), uint32_t(t_too_many.size())));
+    ZVQueuedRead t_last = {t_buffers[4].data(), 40};
+    ASSERT_TRUE(ZVQueuedTransfersPutReads(&t_last, 1));
+    EXPECT_TRUE(ZVQueuedTransfersEnd());
+    EXPECT_EQ(t_buffers[5], std::string(50, '.'));
+    EXPECT_EQ(t_buffers[2] + t_buffers[3] + t_buffers[4].substr(0, 40), t_text.substr(100, 140));
+    EXPECT_EQ(t_buffers[4].substr(40), std::string(10, '.'));
+    EXPECT_EQ(t_file->Tell(), 240u);
+
+    // 60 bytes are left: the second read of 50 meets the end.
+    std::vector<std::string> t_late(3, std::string(50, '.'));
+    ASSERT_TRUE(ZVQueuedTransfersBegin(t_file.handle));
+    ZVQueuedRead t_reads[] = {{t_late[0].data(), 50}, {t_late[1].data(), 50}, {t_late[2].data(), 50}};
+    ASSERT_TRUE(ZVQueuedTransfersPutReads(t_reads, 3));
+    EXPECT_FALSE(ZVQueuedTransfersEnd());
+    EXPECT_EQ(t_late[0], t_text.substr(240, 50));
+    EXPECT_EQ(t_late[2], std::string(50, '.'));
+    EXPECT_EQ(t_file->Held(), t_text);
+    ZVQueuedTransfersFinalize();
 }
 
 // A child forked while the parent's thread waits has no thread: its first run starts its own and
 // writes; the parent's thread goes on serving the parent.
-TEST(QueuedWritesTest, AForkedChildStartsAThreadOfItsOwn)
+TEST(QueuedTransfersTest, AForkedChildStartsAThreadOfItsOwn)
 {
     // The thread has run and waits: a fork while it is still being set up would copy whatever it held.
     Closing t_parent(new CountingHandle());
@@ -130,5 +173,5 @@ TEST(QueuedWritesTest, AForkedChildStartsAThreadOfItsOwn)
     Closing t_after(new CountingHandle());
     EXPECT_TRUE(WriteRun(*t_after, {"after"}));
     EXPECT_EQ(t_after->Held(), "after");
-    ZVQueuedWritesFinalize();
+    ZVQueuedTransfersFinalize();
 }
