@@ -13,8 +13,8 @@
 // for a later run helps with that one. The caller's context is touched only by claimed tasks, all of which
 // have finished before the run returns.
 //
-// A fork copies the mutex in whatever state it is in, but not the helpers: as for the queued writes, the
-// prepare handler holds the mutex across it and the child forgets the helpers.
+// A fork copies the mutex in whatever state it is in, but not the helpers: as for the queued transfers,
+// the prepare handler holds the mutex across it and the child forgets the helpers.
 namespace
 {
 pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "foundation/memory.h"
+#include "platform/parallel_reads.h"
 #include "platform/posix_private.h"
 
 // Reads from files go in chunks of this size so that one huge read never asks the kernel for more than it
@@ -179,15 +180,19 @@ bool ZVPosixMappedFileHandle::Read(void *p_buffer, size_t p_length, size_t &r_co
         return ZVMemoryFileHandle::Read(p_buffer, p_length, r_count);
     byte_t *t_buffer = static_cast<byte_t *>(p_buffer);
     size_t t_done = 0;
-    while (t_done < t_count)
-    {
-        ssize_t t_read = pread(m_fd, t_buffer + t_done, t_count - t_done, off_t(m_position + t_done));
-        if (t_read < 0 && errno == EINTR)
-            continue;
-        if (t_read <= 0)
-            break;
-        t_done += size_t(t_read);
-    }
+    if (ZVParallelReadIsWorthIt(t_count))
+        // A failed part reads as the end, as a failed read below does.
+        ZVParallelReadAt(m_fd, m_position, t_buffer, t_count, t_done);
+    else
+        while (t_done < t_count)
+        {
+            ssize_t t_read = pread(m_fd, t_buffer + t_done, t_count - t_done, off_t(m_position + t_done));
+            if (t_read < 0 && errno == EINTR)
+                continue;
+            if (t_read <= 0)
+                break;
+            t_done += size_t(t_read);
+        }
     // Fewer bytes than the view holds only when the file was cut short since it was opened: the view's
     // pages past the new end could not be read either.
     m_exhausted = t_left < p_length || t_done < t_count;
@@ -335,6 +340,22 @@ bool ZVPosixFileHandle::ReadFile(byte_t *p_buffer, size_t p_length, size_t &r_co
     {
         p_buffer[t_done++] = byte_t(m_put_back);
         m_put_back = -1;
+    }
+    // A long read of a file that can be read at a position (not a terminal, say) goes in parts at once.
+    off_t t_at;
+    if (ZVParallelReadIsWorthIt(p_length - t_done) && (t_at = lseek(m_fd, 0, SEEK_CUR)) >= 0)
+    {
+        size_t t_read = 0;
+        bool t_ok = ZVParallelReadAt(m_fd, uint64_t(t_at), p_buffer + t_done, p_length - t_done, t_read);
+        t_done += t_read;
+        if (lseek(m_fd, t_at + off_t(t_read), SEEK_SET) < 0 && t_ok)
+        {
+            ZVPosixSetErrno(errno);
+            t_ok = false;
+        }
+        m_exhausted = t_ok && t_done < p_length;
+        r_count = t_done;
+        return t_ok;
     }
     while (t_done < p_length)
     {

@@ -1,5 +1,6 @@
 #include "engine/exec/exec_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include "foundation/string_compare.h"
 #include "foundation/unicode.h"
 #include "platform/open_processes.h"
+#include "platform/parallel_reads.h"
+#include "platform/parallel_tasks.h"
 #include "engine/runtime/screen.h"
 #include "engine/runtime/system_front_end.h"
 
@@ -188,6 +191,33 @@ size_t ConvertReturns(byte_t *x_piece, size_t p_count, bool &x_after_return)
             t_in += 1;
     }
     return t_out;
+}
+
+// Whether a long piece of text holds a return, looked for in parts at once by the host's helper threads: a
+// piece read whole in parallel (see platform/parallel_reads.h) is no longer in any processor's cache, and
+// one processor looking through it waits on memory.
+struct ReturnSearch
+{
+    static constexpr uint32_t kParts = 16;
+    const byte_t *bytes;
+    size_t count;
+    bool found[kParts];
+};
+
+bool HoldsReturnInParallel(const byte_t *p_bytes, size_t p_count)
+{
+    ReturnSearch t_search{p_bytes, p_count, {}};
+    ZVParallelTasksRun(ReturnSearch::kParts, [](void *p_context, uint32_t p_index) {
+        ReturnSearch &t_each = *static_cast<ReturnSearch *>(p_context);
+        size_t t_part = (t_each.count + ReturnSearch::kParts - 1) / ReturnSearch::kParts;
+        size_t t_start = std::min(t_each.count, size_t(p_index) * t_part);
+        size_t t_length = std::min(t_part, t_each.count - t_start);
+        t_each.found[p_index] = memchr(t_each.bytes + t_start, '\r', t_length) != nullptr;
+    }, &t_search);
+    for (bool t_found : t_search.found)
+        if (t_found)
+            return true;
+    return false;
 }
 
 // The byte reader behind every read: it waits for more data from pipes and devices in slices without
@@ -734,10 +764,13 @@ void ReadUntilWith(FileReader &x_reader, ZVStringRef p_terminator, uint32_t p_co
 void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
 {
     constexpr size_t kBlock = 64 * 1024;
-    // Text is read in pieces that stay in the processor's cache, and each piece has its returns made line
-    // feeds as soon as it is in: a pass over the whole text after the read would fetch it all from memory
-    // again. A piece is no smaller than a mapped file's reads that go to the system directly.
-    constexpr size_t kTextPiece = 1024 * 1024;
+    // Text is read in pieces that stay in the processor's second-level cache with the system's copy they
+    // come from, and each piece has its returns made line feeds as soon as it is in: a pass over the whole
+    // text after the read would fetch it all from memory again (pieces of a megabyte already had half of
+    // it sent on to the shared cache). A piece is no smaller than a mapped file's reads that go to the
+    // system directly. A text long enough to be read in parallel is read whole, and looked through for
+    // returns in parallel.
+    constexpr size_t kTextPiece = 256 * 1024;
     // The longest text, with its terminating zero.
     constexpr size_t kMostBytes = size_t(1) << 31;
     const bool t_text = x_reader.GetEncoding() != kZVFileTextEncodingBinary;
@@ -769,9 +802,15 @@ void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
         else
         {
             size_t t_want = t_capacity - 1 - t_size;
-            if (t_text && t_want > kTextPiece)
+            bool t_whole = t_text && ZVParallelReadIsWorthIt(t_want);
+            if (t_text && !t_whole && t_want > kTextPiece)
                 t_want = kTextPiece;
             t_read = x_reader.Read(t_bytes + t_size, t_want);
+            if (t_whole && !t_after_return && !HoldsReturnInParallel(t_bytes + t_size, t_read))
+            {
+                t_size += t_read;
+                continue;
+            }
         }
         if (t_text)
             t_read = ConvertReturns(t_bytes + t_size, t_read, t_after_return);
