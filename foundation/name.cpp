@@ -54,11 +54,10 @@ uint32_t ZVNameTableGetClassCount()
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(__ZVName, flags) == kZVStringFlagsOffset && sizeof(__ZVName::flags) == 4);
-static_assert(offsetof(__ZVName, string) == kZVNameTextOffset && offsetof(__ZVName, inline_chars) == kZVNameTextOffset);
-static_assert(offsetof(__ZVName, index) == kZVNameInlineLengthOffset && sizeof(__ZVName::index) == 4);
+static_assert(offsetof(__ZVName, string) == kZVNameStringOffset && kZVNameInlineCharsOffset == kZVNameInlineTextOffset);
 #pragma GCC diagnostic pop
 static_assert(kZVNameInlineTextFlag == kZVNameFlagInlineText);
-static_assert(sizeof(__ZVName::inline_chars) == kZVNameInlineTextBytes && kZVNameInlineTextMaxLength == kZVNameInlineTextBytes);
+static_assert(kZVNameInlineTextMaxLength >= kZVNameShortWordBytes);
 
 // The inverse of the FNV prime squared, modulo 2^32.
 static constexpr uint32_t kZVFNVPrimeSquaredInverse = 0xDD4AB5D9u;
@@ -426,7 +425,7 @@ static ZVStringRef ZVNameText(const __ZVName *p_name);
 static bool ZVNameTextIsEqualToString(const __ZVName *p_name, ZVStringRef p_string, ZVStringOptions p_options)
 {
     if ((p_name->flags & kZVNameFlagInlineText) != 0)
-        return ZVStringIsEqualToNativeChars(p_string, p_name->inline_chars, p_name->index, p_options);
+        return ZVStringIsEqualToNativeChars(p_string, ZVNameInlineChars(p_name), ZVNameInlineLength(p_name), p_options);
     return ZVStringIsEqualTo(ZVNameText(p_name), p_string, p_options);
 }
 
@@ -482,18 +481,23 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
     if (!ZVValueCreate(kZVValueTypeCodeName, sizeof(__ZVName), t_value))
         return false;
     __ZVName *t_name = static_cast<__ZVName *>(t_value);
-    // At most eight bytes, copied in two overlapping halves (or byte by byte when fewer than four) rather
+    // At most twelve bytes, copied in two overlapping words (or byte by byte when fewer than four) rather
     // than through a call; the record is zeroed, so the bytes past the text stay zero.
-    if (p_count >= 4)
+    char_t *t_chars = ZVNameInlineChars(t_name);
+    if (p_count >= 8)
     {
-        memcpy(t_name->inline_chars, p_chars, 4);
-        memcpy(t_name->inline_chars + p_count - 4, p_chars + p_count - 4, 4);
+        memcpy(t_chars, p_chars, 8);
+        memcpy(t_chars + p_count - 8, p_chars + p_count - 8, 8);
+    }
+    else if (p_count >= 4)
+    {
+        memcpy(t_chars, p_chars, 4);
+        memcpy(t_chars + p_count - 4, p_chars + p_count - 4, 4);
     }
     else
         for (uint32_t i = 0; i < p_count; i++)
-            t_name->inline_chars[i] = p_chars[i];
-    t_name->index = p_count;
-    t_name->flags |= kZVNameFlagInlineText;
+            t_chars[i] = p_chars[i];
+    t_name->flags |= kZVNameFlagInlineText | p_count << kZVNameInlineLengthShift;
     t_name->hash = p_hash;
     if (p_class != nullptr)
         ZVNameLinkMember(t_name, p_class);
@@ -889,7 +893,7 @@ static inline bool ZVNameBytesAreEqual(const char_t *p_left, const char_t *p_rig
 static inline bool ZVNameTextIsExactly(const __ZVName *p_name, const char_t *p_chars, uint32_t p_count)
 {
     if ((p_name->flags & kZVNameFlagInlineText) != 0)
-        return p_name->index == p_count && memcmp(p_name->inline_chars, p_chars, p_count) == 0;
+        return ZVNameInlineLength(p_name) == p_count && memcmp(ZVNameInlineChars(p_name), p_chars, p_count) == 0;
     ZVStringRef t_string = p_name->string;
     if ((t_string->flags & kZVStringFlagUnicode) == 0)
         return t_string->length == p_count && ZVNameBytesAreEqual(t_string->native_chars, p_chars, p_count);
@@ -1344,12 +1348,12 @@ static bool ZVNameMakeIndexText(uint32_t p_index, ZVStringRef &r_text)
     ZVStringRef t_text;
     if ((x_name->flags & kZVNameFlagInlineText) != 0)
     {
-        if (!ZVStringCreateWithNativeChars(x_name->inline_chars, x_name->index, t_text))
+        if (!ZVStringCreateWithNativeChars(ZVNameInlineChars(x_name), ZVNameInlineLength(x_name), t_text))
         {
             fprintf(stderr, "out of memory making the text of a name\n");
             abort();
         }
-        x_name->flags &= ~kZVNameFlagInlineText;
+        x_name->flags &= ~(kZVNameFlagInlineText | kZVNameInlineLengthMask);
         x_name->index = 0;
     }
     else if (!ZVNameMakeIndexText(x_name->index, t_text))

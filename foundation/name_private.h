@@ -1,7 +1,10 @@
 // The name record and the global name table. Foundation-internal.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/name.h"
+#include "foundation/string_bytes.h"
 #include "foundation/value_private.h"
 
 // Members of one caseless class stand together in their bucket chain, the head first; every member that
@@ -10,18 +13,11 @@ struct __ZVName : __ZVValue
 {
     __ZVName *next;
     __ZVName *key;
-    union
-    {
-        // Null in a name listed in the index table until its text is first asked for (see ZVNameGetString).
-        ZVStringRef string;
-        // The text of a name flagged kZVNameFlagInlineText (at most kZVNameInlineTextMaxLength bytes, not
-        // terminated), held here until its string is first asked for: a short key needs no string record of
-        // its own to be made, found and released.
-        char_t inline_chars[sizeof(ZVStringRef)];
-    };
     uint32_t hash;
-    // The slot of a name listed in the index table (flag kZVNameFlagIndexed); the length of an inline text.
+    // The slot of a name listed in the index table (flag kZVNameFlagIndexed).
     uint32_t index;
+    // Null in a name listed in the index table until its text is first asked for (see ZVNameGetString).
+    ZVStringRef string;
 };
 
 // Set on a name made by ZVNAME: the table keeps one reference to it until the foundation is finalised.
@@ -30,10 +26,35 @@ constexpr uint32_t kZVNameFlagImmortal = 1u << 0;
 // is in no bucket chain.
 constexpr uint32_t kZVNameFlagIndexed = 1u << 1;
 constexpr uint32_t kZVNameIndexTableLimit = 1u << 22;
-// Set on a name whose native text is held in the record (inline_chars, its length in index) in place of a
-// string; cleared once the string is made.
+// Set on a name whose native text (at most kZVNameInlineTextMaxLength bytes, not terminated) is held in the
+// record in place of its index and string, from the index's first byte, its length in the flags' bits
+// from kZVNameInlineLengthShift (string_bytes.h); cleared once the string is made. A short key needs no string record of
+// its own to be made, found and released, and a search that meets the name compares the text in the
+// record it reads anyway: a card's name of nine to twelve bytes ("card 1234") was a wait for its
+// string's record at every load.
 constexpr uint32_t kZVNameFlagInlineText = 1u << 3;
-constexpr uint32_t kZVNameInlineTextMaxLength = sizeof(ZVStringRef);
+constexpr uint32_t kZVNameInlineTextMaxLength = 12;
+static_assert(kZVNameInlineTextMaxLength <= kZVNameInlineLengthMask >> kZVNameInlineLengthShift);
+
+// The bytes of the record that hold an inline text: those of its index and string.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kZVNameInlineCharsOffset = offsetof(__ZVName, index);
+static_assert(offsetof(__ZVName, string) + sizeof(ZVStringRef) - kZVNameInlineCharsOffset == kZVNameInlineTextMaxLength &&
+              sizeof(__ZVName) == kZVNameInlineCharsOffset + kZVNameInlineTextMaxLength);
+#pragma GCC diagnostic pop
+inline char_t *ZVNameInlineChars(__ZVName *p_name)
+{
+    return reinterpret_cast<char_t *>(p_name) + kZVNameInlineCharsOffset;
+}
+inline const char_t *ZVNameInlineChars(const __ZVName *p_name)
+{
+    return reinterpret_cast<const char_t *>(p_name) + kZVNameInlineCharsOffset;
+}
+inline uint32_t ZVNameInlineLength(const __ZVName *p_name)
+{
+    return (p_name->flags & kZVNameInlineLengthMask) >> kZVNameInlineLengthShift;
+}
 
 bool ZVNameInitialize();
 void ZVNameFinalize();

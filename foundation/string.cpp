@@ -24,7 +24,7 @@ static_assert(kZVStringIndirectFlag == kZVStringFlagIndirect);
 static_assert(offsetof(__ZVString, length) == kZVStringLengthOffset && sizeof(__ZVString::length) == 4);
 static_assert(offsetof(__ZVString, native_chars) == kZVStringCharsOffset);
 static_assert(offsetof(__ZVString, inline_chars) == kZVStringInlineCharsOffset &&
-              kZVStringInlineCharsOffset + kZVNameInlineTextBytes <= sizeof(__ZVString));
+              kZVStringInlineCharsOffset + kZVNameShortWordBytes <= sizeof(__ZVString));
 #pragma GCC diagnostic pop
 static_assert(kZVStringNotOwnNativeFlags == (kZVStringFlagIndirect | kZVStringFlagUnicode));
 static_assert(kZVStringNumericCachedFlag == kZVStringFlagNumericCached);

@@ -33,13 +33,16 @@ constexpr uint32_t kZVStringNumericCachedFlag = 1u << 6;
 // Every value's flags word holds its type code in its top bits.
 constexpr uint32_t kZVValueTypeCodeBitsShift = 28;
 
-// Byte offsets into the name record: the string (or, for a name flagged as holding its text itself, that
-// text) and the word that holds such a text's length.
-constexpr size_t kZVNameTextOffset = 24;
-constexpr size_t kZVNameInlineLengthOffset = 36;
+// Byte offsets into the name record: the string and, for a name flagged as holding its text itself, that
+// text (in place of the string and the word before it), whose length lies in the flags' bits from
+// kZVNameInlineLengthShift.
+constexpr size_t kZVNameStringOffset = 32;
+constexpr size_t kZVNameInlineTextOffset = 28;
 constexpr uint32_t kZVNameInlineTextFlag = 1u << 3;
-// The room for such a text, which a name holding one fills with it from the first byte.
-constexpr uint32_t kZVNameInlineTextBytes = 8;
+constexpr uint32_t kZVNameInlineLengthShift = 8;
+constexpr uint32_t kZVNameInlineLengthMask = 0xFu << kZVNameInlineLengthShift;
+// A short name's word (see ZVNamePeekShortWord).
+constexpr uint32_t kZVNameShortWordBytes = 8;
 
 // A string's or name's record's flags word (they share the value header), read where it lies.
 inline uint32_t ZVStringPeekFlags(const uint8_t *p_record)
@@ -101,11 +104,11 @@ inline const char_t *ZVNamePeekNativeChars(ZVNameRef p_name, uint32_t &r_length)
     uint32_t t_flags = ZVStringPeekFlags(t_record);
     if ((t_flags & kZVNameInlineTextFlag) != 0)
     {
-        memcpy(&r_length, t_record + kZVNameInlineLengthOffset, sizeof r_length);
-        return reinterpret_cast<const char_t *>(t_record + kZVNameTextOffset);
+        r_length = (t_flags & kZVNameInlineLengthMask) >> kZVNameInlineLengthShift;
+        return reinterpret_cast<const char_t *>(t_record + kZVNameInlineTextOffset);
     }
     ZVStringRef t_string;
-    memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
+    memcpy(&t_string, t_record + kZVNameStringOffset, sizeof t_string);
     return ZVStringPeekNativeChars(t_string, r_length);
 }
 
@@ -115,17 +118,17 @@ inline const char_t *ZVNamePeekNativeChars(ZVNameRef p_name, uint32_t &r_length)
 // record has room for eight bytes from either place); false for any other name.
 inline bool ZVNamePeekShortWord(ZVNameRef p_name, uint64_t &r_word, uint32_t &r_length)
 {
-    static_assert(kZVNameInlineTextBytes == sizeof r_word);
+    static_assert(kZVNameShortWordBytes == sizeof r_word);
     const uint8_t *t_record = reinterpret_cast<const uint8_t *>(p_name);
     uint32_t t_flags = ZVStringPeekFlags(t_record);
     if ((t_flags & kZVNameInlineTextFlag) != 0)
     {
-        memcpy(&r_word, t_record + kZVNameTextOffset, sizeof r_word);
-        memcpy(&r_length, t_record + kZVNameInlineLengthOffset, sizeof r_length);
-        return true;
+        r_length = (t_flags & kZVNameInlineLengthMask) >> kZVNameInlineLengthShift;
+        memcpy(&r_word, t_record + kZVNameInlineTextOffset, sizeof r_word);
+        return r_length - 1 < kZVNameShortWordBytes;
     }
     const uint8_t *t_string;
-    memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
+    memcpy(&t_string, t_record + kZVNameStringOffset, sizeof t_string);
     if (t_string == nullptr)
         return false;
     t_flags = ZVStringPeekFlags(t_string);
@@ -134,7 +137,7 @@ inline bool ZVNamePeekShortWord(ZVNameRef p_name, uint64_t &r_word, uint32_t &r_
     uint32_t t_length;
     memcpy(&t_length, t_string + kZVStringLengthOffset, sizeof t_length);
     if ((t_flags & kZVStringNotOwnNativeFlags) != 0 || t_chars != t_string + kZVStringInlineCharsOffset ||
-        t_length - 1 >= kZVNameInlineTextBytes)
+        t_length - 1 >= kZVNameShortWordBytes)
         return false;
     memcpy(&r_word, t_chars, sizeof r_word);
     r_length = t_length;
@@ -149,7 +152,7 @@ inline bool ZVNamePeekHasCachedNumber(ZVNameRef p_name)
     if ((t_flags & kZVNameInlineTextFlag) != 0)
         return false;
     ZVStringRef t_string;
-    memcpy(&t_string, t_record + kZVNameTextOffset, sizeof t_string);
+    memcpy(&t_string, t_record + kZVNameStringOffset, sizeof t_string);
     if (t_string == nullptr)
         return false;
     t_flags = ZVStringPeekFlags(reinterpret_cast<const uint8_t *>(t_string));

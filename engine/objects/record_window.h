@@ -93,12 +93,12 @@ inline uint8_t *ZVRecordPutProperty(uint8_t *p_out, ZVNameRef p_key, ZVValueRef 
     uint32_t t_key_count;
     // The top bits of the key's bytes, then the text's too: 0 while both are ASCII.
     uint64_t t_high;
-    if (ZVNamePeekShortWord(p_key, t_key_word, t_key_count) && t_key_count - 1 < kZVNameInlineTextBytes)
+    if (ZVNamePeekShortWord(p_key, t_key_word, t_key_count) && t_key_count - 1 < kZVNameShortWordBytes)
     {
         memcpy(p_out + 2, &t_key_word, sizeof t_key_word);
         // Only the text's bytes of the word are looked at: its first bytes in memory, the low ones on a
         // little-endian machine, which a shift by the unused bits moves to the top.
-        uint32_t t_unused_bits = 8 * (kZVNameInlineTextBytes - t_key_count);
+        uint32_t t_unused_bits = 8 * (kZVNameShortWordBytes - t_key_count);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
         uint64_t t_text_bits = t_key_word >> t_unused_bits;
 #else

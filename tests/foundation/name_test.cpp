@@ -784,7 +784,8 @@ TEST(NameTest, ShortNativeTextIsHeldByTheNameUntilItsStringIsAskedFor)
         bool inline_text;
     };
     const Case t_cases[] = {{"k", "K", true},           {"Ab", "aB", true},          {"k62500", "K62500", true},
-                            {"caf\xE9", "CAF\xC9", true}, {"eightchr", "EIGHTCHR", true}, {"ninechars", "NINECHARS", false},
+                            {"caf\xE9", "CAF\xC9", true}, {"eightchr", "EIGHTCHR", true}, {"ninechars", "NINECHARS", true},
+                            {"card 123456", "CARD 123456", true}, {"thirteen char", "THIRTEEN CHAR", false},
                             {"-12", "-12", true},       {"007", "007", true},         {"12345678", "12345678", true},
                             {"4321", "4321", false}};
     for (const Case &t_case : t_cases)
@@ -837,7 +838,8 @@ TEST(NameTest, ShortNativeTextIsHeldByTheNameUntilItsStringIsAskedFor)
 // name held as UTF-16 or a listed index name whose text is not made yet. Only a string's kept number is seen.
 TEST(NameTest, PeekedNativeCharsAreTheTextOfANameWhereverItLies)
 {
-    for (const char *t_text : {"", "k", "eightchr", "ninechars", "a text too long to be kept inside a string"})
+    for (const char *t_text : {"", "k", "eightchr", "ninechars", "card 123456", "thirteen char",
+                               "a text too long to be kept inside a string"})
     {
         SCOPED_TRACE(t_text);
         uint32_t t_length = uint32_t(strlen(t_text));
@@ -852,7 +854,7 @@ TEST(NameTest, PeekedNativeCharsAreTheTextOfANameWhereverItLies)
             ASSERT_NE(t_chars, nullptr);
             EXPECT_EQ(std::string(t_chars, t_peeked), t_text);
             // Held in the record until the string is asked for, then the string's.
-            const char_t *t_inline = reinterpret_cast<const char_t *>(t_record->inline_chars);
+            const char_t *t_inline = ZVNameInlineChars(t_record);
             EXPECT_EQ(t_chars == t_inline, t_held && t_pass == 0 && t_length != 0);
             EXPECT_FALSE(ZVNamePeekHasCachedNumber(t_name));
             ZVNameGetString(t_name);

@@ -425,7 +425,7 @@ TEST(ObjectStreamTest, TextsWrittenIntoTheWindowHaveTheBytesOfTheGeneralWay)
 TEST(ObjectStreamTest, PropertiesWithShortKeysHaveTheBytesOfTheGeneralWay)
 {
     std::vector<std::string> t_keys;
-    for (uint32_t t_length = 1; t_length <= 9; t_length++)
+    for (uint32_t t_length = 1; t_length <= 13; t_length++)
     {
         t_keys.push_back(std::string(t_length, 'k'));
         std::string t_high(t_length, 'k');
