@@ -481,22 +481,9 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
     if (!ZVValueCreate(kZVValueTypeCodeName, sizeof(__ZVName), t_value))
         return false;
     __ZVName *t_name = static_cast<__ZVName *>(t_value);
-    // At most twelve bytes, copied in two overlapping words (or byte by byte when fewer than four) rather
-    // than through a call; the record is zeroed, so the bytes past the text stay zero.
-    char_t *t_chars = ZVNameInlineChars(t_name);
-    if (p_count >= 8)
-    {
-        memcpy(t_chars, p_chars, 8);
-        memcpy(t_chars + p_count - 8, p_chars + p_count - 8, 8);
-    }
-    else if (p_count >= 4)
-    {
-        memcpy(t_chars, p_chars, 4);
-        memcpy(t_chars + p_count - 4, p_chars + p_count - 4, 4);
-    }
-    else
-        for (uint32_t i = 0; i < p_count; i++)
-            t_chars[i] = p_chars[i];
+    // At most twelve bytes, copied without a call; the record is zeroed, so the bytes past the text stay
+    // zero.
+    ZVCopyShortBytes(ZVNameInlineChars(t_name), p_chars, p_count);
     t_name->flags |= kZVNameFlagInlineText | p_count << kZVNameInlineLengthShift;
     t_name->hash = p_hash;
     if (p_class != nullptr)

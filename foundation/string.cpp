@@ -160,30 +160,7 @@ bool CreateEmpty(ZVStringRef &r_string)
     return true;
 }
 
-// Copies a run of bytes no longer than a record holds inside with two fixed-size moves (overlapping when
-// the run is shorter than both), which take less than a call to the library for so few bytes.
-inline void CopyShortRun(char_t *r_to, const char_t *p_from, uint32_t p_count)
-{
-    static_assert(kZVStringInlineMaxLength <= 32, "two moves of 16 cover the text kept inside a record");
-    if (p_count >= 16)
-    {
-        memcpy(r_to, p_from, 16);
-        memcpy(r_to + p_count - 16, p_from + p_count - 16, 16);
-    }
-    else if (p_count >= 8)
-    {
-        memcpy(r_to, p_from, 8);
-        memcpy(r_to + p_count - 8, p_from + p_count - 8, 8);
-    }
-    else if (p_count >= 4)
-    {
-        memcpy(r_to, p_from, 4);
-        memcpy(r_to + p_count - 4, p_from + p_count - 4, 4);
-    }
-    else
-        for (uint32_t i = 0; i < p_count; i++)
-            r_to[i] = p_from[i];
-}
+static_assert(kZVStringInlineMaxLength <= 32, "ZVCopyShortBytes covers the text kept inside a record");
 
 // A native record holding a copy of the bytes.
 bool CreateNativeCopy(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string)
@@ -191,7 +168,7 @@ bool CreateNativeCopy(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_st
     if (!ZVStringCreateNativeForText(p_count, r_string))
         return false;
     if (p_count <= kZVStringInlineMaxLength)
-        CopyShortRun(r_string->native_chars, p_chars, p_count);
+        ZVCopyShortBytes(r_string->native_chars, p_chars, p_count);
     else
         memcpy(r_string->native_chars, p_chars, p_count);
     return true;

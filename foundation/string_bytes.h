@@ -221,3 +221,27 @@ inline uint64_t ZVTextCopyHighBits(uint8_t *r_out, const char_t *p_bytes, uint32
     }
     return t_high & 0x8080808080808080u;
 }
+
+// Copies a run of at most 32 bytes with two fixed-size moves (overlapping when the run is shorter than
+// both), which take less than a call to the library for so few bytes; bytes past the run are not touched.
+inline void ZVCopyShortBytes(char_t *r_to, const char_t *p_from, uint32_t p_count)
+{
+    if (p_count >= 16)
+    {
+        memcpy(r_to, p_from, 16);
+        memcpy(r_to + p_count - 16, p_from + p_count - 16, 16);
+    }
+    else if (p_count >= 8)
+    {
+        memcpy(r_to, p_from, 8);
+        memcpy(r_to + p_count - 8, p_from + p_count - 8, 8);
+    }
+    else if (p_count >= 4)
+    {
+        memcpy(r_to, p_from, 4);
+        memcpy(r_to + p_count - 4, p_from + p_count - 4, 4);
+    }
+    else
+        for (uint32_t i = 0; i < p_count; i++)
+            r_to[i] = p_from[i];
+}
