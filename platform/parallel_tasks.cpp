@@ -116,11 +116,15 @@ void s_start_helpers_locked()
 
 uint32_t ZVParallelTasksHelperCount()
 {
-    long t_processors = sysconf(_SC_NPROCESSORS_ONLN);
-    if (t_processors <= 1)
-        return 0;
-    return t_processors - 1 < long(kZVParallelTasksHelpersMaximum) ? uint32_t(t_processors - 1)
-                                                                   : kZVParallelTasksHelpersMaximum;
+    // Asked before every run and every long read: the count of processors is read from the system once.
+    static const uint32_t s_count = [] {
+        long t_processors = sysconf(_SC_NPROCESSORS_ONLN);
+        if (t_processors <= 1)
+            return uint32_t(0);
+        return t_processors - 1 < long(kZVParallelTasksHelpersMaximum) ? uint32_t(t_processors - 1)
+                                                                       : kZVParallelTasksHelpersMaximum;
+    }();
+    return s_count;
 }
 
 void ZVParallelTasksRun(uint32_t p_count, void (*p_task)(void *, uint32_t), void *p_context)

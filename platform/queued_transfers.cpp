@@ -54,21 +54,16 @@ void s_transfer_next_locked()
     ZVSystemFileHandle *t_handle = s_handle;
     bool t_skip = s_failed;
     pthread_mutex_unlock(&s_lock);
-    bool t_ok = false;
     size_t t_count = 0;
-    if (t_skip)
-        ;
-    else if (t_job.read)
-        t_ok = t_handle->Read(t_job.bytes, t_job.length, t_count) && t_count == t_job.length;
-    else
-        t_ok = t_handle->Write(t_job.bytes, t_job.length);
+    bool t_ok = !t_skip && (t_job.read ? t_handle->Read(t_job.bytes, t_job.length, t_count) && t_count == t_job.length
+                                       : t_handle->Write(t_job.bytes, t_job.length));
     pthread_mutex_lock(&s_lock);
     if (!t_ok)
         s_failed = true;
     s_transferring = false;
     s_done += 1;
     pthread_cond_broadcast(&s_done_cond);
-    // The thread may have waited while the caller wrote.
+    // The thread may have waited while the caller made a transfer.
     pthread_cond_signal(&s_work);
 }
 

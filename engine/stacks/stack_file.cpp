@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "engine/objects/object_record.h"
 #include "engine/objects/recent_card_list.h"
@@ -453,9 +454,6 @@ constexpr uint32_t kZVStackFileReadBufferBytes = 64 * 1024;
 constexpr uint32_t kZVStackFileReadBufferCount = 8;
 static_assert(kZVStackFileReadBufferCount <= kZVQueuedTransfersMaximum);
 constexpr uintptr_t kZVStackFilePageBytes = 4096;
-void *s_kept_read_blocks[kZVStackFileReadBufferCount] = {};
-uint8_t *s_kept_read_buffers[kZVStackFileReadBufferCount] = {};
-bool s_kept_read_buffers_taken = false;
 
 // A block of p_capacity bytes and a page less, and the page-aligned start within it.
 bool AllocatePageAligned(size_t p_capacity, void *&r_block, uint8_t *&r_start)
@@ -467,47 +465,65 @@ bool AllocatePageAligned(size_t p_capacity, void *&r_block, uint8_t *&r_start)
     return true;
 }
 
-// The ring; only the first buffer is made at the start, the others when a run of reads ahead begins.
-struct ZVReadBuffers
+// A set of buffers of one size that starts on pages, made one by one as they are needed, for the reader's
+// ring and the writer's rotation. The set of the usual size is kept from one load or save to the next (see
+// the reasons beside each); a load or save that starts while another holds it gets a set of its own, which
+// goes at its end.
+template <uint32_t Count> struct ZVKeptPageBuffers
 {
-    void *blocks[kZVStackFileReadBufferCount] = {};
-    uint8_t *bytes[kZVStackFileReadBufferCount] = {};
-    uint32_t capacity = 0;
-    bool kept = false;
+    void *blocks[Count];
+    uint8_t *bytes[Count];
+    bool taken;
+};
 
-    bool Take(uint32_t p_capacity)
+template <uint32_t Count> struct ZVPageBuffers
+{
+    void *blocks[Count];
+    uint8_t *bytes[Count];
+    size_t capacity;
+    // Where the set goes back at the end; null for a set of its own.
+    ZVKeptPageBuffers<Count> *kept;
+
+    // Takes the kept set when one is given and free, and makes the first buffer if it has none.
+    bool Take(ZVKeptPageBuffers<Count> *p_kept, size_t p_capacity)
     {
+        *this = ZVPageBuffers{};
         capacity = p_capacity;
-        if (p_capacity == kZVStackFileReadBufferBytes && !s_kept_read_buffers_taken)
+        if (p_kept != nullptr && !p_kept->taken)
         {
-            std::copy(std::begin(s_kept_read_blocks), std::end(s_kept_read_blocks), blocks);
-            std::copy(std::begin(s_kept_read_buffers), std::end(s_kept_read_buffers), bytes);
-            s_kept_read_buffers_taken = true;
-            kept = true;
+            std::copy(std::begin(p_kept->blocks), std::end(p_kept->blocks), blocks);
+            std::copy(std::begin(p_kept->bytes), std::end(p_kept->bytes), bytes);
+            p_kept->taken = true;
+            kept = p_kept;
         }
-        return blocks[0] != nullptr || AllocatePageAligned(p_capacity, blocks[0], bytes[0]);
+        return MakeUpTo(1);
     }
-    bool MakeRing()
+    // Makes those of the first p_count that are not made yet.
+    bool MakeUpTo(uint32_t p_count)
     {
-        for (uint32_t i = 1; i < kZVStackFileReadBufferCount; i++)
+        for (uint32_t i = 0; i < p_count; i++)
             if (blocks[i] == nullptr && !AllocatePageAligned(capacity, blocks[i], bytes[i]))
                 return false;
         return true;
     }
-    ~ZVReadBuffers()
+    void Give()
     {
-        if (kept)
+        if (kept != nullptr)
         {
-            std::copy(std::begin(blocks), std::end(blocks), s_kept_read_blocks);
-            std::copy(std::begin(bytes), std::end(bytes), s_kept_read_buffers);
-            s_kept_read_buffers_taken = false;
+            std::copy(std::begin(blocks), std::end(blocks), kept->blocks);
+            std::copy(std::begin(bytes), std::end(bytes), kept->bytes);
+            kept->taken = false;
+            kept = nullptr;
             return;
         }
-        for (void *t_block : blocks)
+        for (void *&t_block : blocks)
             if (t_block != nullptr)
-                ZVMemoryDeallocate(t_block);
+                ZVMemoryDeallocate(std::exchange(t_block, nullptr));
     }
 };
+
+using ZVReadBuffers = ZVPageBuffers<kZVStackFileReadBufferCount>;
+ZVKeptPageBuffers<kZVStackFileReadBufferCount> s_kept_read_buffers = {};
 
 struct ZVHandleInputState
 {
@@ -815,11 +831,15 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVSt
     uint32_t t_capacity = p_buffer_bytes;
     ZVReadBuffers t_buffers;
     ZVStreamRef t_stream;
-    if (!t_buffers.Take(t_capacity) ||
+    if (!t_buffers.Take(t_capacity == kZVStackFileReadBufferBytes ? &s_kept_read_buffers : nullptr, t_capacity) ||
         !ZVStreamCreate(&kZVHandleInputStreamCallbacks, sizeof(ZVHandleInputState), t_stream))
+    {
+        t_buffers.Give();
         return kZVIOStatusError;
+    }
     ZVHandleInputState &t_state = HandleInputState(t_stream);
-    bool t_may_read_ahead = t_length > t_capacity && HandleInputMayReadAhead(p_handle) && t_buffers.MakeRing();
+    bool t_may_read_ahead = t_length > t_capacity && HandleInputMayReadAhead(p_handle) &&
+                            t_buffers.MakeUpTo(kZVStackFileReadBufferCount);
     t_state = ZVHandleInputState{p_handle, t_start, t_length, &t_buffers, t_buffers.bytes[0], t_capacity, 0, 0, 0, 0,
                                  t_may_read_ahead, false, 0, 0, 0};
     ZVStreamSetReadWindow(t_stream, t_state.buffer, t_state.buffer);
@@ -829,6 +849,7 @@ ZVIOStatus ZVStackFileLoadBinaryStackFromHandleBuffered(ZVStringRef p_path, ZVSt
     uint64_t t_used = HandleInputPosition(t_stream, t_state);
     HandleInputEndReadingAhead(t_state);
     ZVValueRelease(t_stream);
+    t_buffers.Give();
     ZVSystemSeekSet(p_handle, int64_t(t_start + t_used));
     return t_status;
 }
@@ -860,10 +881,8 @@ static_assert(kZVStackFileWriteBufferCount <= kZVQueuedTransfersMaximum);
 struct ZVHandleOutputState
 {
     ZVSystemFileHandle *handle;
-    // The blocks allocated, and the buffers' page-aligned starts within them; "buffer" is the one being
-    // filled. Only the first is allocated until a buffer is full.
-    void *blocks[kZVStackFileWriteBufferCount];
-    byte_t *buffers[kZVStackFileWriteBufferCount];
+    // The buffers; "buffer" is the one being filled. Only the first is made until a buffer is full.
+    ZVPageBuffers<kZVStackFileWriteBufferCount> buffers;
     uint32_t current;
     byte_t *buffer;
     uint32_t length;
@@ -873,17 +892,13 @@ struct ZVHandleOutputState
     // The full buffers go to the writer thread; until then, and where it cannot be had, they are written
     // here.
     bool queued;
-    // The buffers are the kept ones, given back at the end.
-    bool kept;
 };
 
 // The buffers are kept for the next save, as the reader's is: made and freed at each, blocks that large are
 // mapped fresh and unmapped by the C library, and with the writer thread in the process every unmapping
 // also stops the other processors to flush their address caches, which cost more than the overlap saved.
 // A save that starts while another holds them (none does today) gets buffers of its own.
-void *s_kept_write_blocks[kZVStackFileWriteBufferCount] = {};
-byte_t *s_kept_write_buffers[kZVStackFileWriteBufferCount] = {};
-bool s_kept_write_buffers_taken = false;
+ZVKeptPageBuffers<kZVStackFileWriteBufferCount> s_kept_write_buffers = {};
 
 ZVHandleOutputState &HandleOutputState(ZVStreamRef p_stream)
 {
@@ -897,10 +912,8 @@ void HandleOutputStartQueue(ZVHandleOutputState &x_state)
     // The standard input takes no bytes (the system writer answers true for it), so it is not queued.
     if (x_state.handle == ZVSystemGetStdInput())
         return;
-    for (uint32_t i = 1; i < kZVStackFileWriteBufferCount; i++)
-        if (x_state.blocks[i] == nullptr && !AllocatePageAligned(kZVStackFileWriteBufferBytes, x_state.blocks[i],
-                                                                 x_state.buffers[i]))
-            return;
+    if (!x_state.buffers.MakeUpTo(kZVStackFileWriteBufferCount))
+        return;
     x_state.queued = ZVQueuedTransfersBegin(x_state.handle);
 }
 
@@ -932,7 +945,7 @@ bool HandleOutputFlush(ZVHandleOutputState &x_state, bool p_last)
         {
             // The next buffer in turn was handed over kZVStackFileWriteBufferCount buffers ago.
             x_state.current = (x_state.current + 1) % kZVStackFileWriteBufferCount;
-            x_state.buffer = x_state.buffers[x_state.current];
+            x_state.buffer = x_state.buffers.bytes[x_state.current];
             if (!ZVQueuedTransfersWait(kZVStackFileWriteBufferCount - 1))
                 x_state.failed = true;
         }
@@ -968,16 +981,7 @@ void HandleOutputDestroy(ZVStreamRef p_stream)
     ZVHandleOutputState &t_state = HandleOutputState(p_stream);
     // No buffer goes while the thread may still be writing it.
     HandleOutputEndQueue(t_state);
-    if (t_state.kept)
-    {
-        std::copy(std::begin(t_state.blocks), std::end(t_state.blocks), s_kept_write_blocks);
-        std::copy(std::begin(t_state.buffers), std::end(t_state.buffers), s_kept_write_buffers);
-        s_kept_write_buffers_taken = false;
-        return;
-    }
-    for (void *t_block : t_state.blocks)
-        if (t_block != nullptr)
-            ZVMemoryDeallocate(t_block);
+    t_state.buffers.Give();
 }
 
 bool HandleOutputIsFinished(ZVStreamRef, bool &r_finished)
@@ -1039,21 +1043,14 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
         !ZVStreamCreate(&kZVHandleOutputStreamCallbacks, sizeof(ZVHandleOutputState), t_stream))
         return kZVIOStatusError;
     ZVHandleOutputState &t_state = HandleOutputState(t_stream);
-    t_state = ZVHandleOutputState{p_handle, {}, {}, 0, nullptr, 0, 0, false, false, false};
-    if (!s_kept_write_buffers_taken)
+    t_state = ZVHandleOutputState{p_handle, {}, 0, nullptr, 0, 0, false, false};
+    if (!t_state.buffers.Take(&s_kept_write_buffers, kZVStackFileWriteBufferBytes))
     {
-        std::copy(std::begin(s_kept_write_blocks), std::end(s_kept_write_blocks), t_state.blocks);
-        std::copy(std::begin(s_kept_write_buffers), std::end(s_kept_write_buffers), t_state.buffers);
-        s_kept_write_buffers_taken = true;
-        t_state.kept = true;
-    }
-    if (t_state.blocks[0] == nullptr &&
-        !AllocatePageAligned(kZVStackFileWriteBufferBytes, t_state.blocks[0], t_state.buffers[0]))
-    {
+        // The stream's end gives the buffers back.
         ZVValueRelease(t_stream);
         return kZVIOStatusError;
     }
-    t_state.buffer = t_state.buffers[0];
+    t_state.buffer = t_state.buffers.bytes[0];
     HandleOutputLendWindow(t_stream, t_state);
     // A failed save abandons the file, so values need not be walked before they are written.
     bool t_checked_before = ZVIOSetValuesCheckedAsWritten(true);

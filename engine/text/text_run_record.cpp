@@ -312,17 +312,16 @@ bool ZVBlockGatherFontSamples(ZVParagraph *p_first, uint32_t p_room, ZVBlockFont
         do
         {
             t_ahead.Step();
+            // A run of another paragraph is always sampled.
             bool t_sample = t_run->GetParagraph() != t_paragraph;
             uint32_t t_own_flags = t_run->GetFlags() & kZVBlockFontMask;
-            if (t_sample) [[unlikely]]
-                ;
-            else if (t_own_flags == 0)
+            if (!t_sample && t_own_flags == 0) [[likely]]
             {
                 // Runs that take all their font from the field, most runs, go by the field alone.
                 t_sample = t_plain_field != t_field;
                 t_plain_field = t_field;
             }
-            else
+            else if (!t_sample)
             {
                 ZVNameRef t_name = nullptr;
                 uint64_t t_values = s_own_font_key(t_run, t_own_flags, t_name);
