@@ -7,20 +7,21 @@
 
 #include <initializer_list>
 
+#include "platform/lock_across_forks.h"
+
 // One run at a time under one mutex: tasks are claimed one by one under it (a task is worth far more than
 // a lock), counted finished under it, and the caller sleeps on "finished" only once nothing is left to
 // claim. A helper that wakes after the run ended finds nothing to claim and sleeps again; one that wakes
 // for a later run helps with that one. The caller's context is touched only by claimed tasks, all of which
 // have finished before the run returns.
 //
-// A fork copies the mutex in whatever state it is in, but not the helpers: as for the queued transfers,
-// the prepare handler holds the mutex across it and the child forgets the helpers.
+// A fork copies the mutex in whatever state it is in, but not the helpers: the mutex is held across it
+// (platform/lock_across_forks.h) and the child forgets the helpers.
 namespace
 {
 pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t s_work = PTHREAD_COND_INITIALIZER;
 pthread_cond_t s_finished = PTHREAD_COND_INITIALIZER;
-pthread_once_t s_fork_handlers_once = PTHREAD_ONCE_INIT;
 pthread_t s_helpers[kZVParallelTasksHelpersMaximum];
 uint32_t s_helper_count = 0;
 bool s_stopping = false;
@@ -69,30 +70,15 @@ void *s_helper_main(void *)
     return nullptr;
 }
 
-void s_before_fork()
+// What the child, which has none of the threads, keeps of the module once its lock is made anew.
+void s_reset_in_child()
 {
-    pthread_mutex_lock(&s_lock);
-}
-
-void s_after_fork_in_parent()
-{
-    pthread_mutex_unlock(&s_lock);
-}
-
-void s_after_fork_in_child()
-{
-    pthread_mutex_init(&s_lock, nullptr);
     pthread_cond_init(&s_work, nullptr);
     pthread_cond_init(&s_finished, nullptr);
     s_helper_count = 0;
     s_stopping = false;
     // A run the child was copied in the middle of belongs to the parent's caller, which the child is not.
     s_in_run = false;
-}
-
-void s_register_fork_handlers()
-{
-    pthread_atfork(s_before_fork, s_after_fork_in_parent, s_after_fork_in_child);
 }
 
 // The caller holds the lock.
@@ -131,7 +117,7 @@ void ZVParallelTasksRun(uint32_t p_count, void (*p_task)(void *, uint32_t), void
 {
     if (p_count == 0)
         return;
-    pthread_once(&s_fork_handlers_once, s_register_fork_handlers);
+    ZVLockAcrossForks<&s_lock, s_reset_in_child>();
     pthread_mutex_lock(&s_lock);
     if (s_in_run || s_stopping || p_count == 1)
     {

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include "platform/lock_across_forks.h"
 #include "platform/system_file_handle.h"
 
 // The hand-over is a ring of buffers under one mutex: the caller waits on "done" only when it needs a
@@ -12,9 +13,9 @@
 // slower than reading or writing on the caller's thread. Either way one transfer is made at a time, in
 // order.
 //
-// A fork copies the mutex in whatever state it is in, but not the thread. The prepare handler holds the
-// mutex across the fork so the child's copy is consistent, and the child forgets the thread: its next
-// run starts one of its own (the elevated worker and the launchers exec at once and never do).
+// A fork copies the mutex in whatever state it is in, but not the thread: the mutex is held across it
+// (platform/lock_across_forks.h) and the child forgets the thread, so that its next run starts one of its
+// own (the elevated worker and the launchers exec at once and never do).
 namespace
 {
 struct Job
@@ -27,7 +28,6 @@ struct Job
 pthread_mutex_t s_lock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t s_work = PTHREAD_COND_INITIALIZER;
 pthread_cond_t s_done_cond = PTHREAD_COND_INITIALIZER;
-pthread_once_t s_fork_handlers_once = PTHREAD_ONCE_INIT;
 pthread_t s_thread;
 bool s_thread_running = false;
 bool s_stopping = false;
@@ -82,19 +82,9 @@ void *s_thread_main(void *)
     return nullptr;
 }
 
-void s_before_fork()
+// What the child, which has none of the threads, keeps of the module once its lock is made anew.
+void s_reset_in_child()
 {
-    pthread_mutex_lock(&s_lock);
-}
-
-void s_after_fork_in_parent()
-{
-    pthread_mutex_unlock(&s_lock);
-}
-
-void s_after_fork_in_child()
-{
-    pthread_mutex_init(&s_lock, nullptr);
     pthread_cond_init(&s_work, nullptr);
     pthread_cond_init(&s_done_cond, nullptr);
     s_thread_running = false;
@@ -106,11 +96,6 @@ void s_after_fork_in_child()
         s_taken = s_done = s_put;
     }
     s_transferring = false;
-}
-
-void s_register_fork_handlers()
-{
-    pthread_atfork(s_before_fork, s_after_fork_in_parent, s_after_fork_in_child);
 }
 
 // The caller holds the lock.
@@ -131,7 +116,7 @@ bool ZVQueuedTransfersBegin(ZVSystemFileHandle *p_handle)
 {
     if (p_handle == nullptr)
         return false;
-    pthread_once(&s_fork_handlers_once, s_register_fork_handlers);
+    ZVLockAcrossForks<&s_lock, s_reset_in_child>();
     pthread_mutex_lock(&s_lock);
     bool t_begun = false;
     if (!s_in_run && !s_stopping)
