@@ -141,6 +141,8 @@ bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at
         return false;
     Leave();
     ::new (t_block) ZVBlockGroupHeader{1};
+    for (size_t t_line = 64; t_line < std::min(kPrefetchAhead, t_room); t_line += 64)
+        __builtin_prefetch(t_block + t_line, 1);
     m_block = t_block;
     m_next = kZVBlockGroupHeaderSize + p_bytes;
     m_size = kZVBlockGroupHeaderSize + t_room;
