@@ -54,7 +54,7 @@ uint32_t ZVNameTableGetClassCount()
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(__ZVName, flags) == kZVStringFlagsOffset && sizeof(__ZVName::flags) == 4);
-static_assert(offsetof(__ZVName, string) == kZVNameStringOffset && kZVNameInlineCharsOffset == kZVNameInlineTextOffset);
+static_assert(offsetof(__ZVName, string) == kZVNameStringOffset);
 #pragma GCC diagnostic pop
 static_assert(kZVNameInlineTextFlag == kZVNameFlagInlineText);
 static_assert(kZVNameInlineTextMaxLength >= kZVNameShortWordBytes);

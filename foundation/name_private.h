@@ -28,32 +28,32 @@ constexpr uint32_t kZVNameFlagIndexed = 1u << 1;
 constexpr uint32_t kZVNameIndexTableLimit = 1u << 22;
 // Set on a name whose native text (at most kZVNameInlineTextMaxLength bytes, not terminated) is held in the
 // record in place of its index and string, from the index's first byte, its length in the flags' bits
-// from kZVNameInlineLengthShift (string_bytes.h); cleared once the string is made. A short key needs no string record of
-// its own to be made, found and released, and a search that meets the name compares the text in the
-// record it reads anyway: a card's name of nine to twelve bytes ("card 1234") was a wait for its
-// string's record at every load.
+// from kZVNameInlineLengthShift (string_bytes.h); cleared once the string is made. A short key needs no
+// string record of its own to be made, found and released, and a search that meets the name compares the
+// text in the record it reads anyway: a card's name of nine to twelve bytes ("card 1234") was a wait for
+// its string's record at every load.
 constexpr uint32_t kZVNameFlagInlineText = 1u << 3;
 constexpr uint32_t kZVNameInlineTextMaxLength = 12;
 static_assert(kZVNameInlineTextMaxLength <= kZVNameInlineLengthMask >> kZVNameInlineLengthShift);
 
-// The bytes of the record that hold an inline text: those of its index and string.
+// The bytes of the record that hold an inline text (string_bytes.h's offset): those of its index and
+// string, to the record's end.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-constexpr size_t kZVNameInlineCharsOffset = offsetof(__ZVName, index);
-static_assert(offsetof(__ZVName, string) + sizeof(ZVStringRef) - kZVNameInlineCharsOffset == kZVNameInlineTextMaxLength &&
-              sizeof(__ZVName) == kZVNameInlineCharsOffset + kZVNameInlineTextMaxLength);
+static_assert(offsetof(__ZVName, index) == kZVNameInlineTextOffset &&
+              sizeof(__ZVName) == kZVNameInlineTextOffset + kZVNameInlineTextMaxLength);
 #pragma GCC diagnostic pop
 inline char_t *ZVNameInlineChars(__ZVName *p_name)
 {
-    return reinterpret_cast<char_t *>(p_name) + kZVNameInlineCharsOffset;
+    return reinterpret_cast<char_t *>(p_name) + kZVNameInlineTextOffset;
 }
 inline const char_t *ZVNameInlineChars(const __ZVName *p_name)
 {
-    return reinterpret_cast<const char_t *>(p_name) + kZVNameInlineCharsOffset;
+    return reinterpret_cast<const char_t *>(p_name) + kZVNameInlineTextOffset;
 }
 inline uint32_t ZVNameInlineLength(const __ZVName *p_name)
 {
-    return (p_name->flags & kZVNameInlineLengthMask) >> kZVNameInlineLengthShift;
+    return ZVNameInlineLengthOfFlags(p_name->flags);
 }
 
 bool ZVNameInitialize();

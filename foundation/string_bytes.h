@@ -41,6 +41,11 @@ constexpr size_t kZVNameInlineTextOffset = 28;
 constexpr uint32_t kZVNameInlineTextFlag = 1u << 3;
 constexpr uint32_t kZVNameInlineLengthShift = 8;
 constexpr uint32_t kZVNameInlineLengthMask = 0xFu << kZVNameInlineLengthShift;
+// The length of the text a name's record holds, from its flags.
+constexpr uint32_t ZVNameInlineLengthOfFlags(uint32_t p_flags)
+{
+    return (p_flags & kZVNameInlineLengthMask) >> kZVNameInlineLengthShift;
+}
 // A short name's word (see ZVNamePeekShortWord).
 constexpr uint32_t kZVNameShortWordBytes = 8;
 
@@ -104,7 +109,7 @@ inline const char_t *ZVNamePeekNativeChars(ZVNameRef p_name, uint32_t &r_length)
     uint32_t t_flags = ZVStringPeekFlags(t_record);
     if ((t_flags & kZVNameInlineTextFlag) != 0)
     {
-        r_length = (t_flags & kZVNameInlineLengthMask) >> kZVNameInlineLengthShift;
+        r_length = ZVNameInlineLengthOfFlags(t_flags);
         return reinterpret_cast<const char_t *>(t_record + kZVNameInlineTextOffset);
     }
     ZVStringRef t_string;
@@ -123,7 +128,7 @@ inline bool ZVNamePeekShortWord(ZVNameRef p_name, uint64_t &r_word, uint32_t &r_
     uint32_t t_flags = ZVStringPeekFlags(t_record);
     if ((t_flags & kZVNameInlineTextFlag) != 0)
     {
-        r_length = (t_flags & kZVNameInlineLengthMask) >> kZVNameInlineLengthShift;
+        r_length = ZVNameInlineLengthOfFlags(t_flags);
         memcpy(&r_word, t_record + kZVNameInlineTextOffset, sizeof r_word);
         return r_length - 1 < kZVNameShortWordBytes;
     }

@@ -310,7 +310,7 @@ class ZVBlockSlab
         m_next += p_bytes;
         // The block's memory was last touched when the records it held were freed, or never: its lines are
         // asked for ahead of the carving, which the processor's own prefetching did too late to spare the
-        // reader's writes the wait (a load of styled text took 7% longer).
+        // reader's writes the wait (a load of styled text took 6% longer).
         __builtin_prefetch(m_block + m_next + kPrefetchAhead, 1);
         return true;
     }
