@@ -1065,31 +1065,11 @@ bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef
         r_name = nullptr;
         return true;
     }
-    // The run goes on by one, as ZVNameFetchAheadOfRun would take it on from the text: the next digit of
-    // the same leading text, or after a nine a zero of the next; the new text's words.
-    uint32_t t_digit = 0;
-    if (s_run.last_digit < 9)
-        t_digit = s_run.last_digit + 1;
-    else
-    {
-        s_run.lead_hash = s_run.next_lead_hash;
-        s_run.text_count = p_count;
-    }
-    s_run.last_digit = t_digit;
-    memcpy(&s_run.text_first, p_chars, 8);
-    memcpy(&s_run.text_last, p_chars + p_count - 8, 8);
-    // Nothing is fetched ahead: an object's name is looked up once among the other work of reading its
-    // record, and fetching the next names' places cost more than it saved. The run still takes the next
-    // leading text's hash where the fetches would (the text after a nine is told by it), so that it goes
-    // on as it would through ZVNameCreateWithNativeCharsInTurn.
-    if (t_digit + kZVNameRunFarAhead > 9 && (!s_run.has_next_lead || s_run.next_lead_of != s_run.lead_hash))
-    {
-        s_run.has_next_lead =
-            ZVNameRunNextLeadHashByDigit(p_chars, p_count - 1, s_run.lead_hash, s_run.next_lead_hash) ||
-            ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
-        s_run.next_lead_of = s_run.lead_hash;
-    }
-    return ZVNameFindOrMakeInTurn(p_chars, p_count, t_hash, r_name);
+    // The places of the names a few counts on are fetched as for any run. The name of each of ten thousand
+    // cards is looked up once among the other work of reading its record; on a quiet machine that work hid
+    // most of the lookup's wait, and the fetches cost a few percent more than they saved, but when other
+    // programs share the cache the wait is for memory, and fetching ahead saved a tenth of the load.
+    return ZVNameCreateInTurnWithHash(p_chars, p_count, t_hash, r_name);
 }
 
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)

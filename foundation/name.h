@@ -25,8 +25,8 @@ bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVName
 bool ZVNameCreateWithNativeCharsInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name);
 // The name of a native text that counts up by one from the text made in turn last ("card 1235" after "card
 // 1234", and "card 1240" after a run that came to "card 1239"; eight to sixteen bytes), made or found as
-// ZVNameCreateWithNativeCharsInTurn would but with nothing fetched ahead, for a caller that keeps names of its
-// own and need not for such a one; r_name is null (and the call succeeds) for any other text.
+// ZVNameCreateWithNativeCharsInTurn makes it, for a caller that keeps names of its own and tries those first;
+// r_name is null (and the call succeeds) for any other text.
 bool ZVNameCreateIfNextInTurn(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name);
 // Releases the string, but only on success.
 bool ZVNameCreateAndRelease(ZVStringRef p_string, ZVNameRef &r_name);
