@@ -19,6 +19,8 @@ struct ZVKeptPropertyKeys
 {
     uint32_t references;
     uint32_t count;
+    // How many of the first frames lie in their first words, the second masked out.
+    uint32_t first_word_count;
     ZVArrayFramedKey frames[];
 };
 
@@ -62,10 +64,13 @@ bool ZVKeptPropertyKeysCreate(const ZVArrayFramedKey *p_frames, uint32_t p_count
         return false;
     t_keys->references = 1;
     t_keys->count = t_count;
+    t_keys->first_word_count = 0;
     for (uint32_t i = 0; i < t_count; i++)
     {
         t_keys->frames[i] = p_frames[i];
         ZVValueRetain(p_frames[i].key);
+        if (t_keys->first_word_count == i && (p_frames[i].mask[1] | p_frames[i].words[1]) == 0)
+            t_keys->first_word_count = i + 1;
     }
     r_keys = t_keys;
     return true;
@@ -121,6 +126,26 @@ static inline uint64_t s_word_at(const uint8_t *p_bytes, size_t p_held, size_t p
     return true;
 }
 
+// s_read_entry for a frame of the keys, which has a key, where it lies in its first word and the bytes
+// hold sixteen; the frame's other entries are read as s_read_entry reads them.
+[[gnu::always_inline]] static inline bool s_read_first_word_entry(const ZVArrayFramedKey &p_frame,
+                                                                  const uint8_t *&x_at, const uint8_t *p_end)
+{
+    if (size_t(p_end - x_at) < 16) [[unlikely]]
+        return s_read_entry(p_frame, x_at, p_end);
+    uint64_t t_first;
+    memcpy(&t_first, x_at, 8);
+    if ((t_first & p_frame.mask[0]) != p_frame.words[0])
+        return false;
+    const uint8_t *t_count = x_at + p_frame.count_at;
+    uint32_t t_length = uint32_t(t_count[0]) << 8 | t_count[1];
+    const uint8_t *t_text = t_count + 2;
+    if (t_length - 1 >= 0x7fffu || size_t(p_end - t_text) < t_length)
+        return false;
+    x_at = t_text + t_length;
+    return true;
+}
+
 // Whether every text of the p_count entries in the block's bytes is ASCII.
 static bool s_texts_are_ascii(const ZVKeptPropertyKeys *p_keys, uint32_t p_count, const uint8_t *p_entries)
 {
@@ -144,22 +169,39 @@ static void s_give_back(ZVKeptPropertyTexts *p_kept)
         ZVRecordPoolDelete(s_kept_pools[p_kept->size_class], p_kept);
 }
 
-bool ZVKeptPropertyTextsRead(const ZVArrayFramedKey *p_frames, uint32_t p_count,
+bool ZVKeptPropertyTextsRead(ZVKeptPropertyKeys *p_keys, const ZVArrayFramedKey *p_frames, uint32_t p_count,
                              bool (*p_fetch_keys)(ZVKeptPropertyKeys *&r_keys), const uint8_t *&x_at,
                              const uint8_t *p_end, ZVKeptPropertyTexts *&r_kept)
 {
     r_kept = nullptr;
     const uint8_t *t_start = x_at;
     const uint8_t *t_at = t_start;
-    for (uint32_t i = 0; i < p_count; i++)
-        if (!s_read_entry(p_frames[i], t_at, p_end))
+    ZVKeptPropertyKeys *t_keys = p_keys;
+    if (t_keys != nullptr)
+    {
+        // The keys' frames have keys, and most lie in their first words.
+        if (p_count > t_keys->count)
             return true;
-    // Places that name one key twice keep no texts.
-    ZVKeptPropertyKeys *t_keys;
-    if (!p_fetch_keys(t_keys))
-        return false;
-    if (p_count > t_keys->count)
-        return true;
+        uint32_t i = 0;
+        for (uint32_t t_first_words = p_count < t_keys->first_word_count ? p_count : t_keys->first_word_count;
+             i < t_first_words; i++)
+            if (!s_read_first_word_entry(t_keys->frames[i], t_at, p_end))
+                return true;
+        for (; i < p_count; i++)
+            if (!s_read_entry(t_keys->frames[i], t_at, p_end))
+                return true;
+    }
+    else
+    {
+        for (uint32_t i = 0; i < p_count; i++)
+            if (!s_read_entry(p_frames[i], t_at, p_end))
+                return true;
+        // Places that name one key twice keep no texts.
+        if (!p_fetch_keys(t_keys))
+            return false;
+        if (p_count > t_keys->count)
+            return true;
+    }
     size_t t_bytes = size_t(t_at - t_start);
     size_t t_size = sizeof(ZVKeptPropertyTexts) + t_bytes;
     uint8_t t_class = t_size <= kZVKeptSizes[kZVKeptSizeClasses - 1] ? kZVKeptClassOfSize[(t_size - 1) / 32]

@@ -26,10 +26,11 @@ void ZVKeptPropertyKeysRelease(ZVKeptPropertyKeys *p_keys);
 
 // The p_count entries lying in turn from x_at (the bytes readable up to p_end), entry i framed by
 // p_frames[i] as ZVArrayReadFramedText reads it but with no bytes needed past an entry, kept in a new block
-// under the keys that p_fetch_keys gives, which frame them the same way (asked only when the entries match
-// the frames): x_at is then moved past the last entry. True with r_kept null, and x_at where it was, when an
-// entry is not so framed, the keys are fewer, or a text is not ASCII; false when memory runs out.
-bool ZVKeptPropertyTextsRead(const ZVArrayFramedKey *p_frames, uint32_t p_count,
+// under keys that frame them the same way: x_at is then moved past the last entry. The keys are p_keys when
+// not null (whose frames are then the ones looked at), else those p_fetch_keys gives, asked only once the
+// entries are found to match the frames. True with r_kept null, and x_at where it was, when an entry is not
+// so framed, the keys are fewer, or a text is not ASCII; false when memory runs out.
+bool ZVKeptPropertyTextsRead(ZVKeptPropertyKeys *p_keys, const ZVArrayFramedKey *p_frames, uint32_t p_count,
                              bool (*p_fetch_keys)(ZVKeptPropertyKeys *&r_keys), const uint8_t *&x_at,
                              const uint8_t *p_end, ZVKeptPropertyTexts *&r_kept);
 // The array of the entries, as ZVArrayCreateMutableOfASCIITextsInTurn makes it: a new reference. False when

@@ -1091,8 +1091,10 @@ bool ZVIOKeepKeyedTextsAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVKeptPr
     r_kept = nullptr;
     if (g_zv_io_place_texts.reuse_depth == 0 || p_count - 1 >= kZVKeptPropertyTextsMostEntries)
         return true;
+    // The keys made for the places as they are now, when there are any.
+    ZVKeptPropertyKeys *t_keys = s_kept_keys_version == g_zv_io_place_texts.version ? s_kept_keys : nullptr;
     ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    return ZVKeptPropertyTextsRead(g_zv_io_place_texts.keys, p_count, s_fetch_kept_keys, t_window.read,
+    return ZVKeptPropertyTextsRead(t_keys, g_zv_io_place_texts.keys, p_count, s_fetch_kept_keys, t_window.read,
                                    t_window.read_end, r_kept);
 }
 

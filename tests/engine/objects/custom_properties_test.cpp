@@ -537,13 +537,17 @@ TEST_F(StreamFixture, KeptTextsBecomeTheArrayTheLoadWouldHaveMade)
         Store("", kKeys[i], kValues[i]);
     Bytes t_saved = Write([&](ZVStreamRef s) { return ZVObjectSavePropertySetRecords(m_object, s, 7000); });
 
-    TestObject t_first, t_kept;
+    // The second object's keys are told by the places' frames, the third's by the keys the second made.
+    TestObject t_first, t_kept, t_third;
     ZVIOBeginNameReuse();
-    ASSERT_EQ(Read(t_saved, [&](ZVStreamRef s) { return ZVObjectLoadPropertySetRecords(&t_first, s, 7000); }),
-              kZVIOStatusNormal);
-    ASSERT_EQ(Read(t_saved, [&](ZVStreamRef s) { return ZVObjectLoadPropertySetRecords(&t_kept, s, 7000); }),
-              kZVIOStatusNormal);
+    for (TestObject *t_object : {&t_first, &t_kept, &t_third})
+        ASSERT_EQ(Read(t_saved, [&](ZVStreamRef s) { return ZVObjectLoadPropertySetRecords(t_object, s, 7000); }),
+                  kZVIOStatusNormal);
     ZVIOEndNameReuse();
+    ASSERT_NE(t_third.GetCustomPropertySets(), nullptr);
+    EXPECT_TRUE(t_third.GetCustomPropertySets()->HasKeptTexts());
+    for (uint32_t i = 0; i < 5; i++)
+        EXPECT_EQ(Fetch("", kKeys[i], &t_third), kValues[i]) << kKeys[i];
     ZVCustomPropertySet *t_set = t_kept.GetCustomPropertySets();
     ASSERT_NE(t_set, nullptr);
     ASSERT_TRUE(t_set->HasKeptTexts());
