@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "engine/objects/kept_property_texts.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_record_private.h"
@@ -62,20 +61,6 @@ bool ZVCustomPropertySetCreateTakingNameAndArray(ZVNameRef p_name, ZVArrayRef p_
     return true;
 }
 
-bool ZVCustomPropertySetCreateTakingNameAndKept(ZVNameRef p_name, ZVKeptPropertyTexts *p_kept,
-                                                ZVCustomPropertySet *&r_node)
-{
-    ZVCustomPropertySet *t_node;
-    if (!ZVCustomPropertySetCreateTakingNameAndArray(p_name, nullptr, t_node))
-    {
-        ZVKeptPropertyTextsDestroy(p_kept);
-        return false;
-    }
-    t_node->m_kept = p_kept;
-    r_node = t_node;
-    return true;
-}
-
 void ZVCustomPropertySet::Destroy(ZVCustomPropertySet *p_node)
 {
     if (p_node == nullptr)
@@ -83,8 +68,6 @@ void ZVCustomPropertySet::Destroy(ZVCustomPropertySet *p_node)
     ZVValueRelease(p_node->m_name);
     if (p_node->m_array != nullptr)
         ZVValueRelease(p_node->m_array);
-    if (p_node->m_kept != nullptr)
-        ZVKeptPropertyTextsDestroy(p_node->m_kept);
     p_node->~ZVCustomPropertySet();
     ZVRecordPoolDelete(s_sets, p_node);
 }
@@ -101,38 +84,16 @@ bool ZVCustomPropertySet::IsDefault() const
     return ZVNameIsEmpty(m_name);
 }
 
-bool ZVCustomPropertySet::MakeKeptArray()
-{
-    if (m_kept == nullptr)
-        return true;
-    if (!ZVKeptPropertyTextsCreateArray(m_kept, m_array))
-        return false;
-    ZVKeptPropertyTextsDestroy(m_kept);
-    m_kept = nullptr;
-    return true;
-}
-
-bool ZVCustomPropertySet::FetchArray(ZVArrayRef &r_array)
-{
-    if (!MakeKeptArray())
-        return false;
-    r_array = m_array != nullptr ? m_array : kZVEmptyArray;
-    return true;
-}
-
 bool ZVCustomPropertySet::FetchValue(ZVExecContext &x_context, ZVNameRef p_key, ZVValueRef &r_value)
 {
-    r_value = nullptr;
-    if (!MakeKeptArray())
+    if (m_array == nullptr)
         return false;
-    if (m_array != nullptr && !ZVArrayFetchValue(m_array, x_context.GetCaseSensitive(), p_key, r_value))
-        r_value = nullptr;
-    return true;
+    return ZVArrayFetchValue(m_array, x_context.GetCaseSensitive(), p_key, r_value);
 }
 
 bool ZVCustomPropertySet::FetchMutableArray(ZVArrayRef &r_array)
 {
-    if (!MakeKeptArray() || (m_array == nullptr && !ZVArrayCreateMutable(m_array)))
+    if (m_array == nullptr && !ZVArrayCreateMutable(m_array))
         return false;
     r_array = m_array;
     return true;
@@ -157,8 +118,6 @@ bool ZVCustomPropertySet::StoreValue(ZVExecContext &x_context, ZVNameRef p_key, 
 
 bool ZVCustomPropertySet::GetKeys(ZVStringRef &r_keys)
 {
-    if (!MakeKeptArray())
-        return false;
     if (m_array == nullptr || ZVArrayIsEmpty(m_array))
     {
         r_keys = ZVValueRetain(kZVEmptyString);
@@ -186,8 +145,6 @@ bool ZVCustomPropertySet::GetKeys(ZVStringRef &r_keys)
 
 bool ZVCustomPropertySet::SetKeys(ZVStringRef p_keys)
 {
-    if (!MakeKeptArray())
-        return false;
     ZVRange *t_ranges;
     uint32_t t_count;
     if (!ZVStringBreakIntoChunks(p_keys, '\n', kZVStringOptionExact, t_ranges, t_count))
@@ -230,7 +187,8 @@ bool ZVCustomPropertySet::SetArray(ZVArrayRef p_array)
     ZVArrayRef t_copy;
     if (!ZVArrayMutableCopy(p_array, t_copy))
         return false;
-    Clear();
+    if (m_array != nullptr)
+        ZVValueRelease(m_array);
     m_array = t_copy;
     return true;
 }
@@ -240,16 +198,11 @@ bool ZVCustomPropertySet::Clear()
     if (m_array != nullptr)
         ZVValueRelease(m_array);
     m_array = nullptr;
-    if (m_kept != nullptr)
-        ZVKeptPropertyTextsDestroy(m_kept);
-    m_kept = nullptr;
     return true;
 }
 
 bool ZVCustomPropertySet::CopyArray(ZVArrayRef &r_array)
 {
-    if (!MakeKeptArray())
-        return false;
     if (m_array == nullptr)
     {
         r_array = ZVValueRetain(kZVEmptyArray);
@@ -261,8 +214,6 @@ bool ZVCustomPropertySet::CopyArray(ZVArrayRef &r_array)
 bool ZVCustomPropertySet::Clone(ZVCustomPropertySet *&r_node)
 {
     ZVArrayRef t_array;
-    if (!MakeKeptArray())
-        return false;
     if (m_array != nullptr ? !ZVArrayMutableCopy(m_array, t_array) : !ZVArrayCreateMutable(t_array))
         return false;
     ZVCustomPropertySet *t_node;
@@ -278,8 +229,12 @@ bool ZVCustomPropertySet::Clone(ZVCustomPropertySet *&r_node)
 
 bool ZVCustomPropertySet::IsEmpty() const
 {
-    // Kept texts are never none.
-    return m_kept == nullptr && (m_array == nullptr || ZVArrayIsEmpty(m_array));
+    return m_array == nullptr || ZVArrayIsEmpty(m_array);
+}
+
+ZVArrayRef ZVCustomPropertySet::GetArray() const
+{
+    return m_array != nullptr ? m_array : kZVEmptyArray;
 }
 
 ZVIOStatus ZVCustomPropertySet::ReadValue(ZVStreamRef p_stream)
@@ -287,17 +242,15 @@ ZVIOStatus ZVCustomPropertySet::ReadValue(ZVStreamRef p_stream)
     ZVArrayRef t_array;
     if (ZVIOReadArrayKeepingMutable(p_stream, t_array) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    Clear();
+    if (m_array != nullptr)
+        ZVValueRelease(m_array);
     m_array = t_array;
     return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVCustomPropertySet::WriteValue(ZVStreamRef p_stream)
 {
-    ZVArrayRef t_array;
-    if (!FetchArray(t_array))
-        return kZVIOStatusError;
-    return ZVIOWriteValue(p_stream, t_array);
+    return ZVIOWriteValue(p_stream, GetArray());
 }
 
 // Reads into a new array that replaces the old one only when the whole read succeeded.
@@ -321,17 +274,15 @@ ZVIOStatus ZVCustomPropertySet::ReadLegacy(ZVStreamRef p_stream)
     ZVArrayRef t_array;
     if (s_read_into_new_array(p_stream, ZVArrayReadLegacy, t_array) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    Clear();
+    if (m_array != nullptr)
+        ZVValueRelease(m_array);
     m_array = t_array;
     return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVCustomPropertySet::WriteLegacy(ZVStreamRef p_stream)
 {
-    ZVArrayRef t_array;
-    if (!FetchArray(t_array))
-        return kZVIOStatusError;
-    return ZVArrayWriteLegacy(t_array, p_stream);
+    return ZVArrayWriteLegacy(GetArray(), p_stream);
 }
 
 ZVIOStatus ZVCustomPropertySet::ReadTagged(ZVStreamRef p_stream)
@@ -339,26 +290,20 @@ ZVIOStatus ZVCustomPropertySet::ReadTagged(ZVStreamRef p_stream)
     ZVArrayRef t_array;
     if (s_read_into_new_array(p_stream, ZVArrayReadTagged, t_array) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    Clear();
+    if (m_array != nullptr)
+        ZVValueRelease(m_array);
     m_array = t_array;
     return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVCustomPropertySet::WriteTagged(ZVStreamRef p_stream)
 {
-    ZVArrayRef t_array;
-    if (!FetchArray(t_array))
-        return kZVIOStatusError;
-    return ZVArrayWriteTagged(t_array, false, p_stream);
+    return ZVArrayWriteTagged(GetArray(), false, p_stream);
 }
 
-bool ZVCustomPropertySet::MeasureTagged(uint32_t &r_size)
+uint32_t ZVCustomPropertySet::MeasureTagged() const
 {
-    ZVArrayRef t_array;
-    if (!FetchArray(t_array))
-        return false;
-    r_size = ZVArrayMeasureTagged(t_array, false);
-    return true;
+    return ZVArrayMeasureTagged(GetArray(), false);
 }
 
 // ---- The forms the dispatch calls.
@@ -766,22 +711,17 @@ ZVIOStatus ZVObjectLoadPropertySetRecords(ZVObject *p_object, ZVStreamRef p_stre
                     size_t(t_window.read_end - t_window.read) - 8 >= size_t(t_count) * 3)
                 {
                     t_window.read += 8;
-                    // Most often the short texts under the keys kept at their places, which are kept as
-                    // their bytes until the set is used.
+                    // Most often the array of kept keys and short texts, read here without the call that
+                    // tries it first for the other short arrays.
                     ZVArrayRef t_array = nullptr;
-                    ZVKeptPropertyTexts *t_kept = nullptr;
                     bool t_plain = !ZVRecordCipherHasKey();
-                    if (t_plain && !ZVIOKeepKeyedTextsAtPlaces(p_stream, t_count, t_kept))
+                    if (t_plain && !ZVIOReadKeyedTextArrayAtPlaces(p_stream, t_count, t_array))
                         return kZVIOStatusError;
                     ZVCustomPropertySet *t_node;
-                    if (t_kept != nullptr)
-                    {
-                        if (!ZVCustomPropertySetCreateTakingNameAndKept(ZVValueRetain(kZVEmptyName), t_kept, t_node))
-                            return kZVIOStatusError;
-                    }
-                    else if (ZVIOReadShortArrayEntriesKeepingMutable(p_stream, t_count, t_array, false) !=
-                                 kZVIOStatusNormal ||
-                             !ZVCustomPropertySetCreateTakingNameAndArray(ZVValueRetain(kZVEmptyName), t_array, t_node))
+                    if (t_array == nullptr && ZVIOReadShortArrayEntriesKeepingMutable(p_stream, t_count, t_array,
+                                                                                      t_plain) != kZVIOStatusNormal)
+                        return kZVIOStatusError;
+                    if (!ZVCustomPropertySetCreateTakingNameAndArray(ZVValueRetain(kZVEmptyName), t_array, t_node))
                         return kZVIOStatusError;
                     s_append_set(p_object, t_node);
                     // What follows the set is most often the next record, told by its first byte.
@@ -919,21 +859,15 @@ ZVIOStatus ZVObjectSaveCustomPropertySets(ZVObject *p_object, ZVObjectOutputStre
     return x_stream.WriteUInt32(0);
 }
 
-bool ZVObjectMeasureCustomPropertySets(ZVObject *p_object, uint32_t &r_size)
+uint32_t ZVObjectMeasureCustomPropertySets(ZVObject *p_object)
 {
     uint32_t t_size = 4;
-    if (!s_visit_indexed_sets(p_object, [&](uint32_t, ZVCustomPropertySet *p_set) {
-            uint32_t t_set_size;
-            if (p_set->IsEmpty())
-                return true;
-            if (!p_set->MeasureTagged(t_set_size))
-                return false;
-            t_size += 4 + t_set_size;
-            return true;
-        }))
-        return false;
-    r_size = t_size;
-    return true;
+    s_visit_indexed_sets(p_object, [&](uint32_t, ZVCustomPropertySet *p_set) {
+        if (!p_set->IsEmpty())
+            t_size += 4 + p_set->MeasureTagged();
+        return true;
+    });
+    return t_size;
 }
 
 // The tagged reader does not know its size ahead: it may take whatever the block has left, and what it

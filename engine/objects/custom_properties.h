@@ -22,10 +22,6 @@ class ZVObjectInputStream;
 // The tag byte of a property-set record after an object's record.
 constexpr uint8_t kZVCustomPropertySetRecordTag = 24;
 
-struct ZVKeptPropertyTexts;
-
-// A set read from a stack file may keep its texts as their bytes (kept_property_texts.h) until it is first
-// used; every operation but the name's makes the array of them first, and fails when memory runs out then.
 class ZVCustomPropertySet
 {
   public:
@@ -37,8 +33,7 @@ class ZVCustomPropertySet
     void SetName(ZVNameRef p_name);
     bool IsDefault() const;
 
-    // The value under the key (borrowed, or null when absent); case-sensitive exactly when the context is.
-    // False only when memory runs out.
+    // The value under the key (borrowed); case-sensitive exactly when the context is. False when absent.
     bool FetchValue(ZVExecContext &x_context, ZVNameRef p_key, ZVValueRef &r_value);
     // Creates the array when absent.
     bool StoreValue(ZVExecContext &x_context, ZVNameRef p_key, ZVValueRef p_value);
@@ -58,10 +53,8 @@ class ZVCustomPropertySet
 
     // Whether the array is absent or empty.
     bool IsEmpty() const;
-    // Borrowed, the kept texts made an array first; the shared empty array when absent.
-    bool FetchArray(ZVArrayRef &r_array);
-    // Whether the texts read from a file are still kept as their bytes, their array not made yet.
-    bool HasKeptTexts() const { return m_kept != nullptr; }
+    // Borrowed; the shared empty array when absent.
+    ZVArrayRef GetArray() const;
     // The mutable array, created when absent: borrowed, or retained for the caller.
     bool FetchMutableArray(ZVArrayRef &r_array);
     bool RetainArray(ZVArrayRef &r_array);
@@ -75,7 +68,7 @@ class ZVCustomPropertySet
     ZVIOStatus WriteLegacy(ZVStreamRef p_stream);
     ZVIOStatus ReadTagged(ZVStreamRef p_stream);
     ZVIOStatus WriteTagged(ZVStreamRef p_stream);
-    bool MeasureTagged(uint32_t &r_size);
+    uint32_t MeasureTagged() const;
 
     // Releases the name and the array and frees the node (not the rest of the list).
     static void Destroy(ZVCustomPropertySet *p_node);
@@ -85,19 +78,12 @@ class ZVCustomPropertySet
     friend bool ZVCustomPropertySetCreateTakingName(ZVNameRef p_name, ZVCustomPropertySet *&r_node);
     friend bool ZVCustomPropertySetCreateTakingNameAndArray(ZVNameRef p_name, ZVArrayRef p_array,
                                                              ZVCustomPropertySet *&r_node);
-    friend bool ZVCustomPropertySetCreateTakingNameAndKept(ZVNameRef p_name, ZVKeptPropertyTexts *p_kept,
-                                                            ZVCustomPropertySet *&r_node);
     ZVCustomPropertySet() = default;
     ~ZVCustomPropertySet() = default;
 
-    // The array made of the kept texts, which go: false when memory runs out, the texts still kept.
-    bool MakeKeptArray();
-
     ZVCustomPropertySet *m_next = nullptr;
     ZVNameRef m_name = nullptr;
-    // At most one of these is set.
     ZVArrayRef m_array = nullptr;
-    ZVKeptPropertyTexts *m_kept = nullptr;
 };
 
 // A new node with the name (retained, or taken over) and no array. On failure a taken name is released.
@@ -105,9 +91,6 @@ bool ZVCustomPropertySetCreate(ZVNameRef p_name, ZVCustomPropertySet *&r_node);
 bool ZVCustomPropertySetCreateTakingName(ZVNameRef p_name, ZVCustomPropertySet *&r_node);
 // A new node taking over the name and the (mutable) array, or none. On failure both are released.
 bool ZVCustomPropertySetCreateTakingNameAndArray(ZVNameRef p_name, ZVArrayRef p_array, ZVCustomPropertySet *&r_node);
-// The same taking over kept texts, which are destroyed on failure.
-bool ZVCustomPropertySetCreateTakingNameAndKept(ZVNameRef p_name, ZVKeptPropertyTexts *p_kept,
-                                                ZVCustomPropertySet *&r_node);
 
 // The forms of the set operations that the property dispatch and the common properties call.
 bool ZVCustomPropertySetFetchValue(ZVCustomPropertySet *p_set, ZVExecContext &x_context, ZVNameRef p_key,
@@ -166,5 +149,4 @@ ZVIOStatus ZVObjectLoadDefaultPropertySetLegacy(ZVObject *p_object, ZVStreamRef 
 // and its array in the tagged encoding, then an index of 0.
 ZVIOStatus ZVObjectSaveCustomPropertySets(ZVObject *p_object, ZVObjectOutputStream &x_stream);
 ZVIOStatus ZVObjectLoadCustomPropertySets(ZVObject *p_object, ZVObjectInputStream &x_stream);
-// The bytes the save above writes; false when memory runs out.
-bool ZVObjectMeasureCustomPropertySets(ZVObject *p_object, uint32_t &r_size);
+uint32_t ZVObjectMeasureCustomPropertySets(ZVObject *p_object);

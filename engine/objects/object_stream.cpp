@@ -9,7 +9,6 @@
 #endif
 
 #include "engine/objects/io_try.h"
-#include "engine/objects/kept_property_texts.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/record_cipher.h"
 #include "engine/objects/record_window.h"
@@ -753,19 +752,6 @@ void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const ZVReuseKey &p_key)
 }
 } // namespace
 
-// The keys at the places and their frames as the kept texts of property sets share them, made again when
-// the version changes.
-static ZVKeptPropertyKeys *s_kept_keys = nullptr;
-static uint64_t s_kept_keys_version = 0;
-
-static void s_forget_kept_keys()
-{
-    if (s_kept_keys != nullptr)
-        ZVKeptPropertyKeysRelease(s_kept_keys);
-    s_kept_keys = nullptr;
-    s_kept_keys_version = 0;
-}
-
 void ZVIOBeginNameReuse()
 {
     g_zv_io_place_texts.reuse_depth += 1;
@@ -791,7 +777,6 @@ void ZVIOEndNameReuse()
     for (ZVArrayFramedKey &t_text : g_zv_io_place_texts.keys)
         t_text = {};
     g_zv_io_place_texts.version++;
-    s_forget_kept_keys();
 }
 
 // A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1
@@ -1069,33 +1054,6 @@ bool ZVIOReadKeyedTextArrayAtPlacesReadingFirst(ZVStreamRef p_stream, uint32_t p
     if (r_array != nullptr)
         t_window.read = t_at;
     return true;
-}
-
-// Made again for a version only when entries match the places' frames.
-static bool s_fetch_kept_keys(ZVKeptPropertyKeys *&r_keys)
-{
-    if (s_kept_keys_version != g_zv_io_place_texts.version || s_kept_keys == nullptr)
-    {
-        s_forget_kept_keys();
-        if (!ZVKeptPropertyKeysCreate(g_zv_io_place_texts.keys, kZVIOReusePlaces, s_kept_keys))
-            return false;
-        s_kept_keys_version = g_zv_io_place_texts.version;
-    }
-    r_keys = s_kept_keys;
-    return true;
-}
-
-bool ZVIOKeepKeyedTextsAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVKeptPropertyTexts *&r_kept)
-{
-    static_assert(kZVKeptPropertyTextsMostEntries <= kZVIOReusePlaces);
-    r_kept = nullptr;
-    if (g_zv_io_place_texts.reuse_depth == 0 || p_count - 1 >= kZVKeptPropertyTextsMostEntries)
-        return true;
-    // The keys made for the places as they are now, when there are any.
-    ZVKeptPropertyKeys *t_keys = s_kept_keys_version == g_zv_io_place_texts.version ? s_kept_keys : nullptr;
-    ZVStreamWindows &t_window = ZVStreamWindowsOf(p_stream);
-    return ZVKeptPropertyTextsRead(t_keys, g_zv_io_place_texts.keys, p_count, s_fetch_kept_keys, t_window.read,
-                                   t_window.read_end, r_kept);
 }
 
 bool ZVIOInternStringBytes(const uint8_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)

@@ -32,8 +32,6 @@
 #include "foundation/stream_window.h"
 #include "foundation/value.h"
 
-struct ZVKeptPropertyTexts;
-
 // The end of an object stream's block (0 and 2 are in engine_utilities.h).
 constexpr ZVIOStatus kZVObjectStreamEndOfBlock = 3;
 
@@ -246,10 +244,6 @@ bool ZVIOReadKeyedTextsAtPlaces(ZVStreamRef p_stream, uint8_t p_text_tag, uint32
 inline bool ZVIOReadKeyedTextArrayAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
 // The same for entries whose keys are not the last array's: their texts read first, then made.
 bool ZVIOReadKeyedTextArrayAtPlacesReadingFirst(ZVStreamRef p_stream, uint32_t p_count, ZVArrayRef &r_array);
-// The same entries kept as their bytes (kept_property_texts.h), where the keys of the first p_count places
-// are distinct and the texts ASCII: r_kept null and nothing read when they are not all such; false when
-// memory runs out.
-bool ZVIOKeepKeyedTextsAtPlaces(ZVStreamRef p_stream, uint32_t p_count, ZVKeptPropertyTexts *&r_kept);
 // What the reads at places keep while names are read again (reuse_depth above zero while a stack file is
 // read, ZVIOBeginNameReuse: names are kept and may count up in turn): beside each place, its kept
 // name followed by a text's tag, where all fit in sixteen bytes (else words that none match), and where the

@@ -313,11 +313,9 @@ bool ZVObjectGetCustomProp(ZVObject *p_object, ZVExecContext &x_context, ZVNameR
 
     // The handler passed or nobody answered: the stored value, or empty.
     ZVCustomPropertySet *t_set;
-    ZVValueRef t_stored = nullptr;
+    ZVValueRef t_stored;
     if (ZVObjectFindCustomPropertySet(p_object, p_set, false, t_set) &&
-        !ZVCustomPropertySetFetchValue(t_set, x_context, p_key, t_stored))
-        return false;
-    if (t_stored != nullptr)
+        ZVCustomPropertySetFetchValue(t_set, x_context, p_key, t_stored))
     {
         r_value = ZVExecValueMakeNone();
         r_value.valueref_value = ZVValueRetain(t_stored);

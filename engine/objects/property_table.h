@@ -165,8 +165,7 @@ bool ZVObjectFindCustomPropertySet(ZVObject *p_object, ZVNameRef p_name, bool p_
 // As find, creating the default set and the named set when missing; false only when memory runs out.
 bool ZVObjectEnsureCustomPropertySet(ZVObject *p_object, ZVNameRef p_name, bool p_current_if_empty,
                                      ZVCustomPropertySet *&r_set);
-// The value under the key (borrowed, or null when absent), case-sensitive as the context says; false only
-// when memory runs out.
+// The value under the key (borrowed), case-sensitive as the context says; false when absent.
 bool ZVCustomPropertySetFetchValue(ZVCustomPropertySet *p_set, ZVExecContext &x_context, ZVNameRef p_key,
                                    ZVValueRef &r_value);
 bool ZVCustomPropertySetStoreValue(ZVCustomPropertySet *p_set, ZVExecContext &x_context, ZVNameRef p_key,

@@ -380,6 +380,46 @@ void Load_Ours(benchmark::State &p_state, Shape p_shape)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
+// The load followed by a read of every card's property set: what a script that looks through the cards
+// after opening the stack waits for. A load that deferred making the arrays to their first use would show
+// here what it saved above.
+void LoadAndReadProperties_Ours(benchmark::State &p_state, Shape p_shape)
+{
+    StackFile *t_file = ReadyFile(p_state, p_shape);
+    if (t_file == nullptr)
+        return;
+    for (auto _ : p_state)
+    {
+        ZVStack *t_stack = LoadFrom(t_file->path);
+        if (t_stack == nullptr)
+        {
+            p_state.SkipWithError("the stack did not load");
+            break;
+        }
+        uint32_t t_entries = 0;
+        ZVCard *t_first = t_stack->GetCards();
+        ZVCard *t_card = t_first;
+        do
+        {
+            ZVCustomPropertySet *t_set = nullptr;
+            ZVArrayRef t_array = nullptr;
+            if (ZVObjectFindCustomPropertySet(t_card, kZVEmptyName, false, t_set) &&
+                (t_array = t_set->GetArray()) != nullptr)
+                t_entries += ZVArrayGetCount(t_array);
+            t_card = static_cast<ZVCard *>(t_card->Next());
+        } while (t_card != t_first);
+        if (t_entries != kCardCount * kPropertiesPerCard)
+        {
+            p_state.SkipWithError("the cards did not hold their properties");
+            break;
+        }
+        p_state.PauseTiming();
+        delete t_stack;
+        p_state.ResumeTiming();
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
+}
+
 // The serialiser's save to an open file beside a copy of the same bytes, neither synced. A side measured in
 // runs of its own met whatever load the machine had during them: the save, which follows the pointers of
 // thousands of objects, loses far more to other programs' use of the shared cache than the copy, which
@@ -549,6 +589,13 @@ void RegisterShape(Shape p_shape, const std::string &p_shape_name)
     t_add("stack save " + p_shape_name + " vs copy in process/baseline", SaveBesideCopyInProcess_Baseline);
     t_add("stack safe save " + p_shape_name + " vs synced copy in process/ours", SafeSave_Ours);
     t_add("stack safe save " + p_shape_name + " vs synced copy in process/baseline", SafeCopyInProcess_Baseline);
+    if (p_shape == kShapeProperties)
+    {
+        t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process/ours",
+              LoadAndReadProperties_Ours);
+        t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process/baseline",
+              CopyInProcess_Baseline);
+    }
 }
 
 const bool s_registered = [] {

@@ -11,9 +11,7 @@
 #include "engine/script/exec_value.h"
 #include "engine/objects/object_stream.h"
 #include "foundation/array.h"
-#include "foundation/error.h"
 #include "foundation/memory.h"
-#include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
@@ -354,9 +352,7 @@ TEST_F(StreamFixture, TaggedSectionKeepsUnicodeThatTheLegacyRecordsLose)
         return ZVObjectSaveCustomPropertySets(m_object, t_stream);
     });
     Bytes t_records = Write([&](ZVStreamRef s) { return ZVObjectSavePropertySetRecords(m_object, s, 2700); });
-    uint32_t t_measured = 0;
-    ASSERT_TRUE(ZVObjectMeasureCustomPropertySets(m_object, t_measured));
-    EXPECT_EQ(t_tagged.size(), t_measured);
+    EXPECT_EQ(t_tagged.size(), ZVObjectMeasureCustomPropertySets(m_object));
 
     // The order of a stack file: the record (default set), its extended data, then the trailing records.
     TestObject t_loaded;
@@ -401,9 +397,9 @@ TEST_F(StreamFixture, TaggedSectionRefusesIndicesBeyondTheBlock)
 }
 
 // While a stack file is read, property sets are read where their bytes lie: the default set's head at once,
-// and entries whose keys are those read last at the same places and whose values are ASCII texts kept as
-// their bytes until the set is used. Each case is read with that reuse and without it, and must come out the
-// same; a set that the bytes do not hold whole is refused and leaves the object no set.
+// the entries whose key is the one read last at the same place and whose value is a short text in one walk,
+// each text's bytes looked at as its string is made. Each case is read with that reuse and without it, and
+// must come out the same; a set that the bytes do not hold whole is refused and leaves the object no set.
 namespace
 {
 // One entry under the key "t" with a text of p_length bytes of "x".
@@ -423,8 +419,6 @@ TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
         Bytes bytes;
         // Each set's name, its keys in order and their UTF-8 texts; nothing when the read is refused.
         std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sets;
-        // Whether the first set's texts are kept as their bytes when read again with the keys reused.
-        bool kept = false;
     };
     const Bytes kEntries = {0, 2, 'k', '1', 8, 0, 2, 'v', '1', 0, 2, 'k', '2', 8, 0, 3, 'v', '2', 'x'};
     auto t_set = [&](std::vector<uint8_t> p_head, const Bytes &p_entries) {
@@ -432,8 +426,7 @@ TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
         return p_head;
     };
     std::vector<Case> t_cases = {
-        {"the default set's texts", t_set({24, 0, 0, 13, 0, 0, 0, 2}, kEntries), {{"", {{"k1", "v1"}, {"k2", "v2x"}}}},
-         true},
+        {"the default set's texts", t_set({24, 0, 0, 13, 0, 0, 0, 2}, kEntries), {{"", {{"k1", "v1"}, {"k2", "v2x"}}}}},
         {"a count beyond the entries", t_set({24, 0, 0, 13, 0, 0, 0, 3}, kEntries), {}},
         {"a count beyond the bytes", t_set({24, 0, 0, 13, 0, 0, 0, 20}, kEntries), {}},
         {"a text cut short", {24, 0, 0, 13, 0, 0, 0, 1, 0, 1, 'k', 8, 0, 5, 'a', 'b'}, {}},
@@ -455,11 +448,9 @@ TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
         {"a key of more than a word",
          {24, 0, 0, 13, 0, 0, 0, 2, 0, 10, 'l', 'o', 'n', 'g', 'e', 'r', ' ', 'k', 'e', 'y', 8, 0, 2, 'v', '1', 0, 1,
           'k', 8, 0, 1, 'w'},
-         {{"", {{"longer key", "v1"}, {"k", "w"}}}},
-         true},
+         {{"", {{"longer key", "v1"}, {"k", "w"}}}}},
         {"a text whose length has its low byte's high bit set", t_set({24, 0, 0, 13, 0, 0, 0, 1}, s_long_entry(200)),
-         {{"", {{"t", std::string(200, 'x')}}}},
-         true},
+         {{"", {{"t", std::string(200, 'x')}}}}},
     };
     for (bool t_reuse : {false, true})
         for (const Case &t_case : t_cases)
@@ -486,19 +477,14 @@ TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
                 }
                 ASSERT_EQ(t_status, kZVIOStatusNormal) << t_what;
                 ZVCustomPropertySet *t_node = t_loaded.GetCustomPropertySets();
-                ASSERT_NE(t_node, nullptr) << t_what;
-                EXPECT_EQ(t_node->HasKeptTexts(), t_reuse && t_case.kept) << t_what;
                 for (const auto &[t_name, t_entries] : t_case.sets)
                 {
                     ASSERT_NE(t_node, nullptr) << t_what;
                     EXPECT_EQ(Text(ZVNameGetString(t_node->GetName())), t_name) << t_what;
-                    ZVArrayRef t_array = nullptr;
-                    ASSERT_TRUE(t_node->FetchArray(t_array)) << t_what;
-                    EXPECT_FALSE(t_node->HasKeptTexts()) << t_what;
                     for (const auto &[t_key, t_text] : t_entries)
                     {
                         ZVValueRef t_value = nullptr;
-                        ASSERT_TRUE(ZVArrayFetchValue(t_array, true, Name(t_key.c_str()), t_value))
+                        ASSERT_TRUE(ZVArrayFetchValue(t_node->GetArray(), true, Name(t_key.c_str()), t_value))
                             << t_what << ": " << t_key;
                         ZVStringRef t_expected = nullptr;
                         ASSERT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_text.data()),
@@ -509,65 +495,11 @@ TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
                             << t_what << ": " << t_key;
                         ZVValueRelease(t_expected);
                     }
-                    EXPECT_EQ(ZVArrayGetCount(t_array), t_entries.size()) << t_what;
-                    EXPECT_TRUE(ZVArrayIsMutable(t_array)) << t_what;
+                    EXPECT_EQ(ZVArrayGetCount(t_node->GetArray()), t_entries.size()) << t_what;
+                    EXPECT_TRUE(ZVArrayIsMutable(t_node->GetArray())) << t_what;
                     t_node = t_node->GetNext();
                 }
                 EXPECT_EQ(t_node, nullptr) << t_what;
             }
         }
-}
-
-namespace
-{
-bool FailEveryAllocation(size_t)
-{
-    return true;
-}
-} // namespace
-
-// Texts kept as their bytes at a load are made into the array the general read makes: the same values, the
-// keys in the same order, and the same bytes saved. Memory that runs out when the array is
-// made fails the fetch, which leaves the texts kept for the next one.
-TEST_F(StreamFixture, KeptTextsBecomeTheArrayTheLoadWouldHaveMade)
-{
-    const char *kKeys[] = {"name", "colour", "a longer key", "size", "note"};
-    const char *kValues[] = {"first card", "blue", "x", "a text of some forty bytes, all of them ASCII", "n"};
-    for (uint32_t i = 0; i < 5; i++)
-        Store("", kKeys[i], kValues[i]);
-    Bytes t_saved = Write([&](ZVStreamRef s) { return ZVObjectSavePropertySetRecords(m_object, s, 7000); });
-
-    // The second object's keys are told by the places' frames, the third's by the keys the second made.
-    TestObject t_first, t_kept, t_third;
-    ZVIOBeginNameReuse();
-    for (TestObject *t_object : {&t_first, &t_kept, &t_third})
-        ASSERT_EQ(Read(t_saved, [&](ZVStreamRef s) { return ZVObjectLoadPropertySetRecords(t_object, s, 7000); }),
-                  kZVIOStatusNormal);
-    ZVIOEndNameReuse();
-    ASSERT_NE(t_third.GetCustomPropertySets(), nullptr);
-    EXPECT_TRUE(t_third.GetCustomPropertySets()->HasKeptTexts());
-    for (uint32_t i = 0; i < 5; i++)
-        EXPECT_EQ(Fetch("", kKeys[i], &t_third), kValues[i]) << kKeys[i];
-    ZVCustomPropertySet *t_set = t_kept.GetCustomPropertySets();
-    ASSERT_NE(t_set, nullptr);
-    ASSERT_TRUE(t_set->HasKeptTexts());
-    EXPECT_FALSE(t_set->IsEmpty());
-    EXPECT_TRUE(ZVObjectHasCustomProperties(&t_kept));
-
-    ZVMemorySetFailureHook(FailEveryAllocation);
-    ZVValueRef t_value = nullptr;
-    bool t_fetched = t_set->FetchValue(*m_context, Name("size"), t_value);
-    ZVMemorySetFailureHook(nullptr);
-    EXPECT_FALSE(t_fetched);
-    EXPECT_TRUE(t_set->HasKeptTexts());
-    ZVErrorReset();
-
-    Bytes t_made = Write([&](ZVStreamRef s) { return ZVObjectSavePropertySetRecords(&t_first, s, 7000); });
-    EXPECT_EQ(Write([&](ZVStreamRef s) { return ZVObjectSavePropertySetRecords(&t_kept, s, 7000); }), t_made);
-    EXPECT_FALSE(t_set->HasKeptTexts());
-    EXPECT_EQ(Keys(t_set), Keys(t_first.GetCustomPropertySets()));
-    for (uint32_t i = 0; i < 5; i++)
-        EXPECT_EQ(Fetch("", kKeys[i], &t_kept), kValues[i]) << kKeys[i];
-    ASSERT_TRUE(t_set->FetchValue(*m_context, Name("absent"), t_value));
-    EXPECT_EQ(t_value, nullptr);
 }

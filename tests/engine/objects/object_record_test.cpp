@@ -655,7 +655,6 @@ TEST_F(RecordTest, OlderFormatKeepsDefaultSetInsideTheRecord)
     ASSERT_TRUE(ZVObjectFindCustomPropertySet(&t_loaded, kZVEmptyName, false, t_read));
     ZVValueRef t_value = nullptr;
     ASSERT_TRUE(t_read->FetchValue(t_context, ZVNAME("sign"), t_value));
-    ASSERT_NE(t_value, nullptr);
     // The extended data's tagged copy keeps what the native legacy form cannot hold.
     EXPECT_TRUE(ZVStringIsEqualTo(static_cast<ZVStringRef>(t_value), t_euro, kZVStringOptionExact));
     ZVValueRelease(t_euro);

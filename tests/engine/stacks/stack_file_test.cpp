@@ -825,24 +825,13 @@ TEST_F(StackFileTest, KeysAFileSaveMeetsAgainAtTheirPlacesAreEachArraysOwn)
     EXPECT_TRUE(t_file_save() == t_expected);
     ZVStack *t_loaded = Load(t_expected);
     ASSERT_NE(t_loaded, nullptr);
-    // The cards whose keys are those of the card before keep their texts as their bytes until they are used.
-    std::vector<bool> t_kept;
-    t_card = t_loaded->GetCards();
-    for (uint32_t i = 0; i < 7; i++, t_card = static_cast<ZVCard *>(t_card->Next()))
-    {
-        ZVCustomPropertySet *t_set = nullptr;
-        ASSERT_TRUE(ZVObjectFindCustomPropertySet(t_card, kZVEmptyName, false, t_set));
-        t_kept.push_back(t_set->HasKeptTexts());
-    }
-    EXPECT_EQ(t_kept, (std::vector<bool>{false, true, false, false, false, false, true}));
     t_card = t_loaded->GetCards();
     for (uint32_t i = 0; i < 7; i++, t_card = static_cast<ZVCard *>(t_card->Next()))
     {
         SCOPED_TRACE(i);
         ZVCustomPropertySet *t_set = nullptr;
         ASSERT_TRUE(ZVObjectFindCustomPropertySet(t_card, kZVEmptyName, false, t_set));
-        ZVArrayRef t_array = nullptr;
-        ASSERT_TRUE(t_set->FetchArray(t_array));
+        ZVArrayRef t_array = t_set->GetArray();
         EXPECT_EQ(ZVArrayGetCount(t_array), 10u);
         for (uint32_t j : {0u, 2u, 3u, 9u})
         {
