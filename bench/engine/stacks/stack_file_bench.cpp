@@ -358,6 +358,31 @@ double HeldBytes(const StackFile &p_file, Shape p_shape)
     return s_held[p_shape];
 }
 
+// A load of the file at every pass, timed with p_use of the stack after it when one is given (which fails
+// the benchmark when it answers false); the stack is deleted untimed.
+void LoadPasses(benchmark::State &p_state, const StackFile &p_file, bool (*p_use)(ZVStack *))
+{
+    for (auto _ : p_state)
+    {
+        ZVStack *t_stack = LoadFrom(p_file.path);
+        if (t_stack == nullptr)
+        {
+            p_state.SkipWithError("the stack did not load");
+            break;
+        }
+        if (p_use != nullptr && !p_use(t_stack))
+        {
+            p_state.SkipWithError("the loaded stack is not the one saved");
+            delete t_stack;
+            break;
+        }
+        p_state.PauseTiming();
+        delete t_stack;
+        p_state.ResumeTiming();
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(p_file.size));
+}
+
 void Load_Ours(benchmark::State &p_state, Shape p_shape)
 {
     StackFile *t_file = ReadyFile(p_state, p_shape);
@@ -365,59 +390,30 @@ void Load_Ours(benchmark::State &p_state, Shape p_shape)
         return;
     p_state.counters["held"] = benchmark::Counter(HeldBytes(*t_file, p_shape), benchmark::Counter::kDefaults,
                                                   benchmark::Counter::kIs1024);
-    for (auto _ : p_state)
-    {
-        ZVStack *t_stack = LoadFrom(t_file->path);
-        if (t_stack == nullptr)
-        {
-            p_state.SkipWithError("the stack did not load");
-            break;
-        }
-        p_state.PauseTiming();
-        delete t_stack;
-        p_state.ResumeTiming();
-    }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
+    LoadPasses(p_state, *t_file, nullptr);
 }
 
-// The load followed by a read of every card's property set: what a script that looks through the cards
-// after opening the stack waits for. A load that deferred making the arrays to their first use would show
-// here what it saved above.
+// A read of every card's property set: what a script that looks through the cards after opening the stack
+// waits for. A load that deferred making the arrays to their first use would show here what it saved.
+bool ReadEveryCardsProperties(ZVStack *p_stack)
+{
+    uint32_t t_entries = 0;
+    ZVCard *t_first = p_stack->GetCards();
+    ZVCard *t_card = t_first;
+    do
+    {
+        ZVCustomPropertySet *t_set = nullptr;
+        if (ZVObjectFindCustomPropertySet(t_card, kZVEmptyName, false, t_set))
+            t_entries += ZVArrayGetCount(t_set->GetArray());
+        t_card = static_cast<ZVCard *>(t_card->Next());
+    } while (t_card != t_first);
+    return t_entries == kCardCount * kPropertiesPerCard;
+}
+
 void LoadAndReadProperties_Ours(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile *t_file = ReadyFile(p_state, p_shape);
-    if (t_file == nullptr)
-        return;
-    for (auto _ : p_state)
-    {
-        ZVStack *t_stack = LoadFrom(t_file->path);
-        if (t_stack == nullptr)
-        {
-            p_state.SkipWithError("the stack did not load");
-            break;
-        }
-        uint32_t t_entries = 0;
-        ZVCard *t_first = t_stack->GetCards();
-        ZVCard *t_card = t_first;
-        do
-        {
-            ZVCustomPropertySet *t_set = nullptr;
-            ZVArrayRef t_array = nullptr;
-            if (ZVObjectFindCustomPropertySet(t_card, kZVEmptyName, false, t_set) &&
-                (t_array = t_set->GetArray()) != nullptr)
-                t_entries += ZVArrayGetCount(t_array);
-            t_card = static_cast<ZVCard *>(t_card->Next());
-        } while (t_card != t_first);
-        if (t_entries != kCardCount * kPropertiesPerCard)
-        {
-            p_state.SkipWithError("the cards did not hold their properties");
-            break;
-        }
-        p_state.PauseTiming();
-        delete t_stack;
-        p_state.ResumeTiming();
-    }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
+    if (StackFile *t_file = ReadyFile(p_state, p_shape))
+        LoadPasses(p_state, *t_file, ReadEveryCardsProperties);
 }
 
 // The serialiser's save to an open file beside a copy of the same bytes, neither synced. A side measured in
