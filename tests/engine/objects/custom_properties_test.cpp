@@ -396,14 +396,10 @@ TEST_F(StreamFixture, TaggedSectionRefusesIndicesBeyondTheBlock)
               kZVIOStatusError);
 }
 
-// While a stack file is read, property sets are read where their bytes lie: the default set's head at once,
-// the entries whose key is the one read last at the same place and whose value is a short text in one walk,
-// each text's bytes looked at as its string is made. Each case is read with that reuse and without it, and
-// must come out the same; a set that the bytes do not hold whole is refused and leaves the object no set.
 namespace
 {
 // One entry under the key "t" with a text of p_length bytes of "x".
-Bytes s_long_entry(uint32_t p_length)
+Bytes LongTextEntry(uint32_t p_length)
 {
     Bytes t_entry = {0, 1, 't', 8, uint8_t(p_length >> 8), uint8_t(p_length)};
     t_entry.insert(t_entry.end(), p_length, 'x');
@@ -411,6 +407,10 @@ Bytes s_long_entry(uint32_t p_length)
 }
 } // namespace
 
+// While a stack file is read, property sets are read where their bytes lie: the default set's head at once,
+// the entries whose key is the one read last at the same place and whose value is a short text in one walk,
+// each text's bytes looked at as its string is made. Each case is read with that reuse and without it, and
+// must come out the same; a set that the bytes do not hold whole is refused and leaves the object no set.
 TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
 {
     struct Case
@@ -449,7 +449,7 @@ TEST_F(StreamFixture, NewFormatSetsReadWhereTheyLieAsTheGeneralReadsReadThem)
          {24, 0, 0, 13, 0, 0, 0, 2, 0, 10, 'l', 'o', 'n', 'g', 'e', 'r', ' ', 'k', 'e', 'y', 8, 0, 2, 'v', '1', 0, 1,
           'k', 8, 0, 1, 'w'},
          {{"", {{"longer key", "v1"}, {"k", "w"}}}}},
-        {"a text whose length has its low byte's high bit set", t_set({24, 0, 0, 13, 0, 0, 0, 1}, s_long_entry(200)),
+        {"a text whose length has its low byte's high bit set", t_set({24, 0, 0, 13, 0, 0, 0, 1}, LongTextEntry(200)),
          {{"", {{"t", std::string(200, 'x')}}}}},
     };
     for (bool t_reuse : {false, true})
