@@ -538,6 +538,8 @@ static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
 }
 
 static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_t p_hash, ZVNameRef &r_name);
+static inline bool ZVNameMakeNative(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, __ZVName *p_class,
+                                    ZVNameRef &r_name, uint32_t p_index);
 static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count);
 template <typename Fetch>
 static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, Fetch p_fetch);
@@ -598,6 +600,12 @@ static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_
     // (each byte hashed as its folded unit, from the same fold): the search looked in the right chain, its
     // answer stands, and its class is where the name goes.
     uint32_t t_string_hash = t_hash;
+    // A short text is held in the record, as one made from its bytes is: a lookup that meets the name then
+    // compares the text in the record it reads anyway instead of waiting for the string's. A string that
+    // keeps a number for its text is kept, number and all.
+    if (p_text->length <= kZVNameInlineTextMaxLength && (p_text->flags & kZVStringFlagNumericCached) == 0)
+        return ZVNameMakeNative(p_text->native_chars, p_text->length, t_string_hash, t_class, r_name,
+                                kZVNameIndexFromText);
     // A mutable string is left undisturbed: the copy is immutable (and shares the buffer until it changes).
     ZVStringRef t_copy;
     if (!ZVStringCopy(p_string, t_copy))

@@ -838,15 +838,21 @@ TEST(NameTest, ShortNativeTextIsHeldByTheNameUntilItsStringIsAskedFor)
 // name held as UTF-16 or a listed index name whose text is not made yet. Only a string's kept number is seen.
 TEST(NameTest, PeekedNativeCharsAreTheTextOfANameWhereverItLies)
 {
+    // Made from its bytes or from a string, a name of one to twelve bytes holds them itself.
+    for (bool t_from_string : {false, true})
     for (const char *t_text : {"", "k", "eightchr", "ninechars", "card 123456", "thirteen char",
                                "a text too long to be kept inside a string"})
     {
-        SCOPED_TRACE(t_text);
+        SCOPED_TRACE(std::string(t_text) + (t_from_string ? " from a string" : " from its bytes"));
         uint32_t t_length = uint32_t(strlen(t_text));
         ZVNameRef t_name = nullptr;
-        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text, t_length, t_name));
+        if (t_from_string)
+            t_name = MakeName(t_text);
+        else
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text, t_length, t_name));
         const __ZVName *t_record = t_name;
         bool t_held = (t_record->flags & kZVNameFlagInlineText) != 0;
+        EXPECT_EQ(t_held, t_length - 1 < kZVNameInlineTextMaxLength);
         for (int t_pass = 0; t_pass < 2; t_pass++)
         {
             uint32_t t_peeked = 99;
@@ -1097,6 +1103,8 @@ TEST(NameTest, ExistingNamesAreFoundWithoutAllocating)
     ASSERT_TRUE(ZVNameCreateWithIndex(4711, t_index));
     ZVNameRef t_literal = ZVNAME("literalTarget");
     ZVStringRef t_text = MakeString("LOOKUPTARGET");
+    // A short name holds its text and makes its string when first asked: asked here, before the lookups.
+    ZVStringRef t_name_text = ZVNameGetString(t_name);
 
     ZVMemorySetFailureHook(FailEveryAllocation);
     ZVNameRef t_found[5] = {};
@@ -1104,7 +1112,7 @@ TEST(NameTest, ExistingNamesAreFoundWithoutAllocating)
         ZVNameCreateWithNativeChars("lookupTarget", 12, t_found[0]),
         ZVNameCreateWithChars(u"lookupTarget", 12, t_found[1]),
         ZVNameCreateWithIndex(4711, t_found[2]),
-        ZVNameCreate(ZVNameGetString(t_name), t_found[3]),
+        ZVNameCreate(t_name_text, t_found[3]),
         // A listed index name needs only its record, which a block may still have, and so does a name
         // whose text its string record holds (an index past the table's limit, a short text): a longer
         // text needs a block of its own.
