@@ -3,6 +3,7 @@
 #include "engine/text/text_run.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -16,6 +17,7 @@
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_properties_private.h"
+#include "engine/runtime/screen.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_export_style.h"
 #include "engine/text/paragraph_owner.h"
@@ -76,7 +78,7 @@ char *ZVBlockGroupAllocate(size_t p_prefix, const ZVBlockRecordValues *p_values,
     char *t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_size, std::nothrow));
     if (t_block == nullptr)
         return nullptr;
-    ::new (t_block) ZVBlockGroupHeader{0};
+    ::new (t_block) ZVBlockGroupHeader{0, 0};
     r_at = kZVBlockGroupHeaderSize;
     r_runs = r_at + RoundedPrefix(p_prefix);
     return t_block;
@@ -133,14 +135,63 @@ void ZVBlockAttrsRelease(ZVBlockAttrs *p_attrs)
     ZVBlockGroupRelease(t_place - t_offset);
 }
 
+namespace
+{
+// Freed blocks of a slab, kept for the next slab to carve: a load of a stack of styled text takes hundreds,
+// and the C library's allocator, which had merged those of the stack closed before into larger free
+// blocks, spent a tenth of the load cutting them apart again. A slab's blocks are of a power of two bytes
+// (past the header) up to the largest, one list for each such size; blocks are kept while all kept hold at
+// most kZVBlockSlabMostKeptBytes, the others go back to the allocator, and so do all kept before the engine
+// sleeps. Blocks are made and freed with the strings lent their text, on the engine's thread.
+constexpr uint32_t kZVBlockSlabLeastRoomShift = 6;
+constexpr uint32_t kZVBlockSlabClassCount = 8;
+static_assert(ZVBlockSlab::kMostBytes == size_t(1) << (kZVBlockSlabLeastRoomShift + kZVBlockSlabClassCount - 1));
+constexpr size_t kZVBlockSlabMostKeptBytes = size_t(16) << 20;
+constexpr uint32_t kZVBlockSlabMostKeptInClass = 2048;
+struct ZVBlockSlabKeptBlocks
+{
+    size_t bytes;
+    uint32_t counts[kZVBlockSlabClassCount];
+    char *blocks[kZVBlockSlabClassCount][kZVBlockSlabMostKeptInClass];
+};
+// Made when the first block is kept.
+ZVBlockSlabKeptBlocks *s_kept_blocks = nullptr;
+
+size_t ZVBlockSlabClassBytes(uint32_t p_class)
+{
+    return kZVBlockGroupHeaderSize + (size_t(1) << (kZVBlockSlabLeastRoomShift + p_class));
+}
+} // namespace
+
 bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at)
 {
-    size_t t_room = m_block == nullptr ? p_bytes : std::max(p_bytes, std::min(kMostBytes, 2 * m_size));
-    char *t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_room, std::nothrow));
+    size_t t_room = p_bytes;
+    if (m_block != nullptr)
+        t_room = std::max(p_bytes, std::min(kMostBytes, 2 * (m_size - kZVBlockGroupHeaderSize)));
+    // Up to the largest, a block is of its size class, whose list it may be taken from.
+    uint32_t t_class = 0;
+    char *t_block = nullptr;
+    if (t_room <= kMostBytes)
+    {
+        t_room = std::max(t_room, size_t(1) << kZVBlockSlabLeastRoomShift);
+        t_class = uint32_t(std::bit_width(t_room - 1)) - kZVBlockSlabLeastRoomShift;
+        t_room = size_t(1) << (kZVBlockSlabLeastRoomShift + t_class);
+        if (ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks; t_kept != nullptr && t_kept->counts[t_class] != 0)
+        {
+            t_block = t_kept->blocks[t_class][--t_kept->counts[t_class]];
+            t_kept->bytes -= ZVBlockSlabClassBytes(t_class);
+#if defined(__SANITIZE_ADDRESS__)
+            ASAN_UNPOISON_MEMORY_REGION(t_block, ZVBlockSlabClassBytes(t_class));
+#endif
+        }
+        t_class += 1;
+    }
+    if (t_block == nullptr)
+        t_block = static_cast<char *>(::operator new(kZVBlockGroupHeaderSize + t_room, std::nothrow));
     if (t_block == nullptr)
         return false;
     Leave();
-    ::new (t_block) ZVBlockGroupHeader{1};
+    ::new (t_block) ZVBlockGroupHeader{1, t_class};
     for (size_t t_line = 64; t_line < std::min(kPrefetchAhead, t_room); t_line += 64)
         __builtin_prefetch(t_block + t_line, 1);
     m_block = t_block;
@@ -185,10 +236,52 @@ bool ZVBlockSlab::CreateText(const char_t *p_chars, uint32_t p_count, ZVStringRe
     return true;
 }
 
+size_t ZVBlockSlabGetKeptBytes()
+{
+    return s_kept_blocks != nullptr ? s_kept_blocks->bytes : 0;
+}
+
+void ZVBlockSlabGiveBackKept()
+{
+    ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks;
+    if (t_kept == nullptr)
+        return;
+    for (uint32_t t_class = 0; t_class < kZVBlockSlabClassCount; t_class++)
+        for (; t_kept->counts[t_class] != 0; t_kept->counts[t_class]--)
+        {
+            char *t_block = t_kept->blocks[t_class][t_kept->counts[t_class] - 1];
+#if defined(__SANITIZE_ADDRESS__)
+            ASAN_UNPOISON_MEMORY_REGION(t_block, ZVBlockSlabClassBytes(t_class));
+#endif
+            ::operator delete(t_block);
+        }
+    t_kept->bytes = 0;
+}
+
 void ZVBlockGroupRelease(char *x_block)
 {
-    if (--reinterpret_cast<ZVBlockGroupHeader *>(x_block)->live == 0)
+    ZVBlockGroupHeader *t_header = reinterpret_cast<ZVBlockGroupHeader *>(x_block);
+    if (--t_header->live != 0)
+        return;
+    uint32_t t_class = t_header->kept_class - 1;
+    if (t_header->kept_class != 0 && s_kept_blocks == nullptr)
+    {
+        s_kept_blocks = new (std::nothrow) ZVBlockSlabKeptBlocks{};
+        g_zv_screen_before_sleep = ZVBlockSlabGiveBackKept;
+    }
+    ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks;
+    if (t_header->kept_class == 0 || t_kept == nullptr || t_kept->counts[t_class] == kZVBlockSlabMostKeptInClass ||
+        t_kept->bytes + ZVBlockSlabClassBytes(t_class) > kZVBlockSlabMostKeptBytes)
+    {
         ::operator delete(x_block);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // A kept block is nobody's until it is carved again: a reach into it is caught.
+    ASAN_POISON_MEMORY_REGION(x_block, ZVBlockSlabClassBytes(t_class));
+#endif
+    t_kept->blocks[t_class][t_kept->counts[t_class]++] = x_block;
+    t_kept->bytes += ZVBlockSlabClassBytes(t_class);
 }
 
 void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept

@@ -195,6 +195,8 @@ constexpr size_t kZVBlockGroupHeaderSize = 16;
 struct alignas(16) ZVBlockGroupHeader
 {
     uint32_t live;
+    // 1 + the size class of a slab's block, which is kept for the next slab once it is freed; 0 for others.
+    uint32_t kept_class;
 };
 static_assert(sizeof(ZVBlockGroupHeader) == kZVBlockGroupHeaderSize);
 inline void ZVBlockGroupRetain(char *x_block, uint32_t p_count = 1)
@@ -286,8 +288,9 @@ struct ZVBlockRecordMemo
 };
 
 // Blocks that one reader carves from one after another: the paragraphs of a field being loaded and their runs,
-// so that its text takes a few allocations rather than one per paragraph. A block is as large as the first
-// piece carved, then each new one twice the last, up to kMostBytes (or as large as a larger piece). The
+// so that its text takes a few allocations rather than one per paragraph. A block is of the power of two
+// bytes that holds the first piece carved, then each new one twice the last, up to kMostBytes (or as large
+// as a larger piece); freed, such blocks are kept for the next slab for a while (text_run.cpp). The
 // slab counts as a member of the block it carves while it may still carve it; what it did not carve stays
 // unused until the block is freed, which for the last block of a field is up to kMostBytes: the bound keeps
 // that waste small beside the field's text. The reader's memo of run records lives with it. Not copied.
@@ -333,6 +336,11 @@ class ZVBlockSlab
     size_t m_next = 0;
     size_t m_size = 0;
 };
+
+// The bytes of the freed blocks of slabs kept for the next slab (for tests), and their giving back to the
+// allocator, which the engine's wait calls before it sleeps.
+size_t ZVBlockSlabGetKeptBytes();
+void ZVBlockSlabGiveBackKept();
 
 // Room for a group in a block of its own with a count of 0: p_prefix bytes for one member that is not a run
 // (the paragraph the runs were read for, or nothing), then the values' runs; r_at is where the prefix

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -850,6 +851,55 @@ TEST_F(ParagraphRecordTest, ParagraphsReadWithOneSlabShareItsBlocks)
 #endif
         delete t_moved;
     }
+}
+
+// A slab's blocks, once freed, are kept for the next slab, which carves the same pieces from the same blocks,
+// the blocks of each size the last freed first; before the engine sleeps they go back to the allocator.
+TEST_F(ParagraphRecordTest, ASlabsFreedBlocksAreCarvedAgainByTheNextSlabUntilTheyAreGivenBack)
+{
+    ZVBlockSlabGiveBackKept();
+    // Pieces of 200 bytes, each a member of its block until all are read: blocks of 256, 512, ... up to the
+    // largest, then more of the largest. The members go, in the order they were carved, once the slab has.
+    auto t_carve = [](std::vector<char *> &r_blocks) {
+        std::vector<char *> t_members;
+        {
+            ZVBlockSlab t_slab;
+            for (int i = 0; i < 200; i++)
+            {
+                char *t_block = nullptr;
+                size_t t_at = 0;
+                ASSERT_TRUE(t_slab.Carve(200, t_block, t_at));
+                memset(t_block + t_at, 0x5A, 200);
+                ZVBlockGroupRetain(t_block);
+                t_members.push_back(t_block);
+                if (r_blocks.empty() || r_blocks.back() != t_block)
+                    r_blocks.push_back(t_block);
+            }
+        }
+        for (char *t_block : t_members)
+            ZVBlockGroupRelease(t_block);
+    };
+    std::vector<char *> t_first, t_second, t_third;
+    t_carve(t_first);
+    ASSERT_GE(t_first.size(), 8u);
+    size_t t_kept = ZVBlockSlabGetKeptBytes();
+    EXPECT_GE(t_kept, (t_first.size() - 5) * ZVBlockSlab::kMostBytes);
+    t_carve(t_second);
+    // The five growing blocks, one of each size, are the same; the largest ones come back the last freed
+    // first.
+    ASSERT_EQ(t_second.size(), t_first.size());
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_EQ(t_second[i], t_first[i]) << "block " << i;
+    std::vector<char *> t_first_largest(t_first.begin() + 5, t_first.end());
+    std::vector<char *> t_second_largest(t_second.begin() + 5, t_second.end());
+    std::reverse(t_second_largest.begin(), t_second_largest.end());
+    EXPECT_EQ(t_second_largest, t_first_largest);
+    EXPECT_EQ(ZVBlockSlabGetKeptBytes(), t_kept);
+    ZVBlockSlabGiveBackKept();
+    EXPECT_EQ(ZVBlockSlabGetKeptBytes(), 0u);
+    t_carve(t_third);
+    EXPECT_EQ(ZVBlockSlabGetKeptBytes(), t_kept);
+    ZVBlockSlabGiveBackKept();
 }
 
 namespace
