@@ -18,7 +18,8 @@ struct Pair
     double baseline = -1;
 };
 
-// Collects the per-iteration times while the console reporter prints as usual.
+// Collects the per-iteration times while the console reporter prints as usual. A benchmark repeated shows
+// only its aggregates, of which the least time ("min") is the one compared.
 class ComparisonReporter : public benchmark::ConsoleReporter
 {
   public:
@@ -27,7 +28,8 @@ class ComparisonReporter : public benchmark::ConsoleReporter
         ConsoleReporter::ReportRuns(p_runs);
         for (const Run &t_run : p_runs)
         {
-            if (t_run.error_occurred || t_run.run_type != Run::RT_Iteration)
+            bool t_least = t_run.run_type == Run::RT_Aggregate && t_run.aggregate_name == "min";
+            if (t_run.error_occurred || (t_run.run_type != Run::RT_Iteration && !t_least))
                 continue;
             // The side is the name's component "ours" or "baseline"; what comes before it names the
             // comparison, and what follows (arguments such as iterations:N) is dropped.

@@ -7,6 +7,7 @@
 // again, and 1,000,000 calls of a C function (libc's abs through the foreign binding; Lua calls math.abs).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -421,8 +422,10 @@ void Foreign_Lua(benchmark::State &p_state)
     RunLua(p_state, "local abs = math.abs local t = 0 for i = 1, 1000000 do t = t + abs(-1) end assert(t == 1000000)");
 }
 
-// Registers the comparison as its pair, ours then the baseline, each run once and reported in
-// milliseconds; a scale of 0 passes no argument.
+// Registers the comparison as its pair, ours then the baseline, reported in milliseconds; a scale of 0
+// passes no argument. Each side runs five times and its least time is compared: a single run of each, tens
+// of milliseconds apart, let a moment when other programs held the processor decide a ratio (the calls of
+// one parameter came out 1.11 and then 2.26 in two runs of the whole bench an hour apart).
 void RegisterPair(const std::string &p_what, void (*p_ours)(benchmark::State &), void (*p_lua)(benchmark::State &),
                   int p_scale = 0)
 {
@@ -431,7 +434,9 @@ void RegisterPair(const std::string &p_what, void (*p_ours)(benchmark::State &),
         benchmark::internal::Benchmark *t_benchmark = benchmark::RegisterBenchmark((p_what + t_side).c_str(), t_run);
         if (p_scale != 0)
             t_benchmark->Arg(p_scale);
-        t_benchmark->Unit(benchmark::kMillisecond)->Iterations(1);
+        t_benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->DisplayAggregatesOnly(true);
+        t_benchmark->ComputeStatistics(
+            "min", [](const std::vector<double> &p_times) { return *std::min_element(p_times.begin(), p_times.end()); });
     }
 }
 
