@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -538,9 +539,25 @@ inline __m128i BlendFour(__m128i p_pixels, __m128i p_source16, __m128i p_cover_l
 
 bool s_eight_wide_allowed = true;
 
+// Whether the processor has the wide integer instructions and the system saves their registers, asked at
+// the first drawing. The compiler's own test would link the C run-time's detection of every feature, which
+// then runs at every start, drawing or not (a fiftieth of an empty project's start-up).
+bool ProcessorRunsEightWide()
+{
+    unsigned t_a, t_b, t_c, t_d;
+    if (!__get_cpuid(1, &t_a, &t_b, &t_c, &t_d) || (t_c & bit_OSXSAVE) == 0 || (t_c & bit_AVX) == 0)
+        return false;
+    uint32_t t_low, t_high;
+    __asm__("xgetbv" : "=a"(t_low), "=d"(t_high) : "c"(0));
+    // The system keeps the vector registers' lower and upper halves.
+    if ((t_low & 6) != 6)
+        return false;
+    return __get_cpuid_count(7, 0, &t_a, &t_b, &t_c, &t_d) && (t_b & bit_AVX2) != 0;
+}
+
 bool HasEightWide()
 {
-    static const bool s_has = __builtin_cpu_supports("avx2");
+    static const bool s_has = ProcessorRunsEightWide();
     return s_has && s_eight_wide_allowed;
 }
 #endif
@@ -1373,6 +1390,15 @@ bool FillCoverage(ZVGContextRef p_context, const uint8_t *p_coverage, int32_t p_
 }
 
 } // namespace
+
+bool ZVGContextLandsMasksWide()
+{
+#if defined(ZVG_MASK_EIGHT_WIDE)
+    return HasEightWide();
+#else
+    return false;
+#endif
+}
 
 void ZVGContextAllowWideMaskLanding(bool p_allow)
 {

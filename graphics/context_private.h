@@ -119,6 +119,8 @@ struct ZVGContext
 // Whether masks may land eight pixels a step where the processor has the wide instructions (they may, at
 // start); not, they land four at a time as on a processor without them, so both ways can be checked here.
 void ZVGContextAllowWideMaskLanding(bool p_allow);
+// Whether masks land eight pixels a step now: the processor runs the wide instructions and they are allowed.
+bool ZVGContextLandsMasksWide();
 
 // Ends the pending path: kept empty as the spare when nothing else holds it and it is short.
 void ZVGContextDropPath(ZVGContextRef p_context);

@@ -683,11 +683,19 @@ TEST(ContextTest, CoverageLandsEachPixelAsTheBlendOfColourAndGroundAtAnyWidth)
         }
         return t_pixel;
     };
+    // The drawing's own test of the wide instructions, made at the first drawing, agrees with the compiler's.
+#if defined(__x86_64__)
+    const bool t_processor_wide = __builtin_cpu_supports("avx2") != 0;
+#else
+    const bool t_processor_wide = false;
+#endif
+    EXPECT_EQ(ZVGContextLandsMasksWide(), t_processor_wide);
     for (bool t_wide : {true, false})
         for (uint32_t t_width : {kCovers, 253u, 13u, 3u})
         {
             SCOPED_TRACE(std::string(t_wide ? "wide, " : "narrow, ") + std::to_string(t_width));
             ZVGContextAllowWideMaskLanding(t_wide);
+            EXPECT_EQ(ZVGContextLandsMasksWide(), t_wide && t_processor_wide);
             constexpr uint32_t kCanvas = kCovers + 4;
             ZVGContextRef c = NewContext(kCanvas, kRows);
             uint32_t *t_pixels = static_cast<uint32_t *>(ZVGContextGetPixelData(c));
