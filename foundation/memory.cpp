@@ -481,8 +481,27 @@ void ZVMemoryGiveBackRetained()
 #endif
 }
 
+namespace
+{
+void (*s_give_backs[kZVMemoryMostGiveBacks])() = {};
+uint32_t s_give_back_count = 0;
+} // namespace
+
+bool ZVMemoryAddGiveBackBeforeSleep(void (*p_give_back)())
+{
+    for (uint32_t i = 0; i < s_give_back_count; i++)
+        if (s_give_backs[i] == p_give_back)
+            return true;
+    if (s_give_back_count == kZVMemoryMostGiveBacks)
+        return false;
+    s_give_backs[s_give_back_count++] = p_give_back;
+    return true;
+}
+
 void ZVMemoryBeforeSleepAt(uint64_t p_now, uint64_t p_sleep_milliseconds)
 {
+    for (uint32_t i = 0; i < s_give_back_count; i++)
+        s_give_backs[i]();
 #ifdef ZV_MEMORY_RETAINS
     ZVMemoryGiveBackRetainedBlocks();
     uint64_t t_trimmed_at = s_heap_trimmed_at.load(std::memory_order_relaxed);

@@ -23,10 +23,16 @@ void ZVMemoryDelete(void *p_block);
 // (see memory_retention.h).
 void ZVMemoryGiveBackRetained();
 
-// A program about to sleep for the seconds given keeps no memory it has no use for: the freed large blocks
-// go back, and the free pages of the heap too when they last did a second ago or more, or when the sleep
-// is to last that long.
+// A program about to sleep for the seconds given keeps no memory it has no use for: what the parts above
+// keep for their next use (given back by the functions they added below), then the freed large blocks, and
+// the free pages of the heap too when they last did a second ago or more, or when the sleep is to last that
+// long.
 void ZVMemoryBeforeSleep(double p_seconds);
+// Adds a function that gives back memory its part keeps for its next use, called before each sleep (the
+// styled text's blocks, added when it first keeps one). Adding one again changes nothing; false when
+// kZVMemoryMostGiveBacks are added already.
+constexpr uint32_t kZVMemoryMostGiveBacks = 4;
+bool ZVMemoryAddGiveBackBeforeSleep(void (*p_give_back)());
 
 // Zeroes every byte through a volatile pointer, so that the stores survive optimisation (secrets).
 void ZVMemoryClearSecure(void *p_block, size_t p_size);

@@ -38,8 +38,6 @@
 #include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 
-void (*g_zv_screen_before_sleep)() = nullptr;
-
 // The waits in progress (raised on entry to a wait, lowered on exit).
 static int32_t s_wait_depth = 0;
 
@@ -839,11 +837,7 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
                 t_sleep = g_engine.max_wait;
             // Freed memory kept for the next allocations is of no use to a program that sleeps.
             if (t_sleep > 0)
-            {
-                if (g_zv_screen_before_sleep != nullptr)
-                    g_zv_screen_before_sleep();
                 ZVMemoryBeforeSleep(t_sleep);
-            }
             // The sockets and the wake event together: a notification, a posted engine event or a message
             // added by another thread signals the event. Its signal is consumed here; what woke the wait is
             // performed by the next pass, which ends the wait when it was something to handle.

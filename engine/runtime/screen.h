@@ -69,10 +69,6 @@ struct ZVScreenWindowStyle
     void *owner;
 };
 
-// Called, when set, before the engine's wait sleeps: its owner gives back memory it keeps for its next use
-// (the blocks of styled text, engine/text/text_run.cpp, which sets it when it first keeps one).
-extern void (*g_zv_screen_before_sleep)();
-
 // What a decoded image says of its colours: calibrated chromaticities and gamma, sRGB, or an ICC profile.
 using ZVColorSpaceInfo = ZVGColorSpace;
 

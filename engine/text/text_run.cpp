@@ -17,11 +17,11 @@
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_properties_private.h"
-#include "engine/runtime/screen.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_export_style.h"
 #include "engine/text/paragraph_owner.h"
 #include "engine/text/text_run_images.h"
+#include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -161,6 +161,43 @@ size_t ZVBlockSlabClassBytes(uint32_t p_class)
 {
     return kZVBlockGroupHeaderSize + (size_t(1) << (kZVBlockSlabLeastRoomShift + p_class));
 }
+
+// A kept block of the class, or null when none is kept.
+char *ZVBlockSlabTakeKept(uint32_t p_class)
+{
+    ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks;
+    if (t_kept == nullptr || t_kept->counts[p_class] == 0)
+        return nullptr;
+    char *t_block = t_kept->blocks[p_class][--t_kept->counts[p_class]];
+    t_kept->bytes -= ZVBlockSlabClassBytes(p_class);
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(t_block, ZVBlockSlabClassBytes(p_class));
+#endif
+    return t_block;
+}
+
+// Keeps a freed block of the class; false when the lists are full (or cannot be made).
+bool ZVBlockSlabKeep(char *p_block, uint32_t p_class)
+{
+    if (s_kept_blocks == nullptr)
+    {
+        s_kept_blocks = new (std::nothrow) ZVBlockSlabKeptBlocks{};
+        if (s_kept_blocks == nullptr)
+            return false;
+        ZVMemoryAddGiveBackBeforeSleep(ZVBlockSlabGiveBackKept);
+    }
+    ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks;
+    if (t_kept->counts[p_class] == kZVBlockSlabMostKeptInClass ||
+        t_kept->bytes + ZVBlockSlabClassBytes(p_class) > kZVBlockSlabMostKeptBytes)
+        return false;
+#if defined(__SANITIZE_ADDRESS__)
+    // A kept block is nobody's until it is carved again: a reach into it is caught.
+    ASAN_POISON_MEMORY_REGION(p_block, ZVBlockSlabClassBytes(p_class));
+#endif
+    t_kept->blocks[p_class][t_kept->counts[p_class]++] = p_block;
+    t_kept->bytes += ZVBlockSlabClassBytes(p_class);
+    return true;
+}
 } // namespace
 
 bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at)
@@ -176,14 +213,7 @@ bool ZVBlockSlab::CarveFromNewBlock(size_t p_bytes, char *&r_block, size_t &r_at
         t_room = std::max(t_room, size_t(1) << kZVBlockSlabLeastRoomShift);
         t_class = uint32_t(std::bit_width(t_room - 1)) - kZVBlockSlabLeastRoomShift;
         t_room = size_t(1) << (kZVBlockSlabLeastRoomShift + t_class);
-        if (ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks; t_kept != nullptr && t_kept->counts[t_class] != 0)
-        {
-            t_block = t_kept->blocks[t_class][--t_kept->counts[t_class]];
-            t_kept->bytes -= ZVBlockSlabClassBytes(t_class);
-#if defined(__SANITIZE_ADDRESS__)
-            ASAN_UNPOISON_MEMORY_REGION(t_block, ZVBlockSlabClassBytes(t_class));
-#endif
-        }
+        t_block = ZVBlockSlabTakeKept(t_class);
         t_class += 1;
     }
     if (t_block == nullptr)
@@ -243,19 +273,9 @@ size_t ZVBlockSlabGetKeptBytes()
 
 void ZVBlockSlabGiveBackKept()
 {
-    ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks;
-    if (t_kept == nullptr)
-        return;
     for (uint32_t t_class = 0; t_class < kZVBlockSlabClassCount; t_class++)
-        for (; t_kept->counts[t_class] != 0; t_kept->counts[t_class]--)
-        {
-            char *t_block = t_kept->blocks[t_class][t_kept->counts[t_class] - 1];
-#if defined(__SANITIZE_ADDRESS__)
-            ASAN_UNPOISON_MEMORY_REGION(t_block, ZVBlockSlabClassBytes(t_class));
-#endif
+        while (char *t_block = ZVBlockSlabTakeKept(t_class))
             ::operator delete(t_block);
-        }
-    t_kept->bytes = 0;
 }
 
 void ZVBlockGroupRelease(char *x_block)
@@ -263,25 +283,8 @@ void ZVBlockGroupRelease(char *x_block)
     ZVBlockGroupHeader *t_header = reinterpret_cast<ZVBlockGroupHeader *>(x_block);
     if (--t_header->live != 0)
         return;
-    uint32_t t_class = t_header->kept_class - 1;
-    if (t_header->kept_class != 0 && s_kept_blocks == nullptr)
-    {
-        s_kept_blocks = new (std::nothrow) ZVBlockSlabKeptBlocks{};
-        g_zv_screen_before_sleep = ZVBlockSlabGiveBackKept;
-    }
-    ZVBlockSlabKeptBlocks *t_kept = s_kept_blocks;
-    if (t_header->kept_class == 0 || t_kept == nullptr || t_kept->counts[t_class] == kZVBlockSlabMostKeptInClass ||
-        t_kept->bytes + ZVBlockSlabClassBytes(t_class) > kZVBlockSlabMostKeptBytes)
-    {
+    if (t_header->kept_class == 0 || !ZVBlockSlabKeep(x_block, t_header->kept_class - 1))
         ::operator delete(x_block);
-        return;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    // A kept block is nobody's until it is carved again: a reach into it is caught.
-    ASAN_POISON_MEMORY_REGION(x_block, ZVBlockSlabClassBytes(t_class));
-#endif
-    t_kept->blocks[t_class][t_kept->counts[t_class]++] = x_block;
-    t_kept->bytes += ZVBlockSlabClassBytes(t_class);
 }
 
 void ZVBlock::operator delete(ZVBlock *p_run, std::destroying_delete_t) noexcept

@@ -338,7 +338,7 @@ class ZVBlockSlab
 };
 
 // The bytes of the freed blocks of slabs kept for the next slab (for tests), and their giving back to the
-// allocator, which the engine's wait calls before it sleeps.
+// allocator, which ZVMemoryBeforeSleep calls once a block is kept.
 size_t ZVBlockSlabGetKeptBytes();
 void ZVBlockSlabGiveBackKept();
 

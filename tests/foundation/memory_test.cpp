@@ -296,6 +296,24 @@ TEST_F(MemoryTest, TheHeapsFreedTopIsKeptUntilTheProgramSleepsAndBoundedMeanwhil
 #endif
 }
 
+// A part's give-back runs before each sleep, once however often it was added.
+int s_give_backs_run = 0;
+void CountGiveBack()
+{
+    s_give_backs_run++;
+}
+
+TEST_F(MemoryTest, AGiveBackAddedRunsOnceBeforeEachSleep)
+{
+    ASSERT_TRUE(ZVMemoryAddGiveBackBeforeSleep(CountGiveBack));
+    ASSERT_TRUE(ZVMemoryAddGiveBackBeforeSleep(CountGiveBack));
+    s_give_backs_run = 0;
+    ZVMemoryBeforeSleep(0.01);
+    EXPECT_EQ(s_give_backs_run, 1);
+    ZVMemoryBeforeSleep(2);
+    EXPECT_EQ(s_give_backs_run, 2);
+}
+
 TEST_F(MemoryTest, AllocateCopyHoldsTheBytes)
 {
     const char t_text[] = "quorvane";
