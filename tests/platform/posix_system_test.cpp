@@ -193,8 +193,8 @@ TEST_F(PosixSystemTest, CheckingProcessesGoesOnPastAnEndedProcessWithUnreadOutpu
     ASSERT_TRUE(ZVSystemStartProcess(t_true, nullptr, kZVOpenProcessModeRead, false));
     int32_t t_first_pid = ZVOpenProcessesGet(0).pid;
 
-    // Both end at once; give them time to.
-    for (int i = 0; i < 300 && ZVOpenProcessesGet(1).pid != 0; i++)
+    // Both end at once; give them time to (on a loaded machine echo may end a check after true).
+    for (int i = 0; i < 300 && (ZVOpenProcessesGet(1).pid != 0 || !ZVOpenProcessesGet(0).reaped); i++)
     {
         usleep(10000);
         ZVSystemCheckProcesses();
