@@ -98,6 +98,34 @@ TEST(NameTest, CaselessEqualNamesAreDistinctButShareTheFirstAsKey)
         ZVValueRelease(t_name);
 }
 
+// Every length a name's exact comparison reads in its own way (bytes, two short words, two long words, a
+// whole comparison), with the one letter told apart by its case at each place: only that comparison keeps
+// the two names of one class apart, from their bytes or from their strings.
+TEST(NameTest, TextsDifferingInTheCaseOfOneLetterAnywhereAreTwoNames)
+{
+    const std::string kLetters = "abcdefghijklmnopqrstu";
+    for (uint32_t t_length = 1; t_length <= kLetters.size(); t_length++)
+        for (uint32_t t_place = 0; t_place < t_length; t_place++)
+        {
+            std::string t_lower = kLetters.substr(0, t_length);
+            std::string t_upper = t_lower;
+            t_upper[t_place] = char(t_upper[t_place] - 'a' + 'A');
+            SCOPED_TRACE(t_upper);
+            ZVNameRef t_first = nullptr, t_second = nullptr;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_lower.data(), t_length, t_first));
+            ZVNameRef t_from_string = MakeName(t_upper.c_str());
+            ASSERT_TRUE(ZVNameCreateWithNativeCharsInTurn(t_upper.data(), t_length, t_second));
+            EXPECT_NE(t_first, t_second);
+            EXPECT_EQ(t_from_string, t_second);
+            EXPECT_EQ(ZVNameGetCaselessSearchKey(t_second), t_first);
+            EXPECT_EQ(TextOf(t_second), t_upper);
+            ZVNameRef t_again = MakeName(t_lower.c_str());
+            EXPECT_EQ(t_again, t_first);
+            for (ZVNameRef t_name : {t_again, t_from_string, t_second, t_first})
+                ZVValueRelease(t_name);
+        }
+}
+
 TEST(NameTest, CaselessLookupFindsTheHeadUntilTheClassIsGone)
 {
     ZVNameRef t_head = MakeName("Quux");
