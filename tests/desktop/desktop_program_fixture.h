@@ -286,9 +286,11 @@ class DesktopProgramTest : public ::testing::Test
                                       m_folder + "/other.bin' >/dev/null 2>&1 & echo \\$!\"")
                                 .output;
         m_other = atoi(t_pid.c_str());
-        // It owns the board once it answers its own request for the targets.
+        // It owns the board once it answers its own request for the targets. A request made before it took
+        // the board goes to the engine, which may be running a script that waits for this copy, so each
+        // request is given up after a while and made again.
         return WaitUntil(10, [&] {
-            return s_session->Run("xclip -selection " + p_board + " -t TARGETS -o").output.find(p_type) !=
+            return s_session->Run("timeout 2 xclip -selection " + p_board + " -t TARGETS -o").output.find(p_type) !=
                    std::string::npos;
         });
     }
