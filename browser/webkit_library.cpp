@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "foundation/system_locale.h"
+
 ZVBWebKitFunctions g_webkit;
 
 namespace
@@ -56,6 +58,8 @@ namespace
 
 bool Open()
 {
+    // GLib takes its character set from the C library's locale when it starts.
+    ZVSLocaleMakeReady();
     void *t_handle = dlopen(s_file, RTLD_NOW | RTLD_LOCAL);
     if (t_handle == nullptr)
     {

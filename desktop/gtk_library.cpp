@@ -8,6 +8,7 @@
 
 #include "foundation/error.h"
 #include "foundation/string.h"
+#include "foundation/system_locale.h"
 #include "foundation/value.h"
 
 ZVDGtkFunctions g_gtk;
@@ -63,6 +64,8 @@ bool ZVDesktopOpenGtk()
     if (s_state == kFailed)
         return ThrowReason();
     s_state = kFailed;
+    // GLib takes its character set from the C library's locale when it starts.
+    ZVSLocaleMakeReady();
     void *t_handle = dlopen(kGtkFile, RTLD_NOW | RTLD_LOCAL);
     if (t_handle == nullptr)
     {

@@ -15,6 +15,7 @@
 #include "foundation/string_format.h"
 #include "foundation/string_private.h"
 #include "foundation/string_bytes.h"
+#include "foundation/system_locale.h"
 
 // The leading words string_bytes.h reads must be where the record has them.
 #pragma GCC diagnostic push
@@ -2135,6 +2136,7 @@ bool ZVStringConvertToSysString(ZVStringRef p_string, char *&r_bytes, uint32_t &
     if (!ZVUnicodeNormaliseNFC(t_chars, p_string->length, t_nfc, t_nfc_length))
         return false;
 
+    ZVSLocaleMakeReady();
     const char *t_charset = nl_langinfo(CODESET);
     bool t_done;
     if (t_charset == nullptr || strcmp(t_charset, "UTF-8") == 0)

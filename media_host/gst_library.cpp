@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "foundation/system_locale.h"
+
 ZVMGstFunctions g_gst;
 
 namespace
@@ -55,6 +57,8 @@ bool ZVMediaOpenGst()
     if (s_state != kUnopened)
         return s_state == kOpened;
     s_state = kFailed;
+    // GLib takes its character set from the C library's locale when it starts.
+    ZVSLocaleMakeReady();
     // The handles stay open for the process: GStreamer's plugins and threads outlive any one player.
     void *t_core = dlopen(s_core_file, RTLD_NOW | RTLD_LOCAL);
     if (t_core == nullptr)

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "foundation/list.h"
 #include "foundation/string_format.h"
 #include "foundation/system.h"
+#include "foundation/system_locale.h"
 #include "platform/posix_private.h"
 #include "platform/script_environment.h"
 #include "platform/system_file_handle.h"
@@ -111,9 +111,9 @@ bool ZVPosixSystem::Initialize()
         ZVSystemSetStdHandles(OpenStdStream(kZVSystemStdInput), OpenStdStream(kZVSystemStdOutput),
                               OpenStdStream(kZVSystemStdError));
 
-    // Character classes follow the user's locale; numbers keep the "C" form scripts rely on.
-    setlocale(LC_CTYPE, "");
-    setlocale(LC_COLLATE, "");
+    // Character classes follow the user's locale, taken where first needed; numbers keep the "C" form
+    // scripts rely on.
+    ZVSLocaleFollowUser();
 
     ResetTimeBase();
 

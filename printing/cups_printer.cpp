@@ -16,6 +16,7 @@
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "foundation/system_locale.h"
 
 namespace
 {
@@ -46,6 +47,8 @@ CupsLibrary &Cups()
     if (!s_cups.tried)
     {
         s_cups.tried = true;
+        // CUPS takes the character set of its texts from the C library's locale.
+        ZVSLocaleMakeReady();
         s_cups.handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
         if (s_cups.handle != nullptr)
         {

@@ -400,6 +400,31 @@ TEST_F(CapsuleProgramTest, TheSystemDatesAreTheUsersLocales)
     }
 }
 
+// What the program writes in the console's character set (the name of a stack whose script does not parse,
+// in the script-only file's native text) follows the user's locale, which is taken only when that text is
+// written.
+TEST_F(CapsuleProgramTest, TextForTheConsoleIsInTheUsersCharacterSet)
+{
+    std::string t_program = MakeProgram("console", WithSizeWord(ScriptCapsule("script \"Caf\xE9\"\n"
+                                                                             "on startUp\n  if then\nend startUp\n")));
+    struct Case
+    {
+        const char *locale;
+        const char *line;
+    };
+    const Case kCases[] = {
+        {"C.UTF-8", "the script of stack \"Caf\xC3\xA9\" does not parse\n"},
+        {"C", "the script of stack \"Caf?\" does not parse\n"},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.locale);
+        ProcessResult t_result = RunCommand(std::string("LC_ALL=") + t_case.locale + " '" + t_program + "' -ui 2>&1");
+        EXPECT_NE(t_result.output.find(t_case.line), std::string::npos) << t_result.output;
+        EXPECT_EQ(t_result.exit_code, 255);
+    }
+}
+
 TEST_F(CapsuleProgramTest, ACapsuleThatFailsStopsTheStartUpWithItsMessage)
 {
     const Bytes kWrongDigest(16, 0x5a);
