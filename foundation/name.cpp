@@ -867,28 +867,26 @@ static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint3
         ZVNameRunFetchAhead(p_chars, p_count, t_lead, t_digit, p_fetch);
 }
 
+// Whether count bytes (from one word's width up to two) are the same, as the words at their two ends.
+template <typename Word>
+static inline bool ZVNameEndWordsAreEqual(const char_t *p_left, const char_t *p_right, uint32_t p_count)
+{
+    Word t_left[2], t_right[2];
+    memcpy(&t_left[0], p_left, sizeof(Word));
+    memcpy(&t_left[1], p_left + p_count - sizeof(Word), sizeof(Word));
+    memcpy(&t_right[0], p_right, sizeof(Word));
+    memcpy(&t_right[1], p_right + p_count - sizeof(Word), sizeof(Word));
+    return ((t_left[0] ^ t_right[0]) | (t_left[1] ^ t_right[1])) == 0;
+}
+
 // Whether count bytes are the same: from four up to sixteen as the two words at each end, of eight bytes
 // or four, without a call (most names are that short, and the call cost more than the comparison).
 static inline bool ZVNameBytesAreEqual(const char_t *p_left, const char_t *p_right, uint32_t p_count)
 {
     if (p_count - 8 <= 8)
-    {
-        uint64_t t_left[2], t_right[2];
-        memcpy(&t_left[0], p_left, 8);
-        memcpy(&t_left[1], p_left + p_count - 8, 8);
-        memcpy(&t_right[0], p_right, 8);
-        memcpy(&t_right[1], p_right + p_count - 8, 8);
-        return ((t_left[0] ^ t_right[0]) | (t_left[1] ^ t_right[1])) == 0;
-    }
+        return ZVNameEndWordsAreEqual<uint64_t>(p_left, p_right, p_count);
     if (p_count - 4 < 4)
-    {
-        uint32_t t_left[2], t_right[2];
-        memcpy(&t_left[0], p_left, 4);
-        memcpy(&t_left[1], p_left + p_count - 4, 4);
-        memcpy(&t_right[0], p_right, 4);
-        memcpy(&t_right[1], p_right + p_count - 4, 4);
-        return ((t_left[0] ^ t_right[0]) | (t_left[1] ^ t_right[1])) == 0;
-    }
+        return ZVNameEndWordsAreEqual<uint32_t>(p_left, p_right, p_count);
     return memcmp(p_left, p_right, p_count) == 0;
 }
 
@@ -897,7 +895,8 @@ static inline bool ZVNameBytesAreEqual(const char_t *p_left, const char_t *p_rig
 static inline bool ZVNameTextIsExactly(const __ZVName *p_name, const char_t *p_chars, uint32_t p_count)
 {
     if ((p_name->flags & kZVNameFlagInlineText) != 0)
-        return ZVNameInlineLength(p_name) == p_count && ZVNameBytesAreEqual(ZVNameInlineChars(p_name), p_chars, p_count);
+        return ZVNameInlineLength(p_name) == p_count &&
+               ZVNameBytesAreEqual(ZVNameInlineChars(p_name), p_chars, p_count);
     ZVStringRef t_string = p_name->string;
     if ((t_string->flags & kZVStringFlagUnicode) == 0)
         return t_string->length == p_count && ZVNameBytesAreEqual(t_string->native_chars, p_chars, p_count);
