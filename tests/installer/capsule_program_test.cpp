@@ -368,6 +368,15 @@ TEST_F(CapsuleProgramTest, TheProgramPathIsTheFileItselfHoweverItWasStarted)
     }
 }
 
+namespace
+{
+// The program run without a user interface under the locale given, in UTC: its output and errors together.
+ProcessResult RunInLocale(const std::string &p_program, const char *p_locale)
+{
+    return RunCommand(std::string("LC_ALL=") + p_locale + " TZ=UTC '" + p_program + "' -ui 2>&1");
+}
+} // namespace
+
 // The program's system dates are the user's locale's, read through the system's shared ICU when a script
 // first asks for them.
 TEST_F(CapsuleProgramTest, TheSystemDatesAreTheUsersLocales)
@@ -393,8 +402,7 @@ TEST_F(CapsuleProgramTest, TheSystemDatesAreTheUsersLocales)
     for (const Case &t_case : kCases)
     {
         SCOPED_TRACE(t_case.locale);
-        ProcessResult t_result =
-            RunCommand(std::string("LC_ALL=") + t_case.locale + " TZ=UTC '" + t_program + "' -ui 2>&1");
+        ProcessResult t_result = RunInLocale(t_program, t_case.locale);
         EXPECT_EQ(t_result.output, t_case.output);
         EXPECT_EQ(t_result.exit_code, 0);
     }
@@ -419,7 +427,7 @@ TEST_F(CapsuleProgramTest, TextForTheConsoleIsInTheUsersCharacterSet)
     for (const Case &t_case : kCases)
     {
         SCOPED_TRACE(t_case.locale);
-        ProcessResult t_result = RunCommand(std::string("LC_ALL=") + t_case.locale + " '" + t_program + "' -ui 2>&1");
+        ProcessResult t_result = RunInLocale(t_program, t_case.locale);
         EXPECT_NE(t_result.output.find(t_case.line), std::string::npos) << t_result.output;
         EXPECT_EQ(t_result.exit_code, 255);
     }
