@@ -360,6 +360,9 @@ double HeldBytes(const StackFile &p_file, Shape p_shape)
 
 // A load of the file at every pass, timed with p_use of the stack after it when one is given (which fails
 // the benchmark when it answers false); the stack is deleted untimed.
+// Loads and copies run apart, not a pass of each in turn as the save comparisons below: right after a load
+// and the deletion of its stack, the copy found its buffer and the file's pages gone from the cache and
+// took twice its time (1.1-1.2 ms against 0.5), a peer slowed by the engine's own work.
 void LoadPasses(benchmark::State &p_state, const StackFile &p_file, bool (*p_use)(ZVStack *))
 {
     for (auto _ : p_state)
