@@ -1,10 +1,11 @@
-// The module interpreter on assembled bytecode beside Lua 5.4 (Debian's lua5.4) running the same loops:
-// 10,000,000 integer additions in a counted loop, 5,000,000 additions of a real to a number, 1,000,000 calls
-// of a handler of one to four parameters, the naive recursive Fibonacci of 27, a text built by appending
-// a short word to one variable 50,000, 200,000 and 800,000 times (Lua builds it in a table it then
-// concatenates, its linear way of building a string), a list of 50,000, 200,000 and 800,000 elements pushed
-// and read back by index, an array of 20,000, 80,000 and 320,000 keys made from numbers stored and fetched
-// again, and 1,000,000 calls of a C function (libc's abs through the foreign binding; Lua calls math.abs).
+// The module interpreter on assembled bytecode beside Lua 5.4 (Debian's lua5.4) running the same loops,
+// each at 1x, 4x and 16x the unit of work given here: 10,000,000 integer additions in a counted loop,
+// 5,000,000 additions of a real to a number, 1,000,000 calls of a handler of one to four parameters, the
+// naive recursive Fibonacci of 27 (made once per unit), a text built by appending a short word to one
+// variable 50,000 times (Lua builds it in a table it then concatenates, its linear way of building a
+// string), a list of 50,000 elements pushed and read back by index, an array of 20,000 keys made from
+// numbers stored and fetched again, and 1,000,000 calls of a C function (libc's abs through the foreign
+// binding; Lua calls math.abs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -96,6 +97,21 @@ const char *const kModule = "module bench.loops\n"
                             "  invoke fib, rb, b\n"
                             "  invoke NumberPlusNumber, x, ra, rb, sum\n"
                             "  return sum\n"
+                            "end handler\n"
+                            "public handler fibs(in n as Integer) returns Number\n"
+                            "  local total as Number\n"
+                            "  local i as Integer\n"
+                            "  assign total, 0.0\n"
+                            "  assign i, 0\n"
+                            "next:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, going\n"
+                            "  jumpiffalse going, made\n"
+                            "  invoke fib, f, 27\n"
+                            "  invoke NumberPlusNumber, x, total, f, total\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump next\n"
+                            "made:\n"
+                            "  return total\n"
                             "end handler\n"
                             "public handler reals(in n as Integer) returns Number\n"
                             "  local total as Number\n"
@@ -302,59 +318,6 @@ void RunLua(benchmark::State &p_state, const char *p_chunk)
     }
 }
 
-void Additions_Ours(benchmark::State &p_state)
-{
-    RunHandler(p_state, "additions", 10000000, 10000000);
-}
-
-void Additions_Lua(benchmark::State &p_state)
-{
-    RunLua(p_state, "local t = 0 for i = 1, 10000000 do t = t + 1 end assert(t == 10000000)");
-}
-
-void Fib_Ours(benchmark::State &p_state)
-{
-    RunHandler(p_state, "fib", 27, 196418);
-}
-
-void Fib_Lua(benchmark::State &p_state)
-{
-    RunLua(p_state, "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
-                    "assert(fib(27) == 196418)");
-}
-
-void Reals_Ours(benchmark::State &p_state)
-{
-    RunHandler(p_state, "reals", 5000000, 2500000.0);
-}
-
-void Reals_Lua(benchmark::State &p_state)
-{
-    RunLua(p_state, "local t = 0.0 for i = 1, 5000000 do t = t + 0.5 end assert(t == 2500000.0)");
-}
-
-constexpr int kCalls = 1000000;
-const char *const kCallHandlers[] = {"calls1", "calls2", "calls3", "calls4"};
-const char *const kLuaCalls[] = {
-    "local function f(a) return a end local t = 0 for i = 1, 1000000 do t = t + f(1) end assert(t == 1000000)",
-    "local function f(a, b) return b end local t = 0 for i = 1, 1000000 do t = t + f(i, 1) end "
-    "assert(t == 1000000)",
-    "local function f(a, b, c) return c end local t = 0 for i = 1, 1000000 do t = t + f(i, i, 1) end "
-    "assert(t == 1000000)",
-    "local function f(a, b, c, d) return d end local t = 0 for i = 1, 1000000 do t = t + f(i, i, i, 1) end "
-    "assert(t == 1000000)",
-};
-
-void Calls_Ours(benchmark::State &p_state)
-{
-    RunHandler(p_state, kCallHandlers[p_state.range(0) - 1], kCalls, kCalls);
-}
-
-void Calls_Lua(benchmark::State &p_state)
-{
-    RunLua(p_state, kLuaCalls[p_state.range(0) - 1]);
-}
-
 // The scaled comparisons run their handler and their chunk at the unit count times the benchmark's
 // argument (1, 4 or 16); the handler answers the count times the factor, and the chunk, given the count as
 // n, checks its own result.
@@ -368,6 +331,64 @@ void RunScaledLua(benchmark::State &p_state, int p_unit, const char *p_chunk)
 {
     std::string t_chunk = "local n = " + std::to_string(p_unit * int(p_state.range(0))) + p_chunk;
     RunLua(p_state, t_chunk.c_str());
+}
+
+constexpr int kAdditions = 10000000;
+
+void Additions_Ours(benchmark::State &p_state)
+{
+    RunScaledHandler(p_state, "additions", kAdditions, 1.0);
+}
+
+void Additions_Lua(benchmark::State &p_state)
+{
+    RunScaledLua(p_state, kAdditions, " local t = 0 for i = 1, n do t = t + 1 end assert(t == n)");
+}
+
+constexpr int kFibs = 1;
+
+void Fib_Ours(benchmark::State &p_state)
+{
+    RunScaledHandler(p_state, "fibs", kFibs, 196418.0);
+}
+
+void Fib_Lua(benchmark::State &p_state)
+{
+    RunScaledLua(p_state, kFibs,
+                 " local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
+                 "local t = 0 for i = 1, n do t = t + fib(27) end assert(t == 196418 * n)");
+}
+
+constexpr int kReals = 5000000;
+
+void Reals_Ours(benchmark::State &p_state)
+{
+    RunScaledHandler(p_state, "reals", kReals, 0.5);
+}
+
+void Reals_Lua(benchmark::State &p_state)
+{
+    RunScaledLua(p_state, kReals, " local t = 0.0 for i = 1, n do t = t + 0.5 end assert(t == n * 0.5)");
+}
+
+constexpr int kCalls = 1000000;
+const char *const kCallHandlers[] = {"calls1", "calls2", "calls3", "calls4"};
+const char *const kLuaCalls[] = {
+    " local function f(a) return a end local t = 0 for i = 1, n do t = t + f(1) end assert(t == n)",
+    " local function f(a, b) return b end local t = 0 for i = 1, n do t = t + f(i, 1) end assert(t == n)",
+    " local function f(a, b, c) return c end local t = 0 for i = 1, n do t = t + f(i, i, 1) end assert(t == n)",
+    " local function f(a, b, c, d) return d end local t = 0 for i = 1, n do t = t + f(i, i, i, 1) end "
+    "assert(t == n)",
+};
+
+template <int p_arity> void Calls_Ours(benchmark::State &p_state)
+{
+    RunScaledHandler(p_state, kCallHandlers[p_arity - 1], kCalls, 1.0);
+}
+
+template <int p_arity> void Calls_Lua(benchmark::State &p_state)
+{
+    RunScaledLua(p_state, kCalls, kLuaCalls[p_arity - 1]);
 }
 
 constexpr int kAppends = 50000;
@@ -414,27 +435,26 @@ void Arrays_Lua(benchmark::State &p_state)
 
 void Foreign_Ours(benchmark::State &p_state)
 {
-    RunHandler(p_state, "foreignCalls", kCalls, kCalls);
+    RunScaledHandler(p_state, "foreignCalls", kCalls, 1.0);
 }
 
 void Foreign_Lua(benchmark::State &p_state)
 {
-    RunLua(p_state, "local abs = math.abs local t = 0 for i = 1, 1000000 do t = t + abs(-1) end assert(t == 1000000)");
+    RunScaledLua(p_state, kCalls,
+                 " local abs = math.abs local t = 0 for i = 1, n do t = t + abs(-1) end assert(t == n)");
 }
 
-// Registers the comparison as its pair, ours then the baseline, reported in milliseconds; a scale of 0
-// passes no argument. Each side runs five times and its least time is compared: a single run of each, tens
-// of milliseconds apart, let a moment when other programs held the processor decide a ratio (the calls of
+// Registers the comparison as its pair at the scale, ours then the baseline, reported in milliseconds. Each
+// side runs five times and its least time is compared: a single run of each, tens of milliseconds apart, let a moment when other programs held the processor decide a ratio (the calls of
 // one parameter came out 1.11 and then 2.26 in two runs of the whole bench an hour apart).
 void RegisterPair(const std::string &p_what, void (*p_ours)(benchmark::State &), void (*p_lua)(benchmark::State &),
-                  int p_scale = 0)
+                  int p_scale)
 {
     for (auto [t_side, t_run] : {std::pair{"/ours", p_ours}, std::pair{"/baseline", p_lua}})
     {
         benchmark::internal::Benchmark *t_benchmark = benchmark::RegisterBenchmark((p_what + t_side).c_str(), t_run);
-        if (p_scale != 0)
-            t_benchmark->Arg(p_scale);
-        t_benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->DisplayAggregatesOnly(true);
+        t_benchmark->Arg(p_scale)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+        t_benchmark->DisplayAggregatesOnly(true);
         t_benchmark->ComputeStatistics(
             "min", [](const std::vector<double> &p_times) { return *std::min_element(p_times.begin(), p_times.end()); });
     }
@@ -448,17 +468,17 @@ void RegisterScaled(const std::string &p_what, void (*p_ours)(benchmark::State &
 }
 
 [[maybe_unused]] const bool s_registered = [] {
-    RegisterPair("10,000,000 integer additions, module bytecode vs lua5.4", Additions_Ours, Additions_Lua);
-    RegisterPair("5,000,000 real additions, module bytecode vs lua5.4", Reals_Ours, Reals_Lua);
-    for (int t_count = 1; t_count <= 4; t_count++)
-        RegisterPair("1,000,000 calls of " + std::to_string(t_count) + (t_count == 1 ? " parameter" : " parameters") +
-                         ", module bytecode vs lua5.4",
-                     Calls_Ours, Calls_Lua, t_count);
-    RegisterPair("recursive fib(27), module bytecode vs lua5.4", Fib_Ours, Fib_Lua);
+    RegisterScaled("integer additions", Additions_Ours, Additions_Lua);
+    RegisterScaled("real additions", Reals_Ours, Reals_Lua);
+    RegisterScaled("calls of 1 parameter", Calls_Ours<1>, Calls_Lua<1>);
+    RegisterScaled("calls of 2 parameters", Calls_Ours<2>, Calls_Lua<2>);
+    RegisterScaled("calls of 3 parameters", Calls_Ours<3>, Calls_Lua<3>);
+    RegisterScaled("calls of 4 parameters", Calls_Ours<4>, Calls_Lua<4>);
+    RegisterScaled("recursive fib(27)", Fib_Ours, Fib_Lua);
     RegisterScaled("string appends", Appends_Ours, Appends_Lua);
     RegisterScaled("list pushes and reads", Lists_Ours, Lists_Lua);
     RegisterScaled("array stores and fetches", Arrays_Ours, Arrays_Lua);
-    RegisterPair("1,000,000 calls of a C function, module bytecode vs lua5.4", Foreign_Ours, Foreign_Lua);
+    RegisterScaled("calls of a C function", Foreign_Ours, Foreign_Lua);
     return true;
 }();
 
