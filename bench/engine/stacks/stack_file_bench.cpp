@@ -1,7 +1,7 @@
 // Loading and saving binary stack files beside a plain copy of the same file, in the same run, for two shapes
-// of about 2 MB each: 10,000 cards carrying 50,000 custom properties (five per card), where the cost is per
-// object, and an ordinary stack of 100 cards whose fields hold styled text, four of them with a picture,
-// where it is per byte. The copy is `cp` in a child process (whose start-up is most of its time at this
+// of about 2 MB each at 1x: 10,000 cards carrying 50,000 custom properties (five per card), where the cost
+// is per object, and an ordinary stack of 100 cards whose fields hold styled text, four of them with a
+// picture, where it is per byte. At 4x and 16x each stack has four and sixteen times the cards. The copy is `cp` in a child process (whose start-up is most of its time at this
 // size) and the same bytes read and written in this process, which is the copy to beat.
 // Every write goes to a new file, as the save's temporary file is: rewriting the same file in place would
 // make each pass wait for the disk to finish the pass before it, on both sides.
@@ -58,17 +58,22 @@ constexpr uint32_t kCardCount = 10000;
 constexpr uint32_t kPropertiesPerCard = 5;
 constexpr uint32_t kTextCardCount = 100;
 constexpr uint32_t kParagraphsPerField = 80;
-constexpr uint32_t kPictureCount = 4;
+// Every this many cards of styled text, one has a picture.
+constexpr uint32_t kPictureEvery = 25;
 constexpr uint32_t kPictureSide = 200;
 
 struct StackFile
 {
+    // The cards it holds: the shape's unit times the scale.
+    uint32_t cards = 0;
     fs::path folder;
     fs::path file;
     std::string path;
     uintmax_t size = 0;
     ZVStack *stack = nullptr;
     bool ready = false;
+    // What a loaded stack holds of the heap; below zero until measured (see HeldBytes).
+    double held = -1;
 };
 
 bool StartEngine()
@@ -88,13 +93,13 @@ bool StartEngine()
     return s_started;
 }
 
-ZVStack *MakePropertiesStack()
+ZVStack *MakePropertiesStack(uint32_t p_cards)
 {
     ZVStack *t_stack = nullptr;
     if (!ZVStackSecurityCreateStack(t_stack))
         return nullptr;
     t_stack->SetNameFromCString("Bench");
-    for (uint32_t i = 0; i < kCardCount; i++)
+    for (uint32_t i = 0; i < p_cards; i++)
     {
         ZVCard *t_card = new ZVCard();
         std::string t_name = "card " + std::to_string(i);
@@ -160,14 +165,14 @@ std::vector<uint8_t> PicturePNG(uint32_t p_seed)
     return t_bytes;
 }
 
-ZVStack *MakeTextStack()
+ZVStack *MakeTextStack(uint32_t p_cards)
 {
     ZVStack *t_stack = nullptr;
     if (!ZVStackSecurityCreateStack(t_stack))
         return nullptr;
     t_stack->SetNameFromCString("Text Bench");
     t_stack->SetRect({0, 0, 800, 600});
-    for (uint32_t i = 0; i < kTextCardCount; i++)
+    for (uint32_t i = 0; i < p_cards; i++)
     {
         ZVCard *t_card = new ZVCard();
         t_card->SetNameFromCString(("page " + std::to_string(i)).c_str());
@@ -182,7 +187,7 @@ ZVStack *MakeTextStack()
         ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_html.data(), uint32_t(t_html.size()), false);
         if (t_ring == nullptr || !t_field->SetParagraphs(t_ring, t_card->GetId(), false))
             return t_stack;
-        if (i % (kTextCardCount / kPictureCount) == 0)
+        if (i % kPictureEvery == 0)
         {
             std::vector<uint8_t> t_png = PicturePNG(i);
             ZVImage *t_image = new ZVImage();
@@ -244,30 +249,37 @@ enum Shape
     kShapeText,
 };
 
-// Made once per run and shape; every side works on the same file.
-StackFile &GetStackFile(Shape p_shape)
+// The scales of every comparison: the shape's unit of cards, four times and sixteen times as many.
+constexpr uint32_t kScales[] = {1, 4, 16};
+constexpr uint32_t kScaleCount = sizeof(kScales) / sizeof(kScales[0]);
+
+// Made once per run, shape and scale (the index of one of kScales); every side works on the same file.
+StackFile &GetStackFile(Shape p_shape, uint32_t p_scale_index)
 {
-    static StackFile s_files[2];
-    StackFile &t_file = s_files[p_shape];
+    static StackFile s_files[2][kScaleCount];
+    StackFile &t_file = s_files[p_shape][p_scale_index];
     if (!t_file.folder.empty())
         return t_file;
-    t_file.folder = fs::temp_directory_path() /
-                    ("stack_file_bench_" + std::to_string(getpid()) + (p_shape == kShapeText ? "_text" : ""));
+    t_file.cards = (p_shape == kShapeText ? kTextCardCount : kCardCount) * kScales[p_scale_index];
+    t_file.folder = fs::temp_directory_path() / ("stack_file_bench_" + std::to_string(getpid()) +
+                                                 (p_shape == kShapeText ? "_text_" : "_") +
+                                                 std::to_string(kScales[p_scale_index]));
     fs::create_directories(t_file.folder);
     t_file.file = t_file.folder / "bench.sov";
     t_file.path = t_file.file.string();
     static bool s_cleanup = std::atexit([] {
-                                for (StackFile &t_each : s_files)
-                                {
-                                    delete t_each.stack;
-                                    if (!t_each.folder.empty())
-                                        fs::remove_all(t_each.folder);
-                                }
+                                for (auto &t_shape : s_files)
+                                    for (StackFile &t_each : t_shape)
+                                    {
+                                        delete t_each.stack;
+                                        if (!t_each.folder.empty())
+                                            fs::remove_all(t_each.folder);
+                                    }
                             }) == 0;
     (void)s_cleanup;
     if (!StartEngine())
         return t_file;
-    t_file.stack = p_shape == kShapeText ? MakeTextStack() : MakePropertiesStack();
+    t_file.stack = p_shape == kShapeText ? MakeTextStack(t_file.cards) : MakePropertiesStack(t_file.cards);
     t_file.ready = t_file.stack != nullptr && SaveTo(t_file.stack, t_file.path) == kZVIOStatusNormal;
     if (t_file.ready)
         t_file.size = fs::file_size(t_file.file);
@@ -326,9 +338,13 @@ bool CopyInProcess(const StackFile &p_file, bool p_safe = false)
     return t_ok && (!p_safe || std::rename(t_temporary.c_str(), (p_file.path + ".copy").c_str()) == 0);
 }
 
+// The file of the shape at the benchmark's scale, its argument.
 StackFile *ReadyFile(benchmark::State &p_state, Shape p_shape)
 {
-    StackFile &t_file = GetStackFile(p_shape);
+    uint32_t t_index = 0;
+    while (t_index + 1 < kScaleCount && kScales[t_index] != uint32_t(p_state.range(0)))
+        t_index++;
+    StackFile &t_file = GetStackFile(p_shape, t_index);
     if (t_file.ready)
         return &t_file;
     p_state.SkipWithError("the stack file could not be made");
@@ -342,20 +358,19 @@ size_t HeapBytesInUse()
     return t_info.uordblks + t_info.hblkhd;
 }
 
-// What a loaded stack holds of the heap, measured at the first load of the shape in the process: later
+// What a loaded stack holds of the heap, measured at the first load of the file in the process: later
 // loads take the records of the values released before them again, which the heap no longer counts.
-double HeldBytes(const StackFile &p_file, Shape p_shape)
+double HeldBytes(StackFile &x_file)
 {
-    static double s_held[2] = {-1, -1};
-    if (s_held[p_shape] < 0)
+    if (x_file.held < 0)
     {
         size_t t_before = HeapBytesInUse();
-        ZVStack *t_stack = LoadFrom(p_file.path);
+        ZVStack *t_stack = LoadFrom(x_file.path);
         size_t t_after = HeapBytesInUse();
-        s_held[p_shape] = t_stack != nullptr && t_after > t_before ? double(t_after - t_before) : 0;
+        x_file.held = t_stack != nullptr && t_after > t_before ? double(t_after - t_before) : 0;
         delete t_stack;
     }
-    return s_held[p_shape];
+    return x_file.held;
 }
 
 // A load of the file at every pass, timed with p_use of the stack after it when one is given (which fails
@@ -363,7 +378,7 @@ double HeldBytes(const StackFile &p_file, Shape p_shape)
 // Loads and copies run apart, not a pass of each in turn as the save comparisons below: right after a load
 // and the deletion of its stack, the copy found its buffer and the file's pages gone from the cache and
 // took twice its time (1.1-1.2 ms against 0.5), a peer slowed by the engine's own work.
-void LoadPasses(benchmark::State &p_state, const StackFile &p_file, bool (*p_use)(ZVStack *))
+void LoadPasses(benchmark::State &p_state, const StackFile &p_file, bool (*p_use)(ZVStack *, const StackFile &))
 {
     for (auto _ : p_state)
     {
@@ -373,7 +388,7 @@ void LoadPasses(benchmark::State &p_state, const StackFile &p_file, bool (*p_use
             p_state.SkipWithError("the stack did not load");
             break;
         }
-        if (p_use != nullptr && !p_use(t_stack))
+        if (p_use != nullptr && !p_use(t_stack, p_file))
         {
             p_state.SkipWithError("the loaded stack is not the one saved");
             delete t_stack;
@@ -391,14 +406,14 @@ void Load_Ours(benchmark::State &p_state, Shape p_shape)
     StackFile *t_file = ReadyFile(p_state, p_shape);
     if (t_file == nullptr)
         return;
-    p_state.counters["held"] = benchmark::Counter(HeldBytes(*t_file, p_shape), benchmark::Counter::kDefaults,
+    p_state.counters["held"] = benchmark::Counter(HeldBytes(*t_file), benchmark::Counter::kDefaults,
                                                   benchmark::Counter::kIs1024);
     LoadPasses(p_state, *t_file, nullptr);
 }
 
 // A read of every card's property set: what a script that looks through the cards after opening the stack
 // waits for. A load that deferred making the arrays to their first use would show here what it saved.
-bool ReadEveryCardsProperties(ZVStack *p_stack)
+bool ReadEveryCardsProperties(ZVStack *p_stack, const StackFile &p_file)
 {
     uint32_t t_entries = 0;
     ZVCard *t_first = p_stack->GetCards();
@@ -410,7 +425,7 @@ bool ReadEveryCardsProperties(ZVStack *p_stack)
             t_entries += ZVArrayGetCount(t_set->GetArray());
         t_card = static_cast<ZVCard *>(t_card->Next());
     } while (t_card != t_first);
-    return t_entries == kCardCount * kPropertiesPerCard;
+    return t_entries == p_file.cards * kPropertiesPerCard;
 }
 
 void LoadAndReadProperties_Ours(benchmark::State &p_state, Shape p_shape)
@@ -572,32 +587,43 @@ void CopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
-// Each shape's comparisons, named "stack <what> <shape> vs <peer>/ours" and ".../baseline".
+// Each shape's comparisons at each scale, named "stack <what> <shape> vs <peer> at <scale>x/ours" and
+// ".../baseline", a scale's after the one below it, so that a smaller scale's runs meet only the stacks of
+// the scales below it in memory.
 void RegisterShape(Shape p_shape, const std::string &p_shape_name)
 {
-    auto t_add = [&](const std::string &p_name, void (*p_run)(benchmark::State &, Shape)) {
-        benchmark::RegisterBenchmark(p_name.c_str(), p_run, p_shape)->Unit(benchmark::kMillisecond)->UseRealTime();
-    };
-    t_add("stack load " + p_shape_name + " vs cp/ours", Load_Ours);
-    t_add("stack load " + p_shape_name + " vs cp/baseline", Copy_Baseline);
-    t_add("stack save " + p_shape_name + " vs cp/ours", SaveBesideCp_Ours);
-    t_add("stack save " + p_shape_name + " vs cp/baseline", SaveBesideCp_Baseline);
-    t_add("stack load " + p_shape_name + " vs copy in process/ours", Load_Ours);
-    t_add("stack load " + p_shape_name + " vs copy in process/baseline", CopyInProcess_Baseline);
-    t_add("stack save " + p_shape_name + " vs copy in process/ours", SaveBesideCopyInProcess_Ours);
-    t_add("stack save " + p_shape_name + " vs copy in process/baseline", SaveBesideCopyInProcess_Baseline);
-    t_add("stack safe save " + p_shape_name + " vs synced copy in process/ours", SafeSave_Ours);
-    t_add("stack safe save " + p_shape_name + " vs synced copy in process/baseline", SafeCopyInProcess_Baseline);
-    if (p_shape == kShapeProperties)
+    for (uint32_t t_scale : kScales)
     {
-        t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process/ours",
-              LoadAndReadProperties_Ours);
-        t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process/baseline",
-              CopyInProcess_Baseline);
+        std::string t_at = " at " + std::to_string(t_scale) + "x";
+        auto t_add = [&](const std::string &p_what, const char *p_side, void (*p_run)(benchmark::State &, Shape)) {
+            benchmark::RegisterBenchmark((p_what + t_at + p_side).c_str(), p_run, p_shape)
+                ->Arg(t_scale)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        t_add("stack load " + p_shape_name + " vs cp", "/ours", Load_Ours);
+        t_add("stack load " + p_shape_name + " vs cp", "/baseline", Copy_Baseline);
+        t_add("stack save " + p_shape_name + " vs cp", "/ours", SaveBesideCp_Ours);
+        t_add("stack save " + p_shape_name + " vs cp", "/baseline", SaveBesideCp_Baseline);
+        t_add("stack load " + p_shape_name + " vs copy in process", "/ours", Load_Ours);
+        t_add("stack load " + p_shape_name + " vs copy in process", "/baseline", CopyInProcess_Baseline);
+        t_add("stack save " + p_shape_name + " vs copy in process", "/ours", SaveBesideCopyInProcess_Ours);
+        t_add("stack save " + p_shape_name + " vs copy in process", "/baseline", SaveBesideCopyInProcess_Baseline);
+        t_add("stack safe save " + p_shape_name + " vs synced copy in process", "/ours", SafeSave_Ours);
+        t_add("stack safe save " + p_shape_name + " vs synced copy in process", "/baseline",
+              SafeCopyInProcess_Baseline);
+        if (p_shape == kShapeProperties)
+        {
+            t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process", "/ours",
+                  LoadAndReadProperties_Ours);
+            t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process",
+                  "/baseline", CopyInProcess_Baseline);
+        }
     }
 }
 
 const bool s_registered = [] {
+    // A name says what the stack holds at 1x, of which a comparison at 4x loads four times as much.
     RegisterShape(kShapeProperties, "10000 cards 50000 properties");
     RegisterShape(kShapeText, "100 cards of styled text and 4 pictures");
     return true;
