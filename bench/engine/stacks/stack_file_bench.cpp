@@ -112,7 +112,10 @@ ZVStack *MakePropertiesStack(uint32_t p_cards)
         for (uint32_t j = 0; j < kPropertiesPerCard; j++)
         {
             std::string t_key = "prop" + std::to_string(j);
-            std::string t_value = "value " + std::to_string(i * kPropertiesPerCard + j) + " of the card";
+            // The texts of the first 10,000 cards again past them, so that every card's work is the same at
+            // each scale: past "value 99999", a text would outgrow what a string keeps inside itself.
+            std::string t_value =
+                "value " + std::to_string((i % kCardCount) * kPropertiesPerCard + j) + " of the card";
             ZVNameRef t_key_name = nullptr;
             ZVStringRef t_text = nullptr;
             if (ZVNameCreateWithNativeChars(t_key.c_str(), uint32_t(t_key.size()), t_key_name) &&
