@@ -1,6 +1,7 @@
 // The card the drawing benchmarks redraw: 200 controls (100 labelled buttons, 100 filled rectangle
 // graphics) in a grid of 10 columns and 20 rows on an 800 by 600 card, and the same rectangles and labels
-// drawn by cairo straight onto a context, for the baselines.
+// drawn by cairo straight onto a context, for the baselines. At a scale of 4 or 16 the card is that many
+// such tiles, two or four a side, so that each control covers as many pixels as at 1.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,18 +25,28 @@
 constexpr int kCardOfControlsWidth = 800, kCardOfControlsHeight = 600;
 constexpr int kCardOfControlsCount = 200;
 
-// The place of control i.
-inline void CardOfControlsPlace(int i, int &x, int &y, int &w, int &h)
+// The tiles a side of the card at a scale of 1, 4 or 16.
+inline int CardOfControlsSide(int p_scale)
 {
-    x = 4 + (i % 10) * 79;
-    y = 4 + (i / 10) * 29;
+    return p_scale >= 16 ? 4 : p_scale >= 4 ? 2 : 1;
+}
+
+// The place of control i on a card of p_side tiles a side.
+inline void CardOfControlsPlace(int i, int p_side, int &x, int &y, int &w, int &h)
+{
+    int t_tile = i / kCardOfControlsCount, t_at = i % kCardOfControlsCount;
+    x = (t_tile % p_side) * kCardOfControlsWidth + 4 + (t_at % 10) * 79;
+    y = (t_tile / p_side) * kCardOfControlsHeight + 4 + (t_at / 10) * 29;
     w = 75;
     h = 25;
 }
 
-// A stack of that name with the card open on it; false when the engine or the stack cannot be made.
-inline bool CardOfControlsMake(const char *p_name, ZVStack *&r_stack, ZVCard *&r_card)
+// A stack of that name with the card at the scale open on it; false when the engine or the stack cannot be
+// made.
+inline bool CardOfControlsMake(const char *p_name, ZVStack *&r_stack, ZVCard *&r_card, int p_scale = 1)
 {
+    const int t_side = CardOfControlsSide(p_scale);
+    const int t_width = kCardOfControlsWidth * t_side, t_height = kCardOfControlsHeight * t_side;
     if (!ZVSystemInitialize())
         return false;
     ZVEngineSetGlobalDefaults();
@@ -48,20 +59,21 @@ inline bool CardOfControlsMake(const char *p_name, ZVStack *&r_stack, ZVCard *&r
     if (!ZVStackSecurityCreateStack(r_stack))
         return false;
     r_stack->SetNameFromCString(p_name);
-    r_stack->SetRect({0, 0, kCardOfControlsWidth, kCardOfControlsHeight});
+    r_stack->SetRect({0, 0, uint16_t(t_width), uint16_t(t_height)});
     r_card = new ZVCard();
     r_stack->AppendCard(r_card);
     r_stack->SetCurrentCardField(r_card);
-    r_card->SetSize(kCardOfControlsWidth, kCardOfControlsHeight);
-    for (int i = 0; i < kCardOfControlsCount; i++)
+    r_card->SetSize(t_width, t_height);
+    for (int i = 0; i < kCardOfControlsCount * t_side * t_side; i++)
     {
         int x, y, w, h;
-        CardOfControlsPlace(i, x, y, w, h);
+        CardOfControlsPlace(i, t_side, x, y, w, h);
         ZVControl *t_control;
         if (i % 2 == 0)
         {
             ZVButton *t_button = new ZVButton();
-            t_button->SetNameFromCString(("Button " + std::to_string(i)).c_str());
+            // Each tile's labels are the first tile's, so that every tile draws the same glyphs.
+            t_button->SetNameFromCString(("Button " + std::to_string(i % kCardOfControlsCount)).c_str());
             t_control = t_button;
         }
         else
@@ -83,9 +95,10 @@ inline bool CardOfControlsMake(const char *p_name, ZVStack *&r_stack, ZVCard *&r
 constexpr const char *kCardOfControlsLabelFamily = "Helvetica";
 
 // The card's background, rectangles, frames and labels straight onto the context, the labels in the
-// engine's label family by name or in the face given.
-inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face = nullptr)
+// engine's label family by name or in the face given, at the scale.
+inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face = nullptr, int p_scale = 1)
 {
+    const int t_side = CardOfControlsSide(p_scale);
     cairo_set_source_rgb(p_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
     cairo_paint(p_cr);
     if (p_face != nullptr)
@@ -93,10 +106,10 @@ inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face
     else
         cairo_select_font_face(p_cr, kCardOfControlsLabelFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(p_cr, 14);
-    for (int i = 0; i < kCardOfControlsCount; i++)
+    for (int i = 0; i < kCardOfControlsCount * t_side * t_side; i++)
     {
         int x, y, w, h;
-        CardOfControlsPlace(i, x, y, w, h);
+        CardOfControlsPlace(i, t_side, x, y, w, h);
         cairo_rectangle(p_cr, x, y, w, h);
         cairo_set_source_rgb(p_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
         cairo_fill(p_cr);
@@ -106,7 +119,7 @@ inline void CardOfControlsDrawWithCairo(cairo_t *p_cr, cairo_font_face_t *p_face
         cairo_stroke(p_cr);
         if (i % 2 == 0)
         {
-            std::string t_label = "Button " + std::to_string(i);
+            std::string t_label = "Button " + std::to_string(i % kCardOfControlsCount);
             cairo_move_to(p_cr, x + 8, y + 17);
             cairo_show_text(p_cr, t_label.c_str());
         }

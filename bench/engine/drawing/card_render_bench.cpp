@@ -2,7 +2,8 @@
 // bitmap through the engine (again, with its labels' masks kept, and as a first drawing, with no mask or
 // glyph ink kept), beside cairo drawing the same rectangles and text directly (again, and as a first
 // drawing, in a font face of its own that has rendered no glyph yet); and exporting the bitmap as PNG
-// through the engine's encoder, beside libpng writing the same pixels, in the same run.
+// through the engine's encoder, beside libpng writing the same pixels, in the same run. Each comparison is
+// made at 1x, 4x and 16x: a card of that many times the controls and the pixels.
 #include <benchmark/benchmark.h>
 
 #include <cairo-ft.h>
@@ -32,37 +33,46 @@
 namespace
 {
 
-constexpr int kWidth = kCardOfControlsWidth, kHeight = kCardOfControlsHeight;
+constexpr int kScales[] = {1, 4, 16};
 
 struct Scene
 {
+    int scale = 0;
+    int width = 0, height = 0;
     ZVStack *stack = nullptr;
     ZVCard *card = nullptr;
     bool ready = false;
+    ZVImageBitmap *bitmap = nullptr;
 };
 
-Scene &GetScene()
+// The card at the benchmark's scale (its argument), made at its first use.
+Scene &GetScene(const benchmark::State &p_state)
 {
-    static Scene s_scene;
-    static bool s_made = false;
-    if (s_made)
-        return s_scene;
-    s_made = true;
-    if (!CardOfControlsMake("Bench", s_scene.stack, s_scene.card))
-        return s_scene;
-    s_scene.ready = true;
-    return s_scene;
+    static Scene s_scenes[std::size(kScales)];
+    int t_scale = int(p_state.range(0));
+    Scene *t_scene = &s_scenes[0];
+    for (size_t i = 0; i < std::size(kScales); i++)
+        if (kScales[i] == t_scale)
+            t_scene = &s_scenes[i];
+    if (t_scene->scale != 0)
+        return *t_scene;
+    t_scene->scale = t_scale;
+    t_scene->width = kCardOfControlsWidth * CardOfControlsSide(t_scale);
+    t_scene->height = kCardOfControlsHeight * CardOfControlsSide(t_scale);
+    std::string t_name = "Bench " + std::to_string(t_scale);
+    t_scene->ready = CardOfControlsMake(t_name.c_str(), t_scene->stack, t_scene->card, t_scale);
+    return *t_scene;
 }
 
 void CardRender_Ours(benchmark::State &p_state)
 {
-    Scene &t_scene = GetScene();
+    Scene &t_scene = GetScene(p_state);
     if (!t_scene.ready)
     {
         p_state.SkipWithError("the card could not be made");
         return;
     }
-    CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight);
+    CardOfControlsRenderEachIteration(p_state, t_scene.card, t_scene.width, t_scene.height);
 }
 
 // Drops every label's mask, every glyph's ink and outline and every measure: what a process's first drawing
@@ -80,13 +90,13 @@ void DropAllText()
 // stay loaded.
 void CardRender_OursFirstDrawing(benchmark::State &p_state)
 {
-    Scene &t_scene = GetScene();
+    Scene &t_scene = GetScene(p_state);
     if (!t_scene.ready)
     {
         p_state.SkipWithError("the card could not be made");
         return;
     }
-    CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight, DropAllText);
+    CardOfControlsRenderEachIteration(p_state, t_scene.card, t_scene.width, t_scene.height, DropAllText);
 }
 
 // The font file the labels' family is read from, whole, for the first drawings' faces; empty when there is
@@ -127,7 +137,10 @@ void DrawBaseline(benchmark::State &p_state, bool p_first_drawing)
     // The straight pixels are read back into one buffer for all the runs: a new one each time, beside the
     // new surface, would have the allocator hand both back to the system and take them again, so that the
     // time would be the kernel's.
-    std::vector<uint32_t> t_pixels(size_t(kWidth) * kHeight);
+    const int t_scale = int(p_state.range(0));
+    const int t_width = kCardOfControlsWidth * CardOfControlsSide(t_scale);
+    const int t_height = kCardOfControlsHeight * CardOfControlsSide(t_scale);
+    std::vector<uint32_t> t_pixels(size_t(t_width) * t_height);
     for (auto _ : p_state)
     {
         cairo_font_face_t *t_face = nullptr;
@@ -147,17 +160,17 @@ void DrawBaseline(benchmark::State &p_state, bool p_first_drawing)
             cairo_font_face_set_user_data(t_face, &s_key, t_ft, DoneFace);
             p_state.ResumeTiming();
         }
-        cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t_width, t_height);
         cairo_t *t_cr = cairo_create(t_surface);
-        CardOfControlsDrawWithCairo(t_cr, t_face);
+        CardOfControlsDrawWithCairo(t_cr, t_face, t_scale);
         cairo_destroy(t_cr);
         if (t_face != nullptr)
             cairo_font_face_destroy(t_face);
         cairo_surface_flush(t_surface);
         const uint8_t *t_data = cairo_image_surface_get_data(t_surface);
-        for (int y = 0; y < kHeight; y++)
+        for (int y = 0; y < t_height; y++)
             std::copy_n(reinterpret_cast<const uint32_t *>(t_data + y * cairo_image_surface_get_stride(t_surface)),
-                        kWidth, t_pixels.data() + size_t(y) * kWidth);
+                        t_width, t_pixels.data() + size_t(y) * t_width);
         benchmark::DoNotOptimize(t_pixels.data());
         cairo_surface_destroy(t_surface);
     }
@@ -173,17 +186,19 @@ void CardRender_BaselineFirstDrawing(benchmark::State &p_state)
     DrawBaseline(p_state, true);
 }
 
-ZVImageBitmap *SceneBitmap()
+// The card at the benchmark's scale, rendered once.
+ZVImageBitmap *SceneBitmap(const benchmark::State &p_state)
 {
-    static ZVImageBitmap *s_bitmap = nullptr;
-    if (s_bitmap == nullptr && GetScene().ready)
-        s_bitmap = ZVCardRenderSnapshot(GetScene().card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
-    return s_bitmap;
+    Scene &t_scene = GetScene(p_state);
+    if (t_scene.bitmap == nullptr && t_scene.ready)
+        t_scene.bitmap = ZVCardRenderSnapshot(t_scene.card, {0, 0, uint16_t(t_scene.width), uint16_t(t_scene.height)},
+                                              uint32_t(t_scene.width), uint32_t(t_scene.height), true);
+    return t_scene.bitmap;
 }
 
 void CardPNG_Ours(benchmark::State &p_state)
 {
-    ZVImageBitmap *t_bitmap = SceneBitmap();
+    ZVImageBitmap *t_bitmap = SceneBitmap(p_state);
     if (t_bitmap == nullptr)
     {
         p_state.SkipWithError("no bitmap");
@@ -210,7 +225,7 @@ void Append(png_structp p_png, png_bytep p_data, png_size_t p_length)
 // libpng writing the same pixels as 8-bit RGB (the card is opaque) into memory, default compression.
 void CardPNG_Baseline(benchmark::State &p_state)
 {
-    ZVImageBitmap *t_bitmap = SceneBitmap();
+    ZVImageBitmap *t_bitmap = SceneBitmap(p_state);
     if (t_bitmap == nullptr)
     {
         p_state.SkipWithError("no bitmap");
@@ -254,7 +269,7 @@ void CardPNG_Baseline(benchmark::State &p_state)
 // the whole export, palette numbering included.
 void CardPNGPalette_Baseline(benchmark::State &p_state)
 {
-    ZVImageBitmap *t_bitmap = SceneBitmap();
+    ZVImageBitmap *t_bitmap = SceneBitmap(p_state);
     ZVImageIndexedBitmap *t_indexed = nullptr;
     if (t_bitmap == nullptr || !ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed))
     {
@@ -298,11 +313,25 @@ void CardPNGPalette_Baseline(benchmark::State &p_state)
 
 } // namespace
 
-BENCHMARK(CardRender_Ours)->Name("CardRender/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardRender_OursFirstDrawing)->Name("CardRender first drawing/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardRender_Baseline)->Name("CardRender/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardRender_BaselineFirstDrawing)->Name("CardRender first drawing/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardPNG_Ours)->Name("CardPNG/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardPNG_Baseline)->Name("CardPNG/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardPNG_Ours)->Name("CardPNG same file/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(CardPNGPalette_Baseline)->Name("CardPNG same file/baseline")->Unit(benchmark::kMillisecond);
+// Each comparison at each scale, named "<what> at <scale>x/ours" and ".../baseline", the smaller scales first.
+[[maybe_unused]] const bool s_registered = [] {
+    const std::pair<const char *, void (*)(benchmark::State &)> t_runs[] = {
+        {"CardRender/ours", CardRender_Ours},
+        {"CardRender first drawing/ours", CardRender_OursFirstDrawing},
+        {"CardRender/baseline", CardRender_Baseline},
+        {"CardRender first drawing/baseline", CardRender_BaselineFirstDrawing},
+        {"CardPNG/ours", CardPNG_Ours},
+        {"CardPNG/baseline", CardPNG_Baseline},
+        {"CardPNG same file/ours", CardPNG_Ours},
+        {"CardPNG same file/baseline", CardPNGPalette_Baseline},
+    };
+    for (int t_scale : kScales)
+        for (const auto &[t_name, t_run] : t_runs)
+        {
+            std::string t_what(t_name);
+            size_t t_side = t_what.rfind('/');
+            t_what.insert(t_side, " at " + std::to_string(t_scale) + "x");
+            benchmark::RegisterBenchmark(t_what.c_str(), t_run)->Arg(t_scale)->Unit(benchmark::kMillisecond);
+        }
+    return true;
+}();
