@@ -1,12 +1,14 @@
 // The htmlText of a styled field of 1 MB of text (10,000 paragraphs of runs in five styles: plain, bold,
 // coloured, linked, italic with metadata) written out and set back into the field, beside a plain string
 // copy of the same htmlText bytes, and beside Python's html.parser parsing the same page into a list of its
-// events (python3 in a child process, which times its own parse so that its start-up is left out).
+// events (python3 in a child process, which times its own parse so that its start-up is left out). Each
+// comparison is made at 1x, 4x and 16x: a field of that many times the paragraphs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -26,10 +28,10 @@ constexpr uint32_t kCard = 7;
 const char *const kPieces[] = {"The quick brown fox ", "jumps over ", "the lazy dog ", "and runs ",
                                "far away into the trees beyond the river bank, where nobody sees it."};
 
-std::string BuildHTML()
+std::string BuildHTML(uint32_t p_scale)
 {
     std::string t_html;
-    for (uint32_t i = 0; i < kParagraphs; i++)
+    for (uint32_t i = 0; i < kParagraphs * p_scale; i++)
     {
         t_html += i % 7 == 0 ? "<p align=\"center\" leftindent=\"10\">" : "<p>";
         t_html += kPieces[0];
@@ -54,24 +56,32 @@ struct Fixture
     ZVStringRef html = nullptr;
     bool ready = false;
 
-    Fixture()
+    explicit Fixture(uint32_t p_scale)
     {
-        std::string t_html = BuildHTML();
+        std::string t_html = BuildHTML(p_scale);
         ZVParagraph *t_ring = ZVFieldImportHTMLBytes(&field, t_html.data(), uint32_t(t_html.size()), false);
         ready = t_ring != nullptr && field.SetParagraphs(t_ring, kCard, false) &&
                 ZVFieldExportHTML(&field, field.GetParagraphs(kCard), 0, INT32_MAX, false, html);
     }
 };
 
-Fixture &Shared()
+constexpr uint32_t kScales[] = {1, 4, 16};
+
+// The field at the benchmark's scale (its argument), made at its first use.
+Fixture &Shared(const benchmark::State &p_state)
 {
-    static Fixture *s_fixture = new Fixture();
-    return *s_fixture;
+    static Fixture *s_fixtures[std::size(kScales)] = {};
+    size_t t_index = 0;
+    while (t_index + 1 < std::size(kScales) && kScales[t_index] != uint32_t(p_state.range(0)))
+        t_index++;
+    if (s_fixtures[t_index] == nullptr)
+        s_fixtures[t_index] = new Fixture(kScales[t_index]);
+    return *s_fixtures[t_index];
 }
 
 void HTMLTextRoundTripOurs(benchmark::State &x_state)
 {
-    Fixture &t_fixture = Shared();
+    Fixture &t_fixture = Shared(x_state);
     if (!t_fixture.ready)
     {
         x_state.SkipWithError("the field could not be built");
@@ -100,7 +110,7 @@ void HTMLTextRoundTripOurs(benchmark::State &x_state)
 
 void HTMLTextRoundTripBaseline(benchmark::State &x_state)
 {
-    Fixture &t_fixture = Shared();
+    Fixture &t_fixture = Shared(x_state);
     if (!t_fixture.ready)
     {
         x_state.SkipWithError("the field could not be built");
@@ -144,7 +154,7 @@ const char *const kPythonParser = "import sys, time\n"
 
 void HTMLTextPythonParser(benchmark::State &x_state)
 {
-    Fixture &t_fixture = Shared();
+    Fixture &t_fixture = Shared(x_state);
     if (!t_fixture.ready)
     {
         x_state.SkipWithError("the field could not be built");
@@ -177,14 +187,29 @@ void HTMLTextPythonParser(benchmark::State &x_state)
 }
 } // namespace
 
-BENCHMARK(HTMLTextRoundTripOurs)
-    ->Name("html text of a 1 MB styled field set and read vs python html.parser/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(HTMLTextPythonParser)
-    ->Name("html text of a 1 MB styled field set and read vs python html.parser/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-BENCHMARK(HTMLTextRoundTripOurs)->Name("html text of a 1 MB styled field and set back/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(HTMLTextRoundTripBaseline)->Name("html text of a 1 MB styled field and set back/baseline")->Unit(benchmark::kMillisecond);
+// Each comparison at each scale, the smaller scales first. Python's parse of the page at 16x takes seconds,
+// so it runs three times there.
+[[maybe_unused]] const bool s_registered = [] {
+    for (uint32_t t_scale : kScales)
+    {
+        std::string t_at = " at " + std::to_string(t_scale) + "x";
+        std::string t_python = "html text of a 1 MB styled field set and read vs python html.parser" + t_at;
+        std::string t_copy = "html text of a 1 MB styled field and set back" + t_at;
+        benchmark::RegisterBenchmark((t_python + "/ours").c_str(), HTMLTextRoundTripOurs)
+            ->Arg(t_scale)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((t_python + "/baseline").c_str(), HTMLTextPythonParser)
+            ->Arg(t_scale)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(t_scale >= 16 ? 3 : 5);
+        benchmark::RegisterBenchmark((t_copy + "/ours").c_str(), HTMLTextRoundTripOurs)
+            ->Arg(t_scale)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((t_copy + "/baseline").c_str(), HTMLTextRoundTripBaseline)
+            ->Arg(t_scale)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
