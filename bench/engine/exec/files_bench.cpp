@@ -1,4 +1,4 @@
-// Writing and reading a 100 MiB file, from script ("open file", "write to file", "read from file until EOF")
+// Writing and reading a file of 6.25 MiB at 1x, 25 MiB at 4x and 100 MiB at 16x, from script ("open file", "write to file", "read from file until EOF")
 // and from C++ (the engine's file handles), beside dd and cat moving the same number of bytes in the same
 // run. The peers run as child processes, whose start-up (about a millisecond) is in their time. Every side
 // writes over the same path, so each pays the same truncation of the file before. cat only moves the bytes
@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,7 +40,17 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr size_t kLineBytes = 64;
-constexpr size_t kFileBytes = size_t(100) << 20;
+// The file at 1x: a hundred blocks of 64 KiB.
+constexpr size_t kBlockBytes = size_t(64) << 10;
+constexpr size_t kUnitBlocks = 100;
+constexpr int kScales[] = {1, 4, 16};
+constexpr size_t kMostFileBytes = kBlockBytes * kUnitBlocks * 16;
+
+// The bytes of the file at the benchmark's scale (its argument).
+size_t FileBytesAt(const benchmark::State &p_state)
+{
+    return kBlockBytes * kUnitBlocks * size_t(p_state.range(0));
+}
 
 const std::string &FilePath()
 {
@@ -50,26 +62,27 @@ const std::string &FilePath()
     return s_path;
 }
 
-// The file's bytes: 64-byte lines of letters and digits, as a text file would hold.
+// The largest file's bytes: 64-byte lines of letters and digits, as a text file would hold. A smaller file
+// is its start.
 const std::string &FileBytes()
 {
     static const std::string s_bytes = [] {
         std::string t_line = "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopq\n";
         std::string t_bytes;
-        t_bytes.reserve(kFileBytes);
-        while (t_bytes.size() < kFileBytes)
+        t_bytes.reserve(kMostFileBytes);
+        while (t_bytes.size() < kMostFileBytes)
             t_bytes += t_line;
         return t_bytes;
     }();
     return s_bytes;
 }
 
-bool WriteFileDirectly()
+bool WriteFileDirectly(size_t p_bytes)
 {
     FILE *t_file = std::fopen(FilePath().c_str(), "wb");
     if (t_file == nullptr)
         return false;
-    bool t_ok = std::fwrite(FileBytes().data(), 1, FileBytes().size(), t_file) == FileBytes().size();
+    bool t_ok = std::fwrite(FileBytes().data(), 1, p_bytes, t_file) == p_bytes;
     return std::fclose(t_file) == 0 && t_ok;
 }
 
@@ -79,19 +92,20 @@ bool StartSystem()
     return s_started;
 }
 
-// The text is built once, in a global, by doubling a line to 1 MiB and appending that a hundred times; the
-// read checks the length it got back, so that a short read fails the run instead of flattering it.
-std::string Script()
+// The text is built once, in a global, by doubling a line to 64 KiB and appending that once for each block of
+// the file; the read checks the length it got back, so that a short read fails the run instead of
+// flattering it.
+std::string Script(size_t p_bytes)
 {
     const std::string t_path = "\"" + FilePath() + "\"";
     return "global gText\n"
            "on setup\n"
            "  put \"0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopq\" & return into tLine\n"
-           "  repeat 14 times\n"
+           "  repeat 10 times\n"
            "    put tLine after tLine\n"
            "  end repeat\n"
            "  put empty into gText\n"
-           "  repeat 100 times\n"
+           "  repeat " + std::to_string(p_bytes / kBlockBytes) + " times\n"
            "    put tLine after gText\n"
            "  end repeat\n"
            "end setup\n"
@@ -104,14 +118,15 @@ std::string Script()
            "  open file " + t_path + " for read\n"
            "  read from file " + t_path + " until EOF\n"
            "  close file " + t_path + "\n"
-           "  if the length of it is not " + std::to_string(kFileBytes) + " then throw \"short read\"\n"
+           "  if the length of it is not " + std::to_string(p_bytes) + " then throw \"short read\"\n"
            "end readIt\n";
 }
 
 // Sends the message to the script once per iteration, after one "setup".
 void RunScript(benchmark::State &p_state, const char *p_message)
 {
-    if (!StartSystem() || !WriteFileDirectly())
+    const size_t t_bytes = FileBytesAt(p_state);
+    if (!StartSystem() || !WriteFileDirectly(t_bytes))
     {
         p_state.SkipWithError("the file could not be written");
         return;
@@ -123,7 +138,7 @@ void RunScript(benchmark::State &p_state, const char *p_message)
         BenchStack t_root(nullptr);
         BenchStack t_stack(&t_root);
         ZVNameRef t_message = nullptr;
-        if (!t_stack.SetScript(Script()) || !ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(p_message),
+        if (!t_stack.SetScript(Script(t_bytes)) || !ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(p_message),
                                                                           uint32_t(std::strlen(p_message)), t_message))
             p_state.SkipWithError("the script does not parse");
         else if (ZVObjectMessage(&t_stack, ZVNAME("setup"), nullptr, true, false, false) != kZVExecStatusNormal)
@@ -138,7 +153,7 @@ void RunScript(benchmark::State &p_state, const char *p_message)
         if (t_message != nullptr)
             ZVValueRelease(t_message);
     }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(FileBytesAt(p_state)));
 }
 
 void ScriptWrite_Ours(benchmark::State &p_state)
@@ -161,10 +176,11 @@ void CppWrite_Ours(benchmark::State &p_state)
         return;
     }
     const std::string &t_bytes = FileBytes();
+    const size_t t_count = FileBytesAt(p_state);
     for (auto _ : p_state)
     {
         ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenWrite, false, false, 0);
-        bool t_ok = t_handle != nullptr && ZVSystemWrite(t_bytes.data(), 1, t_bytes.size(), t_handle) == kZVIOStatusNormal;
+        bool t_ok = t_handle != nullptr && ZVSystemWrite(t_bytes.data(), 1, t_count, t_handle) == kZVIOStatusNormal;
         ZVSystemClose(t_handle);
         if (!t_ok)
         {
@@ -172,7 +188,7 @@ void CppWrite_Ours(benchmark::State &p_state)
             break;
         }
     }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(FileBytesAt(p_state)));
 }
 
 // The same write of the bytes as the engine holds them, in a data value (whose block is the engine's own,
@@ -182,7 +198,7 @@ void CppWriteData_Ours(benchmark::State &p_state)
     ZVAutoRelease<ZVStringRef> t_path;
     ZVAutoRelease<ZVDataRef> t_data;
     if (!StartSystem() || !ZVStringCreateWithCString(FilePath().c_str(), t_path.Out()) ||
-        !ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(FileBytes().data()), uint32_t(FileBytes().size()),
+        !ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(FileBytes().data()), uint32_t(FileBytesAt(p_state)),
                                t_data.Out()))
     {
         p_state.SkipWithError("the system did not start");
@@ -200,13 +216,14 @@ void CppWriteData_Ours(benchmark::State &p_state)
             break;
         }
     }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(FileBytesAt(p_state)));
 }
 
 void CppRead_Ours(benchmark::State &p_state)
 {
     ZVAutoRelease<ZVStringRef> t_path;
-    if (!StartSystem() || !WriteFileDirectly() || !ZVStringCreateWithCString(FilePath().c_str(), t_path.Out()))
+    if (!StartSystem() || !WriteFileDirectly(FileBytesAt(p_state)) ||
+        !ZVStringCreateWithCString(FilePath().c_str(), t_path.Out()))
     {
         p_state.SkipWithError("the file could not be written");
         return;
@@ -214,13 +231,13 @@ void CppRead_Ours(benchmark::State &p_state)
     for (auto _ : p_state)
     {
         ZVAutoRelease<ZVDataRef> t_data;
-        if (!ZVSystemReadFileData(t_path.Get(), t_data.Out()) || ZVDataGetLength(t_data.Get()) != kFileBytes)
+        if (!ZVSystemReadFileData(t_path.Get(), t_data.Out()) || ZVDataGetLength(t_data.Get()) != FileBytesAt(p_state))
         {
             p_state.SkipWithError("the read failed");
             break;
         }
     }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(FileBytesAt(p_state)));
 }
 
 // What any program must do to hold a whole file in memory, which cat does not: a new block of the file's
@@ -229,7 +246,7 @@ void CppRead_Ours(benchmark::State &p_state)
 // large pages, read into in 4 MiB calls, and given back at once: the floor under a read into new memory.
 void ReadIntoNewBlock_Baseline(benchmark::State &p_state)
 {
-    if (!WriteFileDirectly())
+    if (!WriteFileDirectly(FileBytesAt(p_state)))
     {
         p_state.SkipWithError("the file could not be written");
         return;
@@ -261,18 +278,18 @@ void ReadIntoNewBlock_Baseline(benchmark::State &p_state)
         benchmark::DoNotOptimize(t_block[t_size - 1]);
         munmap(t_mapping, t_mapped);
         close(t_fd);
-        if (t_done != kFileBytes)
+        if (t_done != FileBytesAt(p_state))
         {
             p_state.SkipWithError("the read failed");
             break;
         }
     }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(FileBytesAt(p_state)));
 }
 
 void RunCommand(benchmark::State &p_state, const std::string &p_command, bool p_needs_file)
 {
-    if (p_needs_file && !WriteFileDirectly())
+    if (p_needs_file && !WriteFileDirectly(FileBytesAt(p_state)))
     {
         p_state.SkipWithError("the file could not be written");
         return;
@@ -283,12 +300,15 @@ void RunCommand(benchmark::State &p_state, const std::string &p_command, bool p_
             p_state.SkipWithError("the command failed");
             break;
         }
-    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(kFileBytes));
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(FileBytesAt(p_state)));
 }
 
 void Write_Baseline(benchmark::State &p_state)
 {
-    RunCommand(p_state, "dd if=/dev/zero of='" + FilePath() + "' bs=1M count=100 status=none", false);
+    RunCommand(p_state,
+               "dd if=/dev/zero of='" + FilePath() + "' bs=64K count=" +
+                   std::to_string(FileBytesAt(p_state) / kBlockBytes) + " status=none",
+               false);
 }
 
 void Read_Baseline(benchmark::State &p_state)
@@ -296,19 +316,28 @@ void Read_Baseline(benchmark::State &p_state)
     RunCommand(p_state, "cat '" + FilePath() + "' > /dev/null", true);
 }
 
-} // namespace
+// Each comparison at each scale, named "<what> at <scale>x/ours" and ".../baseline", the smaller scales first.
+[[maybe_unused]] const bool s_registered = [] {
+    const std::tuple<const char *, void (*)(benchmark::State &), void (*)(benchmark::State &)> t_pairs[] = {
+        {"file write of 6.25 MiB from script vs dd", ScriptWrite_Ours, Write_Baseline},
+        {"file write of 6.25 MiB from C++ vs dd", CppWrite_Ours, Write_Baseline},
+        {"file write of 6.25 MiB of a data value from C++ vs dd", CppWriteData_Ours, Write_Baseline},
+        {"file read of 6.25 MiB from script vs cat", ScriptRead_Ours, Read_Baseline},
+        {"file read of 6.25 MiB from C++ vs cat", CppRead_Ours, Read_Baseline},
+        {"file read of 6.25 MiB from script vs read(2) into a new block", ScriptRead_Ours, ReadIntoNewBlock_Baseline},
+        {"file read of 6.25 MiB from C++ vs read(2) into a new block", CppRead_Ours, ReadIntoNewBlock_Baseline},
+    };
+    for (int t_scale : kScales)
+        for (const auto &[t_what, t_ours, t_baseline] : t_pairs)
+        {
+            std::string t_name = std::string(t_what) + " at " + std::to_string(t_scale) + "x";
+            for (auto [t_side, t_run] : {std::pair{"/ours", t_ours}, std::pair{"/baseline", t_baseline}})
+                benchmark::RegisterBenchmark((t_name + t_side).c_str(), t_run)
+                    ->Arg(t_scale)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        }
+    return true;
+}();
 
-BENCHMARK(ScriptWrite_Ours)->Name("file write 100 MiB from script vs dd/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Write_Baseline)->Name("file write 100 MiB from script vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CppWrite_Ours)->Name("file write 100 MiB from C++ vs dd/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Write_Baseline)->Name("file write 100 MiB from C++ vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CppWriteData_Ours)->Name("file write 100 MiB of a data value from C++ vs dd/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Write_Baseline)->Name("file write 100 MiB of a data value from C++ vs dd/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ScriptRead_Ours)->Name("file read 100 MiB from script vs cat/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Read_Baseline)->Name("file read 100 MiB from script vs cat/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CppRead_Ours)->Name("file read 100 MiB from C++ vs cat/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Read_Baseline)->Name("file read 100 MiB from C++ vs cat/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ScriptRead_Ours)->Name("file read 100 MiB from script vs read(2) into a new block/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadIntoNewBlock_Baseline)->Name("file read 100 MiB from script vs read(2) into a new block/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CppRead_Ours)->Name("file read 100 MiB from C++ vs read(2) into a new block/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadIntoNewBlock_Baseline)->Name("file read 100 MiB from C++ vs read(2) into a new block/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
