@@ -69,10 +69,12 @@ constexpr size_t kZVMemoryRetainedLeastBytes = kZVMemoryMostMappingBytes;
 // The C library gives the free top of its heap back to the system as soon as it passes a threshold, which
 // starts at 128 KiB: the objects of a stack of a few megabytes, deleted, went back at once, and the next
 // stack loaded took every page of them anew from the system (three times the page faults of the load
-// itself). So the free top is kept up to this size, twice the most the library's own rising threshold ever
+// itself). So the free top is kept up to the most freed large blocks are kept (an eighth of memory, at
+// most 256 MiB), and at least up to this size, twice the most the library's own rising threshold ever
 // reaches; a heap that shrinks by more goes back at once, and the rest when the program next sleeps
-// (ZVMemoryBeforeSleep).
-constexpr size_t kZVMemoryHeapKeptTopBytes = size_t(64) << 20;
+// (ZVMemoryBeforeSleep). With 64 MiB at most, a stack whose objects took 78 MB of heap, deleted and loaded
+// again, took all its pages anew at each load, which then took twice as long.
+constexpr size_t kZVMemoryHeapKeptTopLeastBytes = size_t(64) << 20;
 
 // A program about to sleep gives its heap's free pages back when it last did a second ago or more, or
 // when it is to sleep that long: often enough that a program gone quiet holds none for long, and seldom
@@ -132,6 +134,11 @@ size_t ZVMemoryMostRetainedBytes()
     if (t_pages <= 0 || t_page_size <= 0)
         return 0;
     return std::min(kMost, size_t(t_pages) / 8 * size_t(t_page_size));
+}
+
+size_t ZVMemoryHeapKeptTopBytes()
+{
+    return std::max(kZVMemoryHeapKeptTopLeastBytes, ZVMemoryMostRetainedBytes());
 }
 
 ZVMemoryRetention &ZVMemoryGetRetention()
@@ -467,7 +474,7 @@ bool ZVMemoryInitialize()
             s_mapping_threshold.store(kZVMemoryFirstMappingBytes, std::memory_order_relaxed);
         }
     }
-    mallopt(M_TRIM_THRESHOLD, int(kZVMemoryHeapKeptTopBytes));
+    mallopt(M_TRIM_THRESHOLD, int(ZVMemoryHeapKeptTopBytes()));
     uint64_t t_started = 0;
     s_heap_trimmed_at.compare_exchange_strong(t_started, ZVMemoryRetentionClock(), std::memory_order_relaxed);
 #endif
@@ -528,6 +535,15 @@ size_t ZVMemoryGetRetainedBytes()
 {
 #ifdef ZV_MEMORY_RETAINS
     return s_retained_bytes.load(std::memory_order_relaxed);
+#else
+    return 0;
+#endif
+}
+
+size_t ZVMemoryGetHeapKeptTopBytes()
+{
+#ifdef ZV_MEMORY_RETAINS
+    return ZVMemoryHeapKeptTopBytes();
 #else
     return 0;
 #endif

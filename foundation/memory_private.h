@@ -15,6 +15,10 @@ bool ZVMemoryShouldFail(size_t p_size);
 // The bytes of the freed large blocks kept for the next large block (0 where none are ever kept).
 size_t ZVMemoryGetRetainedBytes();
 
+// How much of its heap's free top the C library keeps until the program sleeps (0 where the foundation does
+// not set it).
+size_t ZVMemoryGetHeapKeptTopBytes();
+
 // Sets the C library's allocator up for the foundation: the thresholds of its heap (see memory.cpp).
 bool ZVMemoryInitialize();
 

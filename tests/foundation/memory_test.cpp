@@ -281,9 +281,16 @@ TEST_F(MemoryTest, TheHeapsFreedTopIsKeptUntilTheProgramSleepsAndBoundedMeanwhil
     ZVMemoryBeforeSleepAt(t_now + 1001, 1000);
     EXPECT_LT(mallinfo2().keepcost, 1 * kMiB);
 
-    // Past the bound, nothing waits for a sleep: of 72 MiB freed, the top goes back as it reaches 64 MiB,
-    // and only what is freed after that stays.
-    ASSERT_TRUE(t_fill_and_free(72 * kMiB));
+    // Past the bound (64 MiB at least, and an eighth of memory up to 256 MiB), nothing waits for a sleep: of
+    // 8 MiB more than it freed, the top goes back as it reaches the bound, and only what is freed after that
+    // stays. Up to the bound, the top stays.
+    const size_t t_bound = ZVMemoryGetHeapKeptTopBytes();
+    ASSERT_GE(t_bound, 64 * kMiB);
+    ASSERT_LE(t_bound, 256 * kMiB);
+    ASSERT_TRUE(t_fill_and_free(t_bound - 8 * kMiB));
+    EXPECT_GE(mallinfo2().keepcost, t_bound - 9 * kMiB);
+    ZVMemoryBeforeSleepAt(t_now + 2001, 1000);
+    ASSERT_TRUE(t_fill_and_free(t_bound + 8 * kMiB));
     EXPECT_LT(mallinfo2().keepcost, 10 * kMiB);
 
     void *t_mapped_block, *t_heap_block;
