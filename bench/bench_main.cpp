@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/bench_scales.h"
 #include "foundation/foundation.h"
 #include "engine/program/seam_list.h"
 #include "installer/mode_hooks.h"
@@ -67,23 +68,24 @@ class ComparisonReporter : public benchmark::ConsoleReporter
             if (t_pair.ours >= 0 && t_pair.baseline > 0)
                 std::printf("%s: ours %.1f ns, baseline %.1f ns, ratio %.2f\n", t_what.c_str(), t_pair.ours,
                             t_pair.baseline, t_pair.ours / t_pair.baseline);
-        // A workload measured at several sizes is named "<what> at 1x", " at 4x", " at 16x": its growth is
-        // each size's time over the 1x time, on both sides.
+        // A workload measured at several sizes is named "<what> at 1x", " at 4x", " at 16x" (bench_scales.h):
+        // its growth is each size's time over the 1x time, on both sides.
         for (const auto &[t_what, t_pair] : m_pairs)
         {
-            const std::string t_suffix = " at 1x";
+            const std::string t_suffix = BenchAtScale(kBenchScales[0]);
             if (t_what.size() <= t_suffix.size() || t_what.compare(t_what.size() - t_suffix.size(), t_suffix.size(), t_suffix) != 0 ||
                 t_pair.ours <= 0 || t_pair.baseline <= 0)
                 continue;
             std::string t_base = t_what.substr(0, t_what.size() - t_suffix.size());
             std::string t_line = t_base + ": growth from 1x,";
-            for (const char *t_size : {"4x", "16x"})
+            for (size_t i = 1; i < kBenchScaleCount; i++)
             {
-                auto t_found = m_pairs.find(t_base + " at " + t_size);
+                std::string t_size = std::to_string(kBenchScales[i]) + "x";
+                auto t_found = m_pairs.find(t_base + BenchAtScale(kBenchScales[i]));
                 if (t_found == m_pairs.end() || t_found->second.ours < 0 || t_found->second.baseline < 0)
                     continue;
                 char t_text[128];
-                std::snprintf(t_text, sizeof t_text, " %s ours %.2f baseline %.2f;", t_size,
+                std::snprintf(t_text, sizeof t_text, " %s ours %.2f baseline %.2f;", t_size.c_str(),
                               t_found->second.ours / t_pair.ours, t_found->second.baseline / t_pair.baseline);
                 t_line += t_text;
             }

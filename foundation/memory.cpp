@@ -126,14 +126,18 @@ void ZVMemoryGiveBackBlock(void *p_block)
     free(p_block);
 }
 
-// An eighth of the machine's memory, and no more than 256 MiB.
+// An eighth of the machine's memory, and no more than 256 MiB: asked of the system once, for the heap's
+// kept top at start and for the kept blocks at their first use.
 size_t ZVMemoryMostRetainedBytes()
 {
-    constexpr size_t kMost = size_t(256) << 20;
-    long t_pages = sysconf(_SC_PHYS_PAGES), t_page_size = sysconf(_SC_PAGESIZE);
-    if (t_pages <= 0 || t_page_size <= 0)
-        return 0;
-    return std::min(kMost, size_t(t_pages) / 8 * size_t(t_page_size));
+    static const size_t s_most = [] {
+        constexpr size_t kMost = size_t(256) << 20;
+        long t_pages = sysconf(_SC_PHYS_PAGES), t_page_size = sysconf(_SC_PAGESIZE);
+        if (t_pages <= 0 || t_page_size <= 0)
+            return size_t(0);
+        return std::min(kMost, size_t(t_pages) / 8 * size_t(t_page_size));
+    }();
+    return s_most;
 }
 
 size_t ZVMemoryHeapKeptTopBytes()

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/bench_scales.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -463,8 +464,8 @@ void RegisterPair(const std::string &p_what, void (*p_ours)(benchmark::State &),
 // The scaled comparisons at 1x, 4x and 16x.
 void RegisterScaled(const std::string &p_what, void (*p_ours)(benchmark::State &), void (*p_lua)(benchmark::State &))
 {
-    for (int t_scale : {1, 4, 16})
-        RegisterPair(p_what + ", module bytecode vs lua5.4 at " + std::to_string(t_scale) + "x", p_ours, p_lua, t_scale);
+    for (int t_scale : kBenchScales)
+        RegisterPair(p_what + ", module bytecode vs lua5.4" + BenchAtScale(t_scale), p_ours, p_lua, t_scale);
 }
 
 [[maybe_unused]] const bool s_registered = [] {

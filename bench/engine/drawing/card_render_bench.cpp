@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/engine/drawing/card_of_controls.h"
+#include "bench/support/bench_scales.h"
 #include "engine/drawing/text_masks.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
@@ -33,8 +34,6 @@
 namespace
 {
 
-constexpr int kScales[] = {1, 4, 16};
-
 struct Scene
 {
     int scale = 0;
@@ -48,12 +47,9 @@ struct Scene
 // The card at the benchmark's scale (its argument), made at its first use.
 Scene &GetScene(const benchmark::State &p_state)
 {
-    static Scene s_scenes[std::size(kScales)];
-    int t_scale = int(p_state.range(0));
-    Scene *t_scene = &s_scenes[0];
-    for (size_t i = 0; i < std::size(kScales); i++)
-        if (kScales[i] == t_scale)
-            t_scene = &s_scenes[i];
+    static Scene s_scenes[kBenchScaleCount];
+    Scene *t_scene = &s_scenes[BenchScaleIndex(p_state)];
+    int t_scale = kBenchScales[BenchScaleIndex(p_state)];
     if (t_scene->scale != 0)
         return *t_scene;
     t_scene->scale = t_scale;
@@ -325,12 +321,12 @@ void CardPNGPalette_Baseline(benchmark::State &p_state)
         {"CardPNG same file/ours", CardPNG_Ours},
         {"CardPNG same file/baseline", CardPNGPalette_Baseline},
     };
-    for (int t_scale : kScales)
+    for (int t_scale : kBenchScales)
         for (const auto &[t_name, t_run] : t_runs)
         {
             std::string t_what(t_name);
             size_t t_side = t_what.rfind('/');
-            t_what.insert(t_side, " at " + std::to_string(t_scale) + "x");
+            t_what.insert(t_side, BenchAtScale(t_scale));
             benchmark::RegisterBenchmark(t_what.c_str(), t_run)->Arg(t_scale)->Unit(benchmark::kMillisecond);
         }
     return true;

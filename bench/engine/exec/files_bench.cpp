@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "bench/support/bench_engine.h"
+#include "bench/support/bench_scales.h"
 #include "bench/support/bench_stack.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/script/exec_context.h"
@@ -43,8 +44,7 @@ constexpr size_t kLineBytes = 64;
 // The file at 1x: a hundred blocks of 64 KiB.
 constexpr size_t kBlockBytes = size_t(64) << 10;
 constexpr size_t kUnitBlocks = 100;
-constexpr int kScales[] = {1, 4, 16};
-constexpr size_t kMostFileBytes = kBlockBytes * kUnitBlocks * 16;
+constexpr size_t kMostFileBytes = kBlockBytes * kUnitBlocks * size_t(kBenchScales[kBenchScaleCount - 1]);
 
 // The bytes of the file at the benchmark's scale (its argument).
 size_t FileBytesAt(const benchmark::State &p_state)
@@ -327,10 +327,10 @@ void Read_Baseline(benchmark::State &p_state)
         {"file read of 6.25 MiB from script vs read(2) into a new block", ScriptRead_Ours, ReadIntoNewBlock_Baseline},
         {"file read of 6.25 MiB from C++ vs read(2) into a new block", CppRead_Ours, ReadIntoNewBlock_Baseline},
     };
-    for (int t_scale : kScales)
+    for (int t_scale : kBenchScales)
         for (const auto &[t_what, t_ours, t_baseline] : t_pairs)
         {
-            std::string t_name = std::string(t_what) + " at " + std::to_string(t_scale) + "x";
+            std::string t_name = std::string(t_what) + BenchAtScale(t_scale);
             for (auto [t_side, t_run] : {std::pair{"/ours", t_ours}, std::pair{"/baseline", t_baseline}})
                 benchmark::RegisterBenchmark((t_name + t_side).c_str(), t_run)
                     ->Arg(t_scale)

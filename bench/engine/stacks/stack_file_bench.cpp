@@ -1,8 +1,9 @@
 // Loading and saving binary stack files beside a plain copy of the same file, in the same run, for two shapes
 // of about 2 MB each at 1x: 10,000 cards carrying 50,000 custom properties (five per card), where the cost
 // is per object, and an ordinary stack of 100 cards whose fields hold styled text, four of them with a
-// picture, where it is per byte. At 4x and 16x each stack has four and sixteen times the cards. The copy is `cp` in a child process (whose start-up is most of its time at this
-// size) and the same bytes read and written in this process, which is the copy to beat.
+// picture, where it is per byte. At 4x and 16x each stack has four and sixteen times the cards. The copy is
+// `cp` in a child process (whose start-up is most of its time at 1x) and the same bytes read and written in
+// this process, which is the copy to beat.
 // Every write goes to a new file, as the save's temporary file is: rewriting the same file in place would
 // make each pass wait for the disk to finish the pass before it, on both sides.
 // Two save comparisons: the serialiser writing to an open file beside the copy, neither synced; and the
@@ -31,6 +32,7 @@
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
 #include "engine/media/image_compressed_data.h"
+#include "bench/support/bench_scales.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
@@ -252,21 +254,18 @@ enum Shape
     kShapeText,
 };
 
-// The scales of every comparison: the shape's unit of cards, four times and sixteen times as many.
-constexpr uint32_t kScales[] = {1, 4, 16};
-constexpr uint32_t kScaleCount = sizeof(kScales) / sizeof(kScales[0]);
-
-// Made once per run, shape and scale (the index of one of kScales); every side works on the same file.
-StackFile &GetStackFile(Shape p_shape, uint32_t p_scale_index)
+// Made once per run, shape and scale (the place of one of kBenchScales, of the shape's unit of cards);
+// every side works on the same file.
+StackFile &GetStackFile(Shape p_shape, size_t p_scale_index)
 {
-    static StackFile s_files[2][kScaleCount];
+    static StackFile s_files[2][kBenchScaleCount];
     StackFile &t_file = s_files[p_shape][p_scale_index];
     if (!t_file.folder.empty())
         return t_file;
-    t_file.cards = (p_shape == kShapeText ? kTextCardCount : kCardCount) * kScales[p_scale_index];
+    t_file.cards = (p_shape == kShapeText ? kTextCardCount : kCardCount) * kBenchScales[p_scale_index];
     t_file.folder = fs::temp_directory_path() / ("stack_file_bench_" + std::to_string(getpid()) +
                                                  (p_shape == kShapeText ? "_text_" : "_") +
-                                                 std::to_string(kScales[p_scale_index]));
+                                                 std::to_string(kBenchScales[p_scale_index]));
     fs::create_directories(t_file.folder);
     t_file.file = t_file.folder / "bench.sov";
     t_file.path = t_file.file.string();
@@ -344,10 +343,7 @@ bool CopyInProcess(const StackFile &p_file, bool p_safe = false)
 // The file of the shape at the benchmark's scale, its argument.
 StackFile *ReadyFile(benchmark::State &p_state, Shape p_shape)
 {
-    uint32_t t_index = 0;
-    while (t_index + 1 < kScaleCount && kScales[t_index] != uint32_t(p_state.range(0)))
-        t_index++;
-    StackFile &t_file = GetStackFile(p_shape, t_index);
+    StackFile &t_file = GetStackFile(p_shape, BenchScaleIndex(p_state));
     if (t_file.ready)
         return &t_file;
     p_state.SkipWithError("the stack file could not be made");
@@ -595,9 +591,9 @@ void CopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
 // the scales below it in memory.
 void RegisterShape(Shape p_shape, const std::string &p_shape_name)
 {
-    for (uint32_t t_scale : kScales)
+    for (int t_scale : kBenchScales)
     {
-        std::string t_at = " at " + std::to_string(t_scale) + "x";
+        std::string t_at = BenchAtScale(t_scale);
         auto t_add = [&](const std::string &p_what, const char *p_side, void (*p_run)(benchmark::State &, Shape)) {
             benchmark::RegisterBenchmark((p_what + t_at + p_side).c_str(), p_run, p_shape)
                 ->Arg(t_scale)

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <unistd.h>
 
+#include "bench/support/bench_scales.h"
 #include "engine/text/field.h"
 #include "engine/text/field_html.h"
 #include "engine/text/paragraph.h"
@@ -65,17 +65,13 @@ struct Fixture
     }
 };
 
-constexpr uint32_t kScales[] = {1, 4, 16};
-
 // The field at the benchmark's scale (its argument), made at its first use.
 Fixture &Shared(const benchmark::State &p_state)
 {
-    static Fixture *s_fixtures[std::size(kScales)] = {};
-    size_t t_index = 0;
-    while (t_index + 1 < std::size(kScales) && kScales[t_index] != uint32_t(p_state.range(0)))
-        t_index++;
+    static Fixture *s_fixtures[kBenchScaleCount] = {};
+    size_t t_index = BenchScaleIndex(p_state);
     if (s_fixtures[t_index] == nullptr)
-        s_fixtures[t_index] = new Fixture(kScales[t_index]);
+        s_fixtures[t_index] = new Fixture(uint32_t(kBenchScales[t_index]));
     return *s_fixtures[t_index];
 }
 
@@ -190,9 +186,9 @@ void HTMLTextPythonParser(benchmark::State &x_state)
 // Each comparison at each scale, the smaller scales first. Python's parse of the page at 16x takes seconds,
 // so it runs three times there.
 [[maybe_unused]] const bool s_registered = [] {
-    for (uint32_t t_scale : kScales)
+    for (int t_scale : kBenchScales)
     {
-        std::string t_at = " at " + std::to_string(t_scale) + "x";
+        std::string t_at = BenchAtScale(t_scale);
         std::string t_python = "html text of a 1 MB styled field set and read vs python html.parser" + t_at;
         std::string t_copy = "html text of a 1 MB styled field and set back" + t_at;
         benchmark::RegisterBenchmark((t_python + "/ours").c_str(), HTMLTextRoundTripOurs)
