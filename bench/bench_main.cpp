@@ -2,9 +2,11 @@
 // pair of benchmarks named "<what>/ours" and "<what>/baseline".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/support/bench_scales.h"
 #include "foundation/foundation.h"
@@ -13,6 +15,23 @@
 
 namespace
 {
+// A side's times: one per benchmark of that name and side, more for a comparison run in rounds.
+struct Side
+{
+    std::vector<double> times;
+    // The repetitions' least time was given: it alone is compared.
+    bool least = false;
+    // The middle time of the rounds (the mean of the middle two of an even count); -1 with none.
+    double Compared() const
+    {
+        if (times.empty())
+            return -1;
+        std::vector<double> t_sorted = times;
+        std::sort(t_sorted.begin(), t_sorted.end());
+        size_t t_middle = t_sorted.size() / 2;
+        return t_sorted.size() % 2 != 0 ? t_sorted[t_middle] : (t_sorted[t_middle - 1] + t_sorted[t_middle]) / 2;
+    }
+};
 struct Pair
 {
     double ours = -1;
@@ -20,7 +39,9 @@ struct Pair
 };
 
 // Collects the per-iteration times while the console reporter prints as usual. A benchmark repeated shows
-// only its aggregates, of which the least time ("min") is the one compared.
+// only its aggregates, of which the least time ("min") is the one compared. A comparison registered in
+// rounds, its sides in turn ("<what>/ours/round:1", "<what>/baseline/round:1", ...), compares each side's
+// middle time: a spell of the machine's other work then moves one round of each side, not the figure.
 class ComparisonReporter : public benchmark::ConsoleReporter
 {
   public:
@@ -54,15 +75,18 @@ class ComparisonReporter : public benchmark::ConsoleReporter
                 continue;
             // Times come in the benchmark's own unit; compare in nanoseconds.
             double t_ns = t_run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(t_run.time_unit) * 1e9;
-            if (t_side == "ours")
-                m_pairs[t_what].ours = t_ns;
-            else if (t_side == "baseline")
-                m_pairs[t_what].baseline = t_ns;
+            Side &x_side = t_side == "ours" ? m_sides[t_what].first : m_sides[t_what].second;
+            if (t_least)
+                x_side = {{t_ns}, true};
+            else if (!x_side.least)
+                x_side.times.push_back(t_ns);
         }
     }
 
-    void PrintComparisons() const
+    void PrintComparisons()
     {
+        for (const auto &[t_what, t_sides] : m_sides)
+            m_pairs[t_what] = {t_sides.first.Compared(), t_sides.second.Compared()};
         std::printf("\n");
         for (const auto &[t_what, t_pair] : m_pairs)
             if (t_pair.ours >= 0 && t_pair.baseline > 0)
@@ -94,6 +118,7 @@ class ComparisonReporter : public benchmark::ConsoleReporter
     }
 
   private:
+    std::map<std::string, std::pair<Side, Side>> m_sides;
     std::map<std::string, Pair> m_pairs;
 };
 } // namespace

@@ -586,38 +586,50 @@ void CopyInProcess_Baseline(benchmark::State &p_state, Shape p_shape)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file->size));
 }
 
+// The loads are timed apart from their peer (see LoadPasses), so a spell of the machine's other work met
+// one side alone: a whole run once had the load of 10,000 cards take 2.3 ms where the same load, a
+// comparison before, took 1.2 ms. They run in rounds instead, the two sides in turn, and each side's
+// middle round is compared (bench_main.cpp).
+constexpr int kLoadRounds = 5;
+constexpr double kLoadRoundSeconds = 0.3;
+
 // Each shape's comparisons at each scale, named "stack <what> <shape> vs <peer> at <scale>x/ours" and
 // ".../baseline", a scale's after the one below it, so that a smaller scale's runs meet only the stacks of
 // the scales below it in memory.
 void RegisterShape(Shape p_shape, const std::string &p_shape_name)
 {
+    using Run = void (*)(benchmark::State &, Shape);
     for (int t_scale : kBenchScales)
     {
         std::string t_at = BenchAtScale(t_scale);
-        auto t_add = [&](const std::string &p_what, const char *p_side, void (*p_run)(benchmark::State &, Shape)) {
-            benchmark::RegisterBenchmark((p_what + t_at + p_side).c_str(), p_run, p_shape)
+        auto t_register = [&](const std::string &p_name, Run p_run) {
+            return benchmark::RegisterBenchmark(p_name.c_str(), p_run, p_shape)
                 ->Arg(t_scale)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         };
-        t_add("stack load " + p_shape_name + " vs cp", "/ours", Load_Ours);
-        t_add("stack load " + p_shape_name + " vs cp", "/baseline", Copy_Baseline);
-        t_add("stack save " + p_shape_name + " vs cp", "/ours", SaveBesideCp_Ours);
-        t_add("stack save " + p_shape_name + " vs cp", "/baseline", SaveBesideCp_Baseline);
-        t_add("stack load " + p_shape_name + " vs copy in process", "/ours", Load_Ours);
-        t_add("stack load " + p_shape_name + " vs copy in process", "/baseline", CopyInProcess_Baseline);
-        t_add("stack save " + p_shape_name + " vs copy in process", "/ours", SaveBesideCopyInProcess_Ours);
-        t_add("stack save " + p_shape_name + " vs copy in process", "/baseline", SaveBesideCopyInProcess_Baseline);
-        t_add("stack safe save " + p_shape_name + " vs synced copy in process", "/ours", SafeSave_Ours);
-        t_add("stack safe save " + p_shape_name + " vs synced copy in process", "/baseline",
+        auto t_add = [&](const std::string &p_what, Run p_ours, Run p_baseline) {
+            t_register(p_what + t_at + "/ours", p_ours);
+            t_register(p_what + t_at + "/baseline", p_baseline);
+        };
+        auto t_add_load = [&](const std::string &p_what, Run p_ours, Run p_baseline) {
+            for (int i = 1; i <= kLoadRounds; i++)
+            {
+                std::string t_round = "/round:" + std::to_string(i);
+                t_register(p_what + t_at + "/ours" + t_round, p_ours)->MinTime(kLoadRoundSeconds);
+                t_register(p_what + t_at + "/baseline" + t_round, p_baseline)->MinTime(kLoadRoundSeconds);
+            }
+        };
+        t_add_load("stack load " + p_shape_name + " vs cp", Load_Ours, Copy_Baseline);
+        t_add("stack save " + p_shape_name + " vs cp", SaveBesideCp_Ours, SaveBesideCp_Baseline);
+        t_add_load("stack load " + p_shape_name + " vs copy in process", Load_Ours, CopyInProcess_Baseline);
+        t_add("stack save " + p_shape_name + " vs copy in process", SaveBesideCopyInProcess_Ours,
+              SaveBesideCopyInProcess_Baseline);
+        t_add("stack safe save " + p_shape_name + " vs synced copy in process", SafeSave_Ours,
               SafeCopyInProcess_Baseline);
         if (p_shape == kShapeProperties)
-        {
-            t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process", "/ours",
-                  LoadAndReadProperties_Ours);
-            t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process",
-                  "/baseline", CopyInProcess_Baseline);
-        }
+            t_add_load("stack load " + p_shape_name + " and a read of every card's properties vs copy in process",
+                       LoadAndReadProperties_Ours, CopyInProcess_Baseline);
     }
 }
 
