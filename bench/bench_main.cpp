@@ -83,18 +83,19 @@ class ComparisonReporter : public benchmark::ConsoleReporter
         }
     }
 
-    void PrintComparisons()
+    void PrintComparisons() const
     {
+        std::map<std::string, Pair> t_pairs;
         for (const auto &[t_what, t_sides] : m_sides)
-            m_pairs[t_what] = {t_sides.first.Compared(), t_sides.second.Compared()};
+            t_pairs[t_what] = {t_sides.first.Compared(), t_sides.second.Compared()};
         std::printf("\n");
-        for (const auto &[t_what, t_pair] : m_pairs)
+        for (const auto &[t_what, t_pair] : t_pairs)
             if (t_pair.ours >= 0 && t_pair.baseline > 0)
                 std::printf("%s: ours %.1f ns, baseline %.1f ns, ratio %.2f\n", t_what.c_str(), t_pair.ours,
                             t_pair.baseline, t_pair.ours / t_pair.baseline);
         // A workload measured at several sizes is named "<what> at 1x", " at 4x", " at 16x" (bench_scales.h):
         // its growth is each size's time over the 1x time, on both sides.
-        for (const auto &[t_what, t_pair] : m_pairs)
+        for (const auto &[t_what, t_pair] : t_pairs)
         {
             const std::string t_suffix = BenchAtScale(kBenchScales[0]);
             if (t_what.size() <= t_suffix.size() || t_what.compare(t_what.size() - t_suffix.size(), t_suffix.size(), t_suffix) != 0 ||
@@ -105,8 +106,8 @@ class ComparisonReporter : public benchmark::ConsoleReporter
             for (size_t i = 1; i < kBenchScaleCount; i++)
             {
                 std::string t_size = std::to_string(kBenchScales[i]) + "x";
-                auto t_found = m_pairs.find(t_base + BenchAtScale(kBenchScales[i]));
-                if (t_found == m_pairs.end() || t_found->second.ours < 0 || t_found->second.baseline < 0)
+                auto t_found = t_pairs.find(t_base + BenchAtScale(kBenchScales[i]));
+                if (t_found == t_pairs.end() || t_found->second.ours < 0 || t_found->second.baseline < 0)
                     continue;
                 char t_text[128];
                 std::snprintf(t_text, sizeof t_text, " %s ours %.2f baseline %.2f;", t_size.c_str(),
@@ -119,7 +120,6 @@ class ComparisonReporter : public benchmark::ConsoleReporter
 
   private:
     std::map<std::string, std::pair<Side, Side>> m_sides;
-    std::map<std::string, Pair> m_pairs;
 };
 } // namespace
 

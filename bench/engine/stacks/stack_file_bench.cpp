@@ -602,34 +602,33 @@ void RegisterShape(Shape p_shape, const std::string &p_shape_name)
     for (int t_scale : kBenchScales)
     {
         std::string t_at = BenchAtScale(t_scale);
-        auto t_register = [&](const std::string &p_name, Run p_run) {
-            return benchmark::RegisterBenchmark(p_name.c_str(), p_run, p_shape)
-                ->Arg(t_scale)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+        // A comparison of one benchmark a side, or of p_rounds a side in turn, each of kLoadRoundSeconds.
+        auto t_add = [&](const std::string &p_what, Run p_ours, Run p_baseline, int p_rounds = 1) {
+            for (int i = 1; i <= p_rounds; i++)
+                for (auto [t_side, t_run] : {std::pair{"/ours", p_ours}, std::pair{"/baseline", p_baseline}})
+                {
+                    std::string t_name = p_what + t_at + t_side;
+                    if (p_rounds > 1)
+                        t_name += "/round:" + std::to_string(i);
+                    benchmark::internal::Benchmark *t_benchmark =
+                        benchmark::RegisterBenchmark(t_name.c_str(), t_run, p_shape)
+                            ->Arg(t_scale)
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime();
+                    if (p_rounds > 1)
+                        t_benchmark->MinTime(kLoadRoundSeconds);
+                }
         };
-        auto t_add = [&](const std::string &p_what, Run p_ours, Run p_baseline) {
-            t_register(p_what + t_at + "/ours", p_ours);
-            t_register(p_what + t_at + "/baseline", p_baseline);
-        };
-        auto t_add_load = [&](const std::string &p_what, Run p_ours, Run p_baseline) {
-            for (int i = 1; i <= kLoadRounds; i++)
-            {
-                std::string t_round = "/round:" + std::to_string(i);
-                t_register(p_what + t_at + "/ours" + t_round, p_ours)->MinTime(kLoadRoundSeconds);
-                t_register(p_what + t_at + "/baseline" + t_round, p_baseline)->MinTime(kLoadRoundSeconds);
-            }
-        };
-        t_add_load("stack load " + p_shape_name + " vs cp", Load_Ours, Copy_Baseline);
+        t_add("stack load " + p_shape_name + " vs cp", Load_Ours, Copy_Baseline, kLoadRounds);
         t_add("stack save " + p_shape_name + " vs cp", SaveBesideCp_Ours, SaveBesideCp_Baseline);
-        t_add_load("stack load " + p_shape_name + " vs copy in process", Load_Ours, CopyInProcess_Baseline);
+        t_add("stack load " + p_shape_name + " vs copy in process", Load_Ours, CopyInProcess_Baseline, kLoadRounds);
         t_add("stack save " + p_shape_name + " vs copy in process", SaveBesideCopyInProcess_Ours,
               SaveBesideCopyInProcess_Baseline);
         t_add("stack safe save " + p_shape_name + " vs synced copy in process", SafeSave_Ours,
               SafeCopyInProcess_Baseline);
         if (p_shape == kShapeProperties)
-            t_add_load("stack load " + p_shape_name + " and a read of every card's properties vs copy in process",
-                       LoadAndReadProperties_Ours, CopyInProcess_Baseline);
+            t_add("stack load " + p_shape_name + " and a read of every card's properties vs copy in process",
+                  LoadAndReadProperties_Ours, CopyInProcess_Baseline, kLoadRounds);
     }
 }
 
