@@ -1,17 +1,21 @@
 #include "platform/queued_transfers.h"
 
 #include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include "platform/lock_across_forks.h"
 #include "platform/system_file_handle.h"
 
 // The hand-over is a ring of buffers under one mutex: the caller waits on "done" only when it needs a
-// buffer back, the thread on "work" only when the ring is empty. Each transfer itself is done outside the
-// mutex, so that the caller's work on one buffer and the kernel's copy of another overlap. A caller that
-// must wait while the thread has not yet claimed the next buffer (on a busy machine it may not have run at
-// all) does that transfer itself rather than wait for the thread to be scheduled: the run is then no
-// slower than reading or writing on the caller's thread. Either way one transfer is made at a time, in
-// order.
+// buffer back, the thread on "work" only once the ring has stayed empty for a while (it looks first). Each
+// transfer itself is done outside the mutex, so that the caller's work on one buffer and the kernel's copy
+// of another overlap. A caller that must wait while the thread has not yet claimed the next buffer (on a
+// busy machine it may not have run at all) does that transfer itself rather than wait for the thread to be
+// scheduled: the run is then no slower than reading or writing on the caller's thread. Either way one
+// transfer is made at a time, in order.
 //
 // A fork copies the mutex in whatever state it is in, but not the thread: the mutex is held across it
 // (platform/lock_across_forks.h) and the child forgets the thread, so that its next run starts one of its
@@ -43,6 +47,53 @@ uint64_t s_taken = 0;
 uint64_t s_done = 0;
 bool s_transferring = false;
 bool s_failed = false;
+// s_put and s_in_run as the thread may read them without the lock while it waits for work in a run.
+std::atomic<uint64_t> s_put_seen{0};
+std::atomic<bool> s_in_run_seen{false};
+// How long the thread looks for the next buffer of a run, without the lock, before it sleeps: a caller
+// that hands buffers to a sleeping thread wakes it through the kernel, which took 3-4% of a load's time on
+// the caller's side (a load hands its reads back eight times in 2 MB), where a thread still looking needs
+// no waking. A load hands buffers back about every tenth of a millisecond. Never on a machine of one
+// processor, where looking would take the caller's turn.
+constexpr long kZVQueuedTransfersLookMicroseconds = 200;
+
+long s_look_limit()
+{
+    static const long s_limit = sysconf(_SC_NPROCESSORS_ONLN) > 1 ? kZVQueuedTransfersLookMicroseconds : 0;
+    return s_limit;
+}
+
+inline void s_pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+int64_t s_now_microseconds()
+{
+    struct timespec t_now;
+    clock_gettime(CLOCK_MONOTONIC, &t_now);
+    return int64_t(t_now.tv_sec) * 1000000 + t_now.tv_nsec / 1000;
+}
+
+// Looks, without the lock, for a buffer handed over past the count taken while the run goes on, for up to
+// the limit; true when there may be one (or the run has ended) and the lock's state is worth a look.
+bool s_look_for_work(uint64_t p_taken, long p_limit)
+{
+    int64_t t_until = s_now_microseconds() + p_limit;
+    for (;;)
+    {
+        for (int i = 0; i < 64; i++)
+        {
+            if (s_put_seen.load(std::memory_order_acquire) != p_taken || !s_in_run_seen.load(std::memory_order_relaxed))
+                return true;
+            s_pause();
+        }
+        if (s_now_microseconds() >= t_until)
+            return false;
+    }
+}
 
 // Claims the next buffer handed over and reads or writes it outside the lock, then counts it done. The
 // caller holds the lock, and nothing is being transferred: one at a time, in the order handed over.
@@ -72,8 +123,21 @@ void *s_thread_main(void *)
     pthread_mutex_lock(&s_lock);
     for (;;)
     {
+        bool t_looked = false;
         while (!s_stopping && (s_transferring || s_taken == s_put))
+        {
+            long t_limit = s_look_limit();
+            if (!t_looked && s_in_run && !s_transferring && t_limit > 0)
+            {
+                uint64_t t_taken = s_taken;
+                pthread_mutex_unlock(&s_lock);
+                t_looked = !s_look_for_work(t_taken, t_limit);
+                pthread_mutex_lock(&s_lock);
+                continue;
+            }
             pthread_cond_wait(&s_work, &s_lock);
+            t_looked = false;
+        }
         if (s_transferring || s_taken == s_put)
             break;
         s_transfer_next_locked();
@@ -138,6 +202,8 @@ bool ZVQueuedTransfersBegin(ZVSystemFileHandle *p_handle)
             s_taken = 0;
             s_done = 0;
             s_failed = false;
+            s_put_seen.store(0, std::memory_order_relaxed);
+            s_in_run_seen.store(true, std::memory_order_release);
             t_begun = true;
         }
     }
@@ -157,6 +223,7 @@ template <typename MakeJob> bool s_put_jobs(uint32_t p_count, MakeJob p_make_job
         for (uint32_t i = 0; i < p_count; i++)
             s_jobs[(s_put + i) % kZVQueuedTransfersMaximum] = p_make_job(i);
         s_put += p_count;
+        s_put_seen.store(s_put, std::memory_order_release);
         pthread_cond_signal(&s_work);
     }
     pthread_mutex_unlock(&s_lock);
@@ -188,6 +255,7 @@ bool ZVQueuedTransfersEnd()
     pthread_mutex_lock(&s_lock);
     bool t_ok = s_in_run && s_wait_locked(0);
     s_in_run = false;
+    s_in_run_seen.store(false, std::memory_order_relaxed);
     s_handle = nullptr;
     pthread_mutex_unlock(&s_lock);
     return t_ok;
