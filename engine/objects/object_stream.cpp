@@ -752,6 +752,32 @@ void ReuseKeep(ZVReuseSlot &x_slot, ZVValueRef p_value, const ZVReuseKey &p_key)
 }
 } // namespace
 
+namespace
+{
+ZVIOKeptText s_kept_texts[kZVIOKeptTextCount] = {};
+bool s_kept_texts_lent = false;
+} // namespace
+
+ZVIOKeptText *ZVIOBorrowKeptTexts()
+{
+    if (g_zv_io_place_texts.reuse_depth == 0 || s_kept_texts_lent)
+        return nullptr;
+    s_kept_texts_lent = true;
+    return s_kept_texts;
+}
+
+void ZVIOReturnKeptTexts()
+{
+    s_kept_texts_lent = false;
+    // Given back after the names were let go (the reader outlived the read): the texts go too.
+    if (g_zv_io_place_texts.reuse_depth == 0)
+        for (ZVIOKeptText &t_text : s_kept_texts)
+        {
+            ZVValueRelease(t_text.value);
+            t_text.value = nullptr;
+        }
+}
+
 void ZVIOBeginNameReuse()
 {
     g_zv_io_place_texts.reuse_depth += 1;
@@ -777,6 +803,12 @@ void ZVIOEndNameReuse()
     for (ZVArrayFramedKey &t_text : g_zv_io_place_texts.keys)
         t_text = {};
     g_zv_io_place_texts.version++;
+    if (!s_kept_texts_lent)
+        for (ZVIOKeptText &t_text : s_kept_texts)
+        {
+            ZVValueRelease(t_text.value);
+            t_text.value = nullptr;
+        }
 }
 
 // A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1

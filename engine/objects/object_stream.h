@@ -222,6 +222,21 @@ ZVIOStatus ZVIOReadNameNotInTurn(ZVStreamRef p_stream, ZVNameRef &r_name);
 // calls nest.
 void ZVIOBeginNameReuse();
 void ZVIOEndNameReuse();
+// The interned texts (links, image sources, metadata) a field's reader keeps by their bytes for its run
+// records (ZVBlockRecordMemo). While names are kept, they pass from one field's reader to the next, so that
+// the links every field repeats are not looked up again in each; they are let go with the kept names.
+constexpr uint32_t kZVIOKeptTextMostBytes = 48;
+constexpr uint32_t kZVIOKeptTextCount = 32;
+struct ZVIOKeptText
+{
+    ZVStringRef value; // null while the slot is empty
+    uint32_t length;
+    uint8_t bytes[kZVIOKeptTextMostBytes];
+};
+// While names are kept and no other reader has them, the kept texts (kZVIOKeptTextCount slots), lent to the
+// caller until it gives them back; else null.
+ZVIOKeptText *ZVIOBorrowKeptTexts();
+void ZVIOReturnKeptTexts();
 // As ZVIOReadName, looking first at the name read last by this call at the same place (below
 // kZVIOReusePlaces; the key's index in a short array), which the same bytes there name again: the objects of
 // a stack often have the same properties in the same order, and telling them so costs no hash.

@@ -711,6 +711,18 @@ ZVIOStatus ZVParagraph::LoadFieldParagraphs(ZVField *p_owner, ZVStreamRef p_stre
     bool t_in_window = p_version >= kZVStackFileVersion7000 && !ZVRecordCipherHasKey();
     bool t_wide = p_version >= kZVStackFileVersion8100;
     ZVLogicalFontTableView t_fonts = ZVLogicalFontTableGetView();
+    // The links the fields before kept are this one's to start with (each field's first of them took a
+    // lookup in the table of interned strings), given back however the paragraphs end.
+    struct TextsLoan
+    {
+        ZVBlockRecordMemo &memo;
+        bool borrowed;
+        ~TextsLoan()
+        {
+            if (borrowed)
+                memo.ReturnTexts();
+        }
+    } t_loan{x_slab.Records(), t_in_window && x_slab.Records().BorrowTexts()};
     for (;;)
     {
         // As many paragraphs as lie whole in the window, each text, paragraph and runs one after another,

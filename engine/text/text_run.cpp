@@ -103,7 +103,7 @@ ZVBlockSlab::~ZVBlockSlab()
 
 ZVBlockRecordMemo::~ZVBlockRecordMemo()
 {
-    for (Text &t_text : texts)
+    for (Text &t_text : own_texts)
         ZVValueRelease(t_text.value);
     for (uint64_t t_slots = shared_used; t_slots != 0; t_slots &= t_slots - 1)
         ZVBlockAttrsRelease(shared[__builtin_ctzll(t_slots)].attrs);

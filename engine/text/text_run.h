@@ -16,6 +16,7 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
 #include "engine/objects/list_node.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/value.h"
 
 class ZVParagraph;
@@ -245,16 +246,27 @@ struct ZVBlockRecordMemo
     uint32_t guesses_missed = 0;
 
     // The interned texts (links, image sources, metadata) of the records, by their bytes: a field's links
-    // repeat. Each holds a reference, let go with the memo.
-    static constexpr uint32_t kTextMostBytes = 48;
-    static constexpr uint32_t kTextCount = 32;
-    struct Text
+    // repeat, and so do a stack's. Each holds a reference, let go with the memo unless they were borrowed
+    // from the field read before (BorrowTexts).
+    static constexpr uint32_t kTextMostBytes = kZVIOKeptTextMostBytes;
+    static constexpr uint32_t kTextCount = kZVIOKeptTextCount;
+    using Text = ZVIOKeptText;
+    Text own_texts[kTextCount];
+    Text *texts = own_texts;
+    // While a stack file is read, the texts the readers of the fields before kept, in place of the memo's
+    // own; true when they were had, to go back with ReturnTexts before the next field's reader borrows them.
+    bool BorrowTexts()
     {
-        ZVStringRef value; // null while the slot is empty
-        uint32_t length;
-        uint8_t bytes[kTextMostBytes];
-    };
-    Text texts[kTextCount];
+        Text *t_kept = ZVIOBorrowKeptTexts();
+        if (t_kept != nullptr)
+            texts = t_kept;
+        return t_kept != nullptr;
+    }
+    void ReturnTexts()
+    {
+        texts = own_texts;
+        ZVIOReturnKeptTexts();
+    }
 
     // The attribute records the field's runs share (ZVBlockAttrs::holders), by the values of a record's
     // leading bytes (the serial of their entry) and its texts; each slot holds the record it names, let go
@@ -273,7 +285,7 @@ struct ZVBlockRecordMemo
 
     ZVBlockRecordMemo()
     {
-        for (Text &t_text : texts)
+        for (Text &t_text : own_texts)
             t_text.value = nullptr;
         // An entry that holds no values begins no bytes: no word masked with nothing is 1.
         for (Entry &t_entry : entries)

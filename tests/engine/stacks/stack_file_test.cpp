@@ -1613,6 +1613,69 @@ TEST_F(StackFileTest, LinksAndMetadataReadAgainAreTheInternedValuesOfTheirOwnTex
     }
 }
 
+// A field's reader passes the link texts it kept on to the next field's: the links of fields on other
+// cards, offset from one field to the next so that a text kept before is met again at other places and
+// more distinct texts pass than are kept, are each the interned value of its own text.
+TEST_F(StackFileTest, LinksKeptByOneFieldsReaderAreTheirOwnTextsInTheNext)
+{
+    constexpr uint32_t kFields = 4;
+    constexpr uint32_t kParagraphs = 120;
+    ZVStack *t_stack = MakeStack("Links", kFields);
+    auto t_link = [](uint32_t f, uint32_t p) { return "http://example.com/" + std::to_string((p + 37 * f) % 60); };
+    for (uint32_t f = 0; f < kFields; f++)
+    {
+        ZVCard *t_card = CardAt(t_stack, f);
+        ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+        t_field->SetNameFromCString("links");
+        t_field->SetId(t_stack->NewObjectId());
+        t_card->AddControl(t_field);
+        std::string t_html;
+        for (uint32_t p = 0; p < kParagraphs; p++)
+            t_html += "<p>text <a href=\"" + t_link(f, p) + "\">link</a> <b>and</b> more</p>";
+        ZVParagraph *t_ring = ZVFieldImportHTMLBytes(t_field, t_html.data(), uint32_t(t_html.size()), false);
+        ASSERT_NE(t_ring, nullptr);
+        ASSERT_TRUE(t_field->SetParagraphs(t_ring, t_card->GetId(), false));
+    }
+    Bytes t_bytes = Save(t_stack, 8100);
+    ZVStack *t_loaded = Load(t_bytes);
+    ASSERT_NE(t_loaded, nullptr);
+    ZVObject *t_control = t_loaded->GetControls();
+    for (uint32_t f = 0; f < kFields; f++)
+    {
+        // The stack holds the controls in the order they were made, each on its own card.
+        ZVField *t_read = ZVFieldCast(t_control);
+        ASSERT_NE(t_read, nullptr) << f;
+        t_control = static_cast<ZVObject *>(t_control->Next());
+        ZVParagraph *t_first = t_read->GetParagraphs(CardAt(t_loaded, f)->GetId());
+        ASSERT_NE(t_first, nullptr) << f;
+        ZVParagraph *t_paragraph = t_first;
+        uint32_t p = 0;
+        do
+        {
+            ASSERT_LT(p, kParagraphs) << f;
+            uint32_t t_links = 0;
+            ZVBlock *t_run = t_paragraph->GetRuns();
+            do
+            {
+                if (ZVStringRef t_text = t_run->GetLinkText())
+                {
+                    ZVAutoRelease<ZVStringRef> t_own(MakeString(t_link(f, p)));
+                    ZVValueRef t_unique = nullptr;
+                    ASSERT_TRUE(ZVValueInter(t_own.Get(), t_unique));
+                    t_links += t_unique == t_text && Text(t_text) == t_link(f, p) ? 1 : 100;
+                    ZVValueRelease(t_unique);
+                }
+                t_run = t_run->NextRun();
+            } while (t_run != t_paragraph->GetRuns());
+            EXPECT_EQ(t_links, 1u) << "field " << f << " paragraph " << p;
+            p += 1;
+            t_paragraph = t_paragraph->NextParagraph();
+        } while (t_paragraph != t_first);
+        EXPECT_EQ(p, kParagraphs) << f;
+    }
+    EXPECT_EQ(Save(t_loaded, 8100), t_bytes);
+}
+
 // Objects whose font is wholly their owner's add it to the table once for all; one between them with a font
 // of its own, with another owner or with Unicode text where the one before had none (whose entry is
 // another), still adds its own. Every card then finds its font in the table a save builds, and no font is
