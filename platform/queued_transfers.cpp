@@ -36,20 +36,18 @@ pthread_t s_thread;
 bool s_thread_running = false;
 bool s_stopping = false;
 // The run's state: the handle, the ring, counts of buffers handed over and done, and whether a transfer
-// failed.
-bool s_in_run = false;
+// failed. All are written under the lock; whether a run goes and the count handed over are read without it
+// too, by the thread looking for work in a run.
+std::atomic<bool> s_in_run{false};
 ZVSystemFileHandle *s_handle = nullptr;
 Job s_jobs[kZVQueuedTransfersMaximum];
 // Buffers are handed over (put), claimed by the thread or the caller (taken) and read or written (done),
 // in that order; one transfer at a time.
-uint64_t s_put = 0;
+std::atomic<uint64_t> s_put{0};
 uint64_t s_taken = 0;
 uint64_t s_done = 0;
 bool s_transferring = false;
 bool s_failed = false;
-// s_put and s_in_run as the thread may read them without the lock while it waits for work in a run.
-std::atomic<uint64_t> s_put_seen{0};
-std::atomic<bool> s_in_run_seen{false};
 // How long the thread looks for the next buffer of a run, without the lock, before it sleeps: a caller
 // that hands buffers to a sleeping thread wakes it through the kernel, which took 3-4% of a load's time on
 // the caller's side (a load hands its reads back eight times in 2 MB), where a thread still looking needs
@@ -86,7 +84,7 @@ bool s_look_for_work(uint64_t p_taken, long p_limit)
     {
         for (int i = 0; i < 64; i++)
         {
-            if (s_put_seen.load(std::memory_order_acquire) != p_taken || !s_in_run_seen.load(std::memory_order_relaxed))
+            if (s_put.load(std::memory_order_acquire) != p_taken || !s_in_run.load(std::memory_order_relaxed))
                 return true;
             s_pause();
         }
@@ -202,8 +200,6 @@ bool ZVQueuedTransfersBegin(ZVSystemFileHandle *p_handle)
             s_taken = 0;
             s_done = 0;
             s_failed = false;
-            s_put_seen.store(0, std::memory_order_relaxed);
-            s_in_run_seen.store(true, std::memory_order_release);
             t_begun = true;
         }
     }
@@ -223,7 +219,6 @@ template <typename MakeJob> bool s_put_jobs(uint32_t p_count, MakeJob p_make_job
         for (uint32_t i = 0; i < p_count; i++)
             s_jobs[(s_put + i) % kZVQueuedTransfersMaximum] = p_make_job(i);
         s_put += p_count;
-        s_put_seen.store(s_put, std::memory_order_release);
         pthread_cond_signal(&s_work);
     }
     pthread_mutex_unlock(&s_lock);
@@ -255,7 +250,6 @@ bool ZVQueuedTransfersEnd()
     pthread_mutex_lock(&s_lock);
     bool t_ok = s_in_run && s_wait_locked(0);
     s_in_run = false;
-    s_in_run_seen.store(false, std::memory_order_relaxed);
     s_handle = nullptr;
     pthread_mutex_unlock(&s_lock);
     return t_ok;

@@ -756,6 +756,15 @@ namespace
 {
 ZVIOKeptText s_kept_texts[kZVIOKeptTextCount] = {};
 bool s_kept_texts_lent = false;
+
+void s_release_kept_texts()
+{
+    for (ZVIOKeptText &t_text : s_kept_texts)
+    {
+        ZVValueRelease(t_text.value);
+        t_text.value = nullptr;
+    }
+}
 } // namespace
 
 ZVIOKeptText *ZVIOBorrowKeptTexts()
@@ -771,11 +780,7 @@ void ZVIOReturnKeptTexts()
     s_kept_texts_lent = false;
     // Given back after the names were let go (the reader outlived the read): the texts go too.
     if (g_zv_io_place_texts.reuse_depth == 0)
-        for (ZVIOKeptText &t_text : s_kept_texts)
-        {
-            ZVValueRelease(t_text.value);
-            t_text.value = nullptr;
-        }
+        s_release_kept_texts();
 }
 
 void ZVIOBeginNameReuse()
@@ -804,11 +809,7 @@ void ZVIOEndNameReuse()
         t_text = {};
     g_zv_io_place_texts.version++;
     if (!s_kept_texts_lent)
-        for (ZVIOKeptText &t_text : s_kept_texts)
-        {
-            ZVValueRelease(t_text.value);
-            t_text.value = nullptr;
-        }
+        s_release_kept_texts();
 }
 
 // A name that is empty, kept, or ASCII, read with one look at the window: a one-word length of 0, or of 1
