@@ -13,6 +13,41 @@ constexpr size_t kZVPreparedKeptBytes = size_t(8) << 20;
 // they were written in; another order looks the ring up by its first paragraph.
 uint32_t s_ring = 0;
 uint32_t s_paragraph = 0;
+// The paragraphs the takes will come to are asked for ahead of them: the save's walk meets each paragraph
+// object once, long after the helpers did, so in a big stack it is out of the caches, and a miss a
+// paragraph was most of the walk. The cursor runs this many paragraphs ahead of the takes.
+constexpr uint32_t kZVPreparedLookAhead = 16;
+uint32_t s_ahead_ring = 0;
+uint32_t s_ahead_paragraph = 0;
+uint32_t s_ahead = 0;
+
+void s_ahead_from(uint32_t p_ring, uint32_t p_paragraph)
+{
+    s_ahead_ring = p_ring;
+    s_ahead_paragraph = p_paragraph;
+    s_ahead = 0;
+}
+
+void s_look_ahead()
+{
+    while (s_ahead < kZVPreparedLookAhead && s_ahead_ring < s_rings.size())
+    {
+        const std::vector<ZVPreparedParagraph> &t_paragraphs = s_rings[s_ahead_ring].paragraphs;
+        if (s_ahead_paragraph < t_paragraphs.size())
+        {
+            // Both lines a paragraph may straddle: its links and runs, and its attributes.
+            const char *t_object = reinterpret_cast<const char *>(t_paragraphs[s_ahead_paragraph].paragraph);
+            __builtin_prefetch(t_object);
+            __builtin_prefetch(t_object + sizeof(ZVParagraph) - 1);
+            s_ahead += 1;
+        }
+        if (++s_ahead_paragraph >= t_paragraphs.size())
+        {
+            s_ahead_ring += 1;
+            s_ahead_paragraph = 0;
+        }
+    }
+}
 
 bool s_in_turn(const ZVParagraph *p_paragraph)
 {
@@ -25,6 +60,7 @@ std::vector<ZVPreparedRing> &ZVPreparedParagraphRecordsRings()
 {
     s_ring = 0;
     s_paragraph = 0;
+    s_ahead_from(0, 0);
     s_active = true;
     return s_rings;
 }
@@ -43,6 +79,7 @@ bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_
             return false;
         s_ring = t_found;
         s_paragraph = 0;
+        s_ahead_from(t_found, 0);
     }
     const ZVPreparedRing &t_ring = s_rings[s_ring];
     const ZVPreparedParagraph &t_entry = t_ring.paragraphs[s_paragraph];
@@ -52,6 +89,12 @@ bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_
         s_ring += 1;
         s_paragraph = 0;
     }
+    // The cursor had this one counted (or starts here after a lookup).
+    if (s_ahead != 0)
+        s_ahead -= 1;
+    else
+        s_ahead_from(s_ring, s_paragraph);
+    s_look_ahead();
     if (!t_ring.written || t_entry.runs != p_paragraph->PeekRuns() || t_ring.field != p_paragraph->GetOwner())
         return false;
     r_bytes = t_ring.bytes.data() + t_start;
@@ -74,4 +117,5 @@ void ZVPreparedParagraphRecordsClear()
     s_active = false;
     s_ring = 0;
     s_paragraph = 0;
+    s_ahead_from(0, 0);
 }
