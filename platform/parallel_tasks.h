@@ -16,7 +16,7 @@ uint32_t ZVParallelTasksHelperCount();
 // Ends the helpers (a run going is waited for first). A later run starts them again.
 void ZVParallelTasksFinalize();
 
-// A walk's helpers each wait on memory of their own, so more of them shorten it almost in proportion (a big
-// styled save's walks took 40% less with seven than with three); past this, the hand-over and the shared
-// cache take what more would give.
+// A walk's helpers each wait on memory of their own, so more of them shorten it almost in proportion: a big
+// styled save's walks took 40% less with seven than with three, on fifteen processors. A machine with
+// fewer has one helper fewer than its processors.
 constexpr uint32_t kZVParallelTasksHelpersMaximum = 7;
