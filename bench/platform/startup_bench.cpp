@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -74,8 +75,6 @@ void Startup_Ours(benchmark::State &p_state)
     const char *const t_argv[] = {t_installer.c_str(), "-ui", nullptr};
     Startup(p_state, t_argv);
 }
-BENCHMARK(Startup_Ours)->Name("start-up to exit, quorvane -ui vs tclsh/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(Startup_Ours)->Name("start-up to exit, quorvane -ui vs lua5.4/ours")->Unit(benchmark::kMillisecond);
 
 // Tcl's shell reading an empty script from /dev/null.
 void Startup_Tcl(benchmark::State &p_state)
@@ -83,7 +82,6 @@ void Startup_Tcl(benchmark::State &p_state)
     static const char *const s_argv[] = {"tclsh", "/dev/null", nullptr};
     Startup(p_state, s_argv);
 }
-BENCHMARK(Startup_Tcl)->Name("start-up to exit, quorvane -ui vs tclsh/baseline")->Unit(benchmark::kMillisecond);
 
 // Lua running an empty chunk given on its command line.
 void Startup_Lua(benchmark::State &p_state)
@@ -91,5 +89,26 @@ void Startup_Lua(benchmark::State &p_state)
     static const char *const s_argv[] = {"lua5.4", "-e", "", nullptr};
     Startup(p_state, s_argv);
 }
-BENCHMARK(Startup_Lua)->Name("start-up to exit, quorvane -ui vs lua5.4/baseline")->Unit(benchmark::kMillisecond);
+
+// Each comparison runs in rounds, its sides in turn, and each side's middle round is compared
+// (bench_main.cpp). Measured one side after the other, a start-up, which waits on the kernel's mapping of
+// pages, met whatever the machine was doing then: a whole run once had ours at 1.27 times Lua where the
+// same binaries, run again alone, gave 1.06-1.13.
+constexpr int kStartupRounds = 5;
+constexpr double kStartupRoundSeconds = 0.2;
+
+const bool s_registered = [] {
+    using Run = void (*)(benchmark::State &);
+    const std::pair<const char *, Run> t_comparisons[] = {{"start-up to exit, quorvane -ui vs tclsh", Startup_Tcl},
+                                                          {"start-up to exit, quorvane -ui vs lua5.4", Startup_Lua}};
+    for (auto [t_what, t_peer] : t_comparisons)
+        for (int i = 1; i <= kStartupRounds; i++)
+            for (auto [t_side, t_run] : {std::pair<const char *, Run>{"/ours", Startup_Ours}, {"/baseline", t_peer}})
+                benchmark::RegisterBenchmark((std::string(t_what) + t_side + "/round:" + std::to_string(i)).c_str(),
+                                             t_run)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->MinTime(kStartupRoundSeconds);
+    return true;
+}();
 } // namespace
