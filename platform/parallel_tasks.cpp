@@ -5,15 +5,23 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <initializer_list>
 
 #include "platform/lock_across_forks.h"
+#include "platform/look_for_change.h"
 
 // One run at a time under one mutex: tasks are claimed one by one under it (a task is worth far more than
 // a lock), counted finished under it, and the caller sleeps on "finished" only once nothing is left to
 // claim. A helper that wakes after the run ended finds nothing to claim and sleeps again; one that wakes
 // for a later run helps with that one. The caller's context is touched only by claimed tasks, all of which
 // have finished before the run returns.
+//
+// Waking a sleeping helper is dear on a virtual machine: the caller's broadcast to seven took about 60 us
+// of its own time, and a helper took about 100 us to come. An operation often makes runs a few tens of
+// microseconds apart (a save samples its text's runs, builds its font table, then writes the runs), so a
+// helper whose run has ended watches for the next one a little while, without the lock, before it sleeps:
+// the next run then needs no wake. The caller wakes the helpers only when one sleeps.
 //
 // A fork copies the mutex in whatever state it is in, but not the helpers: the mutex is held across it
 // (platform/lock_across_forks.h) and the child forgets the helpers.
@@ -27,6 +35,11 @@ uint32_t s_helper_count = 0;
 bool s_stopping = false;
 
 bool s_in_run = false;
+// The runs begun so far, which a watching helper reads without the lock; and the helpers asleep on "work".
+std::atomic<uint32_t> s_runs_begun{0};
+uint32_t s_sleeping = 0;
+// How long a helper watches for the next run: about the gap between the runs of one operation.
+constexpr long kZVParallelTasksWatchMicroseconds = 100;
 uint32_t s_count = 0;
 uint32_t s_next = 0;
 uint32_t s_done = 0;
@@ -59,12 +72,31 @@ void *s_helper_main(void *)
         sigdelset(&t_signals, t_fault);
     pthread_sigmask(SIG_BLOCK, &t_signals, nullptr);
     pthread_mutex_lock(&s_lock);
+    bool t_watched = false;
     while (!s_stopping)
     {
         if (s_in_run && s_next < s_count)
+        {
             s_take_tasks_locked();
+            t_watched = false;
+        }
+        else if (!t_watched)
+        {
+            // Once after each run taken part in: a run that comes while it watches is looked at under the
+            // lock, as one that came before it locked.
+            uint32_t t_begun = s_runs_begun.load(std::memory_order_relaxed);
+            pthread_mutex_unlock(&s_lock);
+            ZVLookForChange(kZVParallelTasksWatchMicroseconds,
+                            [t_begun] { return s_runs_begun.load(std::memory_order_relaxed) != t_begun; });
+            pthread_mutex_lock(&s_lock);
+            t_watched = true;
+        }
         else
+        {
+            s_sleeping += 1;
             pthread_cond_wait(&s_work, &s_lock);
+            s_sleeping -= 1;
+        }
     }
     pthread_mutex_unlock(&s_lock);
     return nullptr;
@@ -76,6 +108,7 @@ void s_reset_in_child()
     pthread_cond_init(&s_work, nullptr);
     pthread_cond_init(&s_finished, nullptr);
     s_helper_count = 0;
+    s_sleeping = 0;
     s_stopping = false;
     // A run the child was copied in the middle of belongs to the parent's caller, which the child is not.
     s_in_run = false;
@@ -133,7 +166,8 @@ void ZVParallelTasksRun(uint32_t p_count, void (*p_task)(void *, uint32_t), void
     s_done = 0;
     s_task = p_task;
     s_context = p_context;
-    if (s_helper_count != 0)
+    s_runs_begun.fetch_add(1, std::memory_order_relaxed);
+    if (s_sleeping != 0)
         pthread_cond_broadcast(&s_work);
     s_take_tasks_locked();
     while (s_done < s_count)

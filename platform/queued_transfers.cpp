@@ -1,12 +1,12 @@
 #include "platform/queued_transfers.h"
 
 #include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include "platform/lock_across_forks.h"
+#include "platform/look_for_change.h"
 #include "platform/system_file_handle.h"
 
 // The hand-over is a ring of buffers under one mutex: the caller waits on "done" only when it needs a
@@ -61,36 +61,13 @@ long s_look_limit()
     return s_limit;
 }
 
-inline void s_pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-int64_t s_now_microseconds()
-{
-    struct timespec t_now;
-    clock_gettime(CLOCK_MONOTONIC, &t_now);
-    return int64_t(t_now.tv_sec) * 1000000 + t_now.tv_nsec / 1000;
-}
-
 // Looks, without the lock, for a buffer handed over past the count taken while the run goes on, for up to
 // the limit; true when there may be one (or the run has ended) and the lock's state is worth a look.
 bool s_look_for_work(uint64_t p_taken, long p_limit)
 {
-    int64_t t_until = s_now_microseconds() + p_limit;
-    for (;;)
-    {
-        for (int i = 0; i < 64; i++)
-        {
-            if (s_put.load(std::memory_order_acquire) != p_taken || !s_in_run.load(std::memory_order_relaxed))
-                return true;
-            s_pause();
-        }
-        if (s_now_microseconds() >= t_until)
-            return false;
-    }
+    return ZVLookForChange(p_limit, [p_taken] {
+        return s_put.load(std::memory_order_acquire) != p_taken || !s_in_run.load(std::memory_order_relaxed);
+    });
 }
 
 // Claims the next buffer handed over and reads or writes it outside the lock, then counts it done. The

@@ -120,6 +120,25 @@ TEST(ParallelTasksTest, ARunFromATaskRunsOnItsThreadAndFinalisedHelpersStartAgai
     ZVParallelTasksFinalize();
 }
 
+// Runs one after another, as an operation makes them, while the helpers still watch for the next, and
+// after they have gone to sleep: every task of every run is called once, and each run has all the helpers
+// at once (its first tasks meet).
+TEST(ParallelTasksTest, RunsInQuickSuccessionAndAfterAPauseEachHaveAllTheHelpers)
+{
+    uint32_t t_helpers = ZVParallelTasksHelperCount();
+    for (int t_round = 0; t_round < 200; t_round++)
+    {
+        Tally t_tally(64, t_round % 10 == 0 ? t_helpers + 1 : 0);
+        ZVParallelTasksRun(64, Tally::Task, &t_tally);
+        ASSERT_TRUE(t_tally.EachCalledOnce()) << "round " << t_round;
+        ASSERT_TRUE(t_tally.met_all) << "round " << t_round;
+        // Now and then, long enough for every helper to sleep.
+        if (t_round % 50 == 49)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ZVParallelTasksFinalize();
+}
+
 // A child forked while the parent's helpers wait has none: its run starts helpers of its own, which run
 // tasks at once with it.
 TEST(ParallelTasksTest, AForkedChildStartsHelpersOfItsOwn)
