@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/lock_across_forks.h"
 #include "platform/look_for_change.h"
@@ -45,21 +46,35 @@ uint32_t s_next = 0;
 uint32_t s_done = 0;
 void (*s_task)(void *, uint32_t) = nullptr;
 void *s_context = nullptr;
+// Each call's end, set under the lock and read without it by a begun run's caller awaiting one; and the
+// call that caller sleeps on, if any.
+std::vector<uint8_t> s_task_done;
+uint32_t s_awaited = UINT32_MAX;
+
+bool s_task_is_done(uint32_t p_index)
+{
+    return std::atomic_ref<uint8_t>(s_task_done[p_index]).load(std::memory_order_acquire) != 0;
+}
+
+// Claims the next call and makes it; the caller holds the lock, and holds it again after.
+void s_take_task_locked()
+{
+    uint32_t t_index = s_next++;
+    void (*t_task)(void *, uint32_t) = s_task;
+    void *t_context = s_context;
+    pthread_mutex_unlock(&s_lock);
+    t_task(t_context, t_index);
+    pthread_mutex_lock(&s_lock);
+    std::atomic_ref<uint8_t>(s_task_done[t_index]).store(1, std::memory_order_release);
+    if (++s_done == s_count || t_index == s_awaited)
+        pthread_cond_signal(&s_finished);
+}
 
 // Claims and makes calls until none is left; the caller holds the lock, and holds it again after.
 void s_take_tasks_locked()
 {
     while (s_in_run && s_next < s_count)
-    {
-        uint32_t t_index = s_next++;
-        void (*t_task)(void *, uint32_t) = s_task;
-        void *t_context = s_context;
-        pthread_mutex_unlock(&s_lock);
-        t_task(t_context, t_index);
-        pthread_mutex_lock(&s_lock);
-        if (++s_done == s_count)
-            pthread_cond_signal(&s_finished);
-    }
+        s_take_task_locked();
 }
 
 void *s_helper_main(void *)
@@ -112,6 +127,7 @@ void s_reset_in_child()
     s_stopping = false;
     // A run the child was copied in the middle of belongs to the parent's caller, which the child is not.
     s_in_run = false;
+    s_awaited = UINT32_MAX;
 }
 
 // The caller holds the lock.
@@ -130,6 +146,34 @@ void s_start_helpers_locked()
             break;
         s_helper_count += 1;
     }
+}
+
+// The caller holds the lock, and no run is going.
+void s_begin_locked(uint32_t p_count, void (*p_task)(void *, uint32_t), void *p_context)
+{
+    s_start_helpers_locked();
+    s_in_run = true;
+    s_count = p_count;
+    s_next = 0;
+    s_done = 0;
+    s_task = p_task;
+    s_context = p_context;
+    s_task_done.assign(p_count, 0);
+    s_runs_begun.fetch_add(1, std::memory_order_relaxed);
+    if (s_sleeping != 0)
+        pthread_cond_broadcast(&s_work);
+}
+
+// Makes the calls left, waits for the helpers' and ends the run; the caller holds the lock, which is let go.
+void s_end_locked()
+{
+    s_take_tasks_locked();
+    while (s_done < s_count)
+        pthread_cond_wait(&s_finished, &s_lock);
+    s_in_run = false;
+    s_task = nullptr;
+    s_context = nullptr;
+    pthread_mutex_unlock(&s_lock);
 }
 } // namespace
 
@@ -159,23 +203,63 @@ void ZVParallelTasksRun(uint32_t p_count, void (*p_task)(void *, uint32_t), void
             p_task(p_context, i);
         return;
     }
-    s_start_helpers_locked();
-    s_in_run = true;
-    s_count = p_count;
-    s_next = 0;
-    s_done = 0;
-    s_task = p_task;
-    s_context = p_context;
-    s_runs_begun.fetch_add(1, std::memory_order_relaxed);
-    if (s_sleeping != 0)
-        pthread_cond_broadcast(&s_work);
-    s_take_tasks_locked();
-    while (s_done < s_count)
-        pthread_cond_wait(&s_finished, &s_lock);
-    s_in_run = false;
-    s_task = nullptr;
-    s_context = nullptr;
+    s_begin_locked(p_count, p_task, p_context);
+    s_end_locked();
+}
+
+bool ZVParallelTasksBegin(uint32_t p_count, void (*p_task)(void *, uint32_t), void *p_context)
+{
+    if (p_count == 0)
+        return false;
+    ZVLockAcrossForks<&s_lock, s_reset_in_child>();
+    pthread_mutex_lock(&s_lock);
+    if (s_in_run || s_stopping || p_count == 1 || ZVParallelTasksHelperCount() == 0)
+    {
+        pthread_mutex_unlock(&s_lock);
+        for (uint32_t i = 0; i < p_count; i++)
+            p_task(p_context, i);
+        return false;
+    }
+    s_begin_locked(p_count, p_task, p_context);
     pthread_mutex_unlock(&s_lock);
+    return true;
+}
+
+bool ZVParallelTasksDone(uint32_t p_index)
+{
+    return p_index < s_count && s_task_is_done(p_index);
+}
+
+void ZVParallelTasksAwait(uint32_t p_index)
+{
+    if (p_index >= s_count || s_task_is_done(p_index))
+        return;
+    pthread_mutex_lock(&s_lock);
+    while (!s_task_is_done(p_index))
+    {
+        // Not claimed yet: the calls before it are made here too, in turn, as a helper would.
+        if (s_next <= p_index)
+        {
+            s_take_task_locked();
+            continue;
+        }
+        // A helper makes it: watched for a little while, as a helper watches for work, before sleeping.
+        pthread_mutex_unlock(&s_lock);
+        bool t_seen = ZVLookForChange(kZVParallelTasksWatchMicroseconds, [p_index] { return s_task_is_done(p_index); });
+        pthread_mutex_lock(&s_lock);
+        if (t_seen || s_task_is_done(p_index))
+            break;
+        s_awaited = p_index;
+        pthread_cond_wait(&s_finished, &s_lock);
+        s_awaited = UINT32_MAX;
+    }
+    pthread_mutex_unlock(&s_lock);
+}
+
+void ZVParallelTasksEnd()
+{
+    pthread_mutex_lock(&s_lock);
+    s_end_locked();
 }
 
 void ZVParallelTasksFinalize()

@@ -405,7 +405,13 @@ bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
     ZVFontTableBuilder t_builder;
     ZVFontTableRecorder t_recorder(t_builder);
     p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_recorder);
-    ZVFontRings t_rings;
+    // Kept past the build: a save's rings are written from it while the save goes on. The clear above
+    // waited for the writes of the save before, if any.
+    static ZVFontRings s_rings;
+    ZVFontRings &t_rings = s_rings;
+    t_rings.firsts.clear();
+    t_rings.counts.clear();
+    t_rings.indices.clear();
     uint32_t t_ring_count = uint32_t(t_recorder.m_rings.size());
     bool t_sampled = t_ring_count >= s_sampled_from;
     if (t_sampled)
@@ -447,13 +453,14 @@ bool ZVLogicalFontTableBuildForSave(ZVObject *p_object, uint32_t p_version)
         ZVLogicalFontTableClear();
         return false;
     }
-    // With the table whole, a save's rings have their paragraph records written ahead, at once.
+    // With the table whole, a save's rings have their paragraph records written ahead, at once, while the
+    // save goes on: each paragraph's save waits, if need be, for its ring's records.
     if (t_sampled && p_version != 0)
     {
         t_rings.version = p_version;
         t_rings.prepared = &ZVPreparedParagraphRecordsRings();
         t_rings.prepared->resize(t_ring_count);
-        ZVParallelTasksRun(t_ring_count, s_write_ring, &t_rings);
+        ZVPreparedParagraphRecordsWriting(ZVParallelTasksBegin(t_ring_count, s_write_ring, &t_rings));
     }
     return true;
 }

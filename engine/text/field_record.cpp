@@ -22,6 +22,7 @@
 #include "engine/stacks/stack_file.h"
 #include "engine/text/field.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/prepared_paragraph_records.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "engine/objects/io_try.h"
@@ -80,6 +81,7 @@ ZVIOStatus ZVCardContent::Save(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
     if (m_paragraphs == nullptr)
         return kZVIOStatusNormal;
     ZVBlockFontMemo t_fonts;
+    ZVPreparedParagraphRecordsSettle(m_paragraphs);
     ZVParagraph *t_paragraph = m_paragraphs;
     do
     {

@@ -335,7 +335,8 @@ bool ZVParagraph::PutPlainRecordHead(uint8_t *r_out, size_t p_room, size_t &r_le
 
 ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version, ZVBlockFontMemo &x_fonts)
 {
-    // The runs are merged as they are written (ZVBlock::SaveRuns).
+    // The runs are merged as they are written (ZVBlock::SaveRuns), once no helper is writing them ahead.
+    ZVPreparedParagraphRecordsSettle(this);
     ZVBlock *t_head = GetRuns();
     if (t_head == nullptr || m_text == nullptr)
         return kZVIOStatusError;

@@ -1,12 +1,16 @@
 #include "engine/text/prepared_paragraph_records.h"
 
 #include "engine/text/paragraph.h"
+#include "platform/parallel_tasks.h"
 
 namespace
 {
 std::vector<ZVPreparedRing> s_rings;
 // Whether the rings are a save's: between saves they are kept empty, their storage for the next.
 bool s_active = false;
+// Whether the helpers' run writing the rings is going; the rings before s_whole are known written.
+bool s_writing = false;
+uint32_t s_whole = 0;
 // Storage beyond this is given back when the save ends.
 constexpr size_t kZVPreparedKeptBytes = size_t(8) << 20;
 // The next paragraph in turn: a field saves its paragraphs in the order of its ring, which is the order
@@ -28,9 +32,42 @@ void s_ahead_from(uint32_t p_ring, uint32_t p_paragraph)
     s_ahead = 0;
 }
 
+// Whether the ring's writing has returned, without waiting for it.
+bool s_ring_whole(uint32_t p_ring)
+{
+    if (p_ring < s_whole)
+        return true;
+    if (s_writing && !ZVParallelTasksDone(p_ring))
+        return false;
+    if (p_ring == s_whole)
+        s_whole += 1;
+    return true;
+}
+
+// Waits for the ring's writing, if it has not returned yet.
+void s_await_ring(uint32_t p_ring)
+{
+    if (s_ring_whole(p_ring))
+        return;
+    ZVParallelTasksAwait(p_ring);
+    if (p_ring == s_whole)
+        s_whole += 1;
+}
+
+// Waits for every ring's writing and ends the helpers' run.
+void s_end_writing()
+{
+    if (!s_writing)
+        return;
+    ZVParallelTasksEnd();
+    s_writing = false;
+    s_whole = uint32_t(s_rings.size());
+}
+
 void s_look_ahead()
 {
-    while (s_ahead < kZVPreparedLookAhead && s_ahead_ring < s_rings.size())
+    // Only into rings already written: the helpers may still be filling the others' lists.
+    while (s_ahead < kZVPreparedLookAhead && s_ahead_ring < s_rings.size() && s_ring_whole(s_ahead_ring))
     {
         const std::vector<ZVPreparedParagraph> &t_paragraphs = s_rings[s_ahead_ring].paragraphs;
         if (s_ahead_paragraph < t_paragraphs.size())
@@ -62,15 +99,36 @@ std::vector<ZVPreparedRing> &ZVPreparedParagraphRecordsRings()
     s_paragraph = 0;
     s_ahead_from(0, 0);
     s_active = true;
+    s_whole = 0;
     return s_rings;
+}
+
+void ZVPreparedParagraphRecordsWriting(bool p_begun)
+{
+    s_writing = p_begun;
+    s_whole = p_begun ? 0 : uint32_t(s_rings.size());
+}
+
+void ZVPreparedParagraphRecordsSettle(const ZVParagraph *p_paragraph)
+{
+    if (!s_writing)
+        return;
+    if (s_ring < s_rings.size())
+        s_await_ring(s_ring);
+    if (!s_in_turn(p_paragraph))
+        s_end_writing();
 }
 
 bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length)
 {
     if (!s_active || s_rings.empty())
         return false;
+    // The ring in turn is waited for before its list is read; a lookup reads every ring's.
+    if (s_ring < s_rings.size())
+        s_await_ring(s_ring);
     if (!s_in_turn(p_paragraph))
     {
+        s_end_writing();
         uint32_t t_found = 0;
         while (t_found < s_rings.size() &&
                (s_rings[t_found].paragraphs.empty() || s_rings[t_found].paragraphs[0].paragraph != p_paragraph))
@@ -104,6 +162,7 @@ bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_
 
 void ZVPreparedParagraphRecordsClear()
 {
+    s_end_writing();
     size_t t_kept = 0;
     for (ZVPreparedRing &t_ring : s_rings)
     {
@@ -115,6 +174,7 @@ void ZVPreparedParagraphRecordsClear()
     if (t_kept > kZVPreparedKeptBytes)
         std::vector<ZVPreparedRing>().swap(s_rings);
     s_active = false;
+    s_whole = 0;
     s_ring = 0;
     s_paragraph = 0;
     s_ahead_from(0, 0);

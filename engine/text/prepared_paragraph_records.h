@@ -6,7 +6,8 @@
 // is.
 //
 // One set at a time, for the stack being saved (main thread only): made with the font table, taken by the
-// paragraphs' saves in the order they are written, cleared when the stack's save ends.
+// paragraphs' saves in the order they are written, cleared when the stack's save ends. The helpers write
+// the rings while the save goes on, in their order: a ring is read only once its writing has returned.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,13 @@ struct ZVPreparedRing
 
 // The set's rings, to be filled (cleared first by the caller).
 std::vector<ZVPreparedRing> &ZVPreparedParagraphRecordsRings();
+// Says how the rings are being filled: true when by a run of the host's helpers begun and not ended (ring i
+// by its call i), which a take waits on for its ring and the set's clear ends; false when they are whole.
+void ZVPreparedParagraphRecordsWriting(bool p_begun);
+// Called by the save before it touches a paragraph or its runs (it may set their owner, give them runs, or
+// merge them): returns once the paragraph's ring is written, where it is the paragraph in turn, or else
+// once every ring is. A save never meets a ring that the helpers are still writing.
+void ZVPreparedParagraphRecordsSettle(const ZVParagraph *p_paragraph);
 // The record written ahead for the paragraph, about to be saved by its field: false when there is none (or
 // its runs or field are not those it was written for).
 bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length);

@@ -54,6 +54,29 @@ struct Tally
     }
 };
 
+// The first `held` calls wait (up to ten seconds) until the gate opens; each call notes whether it was made
+// on the thread that made the struct.
+struct Gated
+{
+    Gated(uint32_t p_count, uint32_t p_held) : on_caller(p_count), held_count(p_held) {}
+    std::vector<std::atomic<bool>> on_caller;
+    uint32_t held_count;
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<uint32_t> held{0};
+    std::atomic<bool> open{false};
+    static void Task(void *p_context, uint32_t p_index)
+    {
+        Gated &t_gated = *static_cast<Gated *>(p_context);
+        t_gated.on_caller[p_index] = std::this_thread::get_id() == t_gated.caller;
+        if (p_index >= t_gated.held_count)
+            return;
+        t_gated.held.fetch_add(1);
+        auto t_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!t_gated.open.load() && std::chrono::steady_clock::now() < t_until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+};
+
 // A task that runs a run of its own: that one goes on this thread alone, in order.
 struct Nested
 {
@@ -135,6 +158,53 @@ TEST(ParallelTasksTest, RunsInQuickSuccessionAndAfterAPauseEachHaveAllTheHelpers
         // Now and then, long enough for every helper to sleep.
         if (t_round % 50 == 49)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ZVParallelTasksFinalize();
+}
+
+// A begun run's calls are made while its caller goes on: each awaited call has returned when the await
+// does, whichever order they are awaited in, every call is made once by the end, and a call still
+// unclaimed when awaited is made on the caller's thread. Without a run to begin, every call is made before
+// the begin returns.
+TEST(ParallelTasksTest, ABegunRunsCallsAreAwaitedInAnyOrderAndEndedWhole)
+{
+    uint32_t t_helpers = ZVParallelTasksHelperCount();
+    Tally t_tally(300);
+    bool t_begun = ZVParallelTasksBegin(300, Tally::Task, &t_tally);
+    EXPECT_EQ(t_begun, t_helpers != 0);
+    if (t_begun)
+    {
+        for (uint32_t t_index : {250u, 3u, 299u, 0u, 120u})
+        {
+            ZVParallelTasksAwait(t_index);
+            EXPECT_TRUE(ZVParallelTasksDone(t_index)) << t_index;
+            EXPECT_EQ(t_tally.calls[t_index].load(), 1u) << t_index;
+        }
+        ZVParallelTasksEnd();
+    }
+    EXPECT_TRUE(t_tally.EachCalledOnce());
+
+    // The helpers busy elsewhere (a nested run goes inline), so the caller makes what it awaits itself.
+    Tally t_one(1);
+    EXPECT_FALSE(ZVParallelTasksBegin(1, Tally::Task, &t_one));
+    EXPECT_TRUE(t_one.EachCalledOnce());
+    EXPECT_FALSE(ZVParallelTasksBegin(0, Tally::Task, &t_one));
+    if (t_begun)
+    {
+        // Every helper held by the first calls until the gate opens: the last call is still unclaimed when
+        // awaited, and the caller makes it.
+        Gated t_gated(t_helpers + 1, t_helpers);
+        ASSERT_TRUE(ZVParallelTasksBegin(t_helpers + 1, Gated::Task, &t_gated));
+        auto t_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (t_gated.held.load() < t_helpers && std::chrono::steady_clock::now() < t_until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_EQ(t_gated.held.load(), t_helpers);
+        ZVParallelTasksAwait(t_helpers);
+        EXPECT_TRUE(t_gated.on_caller[t_helpers].load());
+        t_gated.open = true;
+        ZVParallelTasksEnd();
+        for (uint32_t i = 0; i < t_helpers; i++)
+            EXPECT_FALSE(t_gated.on_caller[i].load()) << i;
     }
     ZVParallelTasksFinalize();
 }

@@ -697,10 +697,10 @@ TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGi
         ZVLogicalFontTableClear();
         return t_entries;
     };
-    auto t_file = [&]() {
+    auto t_file = [&](uint32_t p_version = 8100) {
         return Written([&](ZVStreamRef p_stream) {
             ZVAutoRelease<ZVStringRef> t_message;
-            return ZVStackFileWriteBinaryStack(p_stream, t_stack, 8100, t_message.Out());
+            return ZVStackFileWriteBinaryStack(p_stream, t_stack, p_version, t_message.Out());
         });
     };
     ZVLogicalFontTableSetSampledFrom(UINT32_MAX);
@@ -726,5 +726,17 @@ TEST_F(FieldRecordTest, SampledRunsGiveTheTableAndTheFileThatAWalkOverEveryRunGi
     EXPECT_NE(t_bytes.find(std::string(300, 'x')), std::string::npos);
     EXPECT_EQ(t_sampled, t_walked);
     EXPECT_TRUE(t_sampled_file == t_walked_file);
+    // An older format, whose paragraphs the save writes itself while the helpers still go over the rings
+    // ahead of it (they write nothing for that format): the same file either way.
+    for (uint32_t t_version : {5500u, 2700u})
+    {
+        ZVLogicalFontTableSetSampledFrom(1);
+        Bytes t_sampled_old = t_file(t_version);
+        ZVLogicalFontTableSetSampledFrom(UINT32_MAX);
+        Bytes t_walked_old = t_file(t_version);
+        ZVLogicalFontTableSetSampledFrom(2);
+        EXPECT_FALSE(t_sampled_old.empty()) << t_version;
+        EXPECT_TRUE(t_sampled_old == t_walked_old) << t_version;
+    }
     delete t_stack;
 }
