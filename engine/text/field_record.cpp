@@ -19,6 +19,7 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/record_cipher.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/text/field.h"
 #include "engine/text/paragraph.h"
@@ -80,6 +81,13 @@ ZVIOStatus ZVCardContent::Save(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
                                     uint32_t(std::strlen(m_flat_text)), 1, true);
     if (m_paragraphs == nullptr)
         return kZVIOStatusNormal;
+    // A ring whose records were written ahead whole goes in one piece.
+    const uint8_t *t_prepared;
+    size_t t_prepared_length;
+    if (p_version >= kZVStackFileVersion7000 && !ZVRecordCipherHasKey() &&
+        ZVPreparedParagraphRecordsTakeRing(m_paragraphs, static_cast<ZVField *>(p_owner), t_prepared,
+                                           t_prepared_length))
+        return ZVStreamWrite(p_stream, t_prepared, t_prepared_length) ? kZVIOStatusNormal : kZVIOStatusError;
     ZVBlockFontMemo t_fonts;
     ZVPreparedParagraphRecordsSettle(m_paragraphs);
     ZVParagraph *t_paragraph = m_paragraphs;

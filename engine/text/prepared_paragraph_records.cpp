@@ -160,6 +160,25 @@ bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_
     return true;
 }
 
+bool ZVPreparedParagraphRecordsTakeRing(const ZVParagraph *p_first, const ZVField *p_owner, const uint8_t *&r_bytes,
+                                        size_t &r_length)
+{
+    if (!s_active || s_ring >= s_rings.size() || s_paragraph != 0)
+        return false;
+    s_await_ring(s_ring);
+    const ZVPreparedRing &t_ring = s_rings[s_ring];
+    // A ring written whole had, for every paragraph, runs that need no merge and the ring's field as owner:
+    // nothing in the save has touched them since, so its bytes are what the paragraphs' saves would write.
+    if (!t_ring.written || t_ring.field != p_owner || t_ring.paragraphs.empty() ||
+        t_ring.paragraphs[0].paragraph != p_first || t_ring.paragraphs[0].runs != p_first->PeekRuns())
+        return false;
+    r_bytes = t_ring.bytes.data();
+    r_length = t_ring.length;
+    s_ring += 1;
+    s_ahead_from(s_ring, 0);
+    return true;
+}
+
 void ZVPreparedParagraphRecordsClear()
 {
     s_end_writing();

@@ -49,6 +49,12 @@ void ZVPreparedParagraphRecordsSettle(const ZVParagraph *p_paragraph);
 // The record written ahead for the paragraph, about to be saved by its field: false when there is none (or
 // its runs or field are not those it was written for).
 bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_t *&r_bytes, uint32_t &r_length);
+// The records written ahead for a whole ring, about to be saved by p_owner from its first paragraph: the
+// bytes its paragraphs' takes would give one after another. False when the ring in turn does not start
+// with that paragraph, was not written whole, or was written for another field; the paragraphs are then
+// saved one by one.
+bool ZVPreparedParagraphRecordsTakeRing(const ZVParagraph *p_first, const ZVField *p_owner, const uint8_t *&r_bytes,
+                                        size_t &r_length);
 void ZVPreparedParagraphRecordsClear();
 // Clears the set when the save that made it ends, however it ends: records left over could be taken by a
 // later save of a paragraph whose runs changed in place.
