@@ -192,19 +192,9 @@ uint32_t ZVParallelTasksHelperCount()
 
 void ZVParallelTasksRun(uint32_t p_count, void (*p_task)(void *, uint32_t), void *p_context)
 {
-    if (p_count == 0)
-        return;
-    ZVLockAcrossForks<&s_lock, s_reset_in_child>();
-    pthread_mutex_lock(&s_lock);
-    if (s_in_run || s_stopping || p_count == 1)
-    {
-        pthread_mutex_unlock(&s_lock);
-        for (uint32_t i = 0; i < p_count; i++)
-            p_task(p_context, i);
-        return;
-    }
-    s_begin_locked(p_count, p_task, p_context);
-    s_end_locked();
+    // The caller takes its part of the calls in the end.
+    if (ZVParallelTasksBegin(p_count, p_task, p_context))
+        ZVParallelTasksEnd();
 }
 
 bool ZVParallelTasksBegin(uint32_t p_count, void (*p_task)(void *, uint32_t), void *p_context)

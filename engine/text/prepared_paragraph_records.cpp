@@ -8,9 +8,8 @@ namespace
 std::vector<ZVPreparedRing> s_rings;
 // Whether the rings are a save's: between saves they are kept empty, their storage for the next.
 bool s_active = false;
-// Whether the helpers' run writing the rings is going; the rings before s_whole are known written.
+// Whether the helpers' run writing the rings is going.
 bool s_writing = false;
-uint32_t s_whole = 0;
 // Storage beyond this is given back when the save ends.
 constexpr size_t kZVPreparedKeptBytes = size_t(8) << 20;
 // The next paragraph in turn: a field saves its paragraphs in the order of its ring, which is the order
@@ -35,23 +34,14 @@ void s_ahead_from(uint32_t p_ring, uint32_t p_paragraph)
 // Whether the ring's writing has returned, without waiting for it.
 bool s_ring_whole(uint32_t p_ring)
 {
-    if (p_ring < s_whole)
-        return true;
-    if (s_writing && !ZVParallelTasksDone(p_ring))
-        return false;
-    if (p_ring == s_whole)
-        s_whole += 1;
-    return true;
+    return !s_writing || ZVParallelTasksDone(p_ring);
 }
 
 // Waits for the ring's writing, if it has not returned yet.
 void s_await_ring(uint32_t p_ring)
 {
-    if (s_ring_whole(p_ring))
-        return;
-    ZVParallelTasksAwait(p_ring);
-    if (p_ring == s_whole)
-        s_whole += 1;
+    if (!s_ring_whole(p_ring))
+        ZVParallelTasksAwait(p_ring);
 }
 
 // Waits for every ring's writing and ends the helpers' run.
@@ -61,7 +51,6 @@ void s_end_writing()
         return;
     ZVParallelTasksEnd();
     s_writing = false;
-    s_whole = uint32_t(s_rings.size());
 }
 
 void s_look_ahead()
@@ -99,14 +88,12 @@ std::vector<ZVPreparedRing> &ZVPreparedParagraphRecordsRings()
     s_paragraph = 0;
     s_ahead_from(0, 0);
     s_active = true;
-    s_whole = 0;
     return s_rings;
 }
 
 void ZVPreparedParagraphRecordsWriting(bool p_begun)
 {
     s_writing = p_begun;
-    s_whole = p_begun ? 0 : uint32_t(s_rings.size());
 }
 
 void ZVPreparedParagraphRecordsSettle(const ZVParagraph *p_paragraph)
@@ -124,11 +111,9 @@ bool ZVPreparedParagraphRecordsTake(const ZVParagraph *p_paragraph, const uint8_
     if (!s_active || s_rings.empty())
         return false;
     // The ring in turn is waited for before its list is read; a lookup reads every ring's.
-    if (s_ring < s_rings.size())
-        s_await_ring(s_ring);
+    ZVPreparedParagraphRecordsSettle(p_paragraph);
     if (!s_in_turn(p_paragraph))
     {
-        s_end_writing();
         uint32_t t_found = 0;
         while (t_found < s_rings.size() &&
                (s_rings[t_found].paragraphs.empty() || s_rings[t_found].paragraphs[0].paragraph != p_paragraph))
@@ -193,7 +178,6 @@ void ZVPreparedParagraphRecordsClear()
     if (t_kept > kZVPreparedKeptBytes)
         std::vector<ZVPreparedRing>().swap(s_rings);
     s_active = false;
-    s_whole = 0;
     s_ring = 0;
     s_paragraph = 0;
     s_ahead_from(0, 0);
