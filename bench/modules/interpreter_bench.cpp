@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench/support/bench_scales.h"
+#include "bench/support/one_processor.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -279,6 +280,7 @@ void RunHandler(benchmark::State &p_state, const char *p_handler, int32_t p_argu
         p_state.SkipWithError("the module could not be assembled or loaded");
         return;
     }
+    BenchOneProcessor t_pinned;
     for (auto _ : p_state)
     {
         ZVNumberRef t_argument = nullptr;
@@ -306,6 +308,8 @@ void RunHandler(benchmark::State &p_state, const char *p_handler, int32_t p_argu
 void RunLua(benchmark::State &p_state, const char *p_chunk)
 {
     const char *const t_argv[] = {"lua5.4", "-e", p_chunk, nullptr};
+    // The program started runs on the processor the module's side ran on.
+    BenchOneProcessor t_pinned;
     for (auto _ : p_state)
     {
         pid_t t_pid;

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/one_processor.h"
+
 extern char **environ;
 
 namespace
@@ -36,6 +38,8 @@ void Startup(benchmark::State &p_state, const char *const *p_argv)
         p_state.SkipWithError("program not found");
         return;
     }
+    // Every program started, ours and the peers, runs on the one processor.
+    BenchOneProcessor t_pinned;
     for (auto _ : p_state)
         if (!RunOnce(p_argv))
         {
