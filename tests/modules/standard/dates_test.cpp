@@ -11,7 +11,10 @@
 namespace
 {
 
-// A zone one hour east of UTC all year round while "daylight saving" is in force, which it always is.
+// A zone one hour east of UTC all year round while "daylight saving" is in force, which it always is: it
+// starts on 1 January at 0:00 standard time and ends on 31 December at 25:00 daylight time, which is the
+// year's end in standard time (an end at 24:00 gave the year's last hour to standard time, and the check
+// failed in that hour).
 class AlwaysSummer
 {
   public:
@@ -21,7 +24,7 @@ class AlwaysSummer
         m_had = t_old != nullptr;
         if (m_had)
             m_old = t_old;
-        setenv("TZ", "STD0DST,J1/0,J365/24", 1);
+        setenv("TZ", "STD0DST,J1/0,J365/25", 1);
         tzset();
     }
     ~AlwaysSummer()
