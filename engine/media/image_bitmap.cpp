@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -15,6 +17,7 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/runtime/screen.h"
 #include "graphics/pixel_combiner.h"
+#include "platform/parallel_tasks.h"
 
 namespace
 {
@@ -390,8 +393,10 @@ bool ZVImageIndexedBitmapCreate(uint32_t p_width, uint32_t p_height, ZVImageInde
     t_indexed->width = p_width;
     t_indexed->height = p_height;
     t_indexed->stride = p_width;
-    // One byte more than needed so that an empty bitmap has a block too.
-    t_indexed->indices = new (std::nothrow) uint8_t[size_t(p_width) * p_height + 1]();
+    // One byte more than needed so that an empty bitmap has a block too. Zeroed by the allocator: a big
+    // block comes as fresh pages, already zero, which a zeroing of our own would touch one by one on this
+    // thread before the conversion's bands write them at once (a ninth of a big snapshot's export).
+    t_indexed->indices = static_cast<uint8_t *>(std::calloc(size_t(p_width) * p_height + 1, 1));
     if (t_indexed->indices == nullptr)
     {
         delete t_indexed;
@@ -405,7 +410,7 @@ void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_indexed)
 {
     if (p_indexed == nullptr)
         return;
-    delete[] p_indexed->indices;
+    std::free(p_indexed->indices);
     delete p_indexed;
 }
 
@@ -515,12 +520,186 @@ uint32_t RunOfPixel(const uint32_t *p_row, uint32_t x, uint32_t p_width, uint32_
 }
 } // namespace
 
+namespace
+{
+// A big picture is converted in bands of rows at once on the host's helpers: each band numbers the colours
+// in the order they first appear in its own rows, then the bands' lists are merged in order into the
+// palette, which is so numbered in the order of first appearance over the whole picture, as one walk
+// would, and the bands whose numbers differ from the palette's are renumbered, at once too. The walk was a
+// seventh of a snapshot's export as PNG (the rest the compression) and ran on one processor.
+constexpr uint64_t kZVIndexedBandsFromPixels = 256 * 1024;
+constexpr uint32_t kZVIndexedBandLeastRows = 16;
+// Stands for the transparent pixels in a band's list: no opaque colour is zero.
+constexpr uint32_t kZVIndexedBandTransparent = 0;
+
+struct IndexedBand
+{
+    uint32_t first_row = 0;
+    uint32_t end_row = 0;
+    // The band's colours (and the transparent stand-in) in the order they first appear in it.
+    uint32_t entries[256];
+    uint32_t count = 0;
+    // Set when a pixel has partial alpha, or a 257th entry came: the band's walk stops there.
+    bool not_opaque = false;
+    bool overflowed = false;
+    // What each of the band's numbers is in the palette, where any differs.
+    uint8_t map[256];
+    bool remap = false;
+};
+
+struct IndexedBands
+{
+    const ZVImageBitmap *bitmap;
+    ZVImageIndexedBitmap *indexed;
+    std::vector<IndexedBand> bands;
+};
+
+void s_number_band(void *p_context, uint32_t p_band)
+{
+    IndexedBands &t_bands = *static_cast<IndexedBands *>(p_context);
+    IndexedBand &x_band = t_bands.bands[p_band];
+    const ZVImageBitmap *t_bitmap = t_bands.bitmap;
+    uint32_t t_width = t_bitmap->width;
+    ColorTable t_table;
+    uint32_t t_last_pixel = 0;
+    int t_last_index = -1;
+    int t_transparent = -1;
+    for (uint32_t y = x_band.first_row; y < x_band.end_row; y++)
+    {
+        const uint32_t *t_row = t_bitmap->Row(y);
+        uint8_t *t_out = t_bands.indexed->indices + size_t(y) * t_bands.indexed->stride;
+        for (uint32_t x = 0; x < t_width; x++)
+        {
+            if (t_last_index >= 0)
+            {
+                x = RunOfPixel(t_row, x, t_width, t_last_pixel, t_out, uint8_t(t_last_index));
+                if (x == t_width)
+                    break;
+            }
+            uint32_t t_pixel = t_row[x], t_alpha = t_pixel >> 24;
+            if (t_alpha != 0 && t_alpha != 255)
+            {
+                x_band.not_opaque = true;
+                return;
+            }
+            int t_index = t_alpha == 0 ? t_transparent : t_last_index >= 0 && t_pixel == t_last_pixel
+                                                             ? t_last_index
+                                                             : t_table.IndexOf(t_pixel);
+            if (t_index < 0)
+            {
+                if (x_band.count == 256)
+                {
+                    x_band.overflowed = true;
+                    return;
+                }
+                t_index = int(x_band.count++);
+                x_band.entries[t_index] = t_alpha == 0 ? kZVIndexedBandTransparent : t_pixel;
+                if (t_alpha == 0)
+                    t_transparent = t_index;
+                else
+                    t_table.Add(t_pixel, uint8_t(t_index));
+            }
+            if (t_alpha != 0)
+            {
+                t_last_pixel = t_pixel;
+                t_last_index = t_index;
+            }
+            t_out[x] = uint8_t(t_index);
+        }
+    }
+}
+
+void s_renumber_band(void *p_context, uint32_t p_band)
+{
+    IndexedBands &t_bands = *static_cast<IndexedBands *>(p_context);
+    const IndexedBand &t_band = t_bands.bands[p_band];
+    if (!t_band.remap)
+        return;
+    for (uint32_t y = t_band.first_row; y < t_band.end_row; y++)
+    {
+        uint8_t *t_row = t_bands.indexed->indices + size_t(y) * t_bands.indexed->stride;
+        for (uint32_t x = 0; x < t_bands.bitmap->width; x++)
+            t_row[x] = t_band.map[t_row[x]];
+    }
+}
+
+enum class BandedResult
+{
+    kMade,
+    kFailed,
+    // A band of 256 colours had transparent pixels too, which need no entry of their own here: the
+    // picture is walked whole instead.
+    kWalkWhole,
+};
+
+BandedResult s_convert_in_bands(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero,
+                                ZVImageIndexedBitmap *x_indexed)
+{
+    IndexedBands t_bands{p_bitmap, x_indexed, {}};
+    uint32_t t_count = std::min((ZVParallelTasksHelperCount() + 1) * 2, p_bitmap->height / kZVIndexedBandLeastRows);
+    t_bands.bands.resize(t_count);
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        t_bands.bands[i].first_row = uint32_t(uint64_t(p_bitmap->height) * i / t_count);
+        t_bands.bands[i].end_row = uint32_t(uint64_t(p_bitmap->height) * (i + 1) / t_count);
+    }
+    ZVParallelTasksRun(t_count, s_number_band, &t_bands);
+    ColorTable t_palette;
+    bool t_remap = false;
+    for (IndexedBand &x_band : t_bands.bands)
+    {
+        if (x_band.not_opaque)
+            return BandedResult::kFailed;
+        if (x_band.overflowed)
+            return p_transparent_as_zero ? BandedResult::kWalkWhole : BandedResult::kFailed;
+        for (uint32_t i = 0; i < x_band.count; i++)
+        {
+            uint32_t t_entry = x_band.entries[i];
+            int t_index;
+            if (t_entry == kZVIndexedBandTransparent)
+            {
+                if (!p_transparent_as_zero && !ZVImageIndexedBitmapAddTransparentIndex(x_indexed))
+                    return BandedResult::kFailed;
+                t_index = p_transparent_as_zero ? 0 : int(x_indexed->transparent_index);
+            }
+            else if ((t_index = t_palette.IndexOf(t_entry)) < 0)
+            {
+                if (x_indexed->palette_count == 256)
+                    return BandedResult::kFailed;
+                t_index = int(x_indexed->palette_count++);
+                x_indexed->palette[t_index] = ZVImagePixelToColor(t_entry);
+                t_palette.Add(t_entry, uint8_t(t_index));
+            }
+            x_band.map[i] = uint8_t(t_index);
+            x_band.remap = x_band.remap || uint32_t(t_index) != i;
+        }
+        t_remap = t_remap || x_band.remap;
+    }
+    if (t_remap)
+        ZVParallelTasksRun(t_count, s_renumber_band, &t_bands);
+    return BandedResult::kMade;
+}
+} // namespace
+
 bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero,
                                    ZVImageIndexedBitmap *&r_indexed)
 {
     ZVImageIndexedBitmap *t_indexed = nullptr;
     if (!ZVImageIndexedBitmapCreate(p_bitmap->width, p_bitmap->height, t_indexed))
         return false;
+    if (uint64_t(p_bitmap->width) * p_bitmap->height >= kZVIndexedBandsFromPixels && ZVParallelTasksHelperCount() != 0)
+    {
+        BandedResult t_result = s_convert_in_bands(p_bitmap, p_transparent_as_zero, t_indexed);
+        if (t_result == BandedResult::kMade)
+        {
+            r_indexed = t_indexed;
+            return true;
+        }
+        ZVImageIndexedBitmapDestroy(t_indexed);
+        if (t_result == BandedResult::kFailed ||
+            !ZVImageIndexedBitmapCreate(p_bitmap->width, p_bitmap->height, t_indexed))
+            return false;
+    }
     std::unique_ptr<ColorTable> t_table(new (std::nothrow) ColorTable());
     if (t_table == nullptr)
     {

@@ -116,6 +116,82 @@ TEST(ImageBitmapIndexedTest, TwoHundredAndFiftySixColoursFitAndNoMore)
     ZVImageBitmapDestroy(t_bitmap);
 }
 
+// A picture big enough to be numbered in bands of rows at once: colours that first appear far down, and
+// again above and below, the transparent pixels first met half way, get the one walk's numbers in either
+// treatment of transparency; colours enough in all but in no one band, or a partly transparent pixel at
+// the very end, leave it without a palette form; a band of 256 colours and transparent pixels too still
+// fits where those take index 0.
+TEST(ImageBitmapIndexedTest, ABigPictureIsNumberedAsOneWalkWould)
+{
+    constexpr uint32_t kWidth = 640, kHeight = 480;
+    // Row y holds runs of a few colours from a window that moves down the colour list, every colour
+    // beyond the window's start coming back at the row's end.
+    auto t_picture = [](uint32_t p_colours, uint32_t p_transparent_row) {
+        std::vector<uint32_t> t_pixels(size_t(kWidth) * kHeight);
+        for (uint32_t y = 0; y < kHeight; y++)
+            for (uint32_t x = 0; x < kWidth; x++)
+            {
+                uint32_t t_colour = (y * p_colours / kHeight + x / 37) % p_colours;
+                if (x >= kWidth - 8)
+                    t_colour = (y * 7 + x) % (y * p_colours / kHeight + 1);
+                uint32_t t_pixel = 0xFF000000 | (t_colour * 0x010203u & 0xFFFFFF);
+                if (y >= p_transparent_row && (x + y) % 53 == 0)
+                    t_pixel = (x & 1) != 0 ? 0x00FFFFFF : 0x00000000;
+                t_pixels[size_t(y) * kWidth + x] = t_pixel;
+            }
+        return t_pixels;
+    };
+    auto t_expect_numbering = [](const std::vector<uint32_t> &p_pixels, bool p_transparent_as_zero) {
+        SCOPED_TRACE(p_transparent_as_zero ? "transparent as zero" : "a transparent entry");
+        std::vector<uint32_t> t_opaque;
+        for (uint32_t t_pixel : p_pixels)
+            if ((t_pixel >> 24) != 0 || !p_transparent_as_zero)
+                t_opaque.push_back(t_pixel);
+        std::vector<uint32_t> t_keys;
+        std::vector<uint8_t> t_numbers = NumberedByFirstAppearance(t_opaque, t_keys);
+        ZVImageBitmap *t_bitmap = BitmapOf(kWidth, kHeight, p_pixels);
+        ASSERT_NE(t_bitmap, nullptr);
+        ZVImageIndexedBitmap *t_indexed = nullptr;
+        ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, p_transparent_as_zero, t_indexed));
+        EXPECT_EQ(t_indexed->palette_count, t_keys.size());
+        size_t t_next = 0;
+        for (size_t i = 0; i < p_pixels.size(); i++)
+        {
+            bool t_clear = (p_pixels[i] >> 24) == 0;
+            uint8_t t_expected = t_clear && p_transparent_as_zero ? 0 : t_numbers[t_next++];
+            ASSERT_EQ(t_indexed->indices[(i / kWidth) * t_indexed->stride + i % kWidth], t_expected) << "pixel " << i;
+        }
+        for (size_t i = 0; i < t_keys.size(); i++)
+            if (t_keys[i] != 0)
+                ASSERT_EQ(t_indexed->palette[i].blue >> 8, t_keys[i] & 0xFF) << "entry " << i;
+        ZVImageIndexedBitmapDestroy(t_indexed);
+        ZVImageBitmapDestroy(t_bitmap);
+    };
+    auto t_fails = [](const std::vector<uint32_t> &p_pixels, bool p_transparent_as_zero) {
+        ZVImageBitmap *t_bitmap = BitmapOf(kWidth, kHeight, p_pixels);
+        ZVImageIndexedBitmap *t_indexed = nullptr;
+        bool t_made = t_bitmap != nullptr && ZVImageBitmapConvertToIndexed(t_bitmap, p_transparent_as_zero, t_indexed);
+        ZVImageIndexedBitmapDestroy(t_indexed);
+        ZVImageBitmapDestroy(t_bitmap);
+        return !t_made && t_indexed == nullptr;
+    };
+
+    std::vector<uint32_t> t_pixels = t_picture(200, 240);
+    t_expect_numbering(t_pixels, false);
+    t_expect_numbering(t_pixels, true);
+    EXPECT_TRUE(t_fails(t_picture(300, kHeight), false)) << "300 colours";
+    t_pixels.back() = 0x80102030;
+    EXPECT_TRUE(t_fails(t_pixels, true)) << "a partly transparent pixel";
+
+    // Every colour in the first band's rows (the background is the first of them), with transparent
+    // pixels among them.
+    std::vector<uint32_t> t_full = t_picture(1, 0);
+    for (uint32_t i = 1; i < 256; i++)
+        t_full[size_t(i / 64) * kWidth + i % 64 + 1] = 0xFF000000 | (i * 0x010203u & 0xFFFFFF);
+    t_expect_numbering(t_full, true);
+    EXPECT_TRUE(t_fails(t_full, false)) << "256 colours and a transparent entry";
+}
+
 TEST(ImageBitmapOpaqueBoundsTest, TheBoundsHoldThePixelsAboveTheThreshold)
 {
     // 6 x 4, transparent but for an alpha of 40 at (1, 1) and of 200 at (4, 2).
