@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 #if defined(__SSE2__)
@@ -522,11 +521,12 @@ uint32_t RunOfPixel(const uint32_t *p_row, uint32_t x, uint32_t p_width, uint32_
 
 namespace
 {
-// A big picture is converted in bands of rows at once on the host's helpers: each band numbers the colours
-// in the order they first appear in its own rows, then the bands' lists are merged in order into the
-// palette, which is so numbered in the order of first appearance over the whole picture, as one walk
-// would, and the bands whose numbers differ from the palette's are renumbered, at once too. The walk was a
-// seventh of a snapshot's export as PNG (the rest the compression) and ran on one processor.
+// A picture is numbered in bands of rows: each band numbers the colours in the order they first appear in
+// its own rows, then the bands' lists are merged in order into the palette, which is so numbered in the
+// order of first appearance over the whole picture, and the bands whose numbers differ from the palette's
+// are renumbered. A big picture's bands are numbered at once on the host's helpers (the walk was a seventh
+// of a snapshot's export as PNG, the rest the compression, and ran on one processor); a smaller one is a
+// single band, whose numbers are the palette's.
 constexpr uint64_t kZVIndexedBandsFromPixels = 256 * 1024;
 constexpr uint32_t kZVIndexedBandLeastRows = 16;
 // Stands for the transparent pixels in a band's list: no opaque colour is zero.
@@ -551,6 +551,9 @@ struct IndexedBands
 {
     const ZVImageBitmap *bitmap;
     ZVImageIndexedBitmap *indexed;
+    // Whether transparent pixels take an entry of a band's list; else they are index 0 with none, which
+    // only a single band can tell from its first colour.
+    bool transparent_entries;
     std::vector<IndexedBand> bands;
 };
 
@@ -561,6 +564,7 @@ void s_number_band(void *p_context, uint32_t p_band)
     const ZVImageBitmap *t_bitmap = t_bands.bitmap;
     uint32_t t_width = t_bitmap->width;
     ColorTable t_table;
+    // Drawn pixels come in runs of one colour: the last opaque pixel's index is kept to skip the table.
     uint32_t t_last_pixel = 0;
     int t_last_index = -1;
     int t_transparent = -1;
@@ -570,6 +574,7 @@ void s_number_band(void *p_context, uint32_t p_band)
         uint8_t *t_out = t_bands.indexed->indices + size_t(y) * t_bands.indexed->stride;
         for (uint32_t x = 0; x < t_width; x++)
         {
+            // The run of the last colour goes at once, four pixels to a comparison.
             if (t_last_index >= 0)
             {
                 x = RunOfPixel(t_row, x, t_width, t_last_pixel, t_out, uint8_t(t_last_index));
@@ -581,6 +586,11 @@ void s_number_band(void *p_context, uint32_t p_band)
             {
                 x_band.not_opaque = true;
                 return;
+            }
+            if (t_alpha == 0 && !t_bands.transparent_entries)
+            {
+                t_out[x] = 0;
+                continue;
             }
             int t_index = t_alpha == 0 ? t_transparent : t_last_index >= 0 && t_pixel == t_last_pixel
                                                              ? t_last_index
@@ -623,35 +633,45 @@ void s_renumber_band(void *p_context, uint32_t p_band)
     }
 }
 
-enum class BandedResult
+enum class IndexedResult
 {
     kMade,
     kFailed,
     // A band of 256 colours had transparent pixels too, which need no entry of their own here: the
-    // picture is walked whole instead.
-    kWalkWhole,
+    // picture is numbered as a single band instead.
+    kOneBand,
 };
 
-BandedResult s_convert_in_bands(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero,
+// Runs p_task for every band: at once on the helpers, or here for a single band.
+void s_run_bands(IndexedBands &x_bands, void (*p_task)(void *, uint32_t))
+{
+    uint32_t t_count = uint32_t(x_bands.bands.size());
+    if (t_count == 1)
+        p_task(&x_bands, 0);
+    else
+        ZVParallelTasksRun(t_count, p_task, &x_bands);
+}
+
+IndexedResult s_number_in_bands(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero, uint32_t p_count,
                                 ZVImageIndexedBitmap *x_indexed)
 {
-    IndexedBands t_bands{p_bitmap, x_indexed, {}};
-    uint32_t t_count = std::min((ZVParallelTasksHelperCount() + 1) * 2, p_bitmap->height / kZVIndexedBandLeastRows);
-    t_bands.bands.resize(t_count);
-    for (uint32_t i = 0; i < t_count; i++)
+    IndexedBands t_bands{p_bitmap, x_indexed, p_count > 1 || !p_transparent_as_zero, {}};
+    t_bands.bands.resize(p_count);
+    for (uint32_t i = 0; i < p_count; i++)
     {
-        t_bands.bands[i].first_row = uint32_t(uint64_t(p_bitmap->height) * i / t_count);
-        t_bands.bands[i].end_row = uint32_t(uint64_t(p_bitmap->height) * (i + 1) / t_count);
+        t_bands.bands[i].first_row = uint32_t(uint64_t(p_bitmap->height) * i / p_count);
+        t_bands.bands[i].end_row = uint32_t(uint64_t(p_bitmap->height) * (i + 1) / p_count);
     }
-    ZVParallelTasksRun(t_count, s_number_band, &t_bands);
+    s_run_bands(t_bands, s_number_band);
     ColorTable t_palette;
     bool t_remap = false;
     for (IndexedBand &x_band : t_bands.bands)
     {
         if (x_band.not_opaque)
-            return BandedResult::kFailed;
+            return IndexedResult::kFailed;
         if (x_band.overflowed)
-            return p_transparent_as_zero ? BandedResult::kWalkWhole : BandedResult::kFailed;
+            return p_transparent_as_zero && t_bands.transparent_entries ? IndexedResult::kOneBand
+                                                                         : IndexedResult::kFailed;
         for (uint32_t i = 0; i < x_band.count; i++)
         {
             uint32_t t_entry = x_band.entries[i];
@@ -659,13 +679,13 @@ BandedResult s_convert_in_bands(const ZVImageBitmap *p_bitmap, bool p_transparen
             if (t_entry == kZVIndexedBandTransparent)
             {
                 if (!p_transparent_as_zero && !ZVImageIndexedBitmapAddTransparentIndex(x_indexed))
-                    return BandedResult::kFailed;
+                    return IndexedResult::kFailed;
                 t_index = p_transparent_as_zero ? 0 : int(x_indexed->transparent_index);
             }
             else if ((t_index = t_palette.IndexOf(t_entry)) < 0)
             {
                 if (x_indexed->palette_count == 256)
-                    return BandedResult::kFailed;
+                    return IndexedResult::kFailed;
                 t_index = int(x_indexed->palette_count++);
                 x_indexed->palette[t_index] = ZVImagePixelToColor(t_entry);
                 t_palette.Add(t_entry, uint8_t(t_index));
@@ -676,97 +696,37 @@ BandedResult s_convert_in_bands(const ZVImageBitmap *p_bitmap, bool p_transparen
         t_remap = t_remap || x_band.remap;
     }
     if (t_remap)
-        ZVParallelTasksRun(t_count, s_renumber_band, &t_bands);
-    return BandedResult::kMade;
+        s_run_bands(t_bands, s_renumber_band);
+    return IndexedResult::kMade;
 }
 } // namespace
 
 bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, bool p_transparent_as_zero,
                                    ZVImageIndexedBitmap *&r_indexed)
 {
-    ZVImageIndexedBitmap *t_indexed = nullptr;
-    if (!ZVImageIndexedBitmapCreate(p_bitmap->width, p_bitmap->height, t_indexed))
-        return false;
+    uint32_t t_count = 1;
     if (uint64_t(p_bitmap->width) * p_bitmap->height >= kZVIndexedBandsFromPixels && ZVParallelTasksHelperCount() != 0)
     {
-        BandedResult t_result = s_convert_in_bands(p_bitmap, p_transparent_as_zero, t_indexed);
-        if (t_result == BandedResult::kMade)
+        // As many bands as two for each thread, each of some rows at least; a picture of fewer is one.
+        uint32_t t_most = (ZVParallelTasksHelperCount() + 1) * 2;
+        t_count = std::max(1u, std::min(t_most, p_bitmap->height / kZVIndexedBandLeastRows));
+    }
+    for (;;)
+    {
+        ZVImageIndexedBitmap *t_indexed = nullptr;
+        if (!ZVImageIndexedBitmapCreate(p_bitmap->width, p_bitmap->height, t_indexed))
+            return false;
+        IndexedResult t_result = s_number_in_bands(p_bitmap, p_transparent_as_zero, t_count, t_indexed);
+        if (t_result == IndexedResult::kMade)
         {
             r_indexed = t_indexed;
             return true;
         }
         ZVImageIndexedBitmapDestroy(t_indexed);
-        if (t_result == BandedResult::kFailed ||
-            !ZVImageIndexedBitmapCreate(p_bitmap->width, p_bitmap->height, t_indexed))
+        if (t_result == IndexedResult::kFailed)
             return false;
+        t_count = 1;
     }
-    std::unique_ptr<ColorTable> t_table(new (std::nothrow) ColorTable());
-    if (t_table == nullptr)
-    {
-        ZVImageIndexedBitmapDestroy(t_indexed);
-        return false;
-    }
-    // Drawn pixels come in runs of one colour: the last pixel's index is kept to skip the table.
-    uint32_t t_last_pixel = 0;
-    int t_last_index = -1;
-    for (uint32_t y = 0; y < p_bitmap->height; y++)
-    {
-        const uint32_t *t_row = p_bitmap->Row(y);
-        uint8_t *t_out = t_indexed->indices + size_t(y) * t_indexed->stride;
-        for (uint32_t x = 0; x < p_bitmap->width; x++)
-        {
-            // The run of the last colour (opaque, as only opaque pixels are entered) goes at once, four
-            // pixels to a comparison.
-            if (t_last_index >= 0)
-            {
-                x = RunOfPixel(t_row, x, p_bitmap->width, t_last_pixel, t_out, uint8_t(t_last_index));
-                if (x == p_bitmap->width)
-                    break;
-            }
-            uint32_t t_pixel = t_row[x], t_alpha = t_pixel >> 24;
-            if (t_alpha == 0)
-            {
-                if (p_transparent_as_zero)
-                    t_out[x] = 0;
-                else
-                {
-                    if (!ZVImageIndexedBitmapAddTransparentIndex(t_indexed))
-                    {
-                        ZVImageIndexedBitmapDestroy(t_indexed);
-                        return false;
-                    }
-                    t_out[x] = uint8_t(t_indexed->transparent_index);
-                }
-                continue;
-            }
-            if (t_alpha != 255)
-            {
-                ZVImageIndexedBitmapDestroy(t_indexed);
-                return false;
-            }
-            if (t_last_index < 0 || t_pixel != t_last_pixel)
-            {
-                int t_index = t_table->IndexOf(t_pixel);
-                if (t_index >= 0)
-                    t_last_index = t_index;
-                else
-                {
-                    if (t_indexed->palette_count == 256)
-                    {
-                        ZVImageIndexedBitmapDestroy(t_indexed);
-                        return false;
-                    }
-                    t_last_index = int(t_indexed->palette_count++);
-                    t_indexed->palette[t_last_index] = ZVImagePixelToColor(t_pixel);
-                    t_table->Add(t_pixel, uint8_t(t_last_index));
-                }
-                t_last_pixel = t_pixel;
-            }
-            t_out[x] = uint8_t(t_last_index);
-        }
-    }
-    r_indexed = t_indexed;
-    return true;
 }
 
 bool ZVImageBitmapQuantize(const ZVImageBitmap *p_bitmap, bool p_allow_transparency, ZVImageIndexedBitmap *&r_indexed)

@@ -190,6 +190,20 @@ TEST(ImageBitmapIndexedTest, ABigPictureIsNumberedAsOneWalkWould)
         t_full[size_t(i / 64) * kWidth + i % 64 + 1] = 0xFF000000 | (i * 0x010203u & 0xFFFFFF);
     t_expect_numbering(t_full, true);
     EXPECT_TRUE(t_fails(t_full, false)) << "256 colours and a transparent entry";
+
+    // As many pixels in too few rows for bands: still numbered.
+    std::vector<uint32_t> t_wide(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < t_wide.size(); i++)
+        t_wide[i] = 0xFF000000 | uint32_t(i / 1000 % 7) * 0x203040u;
+    ZVImageBitmap *t_bitmap = BitmapOf(uint32_t(t_wide.size() / 8), 8, t_wide);
+    ASSERT_NE(t_bitmap, nullptr);
+    ZVImageIndexedBitmap *t_indexed = nullptr;
+    ASSERT_TRUE(ZVImageBitmapConvertToIndexed(t_bitmap, false, t_indexed));
+    EXPECT_EQ(t_indexed->palette_count, 7u);
+    // The last pixel's colour, the 307th run's, is the seventh met.
+    EXPECT_EQ(t_indexed->indices[t_wide.size() - 1], 6);
+    ZVImageIndexedBitmapDestroy(t_indexed);
+    ZVImageBitmapDestroy(t_bitmap);
 }
 
 TEST(ImageBitmapOpaqueBoundsTest, TheBoundsHoldThePixelsAboveTheThreshold)
