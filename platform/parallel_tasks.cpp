@@ -12,11 +12,14 @@
 #include "platform/lock_across_forks.h"
 #include "platform/look_for_change.h"
 
-// One run at a time under one mutex: tasks are claimed one by one under it (a task is worth far more than
-// a lock), counted finished under it, and the caller sleeps on "finished" only once nothing is left to
-// claim. A helper that wakes after the run ended finds nothing to claim and sleeps again; one that wakes
-// for a later run helps with that one. The caller's context is touched only by claimed tasks, all of which
-// have finished before the run returns.
+// One run at a time; its calls are claimed and counted finished with atomics, and the mutex serves the
+// run's beginning and end and the sleeps. A claim names its run as well as its call (both in one word), so
+// a helper still looking at a run that ended claims nothing of the next. Claims took the mutex before: with
+// calls of a few microseconds, eight threads met on it, and each of those meetings put a thread to sleep and
+// cost a wake on this machine, a dozen a save. The caller sleeps on "finished" only once nothing is left to
+// claim. A helper that wakes after the run ended finds nothing to claim and sleeps again; one that wakes for
+// a later run helps with that one. The caller's context is touched only by claimed calls, all of which have
+// finished before the run returns.
 //
 // Waking a sleeping helper is dear on a virtual machine: the caller's broadcast to seven took about 60 us
 // of its own time, and a helper took about 100 us to come. An operation often makes runs a few tens of
@@ -41,40 +44,68 @@ std::atomic<uint32_t> s_runs_begun{0};
 uint32_t s_sleeping = 0;
 // How long a helper watches for the next run: about the gap between the runs of one operation.
 constexpr long kZVParallelTasksWatchMicroseconds = 100;
-uint32_t s_count = 0;
-uint32_t s_next = 0;
-uint32_t s_done = 0;
-void (*s_task)(void *, uint32_t) = nullptr;
-void *s_context = nullptr;
-// Each call's end, set under the lock and read without it by a begun run's caller awaiting one; and the
-// call that caller sleeps on, if any.
+// The run going: set under the lock when it begins, and read by a helper under the lock before it claims.
+struct ZVParallelRun
+{
+    uint32_t number = 0;
+    uint32_t count = 0;
+    void (*task)(void *, uint32_t) = nullptr;
+    void *context = nullptr;
+};
+ZVParallelRun s_run;
+// The run's number (high half) and its next call to claim (low half).
+std::atomic<uint64_t> s_claims{0};
+std::atomic<uint32_t> s_done{0};
+// Each call's end, read without the lock by a begun run's caller awaiting one; and the call that caller
+// sleeps on, if any.
 std::vector<uint8_t> s_task_done;
-uint32_t s_awaited = UINT32_MAX;
+std::atomic<uint32_t> s_awaited{UINT32_MAX};
 
 bool s_task_is_done(uint32_t p_index)
 {
-    return std::atomic_ref<uint8_t>(s_task_done[p_index]).load(std::memory_order_acquire) != 0;
+    return std::atomic_ref<uint8_t>(s_task_done[p_index]).load(std::memory_order_seq_cst) != 0;
 }
 
-// Claims the next call and makes it; the caller holds the lock, and holds it again after.
-void s_take_task_locked()
+// Claims the next call of the run, if it is still going and that call is below p_limit.
+bool s_claim(const ZVParallelRun &p_run, uint32_t p_limit, uint32_t &r_index)
 {
-    uint32_t t_index = s_next++;
-    void (*t_task)(void *, uint32_t) = s_task;
-    void *t_context = s_context;
-    pthread_mutex_unlock(&s_lock);
-    t_task(t_context, t_index);
-    pthread_mutex_lock(&s_lock);
-    std::atomic_ref<uint8_t>(s_task_done[t_index]).store(1, std::memory_order_release);
-    if (++s_done == s_count || t_index == s_awaited)
-        pthread_cond_signal(&s_finished);
+    uint64_t t_claims = s_claims.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        if (uint32_t(t_claims >> 32) != p_run.number || uint32_t(t_claims) >= p_limit)
+            return false;
+        if (s_claims.compare_exchange_weak(t_claims, t_claims + 1, std::memory_order_acq_rel))
+        {
+            r_index = uint32_t(t_claims);
+            return true;
+        }
+    }
 }
 
-// Claims and makes calls until none is left; the caller holds the lock, and holds it again after.
-void s_take_tasks_locked()
+// Whether the run going, as the lock holder sees it, has a call left to claim.
+bool s_claimable_locked()
 {
-    while (s_in_run && s_next < s_count)
-        s_take_task_locked();
+    return s_in_run && uint32_t(s_claims.load(std::memory_order_relaxed)) < s_run.count;
+}
+
+// Makes claimed calls of the run, below p_limit, until none is left; the caller does not hold the lock.
+// The last call of the run, and the one its caller sleeps on, wake the caller.
+void s_make_calls(const ZVParallelRun &p_run, uint32_t p_limit)
+{
+    uint32_t t_index;
+    while (s_claim(p_run, p_limit, t_index))
+    {
+        p_run.task(p_run.context, t_index);
+        // Stored before the awaited call is read, as the caller stores it before it reads this.
+        std::atomic_ref<uint8_t>(s_task_done[t_index]).store(1, std::memory_order_seq_cst);
+        bool t_last = s_done.fetch_add(1, std::memory_order_acq_rel) + 1 == p_run.count;
+        if (t_last || s_awaited.load(std::memory_order_seq_cst) == t_index)
+        {
+            pthread_mutex_lock(&s_lock);
+            pthread_cond_signal(&s_finished);
+            pthread_mutex_unlock(&s_lock);
+        }
+    }
 }
 
 void *s_helper_main(void *)
@@ -90,9 +121,12 @@ void *s_helper_main(void *)
     bool t_watched = false;
     while (!s_stopping)
     {
-        if (s_in_run && s_next < s_count)
+        if (s_claimable_locked())
         {
-            s_take_tasks_locked();
+            ZVParallelRun t_run = s_run;
+            pthread_mutex_unlock(&s_lock);
+            s_make_calls(t_run, t_run.count);
+            pthread_mutex_lock(&s_lock);
             t_watched = false;
         }
         else if (!t_watched)
@@ -127,7 +161,7 @@ void s_reset_in_child()
     s_stopping = false;
     // A run the child was copied in the middle of belongs to the parent's caller, which the child is not.
     s_in_run = false;
-    s_awaited = UINT32_MAX;
+    s_awaited.store(UINT32_MAX);
 }
 
 // The caller holds the lock.
@@ -153,27 +187,14 @@ void s_begin_locked(uint32_t p_count, void (*p_task)(void *, uint32_t), void *p_
 {
     s_start_helpers_locked();
     s_in_run = true;
-    s_count = p_count;
-    s_next = 0;
-    s_done = 0;
-    s_task = p_task;
-    s_context = p_context;
+    s_run = ZVParallelRun{s_run.number + 1, p_count, p_task, p_context};
     s_task_done.assign(p_count, 0);
+    s_done.store(0, std::memory_order_relaxed);
+    // Last: a helper that finds the run's number here finds its calls ready.
+    s_claims.store(uint64_t(s_run.number) << 32, std::memory_order_release);
     s_runs_begun.fetch_add(1, std::memory_order_relaxed);
     if (s_sleeping != 0)
         pthread_cond_broadcast(&s_work);
-}
-
-// Makes the calls left, waits for the helpers' and ends the run; the caller holds the lock, which is let go.
-void s_end_locked()
-{
-    s_take_tasks_locked();
-    while (s_done < s_count)
-        pthread_cond_wait(&s_finished, &s_lock);
-    s_in_run = false;
-    s_task = nullptr;
-    s_context = nullptr;
-    pthread_mutex_unlock(&s_lock);
 }
 } // namespace
 
@@ -217,39 +238,42 @@ bool ZVParallelTasksBegin(uint32_t p_count, void (*p_task)(void *, uint32_t), vo
 
 bool ZVParallelTasksDone(uint32_t p_index)
 {
-    return p_index < s_count && s_task_is_done(p_index);
+    return p_index < s_run.count && s_task_is_done(p_index);
 }
 
 void ZVParallelTasksAwait(uint32_t p_index)
 {
-    if (p_index >= s_count || s_task_is_done(p_index))
+    if (p_index >= s_run.count || s_task_is_done(p_index))
+        return;
+    // Not claimed yet: the calls before it are made here too, in turn, as a helper would.
+    s_make_calls(s_run, p_index + 1);
+    if (s_task_is_done(p_index))
+        return;
+    // A helper makes it: watched for a little while, as a helper watches for work, before sleeping.
+    if (ZVLookForChange(kZVParallelTasksWatchMicroseconds, [p_index] { return s_task_is_done(p_index); }))
         return;
     pthread_mutex_lock(&s_lock);
+    s_awaited.store(p_index, std::memory_order_seq_cst);
     while (!s_task_is_done(p_index))
-    {
-        // Not claimed yet: the calls before it are made here too, in turn, as a helper would.
-        if (s_next <= p_index)
-        {
-            s_take_task_locked();
-            continue;
-        }
-        // A helper makes it: watched for a little while, as a helper watches for work, before sleeping.
-        pthread_mutex_unlock(&s_lock);
-        bool t_seen = ZVLookForChange(kZVParallelTasksWatchMicroseconds, [p_index] { return s_task_is_done(p_index); });
-        pthread_mutex_lock(&s_lock);
-        if (t_seen || s_task_is_done(p_index))
-            break;
-        s_awaited = p_index;
         pthread_cond_wait(&s_finished, &s_lock);
-        s_awaited = UINT32_MAX;
-    }
+    s_awaited.store(UINT32_MAX, std::memory_order_relaxed);
     pthread_mutex_unlock(&s_lock);
 }
 
 void ZVParallelTasksEnd()
 {
+    s_make_calls(s_run, s_run.count);
+    // The helpers' last calls are watched for, as an awaited call is, before sleeping: a sleeping caller took
+    // as long to come back as the calls it waited for had taken.
+    ZVLookForChange(kZVParallelTasksWatchMicroseconds,
+                    [] { return s_done.load(std::memory_order_acquire) == s_run.count; });
     pthread_mutex_lock(&s_lock);
-    s_end_locked();
+    while (s_done.load(std::memory_order_acquire) < s_run.count)
+        pthread_cond_wait(&s_finished, &s_lock);
+    s_in_run = false;
+    s_run.task = nullptr;
+    s_run.context = nullptr;
+    pthread_mutex_unlock(&s_lock);
 }
 
 void ZVParallelTasksFinalize()
