@@ -178,6 +178,9 @@ bool ZVQueuedTransfersBegin(ZVSystemFileHandle *p_handle)
             s_done = 0;
             s_failed = false;
             t_begun = true;
+            // The thread looks for the run's first buffer from now: a caller that begins a little ahead of
+            // it finds the thread awake.
+            pthread_cond_signal(&s_work);
         }
     }
     pthread_mutex_unlock(&s_lock);

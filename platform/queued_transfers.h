@@ -12,8 +12,9 @@
 
 class ZVSystemFileHandle;
 
-// Starts a run on the handle, from where it stands. False when a run is already going or no thread could
-// be had: the caller then reads or writes on its own thread.
+// Starts a run on the handle, from where it stands, and wakes the thread to look for its first buffer.
+// False when a run is already going or no thread could be had: the caller then reads or writes on its own
+// thread.
 bool ZVQueuedTransfersBegin(ZVSystemFileHandle *p_handle);
 // Hands over the bytes, to be written after every buffer handed over before. False (nothing is taken)
 // once a transfer of the run failed, or when more than kZVQueuedTransfersMaximum are not done.

@@ -876,6 +876,10 @@ constexpr uint32_t kZVStackFileWriteBufferBytes = 512 * 1024;
 // A full buffer is handed to the host's writer thread and the next one filled meanwhile: three in
 // rotation, so that the serialiser waits only when the kernel is two buffers behind.
 constexpr uint32_t kZVStackFileWriteBufferCount = 3;
+// The writer thread's run begins once the first buffer holds this much, so that the thread, woken then,
+// is awake when the buffer is full: its wake took 40 us of a 2 MB save's time on this machine, while the
+// rest of the buffer is filled in about as long.
+constexpr uint32_t kZVStackFileWriteQueueAheadBytes = kZVStackFileWriteBufferBytes / 4;
 static_assert(kZVStackFileWriteBufferCount <= kZVQueuedTransfersMaximum);
 
 struct ZVHandleOutputState
@@ -892,6 +896,8 @@ struct ZVHandleOutputState
     // The full buffers go to the writer thread; until then, and where it cannot be had, they are written
     // here.
     bool queued;
+    // Whether the run was asked for ahead of the first full buffer (see kZVStackFileWriteQueueAheadBytes).
+    bool queue_asked;
 };
 
 // The buffers are kept for the next save, as the reader's is: made and freed at each, blocks that large are
@@ -905,10 +911,11 @@ ZVHandleOutputState &HandleOutputState(ZVStreamRef p_stream)
     return *static_cast<ZVHandleOutputState *>(ZVStreamGetExtraBytesPtr(p_stream));
 }
 
-// At the first full buffer: the writer thread's run and the other buffers. A save that fits one buffer
-// never comes here.
+// Ahead of the first full buffer, or at it: the writer thread's run and the other buffers. A save that
+// fits a quarter of a buffer never comes here.
 void HandleOutputStartQueue(ZVHandleOutputState &x_state)
 {
+    x_state.queue_asked = true;
     // The standard input takes no bytes (the system writer answers true for it), so it is not queued.
     if (x_state.handle == ZVSystemGetStdInput())
         return;
@@ -1014,7 +1021,11 @@ void HandleOutputLendWindow(ZVStreamRef p_stream, ZVHandleOutputState &x_state)
 {
     if (x_state.failed)
         return;
-    uint64_t t_room = std::min<uint64_t>(kZVStackFileWriteBufferBytes - x_state.length, UINT32_MAX - x_state.total);
+    // Until the run is asked for, the window ends where it will be.
+    uint32_t t_end = x_state.queue_asked || x_state.length >= kZVStackFileWriteQueueAheadBytes
+                         ? kZVStackFileWriteBufferBytes
+                         : kZVStackFileWriteQueueAheadBytes;
+    uint64_t t_room = std::min<uint64_t>(t_end - x_state.length, UINT32_MAX - x_state.total);
     byte_t *t_start = x_state.buffer + x_state.length;
     ZVStreamSetWriteWindow(p_stream, t_start, t_start + t_room);
 }
@@ -1023,6 +1034,8 @@ bool HandleOutputWrite(ZVStreamRef p_stream, const void *p_bytes, size_t p_count
 {
     ZVHandleOutputState &t_state = HandleOutputState(p_stream);
     HandleOutputTakeWindow(p_stream, t_state);
+    if (!t_state.queue_asked && !t_state.failed && t_state.length + p_count >= kZVStackFileWriteQueueAheadBytes)
+        HandleOutputStartQueue(t_state);
     bool t_written = HandleOutputWriteBuffered(t_state, p_bytes, p_count);
     HandleOutputLendWindow(p_stream, t_state);
     return t_written;
@@ -1043,7 +1056,7 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
         !ZVStreamCreate(&kZVHandleOutputStreamCallbacks, sizeof(ZVHandleOutputState), t_stream))
         return kZVIOStatusError;
     ZVHandleOutputState &t_state = HandleOutputState(t_stream);
-    t_state = ZVHandleOutputState{p_handle, {}, 0, nullptr, 0, 0, false, false};
+    t_state = ZVHandleOutputState{p_handle, {}, 0, nullptr, 0, 0, false, false, false};
     if (!t_state.buffers.Take(&s_kept_write_buffers, kZVStackFileWriteBufferBytes))
     {
         // The stream's end gives the buffers back.

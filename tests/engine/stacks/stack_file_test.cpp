@@ -748,7 +748,8 @@ TEST_F(StackFileTest, AFileOfSeveralBuffersIsWrittenInWholePagesAsTheSaveToMemor
 }
 
 // Saves that end just short of, on and just past a multiple of the buffer are the save to memory, one write
-// a buffer; one that fills no buffer is written on the saving thread, with no other. Each follows the last.
+// a buffer; one that fills no quarter of a buffer (where the writer thread is asked for) is written on the
+// saving thread, with no other. Each follows the last.
 TEST_F(StackFileTest, SavesEndingAroundWholeBuffersAreTheSaveToMemory)
 {
     ZVStack *t_stack = MakeStack("Edges", 2);
@@ -777,7 +778,7 @@ TEST_F(StackFileTest, SavesEndingAroundWholeBuffersAreTheSaveToMemory)
         EXPECT_EQ(ZVStackFileWriteBinaryStackToHandle(t_handle, t_stack, 7000, t_message.Out()), kZVIOStatusNormal);
         EXPECT_TRUE(t_handle->Held() == t_expected);
         EXPECT_EQ(t_handle->m_writes.size(), (t_end + kBuffer - 1) / kBuffer);
-        if (t_end <= kBuffer)
+        if (t_end < kBuffer / 4)
             EXPECT_EQ(t_handle->WritesHere(), t_handle->m_writes.size());
         t_handle->Close();
     }
